@@ -91,6 +91,8 @@ public:
 
     int GetToolCommand() const { return 0; }
     void RecalcWidth() override {}
+    // The pedal mark it copies lays out; the copy adds no box.
+    void BuildLayoutBoxes(CLayoutBoxPool&, std::int32_t, std::int32_t, std::vector<int>&, int) override {}
     // A copy goes only with its pedal mark.
     bool Delete(COperationRecorder*) override { return false; }
     // Never written: the pedal mark stands for it in the file.

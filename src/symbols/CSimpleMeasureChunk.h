@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "symbols/CMeasureSimplePosChunk.h"
 
@@ -30,6 +31,10 @@ public:
     virtual void RecalcWidth() = 0;
 
     bool IsSimpleMeasureChunk() const override { return true; }
+    // One box (PointSymbolDrawing.cpp): from half a staff space before the chunk's x to its width in staff spaces
+    // after it, and from GetStepsBelow steps under its staff position to GetStepsAbove steps over it.
+    void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, std::vector<int>& list,
+                          int flags) override;
     // "Delete symbol". With a history, one group: the symbol's text, its kind's own values (RecordValuesWithUndo),
     // its hidden flag (cleared) and its staff position are recorded at their current values, then
     // COpSimpleMeasureChunkDel, whose undo re-creates a bare symbol that the recorded values then restore.

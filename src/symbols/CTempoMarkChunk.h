@@ -5,6 +5,7 @@
 // Owned by its measure.
 
 #include <cstdint>
+#include <vector>
 
 #include "model/ITempoChange.h"
 #include "symbols/CMeasureSimplePosChunk.h"
@@ -53,6 +54,10 @@ public:
     }
 
     int GetToolCommand() const { return kToolCommand; }
+    // One box while the mark is displayed (PointSymbolDrawing.cpp): half a staff space before its x to eight
+    // after it, six steps up from its staff position; none while it is not displayed.
+    void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, std::vector<int>& list,
+                          int flags) override;
     bool MatchesFilter(int filter, int tool, int options) const override;
     bool Delete(COperationRecorder* recorder) override;
     void Load(CDizReadStream& in) override;

@@ -18,7 +18,9 @@
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CGuitarChordChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTempoMarkChunk.h"
 #include "symbols/CTextChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 #include "symbols/PitchWord.h"
@@ -155,6 +157,27 @@ void CGuitarChordChunk::DragHandle(CDragHandle& handle, std::int32_t x, std::int
     const std::uint32_t pitch = (GetPitch() & kStaffFlagMask) | (static_cast<std::uint32_t>(y) & kStepPartMask);
     if (pitch != GetPitch())
         SetPitchWithUndo(recorder, pitch);
+}
+
+// ---- Dynamics, tempo words, breath, rehearsal and pedal marks, expressions; metronome marks ----
+
+void CSimpleMeasureChunk::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space,
+                                           std::vector<int>& list, int) {
+    const std::int64_t at = std::int64_t{x} + GetX();
+    const std::int64_t position = GetPitch();
+    list.push_back(NewBox(pool, this, at - space / 2, position - std::int64_t{GetStepsBelow()} * kStep,
+                          at + std::int64_t{GetWidth()} * space, position + std::int64_t{GetStepsAbove()} * kStep, at,
+                          0));
+}
+
+void CTempoMarkChunk::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, std::vector<int>& list,
+                                       int) {
+    if (!GetData().display)
+        return;
+    const std::int64_t at = std::int64_t{x} + GetX();
+    const std::int64_t position = GetPitch();
+    list.push_back(
+        NewBox(pool, this, at - space / 2, position, at + 8 * std::int64_t{space}, position + 6 * kStep, at, 0));
 }
 
 // ---- Texts ----

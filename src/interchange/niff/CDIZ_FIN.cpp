@@ -58,6 +58,9 @@ void CDIZ_FIN::ResetConverter() {
     m_trillIds.clear();
     m_slurQueue.clear();
     m_octaveIds.clear();
+    m_glissIds.clear();
+    m_arpeggioIds.clear();
+    m_tempoQueue.clear();
     for (bool& flag : m_verseContinues)
         flag = false;
 }

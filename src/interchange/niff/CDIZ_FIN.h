@@ -51,6 +51,10 @@ public:
     int ExportParts(const std::string& path);
     int ExportPart(int part, const std::string& path, int index);
     static std::string MakePartFileName(const std::string& path, int i);
+    // The text of a tempo word of the kind ("" for kind 0, 10 and any kind without a word) and of a tempo-change
+    // text ("accel.", "decel.", "rit."; "" for any other kind).
+    static const char* TempoWordText(std::int32_t kind);
+    static const char* TempoChangeText(std::int32_t kind);
 
     // What went wrong in the last failed export, for the user: the part and the reason.
     const std::string& GetError() const { return m_error; }
@@ -90,6 +94,12 @@ private:
     bool WriteTrillStart(int record);
     bool WriteTrillEnd(int record);
     bool WriteLyrics(const CVerticalEventChunk& event);
+    // Tempo-change texts: written at once, or after the next event's slice when that event stands nearer.
+    bool WriteTempoChangeRecord(int record);
+    bool WriteTempoChange(int kind, const TNiffRect& box, bool hidden);
+    // The glissando and arpeggio nodes of a notehead, anchored on the last chunk written for the head.
+    bool WriteGlissandi(const CNoteChunk& note, std::uint32_t anchor);
+    bool WriteArpeggio(const CNoteChunk& note, std::uint32_t anchor);
     bool WriteTies(const CNoteChunk& note);
     bool WriteBeam(const CDurationChunk& stem);
     // Articulations, ornaments and the tremolo of a chord, after its stem chunk.
@@ -132,6 +142,15 @@ private:
     std::int64_t m_stemAnchorX = 0;
     std::int64_t m_stemAnchorY = 0;
     std::map<std::uint16_t, std::int16_t> m_octaveIds;
+    std::map<std::uint16_t, std::int16_t> m_glissIds;
+    std::map<std::uint16_t, std::int16_t> m_arpeggioIds;  // entries stay for the whole part
+    // Tempo-change texts waiting for the next event's slice: their kind and box (absolute units).
+    struct TQueuedTempoChange {
+        int kind = 0;
+        TNiffRect box;
+        bool hidden = false;
+    };
+    std::vector<TQueuedTempoChange> m_tempoQueue;
     bool m_verseContinues[kVerses] = {};
 
     // Per staff walk.

@@ -9,10 +9,12 @@
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CSystem.h"
+#include "spans/CAccelerandoChunkData.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CTieChunkData.h"
 #include "spans/CTrillChunkData.h"
 #include "spans/CTupletChunkData.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CDynaSymbolChunk.h"
@@ -28,6 +30,7 @@
 #include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/PitchWord.h"
 
 namespace corv {
 namespace {
@@ -84,6 +87,7 @@ bool CDIZ_FIN::WriteStaffContents() {
     m_currentStem = nullptr;
     m_currentStemRecord = -1;
     m_trillQueue.clear();
+    m_tempoQueue.clear();
     const int count = static_cast<int>(m_collector.Records().size());
     int first = 0;
     if (count > 0 && m_collector.RecordKind(0) == MakeKind("brln")) {
@@ -124,6 +128,8 @@ bool CDIZ_FIN::WriteStaffContents() {
             ok = WriteSlurEnd(i);
         else if (kind == MakeKind("tri[") || kind == MakeKind("tri]"))
             ok = WriteTrillRecord(i);
+        else if (kind == MakeKind("acc["))
+            ok = WriteTempoChangeRecord(i);
         if (!ok)
             return false;
         // A clef not followed by a key signature is followed by an empty one.
@@ -240,7 +246,60 @@ bool CDIZ_FIN::WriteVerticalEvent(int record) {
     if (!WriteLyrics(*event))
         return false;
     m_graceOpen = false;
+    std::vector<TQueuedTempoChange> waiting;
+    waiting.swap(m_tempoQueue);
+    for (const TQueuedTempoChange& q : waiting) {
+        if (!WriteTempoChange(q.kind, q.box, q.hidden))
+            return false;
+    }
     return true;
+}
+
+const char* CDIZ_FIN::TempoWordText(std::int32_t kind) {
+    static constexpr const char* kWords[] = {"",           "Lento",  "Largo",       "Adagio",  "Andante", "Allegro",
+                                             "Allegretto", "Presto", "Prestissimo", "a tempo", ""};
+    return kind >= 0 && kind <= 10 ? kWords[kind] : "";
+}
+
+const char* CDIZ_FIN::TempoChangeText(std::int32_t kind) {
+    switch (kind) {
+        case CAccelerandoChunkData::kAccelerando:
+            return "accel.";
+        case CAccelerandoChunkData::kDecelerando:
+            return "decel.";
+        case CAccelerandoChunkData::kRitenuto:
+            return "rit.";
+        default:
+            return "";
+    }
+}
+
+bool CDIZ_FIN::WriteTempoChangeRecord(int record) {
+    const auto* anchor = dynamic_cast<const CLongChunkEnd*>(m_collector.RecordObject(record));
+    const CLongChunkData* data = anchor ? anchor->GetData() : nullptr;
+    if (!data)
+        return true;
+    const TNiffRect box = m_collector.RecordRect(record, 300);
+    // The text belongs to the event it stands nearest: the next one when that is strictly nearer than the slice
+    // the walk stands on.
+    const int next = m_collector.FindNextRecord(MakeKind("vert"), record);
+    if (next >= 0) {
+        const std::int64_t toNext = std::llabs(std::int64_t{m_collector.RecordRect(next, 300).left} - box.left);
+        const std::int64_t toOrigin = std::llabs(std::int64_t{m_origin} - box.left);
+        if (toNext < toOrigin) {
+            m_tempoQueue.push_back({data->GetSubtype(), box, data->IsHidden()});
+            return true;
+        }
+    }
+    return WriteTempoChange(data->GetSubtype(), box, data->IsHidden());
+}
+
+bool CDIZ_FIN::WriteTempoChange(int kind, const TNiffRect& box, bool hidden) {
+    auto* chunk = m_root->New<chk_lTempo>();
+    return chunk && chunk->SetLong(0, m_strings->AddString(TempoChangeText(kind))) && chunk->SetRational(4, 0, 0) &&
+           chunk->SetShort(8, 0) &&
+           AddPlacement(chunk, std::int64_t{box.left} - m_origin, std::int64_t{box.bottom} - m_staffHeight) &&
+           (!hidden || m_root->NewTag<tag_Invisible>(chunk) != nullptr);
 }
 
 bool CDIZ_FIN::WriteLyrics(const CVerticalEventChunk& event) {
@@ -546,6 +605,8 @@ bool CDIZ_FIN::WriteNotehead(int record) {
     auto* logical = m_root->NewTag<tag_LogPlace>(chunk);
     if (!logical || !logical->SetByte(0, note->GetSide() ? 2 : 1))
         return false;
+    // The chunks hung on the head anchor on the last one written for it.
+    std::uint32_t anchor = 0;
     const std::uint8_t a = note->GetAccidental();
     if (a != 0) {
         std::uint8_t accidental = niff::kAccNatural;
@@ -570,17 +631,84 @@ bool CDIZ_FIN::WriteNotehead(int record) {
         auto* acc = m_root->New<chk_Accidental>();
         if (!acc || !acc->SetByte(0, accidental))
             return false;
+        anchor = niff::kIdAccidental;
         if (a & 4) {
             auto* paren = m_root->New<chk_Parenthesis>();
             if (!paren || !paren->SetByte(0, niff::kParenCautionary))
                 return false;
+            anchor = niff::kIdParenthesis;
         }
     }
     for (int d = 0; d < note->GetDots(); ++d) {
         if (!m_root->New<chk_AugmnDot>())
             return false;
+        anchor = niff::kIdAugDot;
     }
-    return WriteTies(*note);
+    if (!WriteGlissandi(*note, anchor))
+        return false;
+    if (note->GetGliss(0) || note->GetGliss(1))
+        anchor = niff::kIdGlissando;
+    return WriteArpeggio(*note, anchor) && WriteTies(*note);
+}
+
+bool CDIZ_FIN::WriteGlissandi(const CNoteChunk& note, std::uint32_t anchor) {
+    const auto node = [this, anchor](std::int16_t id) {
+        auto* chunk = m_root->New<chk_Glissando>();
+        if (!chunk || !AddShortTag(chunk, niff::kTagId.id, id))
+            return false;
+        auto* over = anchor != 0 ? m_root->NewTag<tag_AnchorOvr>(chunk) : nullptr;
+        return anchor == 0 || (over && over->SetLong(0, anchor));
+    };
+    // The glissando that ends here, then the one that starts here.
+    if (const CLongChunkData* in = note.GetGliss(0)) {
+        const auto found = m_glissIds.find(ObjectKey(*in));
+        const std::int16_t id = found != m_glissIds.end() ? found->second : -1;
+        if (found != m_glissIds.end())
+            m_glissIds.erase(found);
+        if (!node(id))
+            return false;
+    }
+    if (const CLongChunkData* out = note.GetGliss(1)) {
+        const std::int16_t id = NewId();
+        m_glissIds[ObjectKey(*out)] = id;
+        if (!node(id))
+            return false;
+    }
+    return true;
+}
+
+bool CDIZ_FIN::WriteArpeggio(const CNoteChunk& note, std::uint32_t anchor) {
+    const CVerticalEventChunk* event = note.GetChord() ? note.GetChord()->GetVerticalEvent() : nullptr;
+    const CArpeggioChunk* arpeggio = event ? event->GetArpeggio() : nullptr;
+    const std::int32_t step = pitchword::StepOf(note.GetPitch());
+    if (!arpeggio || !arpeggio->CoversStep(step))
+        return true;
+    // The arpeggio's line runs from the highest covered head of the event to the lowest: a node at each end.
+    const CNoteChunk* highest = nullptr;
+    const CNoteChunk* lowest = nullptr;
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        const auto* chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(slot));
+        for (const CNoteChunk* head : chord ? chord->GetNotes() : std::vector<CNoteChunk*>{}) {
+            const std::int32_t s = pitchword::StepOf(head->GetPitch());
+            if (!arpeggio->CoversStep(s))
+                continue;
+            if (!highest || s > pitchword::StepOf(highest->GetPitch()))
+                highest = head;
+            if (!lowest || s < pitchword::StepOf(lowest->GetPitch()))
+                lowest = head;
+        }
+    }
+    if (&note != highest && &note != lowest)
+        return true;
+    const std::uint16_t key = ObjectKey(*arpeggio);
+    auto found = m_arpeggioIds.find(key);
+    if (found == m_arpeggioIds.end())
+        found = m_arpeggioIds.emplace(key, NewId()).first;
+    auto* chunk = m_root->New<chk_Arpeggio>();
+    if (!chunk || !chunk->SetByte(0, 0) || !AddShortTag(chunk, niff::kTagId.id, found->second))
+        return false;
+    auto* over = anchor != 0 ? m_root->NewTag<tag_AnchorOvr>(chunk) : nullptr;
+    return anchor == 0 || (over && over->SetLong(0, anchor));
 }
 
 bool CDIZ_FIN::WriteTies(const CNoteChunk& note) {
@@ -747,11 +875,8 @@ bool CDIZ_FIN::WriteSymbol(int record) {
                AddPlacement(chunk, left, bottom) && AddInvisible(chunk, *object);
     }
     if (kind == MakeKind("temp")) {
-        static constexpr const char* kWords[] = {"",           "Lento",  "Largo",       "Adagio",  "Andante", "Allegro",
-                                                 "Allegretto", "Presto", "Prestissimo", "a tempo", ""};
-        const char* word = number >= 0 && number <= 10 ? kWords[number] : "";
         auto* chunk = m_root->New<chk_lTempo>();
-        return chunk && chunk->SetLong(0, m_strings->AddString(word)) && chunk->SetRational(4, 0, 0) &&
+        return chunk && chunk->SetLong(0, m_strings->AddString(TempoWordText(number))) && chunk->SetRational(4, 0, 0) &&
                chunk->SetShort(8, 0) && AddPlacement(chunk, left, bottom) && AddInvisible(chunk, *object);
     }
     if (kind == MakeKind("temk")) {

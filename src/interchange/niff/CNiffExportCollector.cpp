@@ -342,7 +342,8 @@ void CNiffExportCollector::CollectMeasure(const CMeasure& measure, bool firstOfL
                     AddSymbol(*note, MakeKind("note"));
             }
         } else if (kind == MakeKind("dyn[") || kind == MakeKind("dyn]") || kind == MakeKind("al8[") ||
-                   kind == MakeKind("al8]") || kind == MakeKind("cre[") || kind == MakeKind("slu[") ||
+                   kind == MakeKind("al8]") || kind == MakeKind("cre[") || kind == MakeKind("cre]") ||
+                   kind == MakeKind("acc[") || kind == MakeKind("acc]") || kind == MakeKind("slu[") ||
                    kind == MakeKind("slu]") || kind == MakeKind("tri[") || kind == MakeKind("tri]")) {
             AddSpan(*chunk, kind);
         } else if (kind == MakeKind("dyns") || kind == MakeKind("text") || kind == MakeKind("temp") ||

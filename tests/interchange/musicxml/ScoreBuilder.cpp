@@ -6,6 +6,7 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "model/CTextData.h"
+#include "spans/CAccelerandoChunkData.h"
 #include "spans/CAll8ChunkData.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
@@ -28,6 +29,7 @@
 #include "symbols/CTabulatureNoteChunk.h"
 #include "symbols/CTabulatureStemChunk.h"
 #include "symbols/CTempoMarkChunk.h"
+#include "symbols/CTempoSymbolChunk.h"
 #include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -241,6 +243,19 @@ void CScoreBuilder::Text(int staff, int bar, std::int32_t position, std::vector<
     text->SetTextData(CTextData(std::move(lines), style));
     text->SetPitch(0x8801400);
     Attach(*text, staff, bar, position, part);
+}
+
+void CScoreBuilder::TempoWord(int staff, int bar, std::int32_t position, int word, int part) {
+    auto* tempo = new CTempoSymbolChunk(Next());
+    tempo->SetNumber(word);
+    Attach(*tempo, staff, bar, position, part);
+}
+
+void CScoreBuilder::TempoChange(int staff, int fromBar, std::int32_t from, int toBar, std::int32_t to, int kind,
+                                int part) {
+    auto* change = new CAccelerandoChunkData(Next());
+    change->SetSubtype(kind);
+    Anchored(*change, staff, fromBar, from, toBar, to, part);
 }
 
 void CScoreBuilder::Hairpin(int staff, int fromBar, std::int32_t from, int toBar, std::int32_t to, int kind, int part) {

@@ -88,6 +88,9 @@ public:
     void Metronome(int staff, int bar, std::int32_t position, int beatValue, int dots, int perMinute, int part = 0);
     void Pedal(int staff, int bar, std::int32_t position, bool down, int part = 0);
     void Text(int staff, int bar, std::int32_t position, std::vector<std::string> lines, int style, int part = 0);
+    void TempoWord(int staff, int bar, std::int32_t position, int word, int part = 0);
+    // A tempo change (3 accelerando, 4 decelerando, 9 ritenuto) between two places.
+    void TempoChange(int staff, int fromBar, std::int32_t from, int toBar, std::int32_t to, int kind, int part = 0);
     // A hairpin (kind 1 crescendo, 2 diminuendo) or an octave line (5 alta, 6 bassa) between two places.
     void Hairpin(int staff, int fromBar, std::int32_t from, int toBar, std::int32_t to, int kind, int part = 0);
     void OctaveLine(int staff, int fromBar, std::int32_t from, int toBar, std::int32_t to, int kind, int part = 0);

@@ -13,16 +13,22 @@
 #include "doctables/CInstrumentTemplateTable.h"
 #include "interchange/musicxml/MusicXmlFixtures.h"
 #include "interchange/musicxml/ScoreBuilder.h"
+#include "interchange/niff/CNiffExportCollector.h"
 #include "layout/CScorePage.h"
 #include "layout/CSystemLayout.h"
+#include "model/CMeasure.h"
+#include "model/CMeasureChunk.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CSystem.h"
 #include "support/CTestEditDocument.h"
 #include "support/Golden.h"
 #include "support/TempFolder.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTextChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
@@ -123,6 +129,24 @@ TEST_F(CDIZ_FINTest, FileErrorsKeepWhatWasThereAndSayWhy) {
     CDIZ_FIN exporter(b.Score());
     EXPECT_EQ(exporter.ExportParts((m_folder / "missing" / "song.nif").string()), CDIZ_FIN::kFileError);
     EXPECT_NE(exporter.GetError().find("Part 1"), std::string::npos) << exporter.GetError();
+
+    // Paths that no user, not even the superuser, can write: a file standing where the folder should be, and a
+    // folder standing where the file should be. The folder keeps what it held and gains no stray file.
+    { std::ofstream(m_folder / "plain") << "a file"; }
+    std::filesystem::create_directories(m_folder / "taken.nif" / "inside");
+    for (const std::filesystem::path& path : {m_folder / "plain" / "song.nif", m_folder / "taken.nif"}) {
+        SCOPED_TRACE(path.string());
+        EXPECT_EQ(exporter.ExportParts(path.string()), CDIZ_FIN::kFileError);
+        EXPECT_EQ(exporter.GetError().rfind("Part 1: ", 0), 0u) << exporter.GetError();
+        EXPECT_GT(exporter.GetError().size(), std::string("Part 1: ").size() + path.string().size())
+            << "the reason follows the path: " << exporter.GetError();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder / "taken.nif" / "inside"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"plain", "taken.nif"}));
 
     // A folder the user may not write: the file already there stays as it was, and nothing else is left.
     const std::filesystem::path locked = m_folder / "locked";
@@ -300,8 +324,10 @@ TEST_F(CDIZ_FINTest, DirectionsBecomeTheirChunks) {
     CScoreBuilder b;
     test::BuildDirections(b);
     const std::string dump = ExportAndDump(b);
-    // The dynamic, metronome mark and pedal marks of this score draw no box of their own on the staff (the
-    // painter gives them none yet), and a symbol without a box on the staff is not written.
+    // The mf, the metronome mark (a dotted quarter at 80) and the pedal marks, down then up.
+    EXPECT_EQ(Fields(dump, "dynm", 0, 9), std::vector<std::string>{"dynm [06]"}) << dump;
+    EXPECT_EQ(Fields(dump, "tmpo", 0, 27), std::vector<std::string>{"tmpo [ffffffff000300080050]"}) << dump;
+    EXPECT_EQ(Fields(dump, "pdlp", 0, 9), (std::vector<std::string>{"pdlp [01]", "pdlp [02]"})) << dump;
     // Two hairpins, a crescendo then a diminuendo, each opened and closed under one ID.
     const std::vector<std::string> hairpins = ChunkLines(dump, "hrpn");
     ASSERT_EQ(hairpins.size(), 4u) << dump;
@@ -457,6 +483,143 @@ TEST_F(CDIZ_FINTest, TrillLineIsOneSymbolFromStartToEnd) {
     EXPECT_NE(trills[0].find("28:0002"), std::string::npos) << trills[0];
     const std::string id = trills[0].substr(trills[0].find("18:"), 7);
     EXPECT_EQ(trills[1], "ornm [000a] " + id) << dump;
+}
+
+TEST_F(CDIZ_FINTest, TempoWordsAndTempoChangeTexts) {
+    struct Case {
+        std::int32_t kind;
+        const char* word;
+        const char* change;
+    };
+    // Kinds 0 and 10 have no word; a tempo change of a kind other than the three writes the empty text.
+    const Case cases[] = {{0, "", ""},
+                          {1, "Lento", ""},
+                          {3, "Adagio", "accel."},
+                          {4, "Andante", "decel."},
+                          {5, "Allegro", ""},
+                          {8, "Prestissimo", ""},
+                          {9, "a tempo", "rit."},
+                          {10, "", ""},
+                          {11, "", ""},
+                          {-1, "", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_STREQ(CDIZ_FIN::TempoWordText(c.kind), c.word);
+        EXPECT_STREQ(CDIZ_FIN::TempoChangeText(c.kind), c.change);
+    }
+
+    CScoreBuilder b;
+    b.AddPart(1, 2);
+    for (int bar = 0; bar < 2; ++bar) {
+        for (int beat = 0; beat < 4; ++beat)
+            b.Chord(0, bar, Beat(beat), kQuarter, {test::kG4});
+    }
+    b.TempoWord(0, 0, Beat(0) - 1, 5);
+    // Written where it starts: just before the second beat, nearer that event than the first one's slice.
+    b.TempoChange(0, 0, Beat(1) - 1, 0, Beat(3) + 1, 3);
+    // Just after the second bar's first event: nearer that slice than the next event.
+    b.TempoChange(0, 1, Beat(0) + 1, 1, Beat(2) + 1, 9);
+    const std::string dump = ExportAndDump(b);
+    const std::vector<std::string> tempos = ChunkLines(dump, "tmpo");
+    ASSERT_EQ(tempos.size(), 3u) << dump;
+    EXPECT_NE(tempos[0].find("'Allegro'"), std::string::npos) << tempos[0];
+    EXPECT_EQ(tempos[1].substr(14, 13), "000000000000]") << "no beat and no tempo: " << tempos[1];
+    EXPECT_NE(tempos[1].find("'accel.'"), std::string::npos) << tempos[1];
+    EXPECT_NE(tempos[2].find("'rit.'"), std::string::npos) << tempos[2];
+    // Each follows the slice of the event it belongs to.
+    const std::vector<std::string> lines = Lines(dump);
+    // The last time slice written before the tempo chunk with the text.
+    const auto before = [&lines](const std::string& text) {
+        std::string slice;
+        for (const std::string& line : lines) {
+            const std::string trimmed = line.substr(line.find_first_not_of(' '));
+            if (trimmed.rfind("tmsl", 0) == 0)
+                slice = trimmed.substr(0, 16);
+            if (trimmed.rfind("tmpo [", 0) == 0 && trimmed.find(text) != std::string::npos)
+                return slice;
+        }
+        return std::string();
+    };
+    EXPECT_EQ(before("'accel.'"), "tmsl [0200010004") << dump;
+    EXPECT_EQ(before("'rit.'"), "tmsl [0200000001") << dump;
+}
+
+TEST_F(CDIZ_FINTest, TextLinesSitAtEqualStepsDownTheirBox) {
+    CScoreBuilder b;
+    b.AddPart(1, 1);
+    b.Chord(0, 0, Beat(0), kWhole, {test::kG4});
+    b.Text(0, 0, Beat(2), {"one", "two", "three"}, 0);
+    // The size the screen would measure: about 120 units (300 per inch) high; the box snaps to staff steps.
+    for (CMeasureChunk* chunk : b.Bar(0, 0).GetChunks()) {
+        if (auto* text = dynamic_cast<CTextChunk*>(chunk))
+            text->SetMeasuredSize(3000, 3670);
+    }
+    const std::string dump = ExportAndDump(b);
+    // The text's own box and the staff's height, as the export sees them.
+    CNiffExportCollector collector;
+    collector.Init(b.Score());
+    ASSERT_TRUE(collector.SelectPart(0) && collector.SelectPage(0) && collector.SelectLine(0) &&
+                collector.SelectStaff(0));
+    collector.Collect();
+    int record = -1;
+    for (int i = 0; i < static_cast<int>(collector.Records().size()); ++i) {
+        if (collector.RecordKind(i) == MakeKind("text"))
+            record = i;
+    }
+    ASSERT_GE(record, 0) << "the text has a box on its staff";
+    const TNiffRect box = collector.RecordRect(record, 300);
+    const TNiffRect staff = collector.GetStaffRect(300, 0);
+    const std::int32_t h = staff.bottom - staff.top;
+    const std::int32_t height = box.bottom - box.top;
+    ASSERT_GT(height, 100) << box.top << " " << box.bottom;
+    std::vector<std::int32_t> ys;
+    for (const std::string& line : ChunkLines(dump, "text")) {
+        if (line.find("41:") != std::string::npos)
+            continue;  // the staff name
+        const std::size_t at = line.find(" 1:");
+        ASSERT_NE(at, std::string::npos) << line;
+        ys.push_back(static_cast<std::int16_t>(std::stoul(line.substr(at + 7, 4), nullptr, 16)));
+    }
+    // Line i of n at the box's top + (i + 1) x (height / (n + 1)) in whole units, relative to the staff's bottom
+    // (a box 120 high: 30, 60, 90).
+    ASSERT_EQ(ys.size(), 3u) << dump;
+    const std::int32_t step = height / 4;
+    EXPECT_EQ(ys, (std::vector<std::int32_t>{box.top + step - h, box.top + 2 * step - h, box.top + 3 * step - h}))
+        << dump;
+}
+
+TEST_F(CDIZ_FINTest, GlissandoAndArpeggioNodesHangOnTheirHeads) {
+    CScoreBuilder b;
+    b.AddPart(1, 1);
+    CStemChunk& rolled = b.Chord(0, 0, Beat(0), kQuarter, {test::kE4, test::kG4, test::kB4});
+    CStemChunk& from = b.Chord(0, 0, Beat(1), kQuarter, {test::kG4}, 1);
+    b.Chord(0, 0, Beat(2) + 0x1000, kEighth, {test::kC5});
+    b.Chord(0, 0, Beat(3), kQuarter, {test::kG4});
+    ASSERT_NE(InsertArpeggio(nullptr, *rolled.GetVerticalEvent(), 0), nullptr);
+    from.GetNotes().front()->SetAccidental(0x80);
+    ASSERT_NE(from.GetNotes().front()->InsertGlissWithUndo(nullptr), nullptr);
+    const std::string dump = ExportAndDump(b);
+    // The arpeggio: one node at its highest and one at its lowest head, under one ID; none at the middle head.
+    const std::vector<std::string> arpeggios = ChunkLines(dump, "arpg");
+    ASSERT_EQ(arpeggios.size(), 2u) << dump;
+    EXPECT_EQ(arpeggios[0].substr(0, 17), "arpg [00] 18:0000") << arpeggios[0];
+    EXPECT_EQ(arpeggios[1], arpeggios[0]);
+    // The glissando: from the dotted, sharpened G, anchored on its dot, to the next chord's head.
+    const std::vector<std::string> glissandi = ChunkLines(dump, "glis");
+    ASSERT_EQ(glissandi.size(), 2u) << dump;
+    EXPECT_EQ(glissandi[0], "glis 18:0001 3:61756764") << "anchored on the dot";
+    EXPECT_EQ(glissandi[1], "glis 18:0001");
+    std::vector<std::string> order;
+    for (const std::string& line : Lines(dump)) {
+        const std::string text = line.substr(line.find_first_not_of(' '));
+        for (const char* id : {"note", "acdl", "augd", "glis", "arpg"}) {
+            if (text.rfind(id, 0) == 0)
+                order.push_back(id);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"note", "arpg", "note", "note", "arpg", "note", "acdl", "augd", "glis",
+                                               "note", "glis", "note"}))
+        << dump;
 }
 
 // The walker is only worth its word if it sees damage: each case breaks one rule in a file the export wrote.
