@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,7 @@ class CStaffLayout;
 class CStemChunk;
 class CSystem;
 class CSystemLayout;
+class CSystemManager;
 class CTextData;
 class CTextEditor;
 class CVerticalEventChunk;
@@ -269,6 +271,22 @@ public:
     // the current part move by the steps (and staves) as one "Edit object's shape and position"; the part is
     // re-paginated. False when nothing moved (no step is left then).
     bool NudgeSelection(int steps, int staves);
+    // Edit > Special on the selected chords of the current part, each one undo step (none when nothing
+    // changed): FlipStems turns the stems of the unbeamed ones (false when none turned, so that the view turns
+    // the stem direction of new notes instead); SplitVoices gives the lower half of an even chord's heads to a
+    // new chord in a free voice; SwapStems exchanges the order of the first two selected voices of each event;
+    // ChangeHalfBeamDirection turns the chords' half beams; DeleteSelectedArticulations clears their
+    // articulations; BeamSelectedNotes puts one beam over the selected eighths and shorter of each voice in each
+    // bar. ApplyAutoBeaming and ApplyAutoSpacing beam or respace the selected bars of every part; without a
+    // selected bar they ask the user to select all first.
+    bool FlipStems();
+    bool SplitVoices();
+    bool SwapStems();
+    bool ChangeHalfBeamDirection();
+    bool DeleteSelectedArticulations();
+    bool BeamSelectedNotes();
+    bool ApplyAutoBeaming();
+    bool ApplyAutoSpacing();
 
     // The Properties-mode click (CScoreEditorProperties.cpp): the clicked symbol's dialog, applied on OK as one
     // undo step; true when a dialog was opened. A multiple-measure rest bar asks for its count.
@@ -408,6 +426,12 @@ public:
     void InsertSlur(const CHitList& selection, bool hidden);
     void InsertHairpin(const CHitList& selection, int tool, bool hidden);
     void InsertCrescendoText(const CHitList& selection, int tool, bool hidden);
+    // The same tuplet put on a group of the same rhythm twice running: with the document's auto tuplets on, the
+    // user is asked whether every beamed group of that rhythm in the score should get it (one undo step, the
+    // event times recomputed); a ticked "stop" box switches the question off for the document. Answers how many
+    // tuplets were added.
+    int OfferAutoTuplets(const std::string& pattern, std::int32_t numerator, std::int32_t denominator,
+                         const std::string& label);
     void InsertTuplet(const CHitList& selection, int tool, std::int32_t numerator, std::int32_t denominator,
                       bool hidden);
     void InsertOttava(const CHitList& selection, int tool, bool hidden);
@@ -511,6 +535,13 @@ private:
     std::unique_ptr<CHitList> m_selection;
     std::unique_ptr<CHitList> m_building;
     std::unique_ptr<CSelectionRect> m_rubberBand;
+    // The last tuplet inserted: its tool, numbers and (for a tuplet over one beam) rhythm.
+    struct TLastTuplet {
+        int tool = 0;
+        std::int32_t numerator = 0;
+        std::int32_t denominator = 0;
+        std::string pattern;
+    } m_lastTuplet;
     bool m_bandShown = false;
     TViewPoint m_anchor;
     // Where a drag over the velocity controller started (device point).
@@ -547,6 +578,15 @@ private:
     void FinishChord(CStemChunk& chord, bool up);
     void AfterEventEdit(CMeasure* measure);
     void RequestRepaginateAndResync();
+    // The current part's system manager after a resync; null without a part.
+    CSystemManager* CurrentSystemManager();
+    // One undo step `undoName` in which `change` runs on every selected chord of the current part; false when
+    // nothing changed.
+    bool RunOnSelectedChords(std::int32_t undoName, const std::function<bool(CStemChunk&)>& change);
+    // One undo step `undoName` in which `apply` runs on every selected bar of every part (with the systems it
+    // handled so far); every part is re-paginated.
+    bool ApplyToSelectedMeasures(std::int32_t undoName,
+                                 const std::function<bool(CMeasure&, std::vector<CSystem*>&)>& apply);
 };
 
 }  // namespace corv

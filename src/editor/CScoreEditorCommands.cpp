@@ -1,14 +1,24 @@
 // Edit commands of the score view that work on the selection as a whole: Ctrl+Up and Ctrl+Down move what is
-// selected one step up or down as one undo step.
+// selected one step up or down, and the Edit > Special commands change the selected chords' stems, voices, beams
+// and articulations, each as one undo step.
+
+#include <algorithm>
 
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
+#include "base/UndoNames.h"
 #include "editor/CScoreEditor.h"
+#include "editor/IEditorDialogs.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
+#include "model/CScore.h"
 #include "model/CStaff.h"
+#include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "spans/BeamInsertion.h"
+#include "spans/CAnchoredSpanData.h"
 #include "symbols/CMeasureSimplePosChunk.h"
+#include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
@@ -54,6 +64,238 @@ bool CScoreEditor::NudgeSelection(int steps, int staves) {
     m_recorder.End();
     RequestRepaginateAndResync();
     return moved;
+}
+
+}  // namespace corv
+
+namespace corv {
+
+namespace {
+
+constexpr std::int32_t kUndoBeamNotes = 44016;
+constexpr std::int32_t kUndoFlipSelectedStems = 44092;
+constexpr std::int32_t kUndoSplitVoices = 44099;
+constexpr std::int32_t kUndoSwapStems = 44155;
+constexpr std::int32_t kUndoApplyAutoSpace = 44195;
+constexpr std::int32_t kUndoHalfBeamDirection = 44197;
+constexpr std::int32_t kUndoDeleteSelectedArticulations = 44199;
+constexpr std::int32_t kStrSelectAllFirst = 44196;
+// Note value codes from the eighth on take beams.
+constexpr int kFirstBeamedCode = 5;
+
+// The selected chords of one measure, in the order of its events and, within an event, of its voice slots.
+std::vector<CStemChunk*> SelectedChordsOf(const CMeasure& measure) {
+    std::vector<CStemChunk*> chords;
+    for (CMeasureChunk* chunk : measure.GetChunks()) {
+        auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
+        if (event == nullptr)
+            continue;
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
+            if (auto* chord = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(slot)); chord && chord->IsSelected())
+                chords.push_back(chord);
+    }
+    return chords;
+}
+
+// The events of the measure that hold a selected voice.
+std::vector<CVerticalEventChunk*> EventsWithSelectionOf(const CMeasure& measure) {
+    std::vector<CVerticalEventChunk*> events;
+    for (CMeasureChunk* chunk : measure.GetChunks())
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
+                if (CDurationChunk* voice = event->GetVoiceChunk(slot); voice != nullptr && voice->IsSelected()) {
+                    events.push_back(event);
+                    break;
+                }
+    return events;
+}
+
+// Every measure of every staff of the part, staff by staff in slot order.
+template <typename Visit>
+void ForEachMeasure(CSystemManager& manager, Visit visit) {
+    for (int s = 0; s < manager.GetStaffCount(); ++s) {
+        CStaff* staff = manager.GetStaff(s);
+        if (staff == nullptr)
+            continue;
+        for (int m = 0; m < staff->GetMeasureCount(); ++m)
+            if (CMeasure* measure = staff->GetMeasure(m))
+                visit(*staff, *measure);
+    }
+}
+
+}  // namespace
+
+CSystemManager* CScoreEditor::CurrentSystemManager() {
+    EnsureInSync();
+    return m_part != nullptr ? m_part->GetSystemManager() : nullptr;
+}
+
+bool CScoreEditor::RunOnSelectedChords(std::int32_t undoName, const std::function<bool(CStemChunk&)>& change) {
+    CSystemManager* manager = CurrentSystemManager();
+    if (manager == nullptr)
+        return false;
+    std::vector<CStemChunk*> chords;
+    ForEachMeasure(*manager, [&](CStaff&, CMeasure& measure) {
+        const std::vector<CStemChunk*> found = SelectedChordsOf(measure);
+        chords.insert(chords.end(), found.begin(), found.end());
+    });
+    if (chords.empty())
+        return false;
+    bool changed = false;
+    m_recorder.Begin(undoName);
+    for (CStemChunk* chord : chords)
+        changed = change(*chord) || changed;
+    m_recorder.End();
+    RequestRepaginateAndResync();
+    return changed;
+}
+
+bool CScoreEditor::FlipStems() {
+    CSystemManager* manager = CurrentSystemManager();
+    if (manager == nullptr)
+        return false;
+    bool flipped = false;
+    m_recorder.Begin(kUndoFlipSelectedStems);
+    for (int s = 0; s < manager->GetStaffCount(); ++s) {
+        CStaff* staff = manager->GetStaff(s);
+        if (staff == nullptr)
+            continue;
+        std::vector<CStemChunk*> chords;
+        for (int m = 0; m < staff->GetMeasureCount(); ++m)
+            if (CMeasure* measure = staff->GetMeasure(m)) {
+                const std::vector<CStemChunk*> found = SelectedChordsOf(*measure);
+                chords.insert(chords.end(), found.begin(), found.end());
+            }
+        // A beamed stem turns with its beam, so only unbeamed chords flip here.
+        bool staffFlipped = false;
+        for (CStemChunk* chord : chords)
+            staffFlipped = chord->FlipStemWithUndo(&m_recorder, false) || staffFlipped;
+        // The voices of the staff are ordered again from its first bar on: a flipped stem may change which
+        // voice reads as upper.
+        if (staffFlipped && staff->GetMeasure(0) != nullptr)
+            staff->GetMeasure(0)->ReorderVoicesEx(&m_recorder, false, false);
+        flipped = flipped || staffFlipped;
+    }
+    m_recorder.End();
+    if (flipped)
+        RequestRepaginateAndResync();
+    return flipped;
+}
+
+bool CScoreEditor::SplitVoices() {
+    return RunOnSelectedChords(kUndoSplitVoices,
+                               [this](CStemChunk& chord) { return chord.SplitWithUndo(&m_recorder); });
+}
+
+bool CScoreEditor::ChangeHalfBeamDirection() {
+    return RunOnSelectedChords(kUndoHalfBeamDirection, [this](CStemChunk& chord) {
+        return chord.SetParamWithUndo(&m_recorder, CStemChunk::kParamHalfBeam,
+                                      chord.GetParam(CStemChunk::kParamHalfBeam) == 0 ? 1 : 0);
+    });
+}
+
+bool CScoreEditor::DeleteSelectedArticulations() {
+    return RunOnSelectedChords(kUndoDeleteSelectedArticulations, [this](CStemChunk& chord) {
+        if (chord.GetArticulations() == CStemArticulations{})
+            return false;
+        return chord.SetArticulationsWithUndo(&m_recorder, CStemArticulations{});
+    });
+}
+
+bool CScoreEditor::SwapStems() {
+    CSystemManager* manager = CurrentSystemManager();
+    if (manager == nullptr)
+        return false;
+    bool swapped = false;
+    m_recorder.Begin(kUndoSwapStems);
+    ForEachMeasure(*manager, [&](CStaff&, CMeasure& measure) {
+        for (CVerticalEventChunk* event : EventsWithSelectionOf(measure))
+            swapped = event->SwapVoiceOrderKeys(&m_recorder) || swapped;
+    });
+    m_recorder.End();
+    RequestRepaginateAndResync();
+    return swapped;
+}
+
+bool CScoreEditor::BeamSelectedNotes() {
+    CSystemManager* manager = CurrentSystemManager();
+    if (manager == nullptr)
+        return false;
+    bool beamed = false;
+    m_recorder.Begin(kUndoBeamNotes);
+    ForEachMeasure(*manager, [&](CStaff& staff, CMeasure& measure) {
+        const std::vector<CStemChunk*> selected = SelectedChordsOf(measure);
+        // One beam per voice and kind (grace or not) over its selected eighths and shorter, in time order.
+        for (int voice = 0; voice < CVerticalEventChunk::kVoiceSlots; ++voice)
+            for (const bool grace : {false, true}) {
+                std::vector<CDurationChunk*> chords;
+                for (CStemChunk* chord : selected)
+                    if (chord->GetVoice() == voice && chord->IsGrace() == grace &&
+                        chord->GetDurationCode() >= kFirstBeamedCode)
+                        chords.push_back(chord);
+                if (chords.size() < 2)
+                    continue;
+                std::stable_sort(chords.begin(), chords.end(), [](const CDurationChunk* a, const CDurationChunk* b) {
+                    return a->GetVeTime() < b->GetVeTime();
+                });
+                // The chords leave the beams they were in; a beam left over one chord goes.
+                for (CDurationChunk* chord : chords)
+                    if (auto* beam = dynamic_cast<CAnchoredSpanData*>(chord->GetBeam()))
+                        beam->Deassociate(&m_recorder, *chord);
+                measure.RemoveTrivialBeamsWithUndo(&m_recorder);
+                beamed = InsertBeamWithUndo(staff, chords, &m_recorder) != nullptr || beamed;
+            }
+    });
+    m_recorder.End();
+    RequestRepaginateAndResync();
+    RequestRepaginateAndResync();
+    return beamed;
+}
+
+bool CScoreEditor::ApplyAutoBeaming() {
+    return ApplyToSelectedMeasures(kUndoApplyAutoBeams, [this](CMeasure& measure, std::vector<CSystem*>&) {
+        const CStaff* staff = measure.GetStaff();
+        return staff != nullptr && !staff->IsOssia() && measure.AutoBeamWithUndo(&m_recorder);
+    });
+}
+
+bool CScoreEditor::ApplyAutoSpacing() {
+    return ApplyToSelectedMeasures(kUndoApplyAutoSpace, [this](CMeasure& measure, std::vector<CSystem*>& done) {
+        CSystem* system = measure.GetSystem();
+        if (system == nullptr || std::find(done.begin(), done.end(), system) != done.end())
+            return false;
+        done.push_back(system);
+        system->Respace(&m_recorder);
+        return true;
+    });
+}
+
+bool CScoreEditor::ApplyToSelectedMeasures(std::int32_t undoName,
+                                           const std::function<bool(CMeasure&, std::vector<CSystem*>&)>& apply) {
+    EnsureInSync();
+    bool anySelected = false;
+    bool changed = false;
+    std::vector<CSystem*> done;
+    m_recorder.Begin(undoName);
+    for (int p = 0; p < m_score.GetPartCount(); ++p) {
+        auto* part = dynamic_cast<CPart*>(m_score.GetPart(p));
+        if (part == nullptr || part->GetSystemManager() == nullptr)
+            continue;
+        ForEachMeasure(*part->GetSystemManager(), [&](CStaff&, CMeasure& measure) {
+            if (!measure.IsMeasureSelected())
+                return;
+            anySelected = true;
+            changed = apply(measure, done) || changed;
+        });
+    }
+    if (!anySelected && m_dialogs != nullptr)
+        m_dialogs->ShowMessage(kStrSelectAllFirst);
+    for (int p = 0; p < m_score.GetPartCount(); ++p)
+        if (auto* part = dynamic_cast<CPart*>(m_score.GetPart(p)))
+            part->RequestRepaginate();
+    m_recorder.End();
+    RequestRepaginateAndResync();
+    return changed;
 }
 
 }  // namespace corv

@@ -5,17 +5,23 @@
 #include "app/shell/CPaletteManager.h"
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
+#include "base/StringTable.h"
 #include "editor/CScoreEditor.h"
+#include "editor/IEditorDialogs.h"
 #include "editor/IScoreEditorHost.h"
 #include "layout/CHitList.h"
 #include "layout/CSelectionRect.h"
 #include "layout/CStaffLayout.h"
+#include "layout/DurationPattern.h"
 #include "model/CChunkListManager.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
+#include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/StaffTuplets.h"
+#include "properties/IPropertiesOwner.h"
 #include "spans/CAccelerandoChunkData.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CLongPedalChunkData.h"
@@ -56,6 +62,18 @@ constexpr std::int32_t kUndoInsertOttavaAlta = 44072;
 constexpr std::int32_t kUndoInsertOttavaBassa = 44074;
 constexpr std::int32_t kUndoInsertTrill = 44076;
 constexpr std::int32_t kUndoInsertTuplet = 44081;
+// "It appears you are adding %s to groups of %i symbols containing %s. ..."; the tuplet words follow at
+// 25113 + the tuplet's number (25115 "duplets" .. 25128 "15-tuplets").
+constexpr int kStrAutoTupletQuestion = 25100;
+constexpr int kStrTupletWordsBase = 25113;
+// Document property: offer to apply a tuplet to similar groups.
+constexpr std::int32_t kPropAutoTuplets = 8253;
+
+// Puts `value` in place of the first `field` of the text.
+void ReplaceFirst(std::string& text, std::string_view field, std::string_view value) {
+    if (const std::size_t at = text.find(field); at != std::string::npos)
+        text.replace(at, field.size(), value);
+}
 constexpr std::int32_t kUndoInsertRitenuto = 44056;
 constexpr std::int32_t kUndoInsertArpeggio = 44118;
 constexpr std::int32_t kUndoInsertPedal = 44131;
@@ -191,6 +209,9 @@ void CScoreEditor::InsertSpanningMarkings() {
     } else if (palettes.IsToolSelected(kToolSeptuplet)) {
         InsertTuplet(*m_selection, kToolSeptuplet, 7, 4, hidden);
     }
+    // The offer of a tuplet for similar groups drops the selection.
+    if (m_selection == nullptr)
+        return;
     if (const int tool = palettes.FindSelectedToolInRange(kToolOttavaAlta, kToolOttavaBassa); tool != 0)
         InsertOttava(*m_selection, tool, hidden);
     if (palettes.IsToolSelected(kToolTrill))
@@ -404,12 +425,16 @@ void CScoreEditor::InsertTuplet(const CHitList& selection, int tool, std::int32_
         return;
     const bool upward = m_rubberBand != nullptr && m_rubberBand->IsUpward();
     const std::int32_t position = HeightBeside(chunks, upward, kTextDistance, kTextDistance);
+    std::string pattern;
     m_recorder.Begin(kUndoInsertTuplet);
     if (CAnchoredSpanData* span = CreateSpanOver(chunks, kTupletDataKind, 0, selection, hidden)) {
         if (auto* tuplet = dynamic_cast<CTupletChunkData*>(span)) {
             tuplet->SetPositionWithUndo(&m_recorder, 0, position);
             tuplet->SetPositionWithUndo(&m_recorder, 1, position);
             tuplet->SetDataWithUndo(&m_recorder, numerator, denominator, label);
+            // A tuplet over exactly one beam is a group the score may hold more of.
+            if (numerator >= 2 && numerator <= 15 && tuplet->CoversOneBeam(true))
+                pattern = tuplet->GetRhythmSignature();
         }
         const std::uint32_t mode = EditMode();
         if ((mode & kModeAutoBeaming) != 0)
@@ -419,6 +444,48 @@ void CScoreEditor::InsertTuplet(const CHitList& selection, int tool, std::int32_
     }
     m_recorder.End();
     RequestRepaginateAndResync();
+    // The same tuplet put twice running on groups of the same rhythm: the user is offered the rest of them.
+    const bool again = !pattern.empty() && pattern == m_lastTuplet.pattern && tool == m_lastTuplet.tool &&
+                       numerator == m_lastTuplet.numerator && denominator == m_lastTuplet.denominator;
+    if (!pattern.empty())
+        m_lastTuplet.pattern = pattern;
+    m_lastTuplet.tool = tool;
+    m_lastTuplet.numerator = numerator;
+    m_lastTuplet.denominator = denominator;
+    if (again) {
+        ClearSelection(true);
+        OfferAutoTuplets(pattern, numerator, denominator, label);
+    }
+}
+
+int CScoreEditor::OfferAutoTuplets(const std::string& pattern, std::int32_t numerator, std::int32_t denominator,
+                                   const std::string& label) {
+    IPropertiesOwner* document = m_part != nullptr ? m_part->GetDocumentProperties() : nullptr;
+    if (document == nullptr || !document->GetPrefBool(kPropAutoTuplets) || m_dialogs == nullptr)
+        return 0;
+    std::string text(GetString(kStrAutoTupletQuestion));
+    ReplaceFirst(text, "%s", GetString(kStrTupletWordsBase + numerator));
+    ReplaceFirst(text, "%i", std::to_string(pattern.size() / 2));
+    ReplaceFirst(text, "%s", DescribeDurationPattern(pattern));
+    bool stopAsking = false;
+    const bool apply = m_dialogs->AskApplyTupletToSimilarGroups(text, stopAsking);
+    int made = 0;
+    if (apply) {
+        m_recorder.Begin(kUndoInsertTuplet);
+        for (int p = 0; p < m_score.GetPartCount(); ++p) {
+            auto* part = dynamic_cast<CPart*>(m_score.GetPart(p));
+            CSystemManager* manager = part != nullptr ? part->GetSystemManager() : nullptr;
+            for (int s = 0; manager != nullptr && s < manager->GetStaffCount(); ++s)
+                if (CStaff* staff = manager->GetStaff(s))
+                    made += InsertTupletsWithUndo(*staff, &m_recorder, pattern, numerator, denominator, label);
+        }
+        m_recorder.End();
+        m_score.RecalcEventTimes();
+    }
+    if (stopAsking)
+        document->SetPrefBool(kPropAutoTuplets, false);
+    RequestRepaginateAndResync();
+    return made;
 }
 
 void CScoreEditor::InsertOttava(const CHitList& selection, int tool, bool hidden) {

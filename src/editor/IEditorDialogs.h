@@ -3,6 +3,7 @@
 // question without an answer counts as Cancel, so an editor without dialogs changes nothing it would ask about.
 
 #include <cstdint>
+#include <string>
 
 namespace corv {
 
@@ -14,6 +15,11 @@ public:
     virtual bool RunRepeatsDialog(std::uint32_t& endings) = 0;
     // The warning before a barline that ends a system line is removed; true on OK.
     virtual bool ConfirmLineEndBarlineRemoval() = 0;
+    // A message with an OK button, the text of the string-table id.
+    virtual void ShowMessage(int /*stringId*/) {}
+    // "Auto tuplets": whether a tuplet just inserted twice goes on every similar group (Yes); `stopAsking` is set
+    // when the user ticked "Stop attempting ...".
+    virtual bool AskApplyTupletToSimilarGroups(const std::string& /*text*/, bool& /*stopAsking*/) { return false; }
 };
 
 }  // namespace corv

@@ -640,6 +640,8 @@ bool CCorvanelle4View::OnCommand(int id) {
             viewport()->update();
             return true;
         default:
+            if (IsSpecialCommand(id))
+                return OnSpecialCommand(id);
             return CScrollZoomView::OnCommand(id);
     }
 }
@@ -677,6 +679,10 @@ bool CCorvanelle4View::OnUpdateCommand(CCmdUI& state) {
             state.Enable(m_editor != nullptr);
             return true;
         default:
+            if (IsSpecialCommand(state.Id())) {
+                state.Enable(m_editor != nullptr || GetSiblingPane() != this);
+                return true;
+            }
             return CScrollZoomView::OnUpdateCommand(state);
     }
 }

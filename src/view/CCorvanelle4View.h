@@ -204,6 +204,17 @@ public:
     static constexpr int kCmdEditPaste = 57637;
     // The layout menu's "Select entire part": the current staff's measures from the first system to the last.
     static constexpr int kCmdSelectEntirePart = 32970;
+    // Edit > Special (CCorvanelle4ViewSpecial.cpp): the editor's commands on the selected chords.
+    static constexpr int kCmdBeamNotes = 32776;
+    static constexpr int kCmdFlipStem = 32837;
+    static constexpr int kCmdSplitVoices = 32936;
+    static constexpr int kCmdSwapStems = 63502;
+    static constexpr int kCmdHalfBeamDirection = 63547;
+    static constexpr int kCmdDeleteSelectedArticulations = 32900;
+    static constexpr int kCmdApplyAutoBeaming = 63546;
+    static constexpr int kCmdApplyAutoSpacing = 63545;
+    static bool IsSpecialCommand(int id);
+    bool OnSpecialCommand(int id);
 
     // Text entry (CCorvanelle4ViewText.cpp): keys and their characters go to the editor's open text first;
     // whether it used them (the view then repaints). The image pane hands them to the score pane.

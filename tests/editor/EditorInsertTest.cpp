@@ -9,6 +9,7 @@
 
 #include "base/CDizWriteStream.h"
 #include "base/CMultiOperation.h"
+#include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
 #include "editor/EditorScore.h"
 #include "editor/IEditorDialogs.h"
@@ -26,6 +27,8 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/StaffTuplets.h"
+#include "properties/IPropertiesOwner.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "symbols/CArpeggioChunk.h"
@@ -937,6 +940,262 @@ TEST(EditorArpeggioInsert, NotesOnTwoStavesGetTwoLinkedArpeggios) {
     EXPECT_EQ(arpeggioAt(0), nullptr);
     ASSERT_NE(arpeggioAt(1), nullptr);
     EXPECT_EQ(arpeggioAt(1)->GetUpper(), nullptr);
+}
+
+}  // namespace
+}  // namespace corv::test
+
+namespace corv::test {
+namespace {
+
+// Bar 1 holds an E4-C5 quarter with a staccato, an event with two voices (G4 and D4), and two unbeamed A4
+// eighths; a band in Select mode selects the whole bar.
+class EditorSpecialCommands : public EditorInsert {
+protected:
+    EditorSpecialCommands()
+        : EditorInsert(0, [](CScoreBuilder& b) {
+              CStemArticulations staccato;
+              staccato.bytes[0] = 1;
+              b.Chord(0, 1, 0x0800, CDurationChunk::kQuarter, {kE4, kC5}).SetArticulations(staccato);
+              b.Chord(0, 1, 0x3000, CDurationChunk::kQuarter, {kG4});
+              b.Chord(0, 1, 0x3000, CDurationChunk::kQuarter, {kD4});
+              b.Chord(0, 1, 0x5000, CDurationChunk::kEighth, {kA4});
+              b.Chord(0, 1, 0x6000, CDurationChunk::kEighth, {kA4});
+          }) {
+        std::vector<CStemChunk*> chords;
+        for (CDurationChunk* voice : Voices(Bar(1)))
+            if (auto* chord = dynamic_cast<CStemChunk*>(voice))
+                chords.push_back(chord);
+        if (chords.size() != 5)
+            return;
+        wide = chords[0];
+        upper = chords[1]->GetHighestNote()->GetPitch() == kG4 ? chords[1] : chords[2];
+        lower = upper == chords[1] ? chords[2] : chords[1];
+        first = chords[3];
+        second = chords[4];
+    }
+
+    void SelectBarOne() {
+        s.host.SetMode(0x100);
+        s.Editor().ShowSelectionRect(0);
+        s.Editor().OnLButtonDown(At(1, 20, kMiddle + 12), kLeft);
+        s.Editor().OnMouseMove(At(2, -20, kMiddle - 12), kLeft);
+        s.Editor().OnLButtonUp();
+    }
+
+    CStemChunk* wide = nullptr;
+    CStemChunk* upper = nullptr;
+    CStemChunk* lower = nullptr;
+    CStemChunk* first = nullptr;
+    CStemChunk* second = nullptr;
+};
+
+// Each command of Edit > Special changes the selected chords as one undo step of its name, and undo gives the
+// bytes of before; without a selection none leaves a step.
+TEST_F(EditorSpecialCommands, EachCommandChangesTheSelectedChordsAsOneUndoStep) {
+    ASSERT_NE(wide, nullptr);
+    const std::int32_t wideStem = wide->GetStoredStemLength();
+    const std::int32_t firstStem = first->GetStoredStemLength();
+    const std::pair<int, int> keys{upper->GetOrderKey(), lower->GetOrderKey()};
+    const std::int32_t halfBeam = first->GetParam(CStemChunk::kParamHalfBeam);
+    const struct {
+        const char* name;
+        std::function<bool(CScoreEditor&)> run;
+        std::int32_t undoName;
+        std::function<void()> check;
+    } rows[] = {
+        {"flip stems", [](CScoreEditor& e) { return e.FlipStems(); }, 44092,
+         [&] {
+             EXPECT_EQ(wide->GetStoredStemLength(), -wideStem);
+             EXPECT_EQ(first->GetStoredStemLength(), -firstStem);
+         }},
+        {"split voices", [](CScoreEditor& e) { return e.SplitVoices(); }, 44099,
+         [&] {
+             EXPECT_EQ(wide->GetNotes().size(), 1U);
+             EXPECT_EQ(wide->GetVerticalEvent()->CountVoices(false), 2);
+             EXPECT_EQ(wide->GetLowestNote()->GetPitch() & 0xFFFF, kC5 & 0xFFFF);
+         }},
+        {"swap stems", [](CScoreEditor& e) { return e.SwapStems(); }, 44155,
+         [&] {
+             const std::pair<int, int> now{upper->GetOrderKey(), lower->GetOrderKey()};
+             EXPECT_NE(now, keys);
+         }},
+        {"half-beam direction", [](CScoreEditor& e) { return e.ChangeHalfBeamDirection(); }, 44197,
+         [&] { EXPECT_EQ(first->GetParam(CStemChunk::kParamHalfBeam), halfBeam == 0 ? 1 : 0); }},
+        {"delete articulations", [](CScoreEditor& e) { return e.DeleteSelectedArticulations(); }, 44199,
+         [&] { EXPECT_EQ(wide->GetArticulations().bytes[0], 0); }},
+        {"beam notes", [](CScoreEditor& e) { return e.BeamSelectedNotes(); }, 44016,
+         [&] {
+             ASSERT_NE(first->GetBeam(), nullptr);
+             EXPECT_EQ(first->GetBeam(), second->GetBeam());
+             EXPECT_EQ(wide->GetBeam(), nullptr);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        s.Editor().ClearSelection(true);
+        const int quiet = Steps();
+        row.run(s.Editor());
+        EXPECT_EQ(Steps(), quiet);
+
+        SelectBarOne();
+        ASSERT_NE(s.Editor().GetSelection(), nullptr);
+        const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+        const int steps = Steps();
+        EXPECT_TRUE(row.run(s.Editor()));
+        row.check();
+        ExpectOneStepUndoneTo(steps, row.undoName, before);
+    }
+}
+
+// Apply auto beaming beams the selected bars' eighths; with no bar selected it asks the user to select all and
+// changes nothing.
+TEST_F(EditorSpecialCommands, ApplyAutoBeamingWorksOnTheSelectedBars) {
+    ASSERT_NE(first, nullptr);
+    struct CMessages : CScriptedDialogs {
+        void ShowMessage(int id) override { shown.push_back(id); }
+        std::vector<int> shown;
+    } messages;
+    s.Editor().SetDialogs(&messages);
+    const int steps = Steps();
+    EXPECT_FALSE(s.Editor().ApplyAutoBeaming());
+    EXPECT_EQ(messages.shown, std::vector<int>{44196});
+    EXPECT_EQ(Steps(), steps);
+
+    s.Editor().SelectRange(-1, -1, -1);
+    s.Editor().SelectAllOnPage();
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    EXPECT_TRUE(s.Editor().ApplyAutoBeaming());
+    EXPECT_NE(first->GetBeam(), nullptr);
+    EXPECT_EQ(first->GetBeam(), second->GetBeam());
+    ExpectOneStepUndoneTo(steps, 44194, before);
+}
+
+}  // namespace
+}  // namespace corv::test
+
+namespace corv::test {
+namespace {
+
+// Every bar holds three beamed eighths on its second half; bar 3's are led by an eighth rest.
+class EditorAutoTuplets : public EditorInsert {
+protected:
+    EditorAutoTuplets()
+        : EditorInsert(
+              0,
+              [](CScoreBuilder& b) {
+                  for (int bar = 1; bar <= 4; ++bar) {
+                      if (bar == 3)
+                          b.Rest(0, bar, 0x3000, CDurationChunk::kEighth);
+                      b.Beam(0, {&b.Chord(0, bar, 0x4000, CDurationChunk::kEighth, {kG4}),
+                                 &b.Chord(0, bar, 0x5000, CDurationChunk::kEighth, {kA4}),
+                                 &b.Chord(0, bar, 0x6000, CDurationChunk::kEighth, {kB4})});
+                  }
+              },
+              5) {
+        s.Editor().SetDialogs(&asks);
+    }
+    // A band with the Triplet tool over the second half of the bar.
+    void TripletBand(int bar) {
+        s.host.palettes.ClearPaletteSelection(true);
+        Tool(16499);
+        s.host.SetMode(kModeInsert);
+        const CStaffLayout& row = Row();
+        const int left =
+            CEditorScore::BarX(row, bar) + (CEditorScore::BarX(row, bar + 1) - CEditorScore::BarX(row, bar)) * 7 / 16;
+        const CPoint start = s.OnStaff(0, row, left, row.GetTopStep() + 6);
+        const CPoint end = s.OnStaff(0, row, CEditorScore::BarX(row, bar + 1) - 10, row.GetBottomStep() - 6);
+        CScoreEditor& editor = s.Editor();
+        editor.OnMouseMove(start, 0);
+        editor.OnLButtonDown(start, kLeft);
+        editor.OnMouseMove(end, kLeft);
+        editor.OnLButtonUp();
+    }
+    // Bars (1 to 4) whose chords are in a tuplet.
+    std::vector<int> BarsWithTuplets() {
+        std::vector<int> bars;
+        for (int bar = 1; bar <= 4; ++bar) {
+            const std::vector<CDurationChunk*> voices = Voices(Bar(bar));
+            if (!voices.empty() && voices.back()->GetTupletCount() > 0)
+                bars.push_back(bar);
+        }
+        return bars;
+    }
+    IPropertiesOwner& Document() { return *s.Score().GetDocumentProperties(); }
+
+    struct CAsks : CScriptedDialogs {
+        bool AskApplyTupletToSimilarGroups(const std::string& text, bool& stopAsking) override {
+            texts.push_back(text);
+            stopAsking = stop;
+            return yes;
+        }
+        std::vector<std::string> texts;
+        bool yes = true;
+        bool stop = false;
+    } asks;
+};
+
+// The same triplet put on two groups of the same rhythm asks once whether the similar groups should get it:
+// Yes gives every other beam of three eighths its triplet (the one led by a rest too) as one step; a ticked
+// "stop" box ends the question for the document.
+TEST_F(EditorAutoTuplets, TheSameTripletTwiceOffersItForTheSimilarGroups) {
+    ASSERT_TRUE(Document().GetPrefBool(8253));
+    TripletBand(1);
+    EXPECT_EQ(BarsWithTuplets(), std::vector<int>{1});
+    EXPECT_TRUE(asks.texts.empty());
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    const int steps = Steps();
+    asks.stop = true;
+    TripletBand(2);
+    ASSERT_EQ(asks.texts.size(), 1U);
+    EXPECT_EQ(asks.texts[0],
+              "It appears you are adding triplets to groups of 3 symbols containing eighth notes.\n\nDo you want to "
+              "apply this tuplet to similar beamed groupings?");
+    EXPECT_EQ(BarsWithTuplets(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_FALSE(Document().GetPrefBool(8253));
+    EXPECT_EQ(Steps(), steps + 2);
+    // Undo takes the similar groups' tuplets, then the second one.
+    ASSERT_TRUE(s.Document().m_history.Undo());
+    EXPECT_EQ(BarsWithTuplets(), (std::vector<int>{1, 2}));
+    ASSERT_TRUE(s.Document().m_history.Undo());
+    s.Score().Repaginate();
+    // The switched-off question is a document preference, saved with the score but no part of the edit.
+    Document().SetPrefBool(8253, true);
+    EXPECT_TRUE(SavedBytes(s.Score()) == before);
+}
+
+// No question with the document's auto tuplets off, or when No is answered; and a different rhythm is not a
+// second time.
+TEST_F(EditorAutoTuplets, NoOfferWhenSwitchedOffOrDeclined) {
+    Document().SetPrefBool(8253, false);
+    TripletBand(1);
+    TripletBand(2);
+    EXPECT_TRUE(asks.texts.empty());
+    EXPECT_EQ(BarsWithTuplets(), (std::vector<int>{1, 2}));
+
+    Document().SetPrefBool(8253, true);
+    asks.yes = false;
+    TripletBand(4);
+    ASSERT_EQ(asks.texts.size(), 1U);
+    EXPECT_EQ(BarsWithTuplets(), (std::vector<int>{1, 2, 4}));
+    EXPECT_TRUE(Document().GetPrefBool(8253));
+}
+
+// Tuplets by pattern on a staff: a pattern led by a rest takes the rest before a beam along; the beam without
+// that rest and a beam already in a tuplet are passed over.
+TEST_F(EditorAutoTuplets, TupletsByPatternTakeTheRestsThePatternNames) {
+    CStaff& staff = *s.builder.Part().GetSystemManager()->GetStaff(0);
+    COperationRecorder& recorder = s.Document().m_recorder;
+    recorder.Begin(44081);
+    EXPECT_EQ(InsertTupletsWithUndo(staff, &recorder, "e0E0E0E0", 4, 3, "4"), 1);
+    recorder.End();
+    EXPECT_EQ(BarsWithTuplets(), std::vector<int>{3});
+    recorder.Begin(44081);
+    EXPECT_EQ(InsertTupletsWithUndo(staff, &recorder, "E0E0E0", 3, 2, "3"), 3);
+    recorder.End();
+    EXPECT_EQ(BarsWithTuplets(), (std::vector<int>{1, 2, 3, 4}));
+    for (const CDurationChunk* voice : Voices(Bar(3)))
+        EXPECT_EQ(voice->GetTupletCount(), 1) << voice->GetKind();
 }
 
 }  // namespace

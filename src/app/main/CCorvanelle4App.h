@@ -147,6 +147,10 @@ public:
     const TPdfPrinterFlags& PdfPrinters() const { return m_pdfPrinters; }
     // The command line of the desktop's program for MusicXML files (with its field codes), or empty.
     const std::string& NotationProgramCommand() const { return m_notationProgram; }
+    void SetNotationProgramCommand(std::string command) { m_notationProgram = std::move(command); }
+    // File > Save and Open MusicXML: the score is saved as MusicXML under the name the user chooses and the
+    // notation program started on it. False when cancelled or when the export or the start failed.
+    bool SaveActiveScoreAsMusicXmlAndOpen();
     // The palette tools' cursors, loaded at start-up.
     const CCursorLibrary& CursorLibrary() const { return m_cursors; }
     // The symbol palettes: the tools' state and the bars that show it (null before the main window exists).

@@ -5,15 +5,18 @@
 
 #include "app/main/CMainFrame.h"
 #include "app/main/CSelectPDFPrinterDlg.h"
+#include "app/main/ScoreViewCommands.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/ShellStrings.h"
 #include "app/ui/IDialogScript.h"
 #include "base/StringTable.h"
+#include "model/CScore.h"
 #include "platform/CDataFolders.h"
 #include "platform/desktop/DefaultApplication.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -57,20 +60,7 @@ void CCorvanelle4App::SetUpApplicationCommands() {
             mode.command, [this, mode] { SetDisplaySetting(mode.setting, mode.value); },
             [this, mode](CCmdUI& state) { state.SetCheck(GetSettingInt(mode.setting) == mode.value); });
     m_documentCommands.On(
-        kCmdOpenInNotationProgram,
-        [this] {
-            CCorvanelle4Doc* document = ActiveDocument();
-            if (document == nullptr || !document->IsScoreDocument() || m_notationProgram.empty())
-                return;
-            std::filesystem::path target = document->GetPathName();
-            if (target.empty() && m_folders)
-                target = m_folders->UserFolder() / "Untitled";
-            if (target.empty())
-                return;
-            target.replace_extension(".musicxml");
-            if (document->ExportMusicXml(target.string()))
-                StartApplication(m_notationProgram, target.string());
-        },
+        kCmdOpenInNotationProgram, [this] { SaveActiveScoreAsMusicXmlAndOpen(); },
         [this](CCmdUI& state) {
             state.Enable(!m_notationProgram.empty() && ActiveDocument() && ActiveDocument()->IsScoreDocument());
         });
@@ -86,6 +76,46 @@ void CCorvanelle4App::SetUpApplicationCommands() {
     for (int command = kCmdInstallPdfDriverFirst; command <= kCmdInstallPdfDriverLast; ++command)
         m_appCommands.On(command,
                          [this, command] { SetPrefInt(kPrefPdfDriver, command - kCmdInstallPdfDriverFirst + 1); });
+}
+
+std::string ProposedMusicXmlName(const std::string& path, const std::string& title) {
+    // The document's path, else the score's title, else "Unnamed"; without what follows the last full stop.
+    std::string name = !path.empty() ? path : !title.empty() ? title + ".xml" : std::string("Unnamed.diz");
+    const std::size_t slash = name.find_last_of('/');
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        name.erase(dot);
+    return name;
+}
+
+bool CCorvanelle4App::SaveActiveScoreAsMusicXmlAndOpen() {
+    CCorvanelle4Doc* document = ActiveDocument();
+    if (document == nullptr || !document->IsScoreDocument() || m_notationProgram.empty())
+        return false;
+    const CScore* score = document->GetScore();
+    const std::string proposed =
+        ProposedMusicXmlName(document->GetPathName(), score != nullptr ? score->GetTitle() : std::string());
+    std::optional<std::string> chosen;
+    if (IDialogScript* script = m_boxes.Script()) {
+        int filterIndex = 1;
+        chosen = script->SaveFileName(proposed, filterIndex);
+    } else {
+        const QString name =
+            QFileDialog::getSaveFileName(m_mainFrame.get(), QString(), QString::fromStdString(proposed),
+                                         QStringLiteral("MusicXML files (*.xml *.musicxml)"));
+        if (!name.isEmpty())
+            chosen = name.toStdString();
+    }
+    if (!chosen || chosen->empty())
+        return false;
+    std::filesystem::path target(*chosen);
+    if (!target.has_extension())
+        target += ".xml";
+    if (!document->ExportMusicXml(target.string()))
+        return false;
+    // The program gets the file's path as one argument of its own, never through a shell, so nothing in the
+    // path or the stored command line can run anything else.
+    return StartApplication(m_notationProgram, target.string());
 }
 
 void CCorvanelle4App::SetDisplaySetting(std::int32_t id, std::int32_t value) {

@@ -14,6 +14,7 @@
 #include "app/ui/CMessageBoxes.h"
 #include "app/ui/IDialogScript.h"
 #include "settings/FolderPaths.h"
+#include "view/CCorvanelle4View.h"
 
 #include <QFileDialog>
 #include <QMenu>
@@ -62,6 +63,19 @@ void AddEditModeItems(CCommandRouter& router, QMenu& edit) {
     };
     for (const auto& [text, id] : items)
         router.Bind(modes->addAction(QString::fromUtf8(text)), id);
+    QMenu* special = edit.addMenu(QStringLiteral("S&pecial"));
+    const std::pair<const char*, int> specialItems[] = {
+        {"&Beam Notes\tB", CCorvanelle4View::kCmdBeamNotes},
+        {"&Flip Stem\tS", CCorvanelle4View::kCmdFlipStem},
+        {"&Split Voices\tH", CCorvanelle4View::kCmdSplitVoices},
+        {"S&wap Stems\tL", CCorvanelle4View::kCmdSwapStems},
+        {"Change &Half-beam Direction\tF", CCorvanelle4View::kCmdHalfBeamDirection},
+        {"&Delete Selected Articulations\tG", CCorvanelle4View::kCmdDeleteSelectedArticulations},
+        {"Apply auto &beaming", CCorvanelle4View::kCmdApplyAutoBeaming},
+        {"Apply auto s&pacing", CCorvanelle4View::kCmdApplyAutoSpacing},
+    };
+    for (const auto& [text, id] : specialItems)
+        router.Bind(special->addAction(QString::fromUtf8(text)), id);
 }
 
 std::string ProposedWaveName(const std::string& path, const std::string& title) {
@@ -133,6 +147,15 @@ void CCorvanelle4App::SetUpScoreViewCommands() {
             m_paletteManager.UpdateToolCursor(false, false, false);
         });
     BindScoreViewOptions(m_documentCommands, [this] { return ActiveDocument(); });
+    // View > Show > Active Staff: the staff the pointer is on is marked in every score view.
+    constexpr std::int32_t kPrefShowActiveStaff = 65;
+    m_appCommands.On(
+        kCmdActiveStaff,
+        [this] {
+            SetPrefBool(kPrefShowActiveStaff, !GetPrefBool(kPrefShowActiveStaff));
+            UpdateAllDocuments();
+        },
+        [this](CCmdUI& state) { state.SetCheck(GetPrefBool(kPrefShowActiveStaff) ? 1 : 0); });
     m_documentCommands.On(
         kCmdSaveAsWave, [this] { SaveActiveScoreAsWave(); },
         [this](CCmdUI& state) { state.Enable(ActiveDocument() != nullptr && ActiveDocument()->IsScoreDocument()); });

@@ -83,6 +83,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     QMenu* playback = menuBar()->addMenu(QStringLiteral("&Playback"));
     m_router.Bind(playback->addAction(QStringLiteral("&Play/Pause\tSpace")), kCmdPlaybackPlayPause);
     m_router.Bind(playback->addAction(QStringLiteral("&Stop")), kCmdPlaybackStop);
+    m_router.Bind(playback->addAction(QStringLiteral("Play as &written")), kCmdPlayAsWritten);
     playback->addSeparator();
     const std::pair<const char*, int> playbackItems[] = {
         {"&Midi Devices...", kCmdMidiDevices},

@@ -19,6 +19,8 @@ public:
 
     bool RunRepeatsDialog(std::uint32_t& endings) override;
     bool ConfirmLineEndBarlineRemoval() override;
+    void ShowMessage(int stringId) override;
+    bool AskApplyTupletToSimilarGroups(const std::string& text, bool& stopAsking) override;
 
     // "Removing a barline at the end of a system ..."
     static constexpr int kStrLineEndBarlineWarning = 54055;

@@ -24,6 +24,9 @@ void AddScanViewItems(CCommandRouter& router, QMenu& view);
 // The name Save as .WAV proposes: the document's path with its extension (from the last full stop of the file
 // name) replaced by ".wav"; without a path, the document's title so.
 std::string ProposedWaveName(const std::string& path, const std::string& title);
+// The name Save and Open MusicXML proposes: the document's path, else the score's title, else "Unnamed", each
+// without what follows its last full stop (the dialog adds ".xml").
+std::string ProposedMusicXmlName(const std::string& path, const std::string& title);
 // The name Save as PDF proposes, made alike with ".pdf".
 std::string ProposedPdfName(const std::string& path, const std::string& title);
 

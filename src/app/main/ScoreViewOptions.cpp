@@ -5,9 +5,12 @@
 #include "app/main/ScoreViewOptions.h"
 
 #include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CStatusPaneStates.h"
 #include "app/ui/CCommandRouter.h"
+#include "layout/ViewMode.h"
 #include "model/CScore.h"
 #include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 
 #include <QMenu>
 
@@ -49,6 +52,14 @@ void AddScoreViewOptionItems(CCommandRouter& router, QMenu& view) {
     router.Bind(lyrics->addAction(QStringLiteral("Show and Print")), kCmdLyricsShown);
     router.Bind(lyrics->addAction(QStringLiteral("Don't show or print")), kCmdLyricsHidden);
     router.Bind(show->addAction(QStringLiteral("&Error Measures")), kCmdErrorMeasures);
+    router.Bind(show->addAction(QStringLiteral("&Active Staff")), kCmdActiveStaff);
+    QMenu* modes = view.addMenu(QStringLiteral("View M&ode"));
+    const std::pair<const char*, int> modeItems[] = {{"&Horizontal", kCmdViewHorizontal},
+                                                     {"&Vertical", kCmdViewVertical},
+                                                     {"&Facing", kCmdViewFacing},
+                                                     {"&Long View", kCmdViewLongView}};
+    for (const auto& [text, id] : modeItems)
+        router.Bind(modes->addAction(QString::fromUtf8(text)), id);
 }
 
 void BindScoreViewOptions(CCommandMap& commands, std::function<CCorvanelle4Doc*()> active) {
@@ -105,6 +116,51 @@ void BindScoreViewOptions(CCommandMap& commands, std::function<CCorvanelle4Doc*(
             state.Enable(owner != nullptr);
             state.SetCheck(owner != nullptr && owner->GetPrefInt(kDocMeasureNumbers) != 0 ? 1 : 0);
         });
+    // Play as written: the bars play as their notes add up rather than as the time signature says.
+    commands.On(
+        kCmdPlayAsWritten,
+        [properties, active, refresh] {
+            IPropertiesOwner* owner = properties();
+            if (owner == nullptr)
+                return;
+            owner->SetPrefInt(kPropPlayAsWritten, owner->GetPrefInt(kPropPlayAsWritten) == 1 ? 0 : 1);
+            if (CScore* score = active()->GetScore())
+                score->RecalcEventTimes();
+            refresh(false);
+        },
+        [properties](CCmdUI& state) {
+            IPropertiesOwner* owner = properties();
+            state.Enable(owner != nullptr);
+            state.SetCheck(owner != nullptr && owner->GetPrefInt(kPropPlayAsWritten) == 1 ? 1 : 0);
+        });
+    // The view modes: how the pages are laid side by side, one below the other, in pairs or as one long page.
+    const std::pair<int, ViewMode> viewModes[] = {{kCmdViewHorizontal, ViewMode::Horizontal},
+                                                  {kCmdViewVertical, ViewMode::Vertical},
+                                                  {kCmdViewFacing, ViewMode::Facing},
+                                                  {kCmdViewLongView, ViewMode::LongView}};
+    for (const auto& [id, mode] : viewModes) {
+        const auto score = [active]() -> CScore* {
+            CCorvanelle4Doc* document = active();
+            return document != nullptr && document->IsScoreDocument() ? document->GetScore() : nullptr;
+        };
+        commands.On(
+            id,
+            [score, refresh, mode = mode] {
+                if (CScore* current = score(); current != nullptr && current->GetViewMode() != mode) {
+                    current->SetViewMode(mode);
+                    refresh(false);
+                }
+            },
+            [score, mode = mode, id = id](CCmdUI& state) {
+                CScore* current = score();
+                state.Enable(current != nullptr);
+                const bool on = current != nullptr && current->GetViewMode() == mode;
+                if (id == kCmdViewLongView)
+                    state.SetCheck(on ? 1 : 0);
+                else
+                    state.SetRadio(on);
+            });
+    }
     commands.On(
         kCmdErrorMeasures,
         [properties, refresh] {

@@ -23,7 +23,11 @@ constexpr int kCmdMeasureNumbers = 63591;
 constexpr int kCmdLyricsShown = 63543;
 constexpr int kCmdLyricsHidden = 63544;
 constexpr int kCmdErrorMeasures = 32960;
+constexpr int kCmdActiveStaff = 32918;
+constexpr int kCmdPlayAsWritten = 32770;
+// The View Mode items are the status bar's view-mode commands (CStatusPaneStates.h).
 
+// View > Show and View > View Mode (Playback > Play as written is the main window's).
 void AddScoreViewOptionItems(CCommandRouter& router, QMenu& view);
 // `active` answers the active document (null without one).
 void BindScoreViewOptions(CCommandMap& commands, std::function<CCorvanelle4Doc*()> active);

@@ -170,7 +170,13 @@ std::vector<std::string> ExecArguments(const std::string& execLine, const std::s
                 continue;
             }
             const char code = each[++i];
-            if (code == '%') {
+            if (code == '1') {
+                // The placeholder of a registered open command ("%1", also written "%1%"): the file is passed as
+                // an argument of its own at the end instead.
+                if (i + 1 < each.size() && each[i + 1] == '%')
+                    ++i;
+                dropped = true;
+            } else if (code == '%') {
                 expanded += '%';
             } else if (code == 'f' || code == 'F' || code == 'u' || code == 'U') {
                 expanded += path;

@@ -14,7 +14,8 @@ std::string FindDefaultApplicationCommand(const std::string& mimeType);
 
 // The argument list a desktop entry's Exec line gives for one file: the line split as the desktop entry format
 // quotes it, %f %F %u %U replaced by `path` as one argument (added at the end when the line has none), %% by %,
-// and the other field codes dropped. Empty when the line is empty or its quoting is broken.
+// and the other field codes dropped, among them the "%1" (or "%1%") of a registered open command. Empty when
+// the line is empty or its quoting is broken.
 std::vector<std::string> ExecArguments(const std::string& execLine, const std::string& path);
 
 // Starts the program of `execLine` on `path` with that argument list, never through a shell, so nothing in the

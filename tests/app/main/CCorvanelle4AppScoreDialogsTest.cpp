@@ -30,6 +30,7 @@
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
 #include "layout/ILayoutOwner.h"
+#include "layout/ViewMode.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -66,12 +67,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 namespace corv {
 namespace {
@@ -587,6 +590,31 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, KeysInTheScorePaneSelectToolsAndModes) {
     app.ExitInstance();
 }
 
+// Edit > Special reaches the score pane from the menu and from its key: with nothing selected, Flip Stem (S)
+// turns the stem direction that new notes take instead, and a second S turns it back; no undo step either way.
+TEST_F(CCorvanelle4AppScoreDialogsTest, FlipStemWithoutASelectionTurnsTheStemsOfNewNotes) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+    ASSERT_NE(view, nullptr);
+    CPaletteManager& palettes = app.PaletteManager();
+    const std::uint32_t stems = palettes.EditMode() & 0x3;
+    const int edits = app.DocumentAt(0)->GetHistory().GetEditCount();
+    Choose(app, CCorvanelle4View::kCmdFlipStem);
+    EXPECT_EQ(palettes.EditMode() & 0x3, stems ^ 0x3);
+    QTest::keyClick(view, Qt::Key_S);
+    EXPECT_EQ(palettes.EditMode() & 0x3, stems);
+    EXPECT_EQ(app.DocumentAt(0)->GetHistory().GetEditCount(), edits);
+    for (const int command :
+         {CCorvanelle4View::kCmdBeamNotes, CCorvanelle4View::kCmdSplitVoices, CCorvanelle4View::kCmdSwapStems,
+          CCorvanelle4View::kCmdHalfBeamDirection, CCorvanelle4View::kCmdDeleteSelectedArticulations})
+        Choose(app, command);
+    EXPECT_EQ(app.DocumentAt(0)->GetHistory().GetEditCount(), edits);
+    app.ExitInstance();
+}
+
 // The view's own keys: Shift+3 chooses Rest 1/4 and, once Shift is up again, Insert mode; Down alone scrolls a
 // line and leaves the score alone, Ctrl+Down moves the selection a step as one undo step; F3 shows the
 // Articulations bar when it is hidden and leaves it shown. (The Nudge held while Shift is down is
@@ -732,6 +760,30 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, ShowMenuItemsSetTheDocumentsDisplayOptio
     Choose(app, kCmdErrorMeasures);
     EXPECT_NE(properties.GetPrefBool(8252), errors);
     EXPECT_EQ(checked(kCmdErrorMeasures), !errors);
+
+    // Play as written flips between locked (0) and as written (1).
+    const std::int32_t written = properties.GetPrefInt(kPropPlayAsWritten);
+    Choose(app, kCmdPlayAsWritten);
+    EXPECT_EQ(properties.GetPrefInt(kPropPlayAsWritten), written == 1 ? 0 : 1);
+    EXPECT_EQ(checked(kCmdPlayAsWritten), written != 1);
+
+    // Active Staff is the program's; the view modes are the score's, one marked at a time.
+    const bool active = app.GetPrefBool(65);
+    Choose(app, kCmdActiveStaff);
+    EXPECT_NE(app.GetPrefBool(65), active);
+    EXPECT_EQ(checked(kCmdActiveStaff), !active);
+    CScore& score = *app.DocumentAt(0)->GetScore();
+    const std::pair<int, ViewMode> modes[] = {{kCmdViewHorizontal, ViewMode::Horizontal},
+                                              {kCmdViewFacing, ViewMode::Facing},
+                                              {kCmdViewLongView, ViewMode::LongView},
+                                              {kCmdViewVertical, ViewMode::Vertical}};
+    for (const auto& [command, mode] : modes) {
+        SCOPED_TRACE(command);
+        Choose(app, command);
+        EXPECT_EQ(score.GetViewMode(), mode);
+        for (const auto& [other, ignored] : modes)
+            EXPECT_EQ(checked(other), other == command) << other;
+    }
     app.ExitInstance();
 }
 
@@ -770,6 +822,51 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, SaveAsWaveRendersTheScoreWithoutTouching
         ++files;
     EXPECT_EQ(files, 1);
     app.ExitInstance();
+}
+
+// Save and Open MusicXML with a registered open command that quotes the program's path and holds "%1": the
+// program gets exactly the chosen file as its one argument, and nothing in the file's name is run.
+TEST_F(CCorvanelle4AppScoreDialogsTest, SaveAndOpenMusicXmlHandsTheProgramTheChosenFileAlone) {
+    const fs::path program = m_folder / "Notation Program" / "run";
+    const fs::path received = m_folder / "Notation Program" / "arguments.txt";
+    fs::create_directories(program.parent_path());
+    {
+        std::ofstream out(program);
+        out << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << received.string() << ".part\"\n"
+            << "mv \"" << received.string() << ".part\" \"" << received.string() << "\"\n";
+    }
+    fs::permissions(program, fs::perms::owner_all);
+    CCorvanelle4App app(&script);
+    Start(app);
+    app.SetNotationProgramCommand("\"" + program.string() + "\" \"%1\"");
+    const fs::path chosen = m_folder / "out" / "Song; $(touch pwned) 'x'.xml";
+    fs::create_directories(chosen.parent_path());
+    script.savePath = chosen.string();
+    Choose(app, kCmdOpenInNotationProgram);
+    for (int wait = 0; wait < 100 && !fs::exists(received); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(received));
+    std::ifstream in(received);
+    const std::string arguments((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(arguments, chosen.string() + "\n");
+    EXPECT_TRUE(fs::exists(chosen));
+    EXPECT_FALSE(fs::exists(chosen.parent_path() / "pwned"));
+    EXPECT_FALSE(fs::exists("pwned"));
+
+    // Cancelled: nothing is written and nothing starts.
+    fs::remove(received);
+    script.savePath.reset();
+    EXPECT_FALSE(app.SaveActiveScoreAsMusicXmlAndOpen());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(received));
+    app.ExitInstance();
+}
+
+TEST(SaveAndOpenMusicXmlTest, TheProposedNameDropsTheExtension) {
+    EXPECT_EQ(ProposedMusicXmlName("/scores/Song.v2.diz", "Title"), "/scores/Song.v2");
+    EXPECT_EQ(ProposedMusicXmlName("/scores.old/Song", "Title"), "/scores.old/Song");
+    EXPECT_EQ(ProposedMusicXmlName("", "Sonata"), "Sonata");
+    EXPECT_EQ(ProposedMusicXmlName("", ""), "Unnamed");
 }
 
 // The chosen file is replaced only once the new one is complete: a render that fails partway leaves the old

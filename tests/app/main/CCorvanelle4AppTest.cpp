@@ -1100,10 +1100,14 @@ TEST_F(CCorvanelle4AppTest, NotationProgramGetsTheScoresNameAsOneArgumentAndRuns
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
     ASSERT_FALSE(app.NotationProgramCommand().empty());
+    // The save dialog proposes the document's name without its extension; the user takes it with ".xml".
+    const fs::path exported = folder / "a \"b\"; $(touch x) c.xml";
+    script.savePath = exported.string();
     MenuAction(app.MainFrame()->menuBar(), kCmdOpenInNotationProgram)->trigger();
     for (int wait = 0; wait < 100 && !fs::exists(arguments); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const fs::path exported = folder / "a \"b\"; $(touch x) c.musicxml";
+    ASSERT_FALSE(script.proposals.empty());
+    EXPECT_EQ(script.proposals.back(), (folder / "a \"b\"; $(touch x) c").string());
     EXPECT_TRUE(fs::is_regular_file(exported));
     EXPECT_EQ(ReadFile(arguments), "--import\n" + exported.string() + "\n");
     EXPECT_FALSE(fs::exists(folder / "x"));

@@ -98,6 +98,10 @@ TEST(DefaultApplicationExecTest, FieldCodesAndQuotingGiveOneArgumentForTheFile) 
          R"("/opt/my notate/run" "--title=\"A \$x\"" %f)",
          {"/opt/my notate/run", "--title=\"A $x\"", file}},
         {"code inside a word, %% and dropped codes", "notate --in=%f 100%% %i %c", {"notate", "--in=" + file, "100%"}},
+        {"registered open command with a quoted program and \"%1\"",
+         R"("/opt/my notate/run" "%1")",
+         {"/opt/my notate/run", file}},
+        {"\"%1%\" alike", R"("/opt/my notate/run" /open "%1%")", {"/opt/my notate/run", "/open", file}},
         {"broken quoting", "notate \"--import %f", {}},
         {"empty", "", {}},
     };
