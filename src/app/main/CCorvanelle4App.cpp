@@ -3,6 +3,7 @@
 #include "app/main/ScoreViewKeyFilter.h"
 #include "app/shell/CScoreViewKeys.h"
 #include "app/ui/CImageView.h"
+#include "app/ui/CMidi2ScoreDialog.h"
 
 #include "app/main/AllDocuments.h"
 #include "app/main/CAboutDlg.h"
@@ -1112,10 +1113,25 @@ void CCorvanelle4App::ConvertActiveMidiToScore() {
     source->OnConvertMidiToScore();
 }
 
-bool CCorvanelle4App::RunMidiToScoreDialog(CCorvanelle4Doc& /*document*/, TMidiToScoreOptions& options) {
-    // The options dialog is not built yet: the script may change the options; the program converts with the
-    // defaults.
-    return m_script == nullptr || m_script->MidiToScoreOptions(options);
+bool CCorvanelle4App::RunMidiToScoreDialog(CCorvanelle4Doc& document, TMidiToScoreOptions& options) {
+    CMidi* midi = document.GetMidi();
+    if (!midi)
+        return false;
+    CMidi2ScoreDialog dialog(*midi, m_mainFrame.get());
+    if (m_script == nullptr) {
+        if (dialog.DoModal() != 1)
+            return false;
+        options = dialog.Options();
+        return true;
+    }
+    dialog.UpdateData(false);
+    const int answer = m_script->MidiToScoreDialog(dialog);
+    if (answer == 0)
+        return m_script->MidiToScoreOptions(options);
+    if (answer != 1 || !dialog.UpdateData(true))
+        return false;
+    options = dialog.Options();
+    return true;
 }
 
 bool CCorvanelle4App::NewScoreFromConverter(MidiToScoreConverter& converter) {

@@ -22,6 +22,7 @@
 #include "app/ui/CStepRecWnd.h"
 #include "app/ui/IDialogScript.h"
 #include "app/ui/MidiEditorDialogs.h"
+#include "app/ui/MidiRecordingDialogs.h"
 #include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
@@ -169,8 +170,31 @@ public:
 
     bool RunNewTrackDialog(CCorvanelle4Doc& document, bool recordMode, TNewTrackChoice& choice) override {
         CMidi* model = document.GetMidi();
-        if (!model || !m_app.m_script)
+        if (!model)
             return false;
+        CMidiNewTrackDialog dialog(
+            *model, recordMode, document.GetOperationRecorder(),
+            [&document] {
+                document.SetModifiedFlag(true);
+                document.UpdateAllViews(nullptr);
+            },
+            m_app.m_mainFrame.get());
+        int answer = 0;
+        if (m_app.m_script == nullptr) {
+            answer = dialog.DoModal();
+        } else {
+            dialog.UpdateData(false);
+            answer = m_app.m_script->MidiNewTrackDialog(dialog);
+        }
+        if (answer != 0) {
+            if (answer != 1 || !dialog.Values().TargetTrack())
+                return false;
+            choice.first = dialog.Values().TargetTrack();
+            // With the second track's box clear the dialog names the target twice: one track is recorded.
+            choice.second = dialog.Values().UseSecond() ? dialog.Values().SecondTrack() : nullptr;
+            choice.splitKey = dialog.Values().Key();
+            return true;
+        }
         int channel = 0;
         int first = -1;
         int second = -1;
@@ -180,6 +204,16 @@ public:
         choice.first = NoteTrack(*model, first);
         choice.second = NoteTrack(*model, second);
         return true;
+    }
+
+    bool RunMetronomeDialog() override {
+        CMidiMetronomeDialog dialog(m_app.AppProperties(),
+                                    m_app.m_playback ? m_app.m_playback->DeviceManager() : nullptr,
+                                    m_app.m_mainFrame.get());
+        if (m_app.m_script == nullptr)
+            return dialog.DoModal() == 1;
+        dialog.UpdateData(false);
+        return m_app.m_script->ScoreDialog(dialog) == 1 && dialog.UpdateData(true);
     }
 
     bool RunPlayRangeDialog(TMidiPlayRange& range) override {
@@ -291,7 +325,7 @@ void CCorvanelle4App::SetUpDocumentPlaybackCommands() {
          {kCmdPlaybackPlayPause, kCmdPlaybackSpace, kCmdPlaybackStop, kCmdPlaybackRewind, kCmdPlaybackSetPlayRange,
           kCmdPlaybackConsole, kCmdPlaybackRandomizer, kCmdPlaybackSwing, kCmdOpenMidiOverview, kCmdOpenKaraokeView,
           kCmdOpenPianoRollView, kCmdOpenEventListView, kCmdNewMidiView, kCmdRecord, kCmdRecordNewTrack,
-          kCmdStepTimeRecording, kCmdRecordDrumKit}) {
+          kCmdStepTimeRecording, kCmdRecordDrumKit, kCmdMetronomeSettings}) {
         m_documentCommands.On(
             command,
             [this, command] {

@@ -103,6 +103,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
         {"Record New &Track", kCmdRecordNewTrack},
         {"Step Time Re&cording", kCmdStepTimeRecording},
         {"Record Virtual &Drum Kit", kCmdRecordDrumKit},
+        {"&Metronome Settings...", kCmdMetronomeSettings},
     };
     for (const auto& [text, id] : playbackItems)
         m_router.Bind(playback->addAction(QString::fromUtf8(text)), id);

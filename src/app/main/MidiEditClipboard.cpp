@@ -11,6 +11,8 @@ namespace {
 
 constexpr int kPasteMerge = 0;
 constexpr int kPasteReplace = 1;
+constexpr int kPasteInsert = 2;
+constexpr int kPasteNewTracks = 3;
 
 }  // namespace
 
@@ -30,14 +32,20 @@ bool CMidiEditClipboard::Delete(CMidiPart& part, COperationRecorder* recorder, s
     return m_clipboard.Delete(part) && CompleteMidiClipboardEdit(part, m_clipboard, recorder);
 }
 
-bool CMidiEditClipboard::Paste(CMidiPart& part, int track, std::int32_t tick, int repeat, int /*kind*/, bool /*option*/,
+bool CMidiEditClipboard::Paste(CMidiPart& part, int track, std::int32_t tick, int repeat, int kind, bool option,
                                bool replace, COperationRecorder* recorder, std::vector<CMidiMeasure*>& changed) {
     changed.clear();
     if (m_clipboard.IsEmpty())
         return false;
     const int firstTrack = track < 0 ? m_clipboard.GetFirstTrack() : track;
-    return m_clipboard.Paste(part, std::max(1, repeat), std::max<std::int32_t>(0, tick), firstTrack,
-                             replace ? kPasteReplace : kPasteMerge, false, false) &&
+    int mode = kPasteMerge;
+    if (replace || kind == kPasteReplace)
+        mode = kPasteReplace;
+    else if (kind == kPasteInsert)
+        mode = kPasteInsert;
+    const bool newTracks = !replace && kind == kPasteNewTracks;
+    return m_clipboard.Paste(part, std::max(1, repeat), std::max<std::int32_t>(0, tick), firstTrack, mode, option,
+                             newTracks) &&
            CompleteMidiClipboardEdit(part, m_clipboard, recorder);
 }
 

@@ -16,8 +16,8 @@ public:
     bool Copy(CMidiPart& part) override;
     bool Cut(CMidiPart& part, COperationRecorder* recorder, std::vector<CMidiMeasure*>& changed) override;
     bool Delete(CMidiPart& part, COperationRecorder* recorder, std::vector<CMidiMeasure*>& changed) override;
-    // Until the Paste Special dialog exists `kind` and `option` choose nothing: a paste merges, or replaces
-    // what lies under it when `replace` is set.
+    // The clipboard's paste in the mode `kind` names (merge, replace, insert, or merge onto new tracks);
+    // `option` puts every track of the content onto `track`.
     bool Paste(CMidiPart& part, int track, std::int32_t tick, int repeat, int kind, bool option, bool replace,
                COperationRecorder* recorder, std::vector<CMidiMeasure*>& changed) override;
 

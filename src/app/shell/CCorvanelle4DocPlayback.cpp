@@ -102,6 +102,10 @@ bool CCorvanelle4Doc::GetPlaybackCommandState(int command, bool& enabled, bool& 
             enabled = model && !IsScoreDocument() && IsPlaybackReady();
             checked = armed && m_drumKitRecording;
             return true;
+        case kCmdMetronomeSettings:
+            // The settings reach the next recording: not while one runs.
+            enabled = model && playback != nullptr && !playback->IsRecording(*m_midi);
+            return true;
         default:
             return false;
     }
@@ -157,6 +161,10 @@ bool CCorvanelle4Doc::OnPlaybackCommand(int command) {
             return true;
         case kCmdRecordDrumKit:
             OnRecordDrumKit();
+            return true;
+        case kCmdMetronomeSettings:
+            if (IDocumentPlayback* playback = Playback(); playback && m_midi && !playback->IsRecording(*m_midi))
+                playback->RunMetronomeDialog();
             return true;
         default:
             return false;

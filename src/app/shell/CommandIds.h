@@ -97,6 +97,8 @@ constexpr int kCmdRecord = 22442;
 constexpr int kCmdRecordNewTrack = 33176;
 constexpr int kCmdStepTimeRecording = 22459;
 constexpr int kCmdRecordDrumKit = 32883;
+// The metronome and recording settings dialog.
+constexpr int kCmdMetronomeSettings = 22474;
 
 // One-shot requests a command leaves for the document it is about to create or open.
 namespace RequestFlags {

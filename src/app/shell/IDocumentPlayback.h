@@ -23,6 +23,8 @@ struct TNewTrackChoice {
     int recordChannel = 0;
     CMidiTrack* first = nullptr;
     CMidiTrack* second = nullptr;
+    // The lowest key of the second track in a split recording.
+    int splitKey = 60;
 };
 
 // A recording to start: its kind (0 MIDI, 1 the computer keyboard's drum kit, 2 step time), the tracks it records
@@ -83,6 +85,8 @@ public:
     // The playback console: whether it shows this model, and opening, attaching or closing it.
     virtual bool IsConsoleShowing(const CMidi& /*model*/) const { return false; }
     virtual void TogglePlaybackConsole(CCorvanelle4Doc& /*document*/) {}
+    // The metronome and recording settings dialog; false when cancelled.
+    virtual bool RunMetronomeDialog() { return false; }
 };
 
 }  // namespace corv

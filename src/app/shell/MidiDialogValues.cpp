@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "app/shell/MidiViewGeometry.h"
 #include "midi/CMidi.h"
@@ -319,6 +320,80 @@ void TMidiVelocityDurationValues::ScrollVelocity(EScrollStep step, int thumb) {
 
 void TMidiVelocityDurationValues::ScrollDuration(EScrollStep step, int thumb) {
     durationPercent = std::max(1, ScrollStepValue(step, durationPercent, 0, durationMax, thumb));
+}
+
+// Paste Special.
+
+CMidiPasteValues::CMidiPasteValues(const CMidiPart& part, std::int32_t position, int track, std::int32_t snapStep)
+    : m_part(part),
+      m_initial(std::max<std::int32_t>(0, position)),
+      m_position(m_initial),
+      m_snapStep(std::max<std::int32_t>(0, snapStep)) {
+    const int count = part.GetTrackCount(false);
+    for (int slot = 0; slot < count; ++slot) {
+        const CMidiTrack* each = part.GetTrack(slot);
+        m_captions.push_back(each ? each->GetCaption(true) : std::string());
+    }
+    m_track = std::clamp(track, 0, std::max(0, count - 1));
+}
+
+std::string CMidiPasteValues::FormatPosition(std::int32_t tick) const {
+    return m_part.FormatTime(std::max<std::int32_t>(0, tick));
+}
+
+bool CMidiPasteValues::IsAcceptableCount(const std::string& text) {
+    return !text.empty() && IsAcceptableCountText(text);
+}
+
+bool CMidiPasteValues::LeaveCount(const std::string& text) {
+    if (!IsAcceptableCount(text))
+        return false;
+    m_count = std::clamp(CommitCountText(text).value_or(1), 1, kMaxCount);
+    return true;
+}
+
+void CMidiPasteValues::StepCount(bool up) {
+    m_count = std::clamp(m_count + (up ? 1 : -1), 1, kMaxCount);
+}
+
+std::int32_t CMidiPasteValues::Snap(std::int32_t tick) const {
+    return m_snapStep > 0 ? SnapToGrid(tick, m_initial, m_snapStep) : tick;
+}
+
+bool CMidiPasteValues::TypePosition(const std::string& text) {
+    const std::int32_t tick = m_part.ParseTime(text);
+    if (tick < 0)
+        return false;
+    m_position = tick;
+    return true;
+}
+
+bool CMidiPasteValues::LeavePosition(const std::string& text) {
+    const std::int32_t tick = m_part.ParseTime(text);
+    if (tick < 0)
+        return false;
+    m_position = Snap(tick);
+    return true;
+}
+
+void CMidiPasteValues::StepPosition(bool up) {
+    const CMidi* midi = m_part.GetMidi();
+    const std::int32_t step = m_snapStep > 0 ? m_snapStep : std::max<std::int32_t>(1, midi ? midi->GetDivision() : 1);
+    const std::int64_t moved = static_cast<std::int64_t>(m_position) + (up ? step : -step);
+    m_position = Snap(static_cast<std::int32_t>(std::clamp<std::int64_t>(moved, 0, INT32_MAX)));
+}
+
+void CMidiPasteValues::SetMode(int mode) {
+    m_mode = std::clamp(mode, kModeMerge, kModeNewTracks);
+}
+
+void CMidiPasteValues::SetOption(int option) {
+    m_option = option != 0 ? 1 : 0;
+}
+
+void CMidiPasteValues::SetTrack(int track) {
+    if (track >= 0 && track < static_cast<int>(m_captions.size()))
+        m_track = track;
 }
 
 }  // namespace corv

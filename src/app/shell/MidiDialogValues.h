@@ -12,6 +12,7 @@
 namespace corv {
 
 class CMidi;
+class CMidiPart;
 class CMidiSystem;
 class CMidiTrack;
 
@@ -140,6 +141,68 @@ struct TMidiVelocityDurationValues {
     void ScrollVelocity(EScrollStep step, int thumb = 0);
     void ScrollDuration(EScrollStep step, int thumb = 0);
     bool ChangesAnything() const { return velocityPercent != 100 || durationPercent != 100; }
+};
+
+// Paste Special: how often and where the MIDI clipboard's content goes in one part, and how. The position is a
+// tick, shown and typed as the part formats times (a tick number, or measure:beat:tick counted from 1); the
+// mode is 0 merge with what is there, 1 replace what lies in the range, 2 insert (what follows moves later),
+// 3 merge onto new tracks after the part's last; the option sends the clipboard's tracks to the chosen track and
+// the ones after it (0) or all onto the chosen track (1).
+class CMidiPasteValues {
+public:
+    static constexpr int kMaxCount = 100;
+    static constexpr int kModeMerge = 0;
+    static constexpr int kModeReplace = 1;
+    static constexpr int kModeInsert = 2;
+    static constexpr int kModeNewTracks = 3;
+
+    // `snapStep` is the snap step of the MIDI view that opens the dialog (typed and stepped positions are
+    // snapped to it, the initial position kept when nearer); 0 when no MIDI view opens it: nothing is snapped
+    // and the spin steps a quarter.
+    CMidiPasteValues(const CMidiPart& part, std::int32_t position, int track, std::int32_t snapStep);
+
+    int Count() const { return m_count; }
+    std::int32_t Position() const { return m_position; }
+    int Mode() const { return m_mode; }
+    int Option() const { return m_option; }
+    int Track() const { return m_track; }
+    bool TrackChoice() const { return m_trackChoice; }
+    // The tracks of the part by caption, slot 0 first.
+    const std::vector<std::string>& TrackCaptions() const { return m_captions; }
+    std::string PositionText() const { return FormatPosition(m_position); }
+    std::string FormatPosition(std::int32_t tick) const;
+
+    // The count: digits only with a digit other than 0 (the empty text is refused too); leaving stores it,
+    // at most kMaxCount.
+    static bool IsAcceptableCount(const std::string& text);
+    bool LeaveCount(const std::string& text);
+    // The count's spin: 1 up or down within 1 .. kMaxCount.
+    void StepCount(bool up);
+    // Typing: false when the text does not parse (the edit takes it back); otherwise it is the position.
+    bool TypePosition(const std::string& text);
+    // Leaving: a parsing text is snapped and stored; false when it does not parse.
+    bool LeavePosition(const std::string& text);
+    // The position's spin: one snap step (a quarter without a MIDI view) later or earlier, never below 0.
+    void StepPosition(bool up);
+    void SetMode(int mode);
+    void SetOption(int option);
+    void SetTrack(int track);
+    // The view may take the track choice away (then the option and track are not the user's).
+    void SetTrackChoice(bool available) { m_trackChoice = available; }
+
+private:
+    std::int32_t Snap(std::int32_t tick) const;
+
+    const CMidiPart& m_part;
+    std::int32_t m_initial;
+    std::int32_t m_position;
+    std::int32_t m_snapStep;
+    int m_count = 1;
+    int m_mode = kModeReplace;
+    int m_option = 0;
+    int m_track;
+    bool m_trackChoice = true;
+    std::vector<std::string> m_captions;
 };
 
 }  // namespace corv

@@ -9,7 +9,9 @@
 
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/MidiDialogValues.h"
+#include "app/shell/MidiFileSettingsValues.h"
 #include "app/shell/MidiOverviewPainter.h"
+#include "app/ui/CMidiFileDialog.h"
 #include "app/ui/MidiEditorDialogs.h"
 #include "base/COperationRecorder.h"
 #include "midi/CMidi.h"
@@ -383,16 +385,20 @@ bool CMidiOverView::Paste(int track, std::int32_t tick, int repeat, int kind, bo
 }
 
 void CMidiOverView::RunPasteSpecial() {
-    // The paste dialog of the clipboard's side is not here yet: Paste Special pastes plainly at the marker into
-    // the clipboard's first track, or the first shown row.
+    // The dialog starts at the marker with the clipboard's first track (or the first shown row).
     IMidiEditClipboard* clipboard = m_services.clipboard;
-    if (!clipboard || !m_part)
+    if (!clipboard || !m_part || clipboard->IsEmpty() || !m_services.runDialog)
         return;
     int track = clipboard->FirstTrackIndex();
     if (track < 0)
         track = m_rows.FirstRow();
     track = std::min(track, m_part->GetTrackCount(false) - 1);
-    Paste(track, std::max<std::int32_t>(0, GetMidi()->GetPlayStartTick()), 1, 0, false, true);
+    CMidiPasteDialog dialog(*m_part, std::max<std::int32_t>(0, GetMidi()->GetPlayStartTick()), track, GetSnapTicks(),
+                            this);
+    if (m_services.runDialog(dialog) != 1)
+        return;
+    const CMidiPasteValues& values = dialog.Values();
+    Paste(values.Track(), values.Position(), values.Count(), values.Mode(), values.Option() == 1, false);
 }
 
 bool CMidiOverView::ScaleVelocityDuration(int velocityPercent, int durationPercent) {
@@ -578,6 +584,22 @@ bool CMidiOverView::OnCommand(int id) {
         case kCmdVelocityDuration:
             RunVelocityDurationDialog();
             return true;
+        case kCmdGlobalSettings: {
+            // Time signature, key and tempo of the shown part's first system and the ticks per quarter, in one
+            // edit.
+            if (!EditsAllowed() || !m_part || !m_services.runDialog)
+                return true;
+            CMidiFileDialog dialog(TMidiFileValues::FromPart(*m_part), this);
+            if (m_services.runDialog(dialog) != 1)
+                return true;
+            COperationRecorder* recorder = m_document->GetOperationRecorder();
+            const int before = m_document->GetHistory().GetUndoCount();
+            if (ApplyMidiFileSettings(*m_part, dialog.FileValues(), recorder) &&
+                m_document->GetHistory().GetUndoCount() != before)
+                m_document->SetModifiedFlag(true);
+            NotifyAll(kHintRefresh);
+            return true;
+        }
         case kCmdPreviousPage:
             ChangePage(MidiPreviousPartIndex(m_part ? m_part->GetPartIndex() : -1, midi ? midi->GetPartCount() : 0));
             return true;
@@ -646,6 +668,9 @@ bool CMidiOverView::OnUpdateCommand(CCmdUI& state) {
             return true;
         case kCmdVelocityDuration:
             state.Enable(EditsAllowed() && selection);
+            return true;
+        case kCmdGlobalSettings:
+            state.Enable(EditsAllowed() && m_part != nullptr);
             return true;
         case kCmdPaste:
         case kCmdPasteSpecial:

@@ -42,7 +42,8 @@ public:
     virtual bool Copy(CMidiPart& part) = 0;
     virtual bool Cut(CMidiPart& part, COperationRecorder* recorder, std::vector<CMidiMeasure*>& changed) = 0;
     virtual bool Delete(CMidiPart& part, COperationRecorder* recorder, std::vector<CMidiMeasure*>& changed) = 0;
-    // `kind` 0 plain, 1 and 2 the special kinds of Paste Special.
+    // `kind` 0 merge, 1 replace, 2 insert, 3 merge onto new tracks after the last; `option` sends every track
+    // of the content onto `track`; `replace` forces kind 1.
     virtual bool Paste(CMidiPart& part, int track, std::int32_t tick, int repeat, int kind, bool option, bool replace,
                        COperationRecorder* recorder, std::vector<CMidiMeasure*>& changed) = 0;
 };

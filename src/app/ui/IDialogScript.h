@@ -42,10 +42,15 @@ public:
     // The values a palette tool's custom dialog (16431, 16497, 16503) ends with, edited in place; false for
     // Cancel. `values` holds the five custom tool values.
     virtual bool PaletteCustomValues(int /*command*/, std::array<std::uint16_t, 5>& /*values*/) { return false; }
-    // The MIDI new-track dialog: the record channel, and the first and second track (indexes among the model's
-    // tracks other than the conductors, part by part; -1 for none); false when cancelled.
+    // The "MIDI To DIZ" dialog, filled but not shown: the script may set its controls and answers 1 for OK
+    // (the dialog's choices are taken) or 2 for Cancel; 0 leaves it to MidiToScoreOptions.
+    virtual int MidiToScoreDialog(CDialog& /*dialog*/) { return 0; }
     // The options of a MIDI-to-score conversion, edited in place; false for Cancel.
     virtual bool MidiToScoreOptions(TMidiToScoreOptions& /*options*/) { return true; }
+    // The new-track dialog, filled but not shown: 1 OK, 2 Cancel, 0 leaves it to MidiNewTrack.
+    virtual int MidiNewTrackDialog(CDialog& /*dialog*/) { return 0; }
+    // The MIDI new-track dialog: the record channel, and the first and second track (indexes among the model's
+    // tracks other than the conductors, part by part; -1 for none); false when cancelled.
     virtual bool MidiNewTrack(bool /*recordMode*/, int& /*channel*/, int& /*firstTrack*/, int& /*secondTrack*/) {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "app/ui/MidiEditorDialogs.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -16,6 +17,7 @@
 #include "app/shell/MidiViewGeometry.h"
 #include "app/ui/MidiParamEditors.h"
 #include "midi/CMidi.h"
+#include "midi/CMidiPart.h"
 #include "midi/CMidiTrack.h"
 
 namespace corv {
@@ -39,6 +41,22 @@ void LinkBar(QScrollBar* bar, QLineEdit* edit, CNumberEditCheck* check, std::fun
         check->SetText(text);
         edit->setText(Q(text));
     });
+}
+
+// A vertical scroll bar used as a spin: its arrows report up (the upper arrow) or down, the thumb stays put.
+QScrollBar* MakeSpin(QWidget* parent, std::function<void(bool up)> step) {
+    auto* bar = new QScrollBar(Qt::Vertical, parent);
+    bar->setRange(-1, 1);
+    bar->setValue(0);
+    QObject::connect(bar, &QScrollBar::actionTriggered, parent, [bar, step = std::move(step)](int action) {
+        const bool up = action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub;
+        const bool down =
+            action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd;
+        bar->setSliderPosition(0);
+        if (up || down)
+            step(up);
+    });
+    return bar;
 }
 
 }  // namespace
@@ -419,6 +437,115 @@ void CMidiVelocityDurationDialog::DoDataExchange(CDataExchange& exchange) {
     // A text typed and not yet left counts as left.
     m_values.LeaveVelocity(TextOf(m_velocityEdit));
     m_values.LeaveDuration(TextOf(m_durationEdit));
+}
+
+}  // namespace corv
+
+namespace corv {
+
+// Paste Special.
+
+CMidiPasteDialog::CMidiPasteDialog(const CMidiPart& part, std::int32_t position, int track, std::int32_t snapStep,
+                                   QWidget* parent)
+    : CDialog(parent),
+      m_values(part, position, track, snapStep),
+      m_countEdit(new QLineEdit(this)),
+      m_countSpin(MakeSpin(this,
+                           [this](bool up) {
+                               m_values.StepCount(up);
+                               ShowCount();
+                           })),
+      m_positionEdit(new QLineEdit(this)),
+      m_positionSpin(MakeSpin(this,
+                              [this](bool up) {
+                                  m_values.StepPosition(up);
+                                  ShowPosition();
+                              })),
+      m_modes(new QButtonGroup(this)),
+      m_options(new QButtonGroup(this)),
+      m_track(new QComboBox(this)) {
+    setWindowTitle(QStringLiteral("Paste Special"));
+    auto* layout = new QFormLayout(this);
+    auto* countRow = new QHBoxLayout;
+    countRow->addWidget(m_countEdit);
+    countRow->addWidget(m_countSpin);
+    auto* positionRow = new QHBoxLayout;
+    positionRow->addWidget(m_positionEdit);
+    positionRow->addWidget(m_positionSpin);
+    layout->addRow(QStringLiteral("&Repeat"), countRow);
+    layout->addRow(QStringLiteral("&At"), positionRow);
+    const char* modes[] = {"&Merge with what is there", "Re&place what is there", "&Insert, moving what follows",
+                           "Onto &new tracks"};
+    for (int mode = 0; mode < 4; ++mode) {
+        auto* radio = new QRadioButton(QString::fromUtf8(modes[mode]), this);
+        m_modes->addButton(radio, mode);
+        layout->addRow(radio);
+    }
+    const char* options[] = {"&From this track on", "All onto &one track"};
+    for (int option = 0; option < 2; ++option) {
+        auto* radio = new QRadioButton(QString::fromUtf8(options[option]), this);
+        m_options->addButton(radio, option);
+        layout->addRow(radio);
+    }
+    for (const std::string& caption : m_values.TrackCaptions())
+        m_track->addItem(Q(caption));
+    layout->addRow(QStringLiteral("&Track"), m_track);
+    connect(m_modes, &QButtonGroup::idClicked, this, [this](int mode) { m_values.SetMode(mode); });
+    connect(m_options, &QButtonGroup::idClicked, this, [this](int option) { m_values.SetOption(option); });
+    connect(m_track, &QComboBox::currentIndexChanged, this, [this](int index) { m_values.SetTrack(index); });
+    m_countCheck = new CNumberEditCheck(m_countEdit, CMidiPasteValues::IsAcceptableCount,
+                                        [this](const std::string& text) -> std::optional<std::string> {
+                                            if (!m_values.LeaveCount(text))
+                                                return std::nullopt;
+                                            return std::to_string(m_values.Count());
+                                        });
+    m_positionCheck = new CNumberEditCheck(
+        m_positionEdit, [this](const std::string& text) { return m_values.TypePosition(text); },
+        [this](const std::string& text) -> std::optional<std::string> {
+            if (!m_values.LeavePosition(text))
+                return std::nullopt;
+            return m_values.PositionText();
+        });
+    AddOkCancelRow(*layout);
+}
+
+void CMidiPasteDialog::SetTrackChoice(bool available) {
+    m_values.SetTrackChoice(available);
+    for (QAbstractButton* button : m_options->buttons())
+        button->setEnabled(available);
+    m_track->setEnabled(available);
+}
+
+void CMidiPasteDialog::ShowCount() {
+    const std::string text = std::to_string(m_values.Count());
+    m_countEdit->setText(Q(text));
+    m_countCheck->SetText(text);
+}
+
+void CMidiPasteDialog::ShowPosition() {
+    const std::string text = m_values.PositionText();
+    m_positionEdit->setText(Q(text));
+    m_positionCheck->SetText(text);
+}
+
+void CMidiPasteDialog::DoDataExchange(CDataExchange& exchange) {
+    if (!exchange.IsSaving()) {
+        ShowCount();
+        ShowPosition();
+        m_modes->button(m_values.Mode())->setChecked(true);
+        m_options->button(m_values.Option())->setChecked(true);
+        m_track->setCurrentIndex(m_values.Track());
+        return;
+    }
+    // Texts typed and not yet left count as left; a refused one keeps the value shown before.
+    m_values.LeaveCount(TextOf(m_countEdit));
+    m_values.LeavePosition(TextOf(m_positionEdit));
+    if (const int mode = m_modes->checkedId(); mode >= 0)
+        m_values.SetMode(mode);
+    if (const int option = m_options->checkedId(); option >= 0)
+        m_values.SetOption(option);
+    if (m_track->currentIndex() >= 0)
+        m_values.SetTrack(m_track->currentIndex());
 }
 
 }  // namespace corv

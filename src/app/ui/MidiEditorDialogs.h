@@ -21,11 +21,13 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QButtonGroup;
 class QScrollBar;
 
 namespace corv {
 
 class CMidi;
+class CMidiPart;
 class CMidiSystem;
 class CMidiTrack;
 
@@ -168,6 +170,45 @@ private:
     QScrollBar* m_durationBar;
     CNumberEditCheck* m_velocityCheck;
     CNumberEditCheck* m_durationCheck;
+};
+
+// Paste Special: repeat count, position, mode, and the track the content goes to. The spins are vertical scroll
+// bars whose arrows step the value.
+class CMidiPasteDialog : public CDialog {
+public:
+    // `snapStep`: the opening MIDI view's snap step, 0 when no MIDI view opens it.
+    CMidiPasteDialog(const CMidiPart& part, std::int32_t position, int track, std::int32_t snapStep,
+                     QWidget* parent = nullptr);
+    CMidiPasteValues& Values() { return m_values; }
+    // Takes the track choice (option and track) away, or gives it back.
+    void SetTrackChoice(bool available);
+    QLineEdit* CountEdit() const { return m_countEdit; }
+    QLineEdit* PositionEdit() const { return m_positionEdit; }
+    QScrollBar* CountSpin() const { return m_countSpin; }
+    QScrollBar* PositionSpin() const { return m_positionSpin; }
+    QButtonGroup* Modes() const { return m_modes; }
+    QButtonGroup* Options() const { return m_options; }
+    QComboBox* TrackCombo() const { return m_track; }
+    const CNumberEditCheck& PositionCheck() const { return *m_positionCheck; }
+    const CNumberEditCheck& CountCheck() const { return *m_countCheck; }
+
+protected:
+    void DoDataExchange(CDataExchange& exchange) override;
+
+private:
+    void ShowCount();
+    void ShowPosition();
+
+    CMidiPasteValues m_values;
+    QLineEdit* m_countEdit;
+    QScrollBar* m_countSpin;
+    QLineEdit* m_positionEdit;
+    QScrollBar* m_positionSpin;
+    QButtonGroup* m_modes;
+    QButtonGroup* m_options;
+    QComboBox* m_track;
+    CNumberEditCheck* m_countCheck;
+    CNumberEditCheck* m_positionCheck;
 };
 
 }  // namespace corv

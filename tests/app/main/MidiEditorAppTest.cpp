@@ -7,9 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QScrollBar>
+#include <QtTest/QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,12 +35,19 @@
 #include "app/main/QuietDialogScript.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
+#include "app/ui/CMidi2ScoreDialog.h"
 #include "app/ui/CMidiBaseFrame.h"
 #include "app/ui/CMidiConsole.h"
+#include "app/ui/CMidiFileDialog.h"
 #include "app/ui/CTrPlDlg.h"
 #include "app/ui/MidiEditorDialogs.h"
+#include "app/ui/MidiRecordingDialogs.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiPart.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "support/TempFolder.h"
 
 namespace corv {
@@ -61,6 +75,12 @@ std::string ReadBytes(const fs::path& path) {
 class CVelocityScript : public test::CQuietScript {
 public:
     int ScoreDialog(CDialog& dialog) override {
+        if (auto* paste = dynamic_cast<CMidiPasteDialog*>(&dialog))
+            return AnswerPaste(*paste);
+        if (auto* metronome = dynamic_cast<CMidiMetronomeDialog*>(&dialog))
+            return AnswerMetronome(*metronome);
+        if (auto* file = dynamic_cast<CMidiFileDialog*>(&dialog))
+            return AnswerFile(*file);
         auto* percentages = dynamic_cast<CMidiVelocityDurationDialog*>(&dialog);
         if (!percentages)
             return 2;
@@ -71,9 +91,68 @@ public:
     }
     std::optional<std::string> OpenFileName() override { return openPath; }
 
+    // Paste Special: a typed "0" as count is taken back with a beep; then the count, position and mode given.
+    int AnswerPaste(CMidiPasteDialog& paste) {
+        ++dialogs;
+        shownPosition = paste.PositionEdit()->text().toStdString();
+        paste.show();
+        paste.CountEdit()->setFocus();
+        paste.CountEdit()->selectAll();
+        QTest::keyClicks(paste.CountEdit(), QStringLiteral("0"));
+        zeroCountReadsBack = paste.CountEdit()->text().toStdString();
+        zeroCountBeeps = paste.CountCheck().Beeps();
+        if (!pasteCount)
+            return 2;
+        paste.CountEdit()->setText(QString::number(pasteCount));
+        paste.PositionEdit()->setText(QString::fromStdString(pastePosition));
+        paste.Modes()->button(pasteMode)->click();
+        return 1;
+    }
+
+    // The metronome: synchro start zeroes the pre-roll, the pre-roll's spin clears it again; the click keys name
+    // drums on channel 10; a velocity typed; OK.
+    int AnswerMetronome(CMidiMetronomeDialog& metronome) {
+        ++dialogs;
+        metronome.SynchroBox()->click();
+        preRollWithSynchro = metronome.PreRollEdit()->text().toStdString();
+        metronome.PreRollSpin()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        synchroAfterSpin = metronome.SynchroBox()->isChecked();
+        preRollAfterSpin = metronome.PreRollEdit()->text().toStdString();
+        metronome.ChannelCombo()->setCurrentIndex(9);
+        firstKeyName = metronome.FirstKeyCombo()->currentText().toStdString();
+        secondKeyName = metronome.SecondKeyCombo()->currentText().toStdString();
+        metronome.FirstVelocityEdit()->setText(QStringLiteral("100"));
+        metronome.SecondKeyCombo()->setCurrentIndex(127 - 37);
+        return 1;
+    }
+
+    // File settings: what it opened with, then 2/2, a tempo of 400 and 240 ticks a quarter.
+    int AnswerFile(CMidiFileDialog& file) {
+        ++dialogs;
+        openedSignature = file.NumeratorCombo()->currentText().toStdString() + "/" +
+                          file.DenominatorCombo()->currentText().toStdString();
+        file.NumeratorCombo()->setCurrentIndex(1);
+        file.DenominatorCombo()->setCurrentIndex(1);
+        file.TempoEdit()->setText(QStringLiteral("400"));
+        file.DivisionCombo()->setEditText(QStringLiteral("240"));
+        return 1;
+    }
+
     int velocity = 100;
     int duration = 100;
     int dialogs = 0;
+    std::string openedSignature;
+    std::string preRollWithSynchro;
+    bool synchroAfterSpin = true;
+    std::string preRollAfterSpin;
+    std::string firstKeyName;
+    std::string secondKeyName;
+    int pasteCount = 0;  // 0: Cancel
+    std::string pastePosition;
+    int pasteMode = 0;
+    std::string shownPosition;
+    std::string zeroCountReadsBack;
+    int zeroCountBeeps = 0;
     std::optional<std::string> openPath;
 };
 
@@ -328,6 +407,269 @@ TEST_F(MidiEditorAppTest, ATrackCutAndPastedAtBarFiveMovesItsNotesAndUndoGivesEa
     EXPECT_EQ(ReadBytes(save("paste-undone.mid")), ReadBytes(cut));
     ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
     EXPECT_EQ(ReadBytes(save("cut-undone.mid")), ReadBytes(original));
+    app.ExitInstance();
+}
+
+// Paste Special through the MIDI window on a file another program wrote: Select All and Copy, then the dialog,
+// which opens at the marker in measure:beat:tick and takes a typed "0" count back with a beep. Cancel changes
+// nothing; OK pastes as chosen, which the saved file shows, and one undo gives the bytes of before. The
+// repetitions follow each other by the content's length, from its first event's start to its last one's (here
+// one bar: the last bar holds one chord), and an insert moves what follows by that length times the count.
+TEST_F(MidiEditorAppTest, PasteSpecialPastesAsTheDialogSaysAndOneUndoGivesTheFileBack) {
+    if (!fs::exists("/usr/bin/lilypond") || !fs::exists("/usr/bin/midicsv"))
+        GTEST_SKIP() << "lilypond or midicsv is not installed";
+    RunCommand("cd '" + folder.Path().string() +
+               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    const fs::path source = folder / "tiny-duo.midi";
+    ASSERT_TRUE(fs::exists(source));
+
+    using TNotes = std::multiset<std::tuple<int, long, int>>;
+    const struct {
+        const char* name;
+        int count;
+        const char* position;  // measure:beat:tick
+        int mode;
+        // The notes after the paste from the notes before, the content's length and a bar's.
+        TNotes (*expected)(const std::vector<TNoteOn>& before, long length, long bar);
+    } cases[] = {
+        {"merged twice after the end", 2, "3:1:0000", 0,
+         [](const std::vector<TNoteOn>& before, long length, long bar) {
+             TNotes notes;
+             for (const TNoteOn& note : before)
+                 for (long shift : {0L, 2 * bar, 2 * bar + length})
+                     notes.emplace(note.track, note.tick + shift, note.key);
+             return notes;
+         }},
+        {"inserted at the second bar", 1, "2:1:0000", 2,
+         [](const std::vector<TNoteOn>& before, long length, long bar) {
+             TNotes notes;
+             for (const TNoteOn& note : before) {
+                 notes.emplace(note.track, note.tick < bar ? note.tick : note.tick + length, note.key);
+                 notes.emplace(note.track, note.tick + bar, note.key);
+             }
+             return notes;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCorvanelle4App app(&script);
+        ASSERT_TRUE(app.InitInstance({}));
+        script.openPath = source.string();
+        ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+        CCorvanelle4Doc& document = *app.DocumentAt(0);
+        auto* frame = dynamic_cast<CMidiBaseFrame*>(app.MainFrame()->MdiArea()->subWindowList().value(0));
+        ASSERT_NE(frame, nullptr);
+        app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
+        auto save = [&](const char* name) {
+            const fs::path path = folder / name;
+            EXPECT_TRUE(document.WriteMidiCopy(path.string(), 1));
+            return path;
+        };
+        const fs::path original = save("original.mid");
+        int division = 0;
+        const std::vector<TNoteOn> before = NoteOns(original, division);
+        ASSERT_FALSE(before.empty());
+        const long bar = 4L * division;
+
+        ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdSelectAll));
+        ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdCopy));
+        document.GetMidi()->SetPlayStartTick(static_cast<std::int32_t>(bar));
+        script.dialogs = 0;
+        script.pasteCount = 0;
+        ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdPasteSpecial));
+        EXPECT_EQ(script.dialogs, 1);
+        EXPECT_EQ(script.shownPosition, "2:1:0000") << "the dialog opens at the marker";
+        EXPECT_EQ(script.zeroCountReadsBack, "1");
+        EXPECT_EQ(script.zeroCountBeeps, 1);
+        EXPECT_EQ(ReadBytes(save("cancelled.mid")), ReadBytes(original));
+
+        script.pasteCount = c.count;
+        script.pastePosition = c.position;
+        script.pasteMode = c.mode;
+        ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdPasteSpecial));
+        int pastedDivision = 0;
+        TNotes found;
+        for (const TNoteOn& note : NoteOns(save("pasted.mid"), pastedDivision))
+            found.emplace(note.track, note.tick, note.key);
+        long first = before.front().tick;
+        long last = first;
+        for (const TNoteOn& note : before) {
+            first = std::min(first, note.tick);
+            last = std::max(last, note.tick);
+        }
+        ASSERT_EQ(first, 0);
+        EXPECT_EQ(found, c.expected(before, last - first, bar));
+
+        ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+        EXPECT_EQ(ReadBytes(save("undone.mid")), ReadBytes(original));
+        app.ExitInstance();
+    }
+}
+
+// The "MIDI To DIZ" dialog drives the conversion of a file another program wrote: it opens with None checked
+// and the grids disabled, and the split by channel disabled for a format-1 file; unchecking None and choosing
+// "1/8 Triplet" draws the duration grid along and shows tuplets, "1/8" takes both back to straight eighths; OK
+// with two measures per system gives a new score laid out two measures a line.
+class CMidiToScoreScript : public test::CQuietScript {
+public:
+    int MidiToScoreDialog(CDialog& dialog) override {
+        auto* options = dynamic_cast<CMidi2ScoreDialog*>(&dialog);
+        if (!options)
+            return 2;
+        ++dialogs;
+        openedWithNone = options->NoneBox()->isChecked() && !options->NoteOnCombo()->isEnabled() &&
+                         options->NoteOnCombo()->currentText() == QStringLiteral("1/128") &&
+                         options->DurationCombo()->currentText() == QStringLiteral("1/128");
+        byChannelEnabled = options->ByChannelBox()->isEnabled();
+        options->NoneBox()->click();
+        options->NoteOnCombo()->setCurrentIndex(5);
+        tripletDuration = options->DurationCombo()->currentText().toStdString();
+        tupletsShown = options->TupletsBox()->isChecked();
+        options->NoteOnCombo()->setCurrentIndex(4);
+        straightDuration = options->DurationCombo()->currentText().toStdString();
+        options->MeasuresCombo()->setCurrentIndex(2);
+        eighth = options->GetNoteOnGrid();
+        return 1;
+    }
+    std::optional<std::string> OpenFileName() override { return openPath; }
+
+    std::optional<std::string> openPath;
+    int dialogs = 0;
+    bool openedWithNone = false;
+    bool byChannelEnabled = true;
+    std::string tripletDuration;
+    bool tupletsShown = false;
+    std::string straightDuration;
+    std::int32_t eighth = 0;
+};
+
+TEST_F(MidiEditorAppTest, TheMidiToScoreDialogsChoicesConvertAFileIntoANewScore) {
+    if (!fs::exists("/usr/bin/lilypond"))
+        GTEST_SKIP() << "lilypond is not installed";
+    RunCommand("cd '" + folder.Path().string() +
+               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    const fs::path source = folder / "tiny-melody.midi";
+    ASSERT_TRUE(fs::exists(source));
+
+    CMidiToScoreScript options;
+    CCorvanelle4App app(&options);
+    ASSERT_TRUE(app.InitInstance({}));
+    options.openPath = source.string();
+    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+    ASSERT_EQ(app.CountDocuments(kDocKindMidi), 1);
+    const std::int32_t division = app.DocumentAt(0)->GetMidi()->GetDivision();
+    ASSERT_TRUE(app.Router().Route(kCmdConvertMidiToScore));
+    EXPECT_EQ(options.dialogs, 1);
+    EXPECT_TRUE(options.openedWithNone);
+    EXPECT_FALSE(options.byChannelEnabled) << "a format-1 file has its tracks already";
+    EXPECT_EQ(options.tripletDuration, "1/8 Triplet");
+    EXPECT_TRUE(options.tupletsShown);
+    EXPECT_EQ(options.straightDuration, "1/8");
+    EXPECT_EQ(options.eighth, division / 2);
+
+    ASSERT_EQ(app.CountDocuments(kDocKindScore), 1);
+    CCorvanelle4Doc* score = app.DocumentAt(0)->GetScore() ? app.DocumentAt(0) : app.DocumentAt(1);
+    ASSERT_NE(score->GetScore(), nullptr);
+    const auto* part = dynamic_cast<const CPart*>(score->GetScore()->GetPart(0));
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->GetSystemManager()->GetSystemCount(), 4);
+    ASSERT_GT(part->GetPageCount(), 0);
+    const CSystemLayout* firstLine = part->FindLineBySystemIndex(0);
+    ASSERT_NE(firstLine, nullptr);
+    EXPECT_EQ(part->FindLineBySystemIndex(1), firstLine) << "two measures a line";
+    EXPECT_NE(part->FindLineBySystemIndex(2), firstLine);
+    app.ExitInstance();
+}
+
+// The metronome dialog from the Playback menu on an open MIDI file: what the user chose is in the program's
+// settings afterwards, all eleven of them, and the recording reads them from there.
+TEST_F(MidiEditorAppTest, TheMetronomeDialogWritesTheRecordingSettings) {
+    if (!fs::exists("/usr/bin/lilypond"))
+        GTEST_SKIP() << "lilypond is not installed";
+    RunCommand("cd '" + folder.Path().string() +
+               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    const fs::path source = folder / "tiny-duo.midi";
+    ASSERT_TRUE(fs::exists(source));
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    script.openPath = source.string();
+    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+    ASSERT_EQ(app.CountDocuments(kDocKindMidi), 1);
+    // Channel 1 first: the keys are named as notes until channel 10 is chosen.
+    app.SetSettingInt(CMidiMetronomeValues::kSettingChannel, 0);
+
+    ASSERT_TRUE(app.Router().Update(kCmdMetronomeSettings).IsEnabled());
+    ASSERT_TRUE(app.Router().Route(kCmdMetronomeSettings));
+    EXPECT_EQ(script.dialogs, 1);
+    EXPECT_EQ(script.preRollWithSynchro, "0");
+    EXPECT_FALSE(script.synchroAfterSpin);
+    EXPECT_EQ(script.preRollAfterSpin, "1");
+    EXPECT_EQ(script.firstKeyName, "Closed Hi Hat") << "channel 10 plays drums";
+    EXPECT_EQ(script.secondKeyName, "Closed Hi Hat");
+
+    using Values = CMidiMetronomeValues;
+    EXPECT_TRUE(app.GetSettingBool(Values::kSettingClicksWhileRecording));
+    EXPECT_TRUE(app.GetSettingBool(Values::kSettingFirstClickOn));
+    EXPECT_TRUE(app.GetSettingBool(Values::kSettingSecondClickOn));
+    EXPECT_FALSE(app.GetSettingBool(Values::kSettingSynchroStart));
+    EXPECT_EQ(app.GetSettingInt(Values::kSettingPreRoll), 1);
+    EXPECT_EQ(app.GetSettingInt(Values::kSettingFirstKey), 42);
+    EXPECT_EQ(app.GetSettingInt(Values::kSettingSecondKey), 37);
+    EXPECT_EQ(app.GetSettingInt(Values::kSettingFirstVelocity), 100);
+    EXPECT_EQ(app.GetSettingInt(Values::kSettingSecondVelocity), 90);
+    EXPECT_EQ(app.GetSettingInt(Values::kSettingChannel), 9);
+    EXPECT_EQ(app.GetSettingInt(Values::kSettingPort), 0);
+    app.ExitInstance();
+}
+
+// The MIDI window's File Settings on a file another program wrote: the dialog shows the first bar's 4/4; OK
+// gives 2/2, 400 beats a minute and 240 ticks a quarter, which the saved file holds (read by midicsv), and one
+// undo gives the file of before (the same events at the same ticks: the ends of a chord's notes may come back
+// in another order).
+TEST_F(MidiEditorAppTest, FileSettingsChangeTheFirstBarTempoAndDivisionInOneUndoStep) {
+    if (!fs::exists("/usr/bin/lilypond") || !fs::exists("/usr/bin/midicsv"))
+        GTEST_SKIP() << "lilypond or midicsv is not installed";
+    RunCommand("cd '" + folder.Path().string() +
+               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    const fs::path source = folder / "tiny-duo.midi";
+    ASSERT_TRUE(fs::exists(source));
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    script.openPath = source.string();
+    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    auto* frame = dynamic_cast<CMidiBaseFrame*>(app.MainFrame()->MdiArea()->subWindowList().value(0));
+    ASSERT_NE(frame, nullptr);
+    app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
+    const fs::path original = folder / "original.mid";
+    ASSERT_TRUE(document.WriteMidiCopy(original.string(), 1));
+
+    ASSERT_TRUE(app.Router().Update(CMidiOverView::kCmdGlobalSettings).IsEnabled());
+    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdGlobalSettings));
+    EXPECT_EQ(script.dialogs, 1);
+    EXPECT_EQ(script.openedSignature, "4/4");
+    const fs::path changed = folder / "changed.mid";
+    ASSERT_TRUE(document.WriteMidiCopy(changed.string(), 1));
+    const std::string csv = RunCommand("/usr/bin/midicsv '" + changed.string() + "'");
+    const std::size_t header = csv.find("Header");
+    ASSERT_NE(header, std::string::npos);
+    const std::string headerLine = csv.substr(header, csv.find('\n', header) - header);
+    EXPECT_EQ(headerLine.substr(headerLine.rfind(',') + 2), "240") << headerLine;
+    EXPECT_NE(csv.find("Time_signature, 2, 1"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("Tempo, 150000"), std::string::npos) << csv;
+
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    const fs::path undone = folder / "undone.mid";
+    ASSERT_TRUE(document.WriteMidiCopy(undone.string(), 1));
+    auto sortedLines = [](const fs::path& file) {
+        std::multiset<std::string> lines;
+        std::istringstream in(RunCommand("/usr/bin/midicsv '" + file.string() + "'"));
+        for (std::string line; std::getline(in, line);)
+            lines.insert(line);
+        return lines;
+    };
+    EXPECT_EQ(sortedLines(undone), sortedLines(original));
+    EXPECT_EQ(ReadBytes(undone).size(), ReadBytes(original).size());
     app.ExitInstance();
 }
 

@@ -179,5 +179,103 @@ TEST(MidiDialogValuesTest, TrackButtonsAndPercentages) {
     EXPECT_TRUE(percent.ChangesAnything());
 }
 
+// Paste Special on a part of 4/4 bars with 120 ticks a quarter (480 a bar).
+TEST(MidiPasteValuesTest, APositionIsWrittenAndReadBackInEitherTimeDisplay) {
+    CMidiTestModel model(6, 2);
+    ASSERT_EQ(model.Midi().GetDivision(), 120);
+    const struct {
+        MidiTimeDisplay display;
+        std::int32_t tick;
+        const char* text;
+    } cases[] = {
+        {MidiTimeDisplay::MeasureBeatTick, 0, "1:1:0000"},
+        {MidiTimeDisplay::MeasureBeatTick, 1, "1:1:0001"},
+        {MidiTimeDisplay::MeasureBeatTick, 479, "1:4:0119"},
+        {MidiTimeDisplay::MeasureBeatTick, 480, "2:1:0000"},
+        {MidiTimeDisplay::MeasureBeatTick, 1000, "3:1:0040"},
+        {MidiTimeDisplay::Ticks, 0, "0"},
+        {MidiTimeDisplay::Ticks, 1000, "1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        model.Midi().SetTimeDisplay(c.display);
+        CMidiPasteValues values(model.Part(), c.tick, 1, 0);
+        EXPECT_EQ(values.PositionText(), c.text);
+        CMidiPasteValues typed(model.Part(), 7, 1, 0);
+        ASSERT_TRUE(typed.TypePosition(c.text));
+        EXPECT_EQ(typed.Position(), c.tick);
+    }
+    for (const char* wrong : {"", "x", "-4", "3:", "a:1:0000"}) {
+        SCOPED_TRACE(wrong);
+        model.Midi().SetTimeDisplay(MidiTimeDisplay::MeasureBeatTick);
+        CMidiPasteValues values(model.Part(), 480, 1, 0);
+        EXPECT_FALSE(values.TypePosition(wrong));
+        EXPECT_FALSE(values.LeavePosition(wrong));
+        EXPECT_EQ(values.Position(), 480);
+    }
+}
+
+TEST(MidiPasteValuesTest, LeavingAndSteppingSnapToTheViewsGridKeepingTheFirstPositionWhenNearer) {
+    CMidiTestModel model(6, 2);
+    model.Midi().SetTimeDisplay(MidiTimeDisplay::Ticks);
+    const struct {
+        std::int32_t snap;  // 0: not opened by a MIDI view
+        const char* typed;
+        std::int32_t left;
+        bool up;
+        std::int32_t stepped;
+    } cases[] = {
+        {60, "1000", 1020, true, 1080},  // 1000 lies 40 past the grid: the next line
+        {60, "105", 100, true, 180},     // the first position 100 is nearer than the grid's 120
+        {60, "110", 120, false, 60},     // as near as the grid: the grid
+        {60, "20", 0, false, 0},         // never below 0
+        {0, "1001", 1001, true, 1121},   // without a view: no snap, a quarter a step
+        {0, "50", 50, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CMidiPasteValues values(model.Part(), 100, 1, c.snap);
+        ASSERT_TRUE(values.TypePosition(c.typed));
+        ASSERT_TRUE(values.LeavePosition(c.typed));
+        EXPECT_EQ(values.Position(), c.left);
+        values.StepPosition(c.up);
+        EXPECT_EQ(values.Position(), c.stepped);
+    }
+}
+
+TEST(MidiPasteValuesTest, TheCountTakesNonZeroDigitsAndItsSpinStaysInsideOneToAHundred) {
+    CMidiTestModel model(2, 2);
+    CMidiPasteValues values(model.Part(), 0, 1, 0);
+    EXPECT_EQ(values.Count(), 1);
+    EXPECT_EQ(values.Mode(), CMidiPasteValues::kModeReplace);
+    EXPECT_EQ(values.Option(), 0);
+    for (const char* wrong : {"", "0", "00", "2x", "-3"}) {
+        EXPECT_FALSE(CMidiPasteValues::IsAcceptableCount(wrong)) << wrong;
+        EXPECT_FALSE(values.LeaveCount(wrong)) << wrong;
+    }
+    EXPECT_EQ(values.Count(), 1);
+    values.StepCount(false);
+    EXPECT_EQ(values.Count(), 1);
+    ASSERT_TRUE(values.LeaveCount("007"));
+    EXPECT_EQ(values.Count(), 7);
+    ASSERT_TRUE(values.LeaveCount("100"));
+    values.StepCount(true);
+    EXPECT_EQ(values.Count(), 100);
+    ASSERT_TRUE(values.LeaveCount("5000"));
+    EXPECT_EQ(values.Count(), 100);
+}
+
+TEST(MidiPasteValuesTest, TheTrackListHoldsThePartsTracksAndTheChoiceStaysInsideIt) {
+    CMidiTestModel model(2, 2);
+    CMidiPasteValues values(model.Part(), 0, 9, 0);
+    ASSERT_EQ(values.TrackCaptions().size(), 3u);  // the conductor and two tracks
+    EXPECT_EQ(values.Track(), 2) << "a track past the last is the last";
+    values.SetTrack(1);
+    values.SetTrack(3);
+    EXPECT_EQ(values.Track(), 1);
+    values.SetMode(7);
+    EXPECT_EQ(values.Mode(), CMidiPasteValues::kModeNewTracks);
+}
+
 }  // namespace
 }  // namespace corv
