@@ -494,7 +494,7 @@ void CCorvanelle4Doc::OnOpenEventListView() {
 }
 
 void CCorvanelle4Doc::OnNewMidiView() {
-    OpenViewChosenInDialog(kViewPianoRoll);
+    OpenViewChosenInDialog(kViewOverview);
 }
 
 }  // namespace corv
