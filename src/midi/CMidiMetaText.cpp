@@ -2,6 +2,7 @@
 
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidiFileBuffer.h"
+#include "midi/CMidiTrack.h"
 #include "midi/MidiStatus.h"
 
 namespace corv {
@@ -31,6 +32,12 @@ CMidiTrackEvent* CMidiMetaText::Clone() const {
 CMidiCopyrightText::CMidiCopyrightText(std::int32_t id) : CMidiMetaText(id, kMetaCopyright) {}
 
 CMidiTrackNameText::CMidiTrackNameText(std::int32_t id) : CMidiMetaText(id, kMetaTrackName) {}
+
+void CMidiTrackNameText::SetText(std::string text) {
+    CMidiMetaText::SetText(std::move(text));
+    if (CMidiTrack* track = GetTrack())
+        track->RefreshNameFromMeta();
+}
 
 CMidiLyricText::CMidiLyricText(std::int32_t id) : CMidiMetaText(id, kMetaLyric) {}
 

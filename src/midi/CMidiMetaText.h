@@ -55,6 +55,9 @@ class CMidiTrackNameText : public CMidiMetaText {
 public:
     explicit CMidiTrackNameText(std::int32_t id);
 
+    // The track in which the text lies takes its name again, so that a change or its undo shows at once.
+    void SetText(std::string text) override;
+
 protected:
     CMidiMetaText* MakeCopy() const override { return new CMidiTrackNameText(GetId()); }
 };

@@ -10,6 +10,7 @@
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiMetaEvent.h"
+#include "midi/CMidiMetaText.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiSystem.h"
@@ -66,6 +67,45 @@ std::string CMidiTrack::GetName() const {
     if (const CStaff* staff = GetStaff())
         return staff->GetName();
     return m_name;
+}
+
+namespace {
+CMidiMetaText* FirstTrackNameText(const CMidiTrack& track) {
+    for (int m = 0; m < track.GetMeasureCount(); ++m) {
+        const CMidiMeasure* measure = track.GetMeasure(m);
+        for (CMidiTrackEvent* event : measure ? measure->GetEvents() : std::vector<CMidiTrackEvent*>{}) {
+            if (IsKind(event, kMidiMeta, kMetaTrackName))
+                if (auto* text = dynamic_cast<CMidiMetaText*>(event))
+                    return text;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool CMidiTrack::SetNameWithUndo(COperationRecorder* recorder, const std::string& name) {
+    if (CStaff* staff = GetStaff())
+        return staff->SetNameAndAbbreviationWithUndo(recorder, name, name);
+    CMidiMetaText* text = FirstTrackNameText(*this);
+    if (text == nullptr) {
+        CMidiMeasure* first = GetFirstMeasure();
+        if (first == nullptr)
+            return false;
+        text = dynamic_cast<CMidiMetaText*>(
+            CMidiTrackEvent::InsertWithUndo(recorder, *first, 0, kMidiMeta, kMetaTrackName));
+        if (text == nullptr)
+            return false;
+    }
+    const bool done = text->SetTextWithUndo(recorder, name);
+    RefreshNameFromMeta();
+    return done;
+}
+
+void CMidiTrack::RefreshNameFromMeta() {
+    if (GetStaff() != nullptr)
+        return;
+    const CMidiMetaText* text = FirstTrackNameText(*this);
+    SetName(text ? text->GetText() : std::string());
 }
 
 std::string CMidiTrack::GetCaption(bool shortForm) const {

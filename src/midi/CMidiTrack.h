@@ -59,6 +59,13 @@ public:
     // the model has two parts or more, "Part  p, Track  n" first.
     std::string GetCaption(bool shortForm) const;
     void SetName(std::string name) { m_name = std::move(name); }
+    // Renames the track as an undoable change: a staff's track through its staff (name and abbreviation), any
+    // other track through its first track-name text, made at the start of its first measure when it has none.
+    // False when nothing could take the name (no measure) or the recorder refused the change.
+    bool SetNameWithUndo(COperationRecorder* recorder, const std::string& name);
+    // The own name becomes the text of the track's first track-name text (empty when there is none); a staff's
+    // track keeps its staff's name.
+    void RefreshNameFromMeta();
 
     // Measures.
     int GetMeasureCount() const { return static_cast<int>(m_measures.size()); }

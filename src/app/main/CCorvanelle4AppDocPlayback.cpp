@@ -19,6 +19,7 @@
 #include "app/ui/CCVMiniConsole.h"
 #include "app/ui/CMidiBaseFrame.h"
 #include "app/ui/CMidiConsole.h"
+#include "app/ui/CMidiNewView.h"
 #include "app/ui/CStepRecWnd.h"
 #include "app/ui/IDialogScript.h"
 #include "app/ui/MidiEditorDialogs.h"
@@ -231,11 +232,34 @@ public:
         return true;
     }
 
-    IDocumentView* OpenMidiView(CCorvanelle4Doc& document, int /*kind*/, CMidiPart* /*part*/,
-                                CMidiTrack* /*track*/) override {
-        // The MIDI window of the document: its track overview is the one MIDI view the program has.
+    IDocumentView* OpenMidiView(CCorvanelle4Doc& document, int /*kind*/, CMidiPart* part, CMidiTrack* track) override {
+        // The MIDI window of the document: its track overview is the one MIDI view the program has, on the part
+        // chosen or the chosen track's part.
         CMidiBaseFrame* frame = m_app.AddMidiFrame(document);
-        return frame ? &frame->View() : nullptr;
+        if (frame == nullptr)
+            return nullptr;
+        if (CMidiPart* shown = part ? part : (track ? track->GetPart() : nullptr))
+            frame->View().SetPart(shown);
+        return &frame->View();
+    }
+
+    bool RunNewViewDialog(CCorvanelle4Doc& document, int& kind, CMidiTrack*& track) override {
+        CMidi* model = document.GetMidi();
+        if (model == nullptr)
+            return false;
+        CMidiNewView dialog(*model, kind, m_app.m_mainFrame.get());
+        int answer = 2;
+        if (m_app.m_script == nullptr) {
+            answer = dialog.DoModal();
+        } else {
+            dialog.UpdateData(false);
+            answer = m_app.m_script->ScoreDialog(dialog) == 1 && dialog.UpdateData(true) ? 1 : 2;
+        }
+        if (answer != 1)
+            return false;
+        kind = dialog.Kind();
+        track = dialog.Track();
+        return true;
     }
 
     void BringToTop(IDocumentView* view) override {

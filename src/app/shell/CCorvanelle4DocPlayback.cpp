@@ -502,7 +502,7 @@ void CCorvanelle4Doc::OnOpenEventListView() {
 }
 
 void CCorvanelle4Doc::OnNewMidiView() {
-    OpenViewChosenInDialog(kViewPianoRoll);
+    OpenViewChosenInDialog(kViewOverview);
 }
 
 }  // namespace corv

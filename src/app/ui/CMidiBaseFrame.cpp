@@ -44,7 +44,7 @@ QMenu* AddMidiEditorMenu(CCommandRouter& router, QMenuBar& bar) {
     add(menu, "Set Play &Range...", CMidiOverView::kCmdSetPlayRange);
     add(menu, "Delete &Track", CMidiOverView::kCmdDeleteTrack);
     add(menu, "&Velocity and Duration...", CMidiOverView::kCmdVelocityDuration);
-    add(menu, "&File Settings...", CMidiOverView::kCmdGlobalSettings);
+    add(menu, "&Global Settings...", CMidiOverView::kCmdGlobalSettings);
     menu->addSeparator();
     add(menu, "&Previous Page", CMidiOverView::kCmdPreviousPage);
     add(menu, "&Next Page", CMidiOverView::kCmdNextPage);

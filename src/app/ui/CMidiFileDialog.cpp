@@ -2,40 +2,111 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include "app/ui/MidiEditorDialogs.h"
 
 namespace corv {
 
-CMidiFileDialog::CMidiFileDialog(const TMidiFileValues& values, QWidget* parent)
-    : CMidiSystemDialog(values.system, parent), m_divisionValue(values.division), m_division(new QComboBox(this)) {
-    setWindowTitle(QStringLiteral("File Settings"));
-    m_division->setEditable(true);
-    for (const int division : {48, 96, 120, 192, 240, 384, 480, 960})
-        m_division->addItem(QString::number(division));
-    // Above the OK and Cancel row.
-    if (auto* form = qobject_cast<QFormLayout*>(layout()))
-        form->insertRow(std::max(0, form->rowCount() - 1), QStringLiteral("Ticks per quarter"), m_division);
+namespace {
+QString KeyName(int index) {
+    const int accidentals = index - 7;
+    if (accidentals == 0)
+        return QStringLiteral("No accidentals");
+    if (accidentals < 0)
+        return QString::asprintf("%d flat%s", -accidentals, accidentals == -1 ? "" : "s");
+    return QString::asprintf("%d sharp%s", accidentals, accidentals == 1 ? "" : "s");
 }
+}  // namespace
 
-TMidiFileValues CMidiFileDialog::FileValues() const {
-    TMidiFileValues values;
-    values.system = Values();
-    values.division = m_divisionValue;
-    return values;
+CMidiFileDialog::CMidiFileDialog(const TMidiFileValues& values, QWidget* parent)
+    : CDialog(parent),
+      m_values(values),
+      m_tempoEdit(new QLineEdit(this)),
+      m_tempoBar(MakePairedScrollBar(values.system.tempoMin, values.system.tempoMax, values.system.tempo, this)),
+      m_division(new QComboBox(this)),
+      m_numerator(new QComboBox(this)),
+      m_denominator(new QComboBox(this)),
+      m_key(new QComboBox(this)),
+      m_major(new QRadioButton(QStringLiteral("Major"), this)),
+      m_minor(new QRadioButton(QStringLiteral("Minor"), this)),
+      m_scheme(new QComboBox(this)) {
+    setWindowTitle(QStringLiteral("Global Settings"));
+    m_division->setEditable(true);
+    for (const int division : MidiDivisionChoices())
+        m_division->addItem(QString::number(division));
+    for (int n = 1; n <= 32; ++n)
+        m_numerator->addItem(QString::number(n));
+    for (int d = 1; d <= 64; d *= 2)
+        m_denominator->addItem(QString::number(d));
+    for (int i = 0; i <= 14; ++i)
+        m_key->addItem(KeyName(i));
+    for (const std::string& name : MidiNamingSchemeNames())
+        m_scheme->addItem(QString::fromStdString(name));
+
+    auto* layout = new QFormLayout(this);
+    layout->addRow(QStringLiteral("Tempo"), m_tempoEdit);
+    layout->addRow(m_tempoBar);
+    layout->addRow(QStringLiteral("Ticks per quarter"), m_division);
+    layout->addRow(QStringLiteral("Beats"), m_numerator);
+    layout->addRow(QStringLiteral("Beat unit"), m_denominator);
+    layout->addRow(QStringLiteral("Key"), m_key);
+    auto* modes = new QHBoxLayout;
+    modes->addWidget(m_major);
+    modes->addWidget(m_minor);
+    layout->addRow(modes);
+    layout->addRow(QStringLiteral("Instrument names"), m_scheme);
+
+    m_tempoCheck = new CNumberEditCheck(m_tempoEdit, IsAcceptableCountText,
+                                        [this](const std::string& text) -> std::optional<std::string> {
+                                            if (!m_values.system.LeaveTempo(text))
+                                                return std::nullopt;
+                                            m_tempoBar->setRange(m_values.system.tempoMin, m_values.system.tempoMax);
+                                            m_tempoBar->setValue(m_values.system.tempo);
+                                            return std::to_string(m_values.system.tempo);
+                                        });
+    QObject::connect(m_tempoBar, &QScrollBar::valueChanged, m_tempoEdit, [this](int value) {
+        m_values.system.tempo = value;
+        m_tempoCheck->SetText(std::to_string(value));
+        m_tempoEdit->setText(QString::number(value));
+    });
+    AddOkCancelRow(*layout);
 }
 
 void CMidiFileDialog::DoDataExchange(CDataExchange& exchange) {
-    CMidiSystemDialog::DoDataExchange(exchange);
     if (!exchange.IsSaving()) {
-        m_division->setEditText(QString::number(m_divisionValue));
+        m_tempoEdit->setText(QString::number(m_values.system.tempo));
+        m_tempoCheck->SetText(std::to_string(m_values.system.tempo));
+        m_division->setEditText(QString::number(m_values.division));
+        m_numerator->setCurrentIndex(m_values.system.numeratorIndex);
+        m_denominator->setCurrentIndex(m_values.system.denominatorIndex);
+        m_key->setCurrentIndex(m_values.system.keyIndex);
+        (m_values.system.mode == 0 ? m_major : m_minor)->setChecked(true);
+        m_scheme->setCurrentIndex(std::clamp(m_values.namingScheme, 0, m_scheme->count() - 1));
         return;
     }
-    TMidiFileValues typed;
-    if (!typed.LeaveDivision(m_division->currentText().toStdString())) {
+    const std::optional<int> division =
+        TMidiFileValues::ParseDivision(m_division->currentText().trimmed().toStdString());
+    if (!division) {
+        m_division->setFocus();
         exchange.Fail();
         return;
     }
-    m_divisionValue = typed.division;
+    m_values.division = *division;
+    m_values.system.numeratorIndex = std::max(0, m_numerator->currentIndex());
+    m_values.system.denominatorIndex = std::max(0, m_denominator->currentIndex());
+    m_values.system.keyIndex = std::max(0, m_key->currentIndex());
+    m_values.system.mode = m_minor->isChecked() ? 1 : 0;
+    m_values.namingScheme = std::max(0, m_scheme->currentIndex());
+    const std::string tempo = m_tempoEdit->text().toStdString();
+    // A model without a tempo event shows 0, which OK leaves as it is.
+    if (!tempo.empty() && tempo != "0" && !m_values.system.LeaveTempo(tempo))
+        exchange.Fail();
 }
 
 }  // namespace corv

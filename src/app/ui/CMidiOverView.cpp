@@ -9,7 +9,6 @@
 
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/MidiDialogValues.h"
-#include "app/shell/MidiFileSettingsValues.h"
 #include "app/shell/MidiOverviewPainter.h"
 #include "app/ui/CMidiFileDialog.h"
 #include "app/ui/MidiEditorDialogs.h"
@@ -37,6 +36,7 @@ constexpr std::int32_t kUndoCut = 44183;
 constexpr std::int32_t kUndoPaste = 44093;
 constexpr std::int32_t kUndoRemoveTrack = 44171;
 constexpr std::int32_t kUndoChangeKeySignature = 44069;
+constexpr std::int32_t kUndoChangeStaffName = 44133;
 constexpr double kClickZoom = 1.5;
 constexpr int kDividerSlack = 2;
 
@@ -504,10 +504,19 @@ void CMidiOverView::RunTrackDialog(int index) {
     CMidiTrackDialog dialog(*track, this);
     if (m_services.runDialog(dialog) != 1)
         return;
+    COperationRecorder* recorder = m_document->GetOperationRecorder();
     // A new track at the end of the part, named as typed.
-    if (dialog.NewTrackRequested() && HasSeparateConductor() &&
-        m_part->InsertTrackWithUndo(m_document->GetOperationRecorder(), m_part->GetTrackCount(false), dialog.Name()))
-        m_document->SetModifiedFlag(true);
+    if (dialog.NewTrackRequested()) {
+        if (HasSeparateConductor() &&
+            m_part->InsertTrackWithUndo(recorder, m_part->GetTrackCount(false), dialog.Name()))
+            m_document->SetModifiedFlag(true);
+    } else if (dialog.Name() != track->GetName() && recorder != nullptr) {
+        // Another name for the track, one step "Change staff name".
+        recorder->Begin(kUndoChangeStaffName);
+        track->SetNameWithUndo(recorder, dialog.Name());
+        if (recorder->End())
+            m_document->SetModifiedFlag(true);
+    }
     NotifyAll(kHintRefresh);
 }
 
@@ -542,6 +551,18 @@ void CMidiOverView::RunSystemDialog(CPoint at) {
         recorder->End();
         m_document->SetModifiedFlag(true);
     }
+    NotifyAll(kHintRefresh);
+}
+
+void CMidiOverView::RunFileDialog() {
+    if (!m_part || m_part->GetSystemCount() == 0 || !EditsAllowed() || !m_services.runDialog)
+        return;
+    CScore* score = m_document->IsScoreDocument() ? m_document->GetScore() : nullptr;
+    CMidiFileDialog dialog(TMidiFileValues::FromPart(*m_part, score), this);
+    if (m_services.runDialog(dialog) != 1)
+        return;
+    if (ApplyMidiFileValues(m_document->GetOperationRecorder(), *m_part, dialog.Values(), score))
+        m_document->SetModifiedFlag(true);
     NotifyAll(kHintRefresh);
 }
 
@@ -584,22 +605,9 @@ bool CMidiOverView::OnCommand(int id) {
         case kCmdVelocityDuration:
             RunVelocityDurationDialog();
             return true;
-        case kCmdGlobalSettings: {
-            // Time signature, key and tempo of the shown part's first system and the ticks per quarter, in one
-            // edit.
-            if (!EditsAllowed() || !m_part || !m_services.runDialog)
-                return true;
-            CMidiFileDialog dialog(TMidiFileValues::FromPart(*m_part), this);
-            if (m_services.runDialog(dialog) != 1)
-                return true;
-            COperationRecorder* recorder = m_document->GetOperationRecorder();
-            const int before = m_document->GetHistory().GetUndoCount();
-            if (ApplyMidiFileSettings(*m_part, dialog.FileValues(), recorder) &&
-                m_document->GetHistory().GetUndoCount() != before)
-                m_document->SetModifiedFlag(true);
-            NotifyAll(kHintRefresh);
+        case kCmdGlobalSettings:
+            RunFileDialog();
             return true;
-        }
         case kCmdPreviousPage:
             ChangePage(MidiPreviousPartIndex(m_part ? m_part->GetPartIndex() : -1, midi ? midi->GetPartCount() : 0));
             return true;
@@ -670,7 +678,7 @@ bool CMidiOverView::OnUpdateCommand(CCmdUI& state) {
             state.Enable(EditsAllowed() && selection);
             return true;
         case kCmdGlobalSettings:
-            state.Enable(EditsAllowed() && m_part != nullptr);
+            state.Enable(EditsAllowed() && m_part && m_part->GetSystemCount() > 0);
             return true;
         case kCmdPaste:
         case kCmdPasteSpecial:
@@ -924,6 +932,8 @@ void CMidiOverView::mouseDoubleClickEvent(QMouseEvent* event) {
         return;
     if (at.y < m_scales.HeaderHeight() && at.x >= m_scales.LabelWidth())
         RunSystemDialog(at);
+    else if (at.y < m_scales.HeaderHeight() && at.x >= 0)
+        RunFileDialog();
 }
 
 void CMidiOverView::ZoomIn() {

@@ -180,6 +180,8 @@ private:
     void RunSelectionDialog();
     void RunTrackDialog(int track);
     void RunSystemDialog(CPoint at);
+    // Global settings: the file dialog on the shown part, its OK one undoable step.
+    void RunFileDialog();
     void RunPlayRangeDialog();
     void SelectInBand(const CRect& band);
     // The divider under a client point: row divider (0 header, r+1 row) or bar divider (0 labels, k bar), -1.

@@ -24,7 +24,12 @@
 #include "midi/CMidiPart.h"
 #include "midi/CMidiProgramChange.h"
 #include "midi/CMidiTrack.h"
+#include "model/COpStaffVoiceMix.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
 #include "model/CStaff.h"
+#include "model/CSystemManager.h"
+#include "model/UndoRecording.h"
 #include "playback/CMidiDeviceManager.h"
 
 namespace corv {
@@ -161,6 +166,99 @@ bool ChangeProgramWithUndo(COperationRecorder* recorder, CMidiTrack& track, CMid
 }
 }  // namespace
 
+namespace {
+std::vector<CStaff*> ScoreStaves(const CScore& score) {
+    std::vector<CStaff*> staves;
+    for (int p = 0; p < score.GetPartCount(); ++p) {
+        const auto* part = dynamic_cast<const CPart*>(score.GetPart(p));
+        const CSystemManager* manager = part ? part->GetSystemManager() : nullptr;
+        for (int i = 0; manager && i < manager->GetNonOssiaStaffCount(); ++i)
+            if (CStaff* staff = manager->GetNonOssiaStaff(i))
+                staves.push_back(staff);
+    }
+    return staves;
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
+std::vector<std::string> PartNameChoices(const CScore& score) {
+    std::vector<std::string> names;
+    for (const CStaff* staff : ScoreStaves(score)) {
+        const std::string name = staff->GetName();
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    const CInstrumentTemplateTable& templates = score.GetInstrumentTemplates();
+    for (int index = 0; index < templates.GetCount(); ++index)
+        names.push_back(templates.GetName(index));
+    return names;
+}
+
+bool ApplyPartName(COperationRecorder* recorder, CMidiTrack& track, const std::string& typed) {
+    CStaff* staff = track.GetStaff();
+    const CMidi* midi = track.GetMidi();
+    CScore* score = midi ? midi->GetScore() : nullptr;
+    if (staff == nullptr || score == nullptr || recorder == nullptr)
+        return false;
+    std::string name = typed;
+    recorder->Begin(kUndoChangeStaffName);
+    bool done = true;
+    const CInstrumentTemplateTable& templates = score->GetInstrumentTemplates();
+    int chosen = -1;
+    for (int index = 0; index < templates.GetCount() && chosen < 0; ++index)
+        if (SameNameIgnoringCase(templates.GetName(index), typed))
+            chosen = index;
+    if (chosen >= 0) {
+        // A template's name gives the staff that template, and its program to every voice.
+        name = templates.GetName(chosen);
+        done = staff->SetTemplateWithUndo(recorder, chosen) && done;
+        const auto program = static_cast<std::uint8_t>(templates.GetAt(chosen).program & 0x7F);
+        for (int voice = 0; voice < CStaff::kVoiceCount; ++voice) {
+            done = staff->SetVoiceInstrumentWithUndo(recorder, voice, program) && done;
+            if (CMidiInstrument* instrument = staff->GetVoice(voice)) {
+                instrument->SetTransposition(CMidiInstrument::kTranspositionOfStaff);
+                instrument->SetCurrentProgram(CMidiInstrument::kNoCurrentProgram);
+            }
+        }
+    } else {
+        // The name of another staff: every voice plays as the same voice of that staff.
+        for (CStaff* other : ScoreStaves(*score)) {
+            if (other == staff || !SameNameIgnoringCase(other->GetName(), typed))
+                continue;
+            for (int voice = 0; voice < CStaff::kVoiceCount; ++voice) {
+                done = staff->SetVoiceInstrumentWithUndo(recorder, voice, other->GetVoiceProgram(voice)) && done;
+                CMidiInstrument* mine = staff->GetVoice(voice);
+                const CMidiInstrument* theirs = other->GetVoice(voice);
+                if (mine && theirs)
+                    mine->SetTransposition(theirs->GetTransposition());
+            }
+            break;
+        }
+    }
+    done = track.SetNameWithUndo(recorder, name) && done;
+    return recorder->End() && done;
+}
+
+namespace {
+// The program a staff voice plays: its own, else its template's.
+int StaffVoiceProgram(CStaff& staff, int voice) {
+    const std::uint8_t own = staff.GetVoiceProgram(voice);
+    if (own != CMidiInstrument::kProgramOfStaff)
+        return own;
+    const CInstrumentTemplateTable* templates = staff.GetInstrumentTemplates();
+    if (templates == nullptr || staff.GetTemplate() < 0 || staff.GetTemplate() >= templates->GetCount())
+        return -1;
+    return templates->GetAt(staff.GetTemplate()).program;
+}
+}  // namespace
+
+CStaff* CTrackStrip::LinkedStaff() const {
+    return m_midi.GetScore() != nullptr && m_voiceIndex >= 0 ? m_track.GetStaff() : nullptr;
+}
+
 const std::vector<CTrackStrip*>& CTrackStrip::AllStrips() {
     return Registry();
 }
@@ -190,9 +288,13 @@ void CTrackStrip::Create(QWidget* parent, int top, int height, const std::array<
         m_name = new CNameEdit(parent, [this] { OnItemAction(kNameEdit, 0, 0); });
         m_name->setGeometry(Place(column(kNameEdit), top, height, 6));
     } else {
-        m_name = new CNameEdit(parent, nullptr);
-        m_name->setReadOnly(true);
-        m_name->setGeometry(Place(column(kNameEdit), top, height, 6));
+        m_partName = new CMCComboBox(parent, 0, CMCComboBox::kDropDown);
+        m_partName->setGeometry(Place(column(kPartName), top, height, 6));
+        m_partName->SetLeftAligned();
+        m_partName->SetNotify([this](int code) {
+            if (code == CMCComboBox::kKillFocus || code == CMCComboBox::kSelEndOk || code == CMCComboBox::kEditChange)
+                OnItemAction(kPartName, code, 0);
+        });
     }
 
     m_channel = new CMCComboBox(parent, 0, CMCComboBox::kDropDownList);
@@ -261,10 +363,11 @@ void CTrackStrip::Create(QWidget* parent, int top, int height, const std::array<
             OnItemAction(kTransposition, code, 0);
     });
 
-    const QList<QWidget*> controls = {m_label, m_box,    m_name,       m_channel, m_port,    m_program,      m_mute,
-                                      m_solo,  m_volume, m_volumeText, m_pan,     m_panText, m_transposition};
+    const QList<QWidget*> controls = {m_label, m_box,  m_name,   m_partName,   m_channel, m_port,    m_program,
+                                      m_mute,  m_solo, m_volume, m_volumeText, m_pan,     m_panText, m_transposition};
     for (QWidget* control : controls)
-        control->show();
+        if (control)
+            control->show();
     m_lock->setVisible(linked);
     Refresh(0, kItems - 1);
 }
@@ -304,9 +407,24 @@ void CTrackStrip::Refresh(int first, int last) {
                     m_box->SetNumber(voice ? m_voiceIndex : m_instrument.GetChannel());
                 }
                 break;
+            case kHiddenName:
+                m_hiddenName = m_track.GetName();
+                break;
             case kNameEdit:
                 if (m_name)
                     m_name->setText(QString::fromStdString(m_track.GetName()));
+                break;
+            case kPartName:
+                if (m_partName && m_midi.GetScore()) {
+                    m_partName->ResetContent();
+                    for (const std::string& name : PartNameChoices(*m_midi.GetScore()))
+                        m_partName->AddString(QString::fromStdString(name));
+                    const QString current = QString::fromStdString(m_track.GetName());
+                    const int found = m_partName->FindStringExact(current);
+                    if (found >= 0)
+                        m_partName->SetCurSel(found);
+                    m_partName->SetText(current);
+                }
                 break;
             case kChannel:
                 if (m_channel)
@@ -379,10 +497,28 @@ void CTrackStrip::OnItemAction(int item, int code, int position) {
             if (m_name == nullptr || m_name->isReadOnly())
                 return;
             const std::string typed = m_name->text().toStdString();
+            COperationRecorder* recorder = m_midi.GetOperationRecorder();
+            if (typed == m_hiddenName || recorder == nullptr)
+                return;
+            recorder->Begin(kUndoChangeStaffName);
+            m_track.SetNameWithUndo(recorder, typed);
+            recorder->End();
+            RefreshTrackStrips(nullptr, kHiddenName, kPartName);
+            updateViews();
+            return;
+        }
+        case kPartName: {
+            if (m_partName == nullptr)
+                return;
+            if (code == CMCComboBox::kEditChange) {
+                m_partName->SelectString(m_partName->Text());
+                return;
+            }
+            const std::string typed = m_partName->Text().toStdString();
             if (typed == m_track.GetName())
                 return;
-            m_track.SetName(typed);
-            RefreshTrackStrips(nullptr, kHiddenName, kPartName);
+            ApplyPartName(m_midi.GetOperationRecorder(), m_track, typed);
+            RefreshTrackStrips(nullptr, kHiddenName, kProgram);
             updateViews();
             return;
         }
@@ -416,8 +552,18 @@ void CTrackStrip::OnItemAction(int item, int code, int position) {
             return;
         case kProgram: {
             const auto program = static_cast<std::uint8_t>(m_program->GetItemData(m_program->GetCurSel()));
-            ChangeProgramWithUndo(m_midi.GetOperationRecorder(), m_track, m_instrument, program);
-            m_instrument.SetProgram(program);
+            COperationRecorder* recorder = m_midi.GetOperationRecorder();
+            if (CStaff* staff = LinkedStaff()) {
+                // A staff voice's program is the document's: it changes through the staff, and undo takes it back.
+                if (recorder != nullptr && StaffVoiceProgram(*staff, m_voiceIndex) != program) {
+                    recorder->Begin(kUndoChangeInstrument);
+                    staff->SetVoiceInstrumentWithUndo(recorder, m_voiceIndex, program);
+                    recorder->End();
+                }
+            } else {
+                ChangeProgramWithUndo(recorder, m_track, m_instrument, program);
+                m_instrument.SetProgram(program);
+            }
             m_instrument.SetCurrentProgram(program);
             if (playing)
                 m_instrument.SendSetup();
@@ -491,9 +637,22 @@ void CTrackStrip::OnController(int item, int code, int position) {
                        code == CMCScrollBar::kThumbPosition || code == 8;
     if (!apply)
         return;
-    // While stopped the change is an edit of the track, which undo takes back.
-    if (!playing)
-        SetControllerWithUndo(m_midi.GetOperationRecorder(), m_track, m_instrument, volume ? 7 : 10, value);
+    // While stopped the change is an edit of the track, which undo takes back; a staff voice keeps its volume and
+    // pan in the document, which the same step takes back too.
+    COperationRecorder* recorder = m_midi.GetOperationRecorder();
+    CStaff* staff = LinkedStaff();
+    if (!playing && staff != nullptr && recorder != nullptr) {
+        TVoiceMix mix = TVoiceMix::Of(m_instrument);
+        (volume ? mix.volume : mix.pan) = value;
+        (volume ? mix.volumeSet : mix.panSet) = true;
+        recorder->Begin(kUndoChangeControllerValue);
+        SetControllerWithUndo(recorder, m_track, m_instrument, volume ? 7 : 10, value);
+        if (!(TVoiceMix::Of(m_instrument) == mix))
+            RecordOrExecute<COpStaffVoiceMix>(recorder, staff, m_voiceIndex, mix);
+        recorder->End();
+    } else if (!playing) {
+        SetControllerWithUndo(recorder, m_track, m_instrument, volume ? 7 : 10, value);
+    }
     if (volume)
         m_instrument.SetVolume(value);
     else

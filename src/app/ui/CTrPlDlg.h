@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -24,6 +25,9 @@ class CMidi;
 class CMidiDeviceManager;
 class CMidiInstrument;
 class CMidiTrack;
+class COperationRecorder;
+class CScore;
+class CStaff;
 
 // What the rows need from outside: the device manager (may be null), whether the model plays, and the views'
 // update after a change.
@@ -77,6 +81,8 @@ public:
     CMidiInstrument& Instrument() const { return m_instrument; }
     QLabel* Label() const { return m_label; }
     CChanBox* VoiceBox() const { return m_box; }
+    QLineEdit* NameEdit() const { return m_name; }
+    CMCComboBox* PartName() const { return m_partName; }
     CMCComboBox* Channel() const { return m_channel; }
     CMCComboBox* Program() const { return m_program; }
     CMCCheckBox* Mute() const { return m_mute; }
@@ -87,6 +93,8 @@ public:
     static const std::vector<CTrackStrip*>& AllStrips();
 
 private:
+    // The staff whose voice the row plays, for a score-linked row.
+    CStaff* LinkedStaff() const;
     void FillPrograms();
     void OnController(int item, int code, int position);
 
@@ -98,6 +106,8 @@ private:
     QLabel* m_label = nullptr;
     CChanBox* m_box = nullptr;
     QLineEdit* m_name = nullptr;
+    CMCComboBox* m_partName = nullptr;
+    std::string m_hiddenName;
     CMCComboBox* m_channel = nullptr;
     CMCComboBox* m_port = nullptr;
     CMCCheckBox* m_lock = nullptr;
@@ -111,6 +121,15 @@ private:
     CMCComboBox* m_transposition = nullptr;
     int m_voiceIndex = -1;
 };
+
+// The part names a score-linked row offers: every staff's name once (empty ones left out), then the names of the
+// score's instrument templates in table order.
+std::vector<std::string> PartNameChoices(const CScore& score);
+// Gives the track's staff a part name as one undoable step "Change staff name": a template's name (any case) gives
+// the staff that template and its program in all four voices (spelled as the template has it); another staff's name
+// gives each voice that staff's program and transposition of the same voice; the track takes the name in every
+// case. False, with nothing done, without a staff or a recorder.
+bool ApplyPartName(COperationRecorder* recorder, CMidiTrack& track, const std::string& typed);
 
 // Refreshes items first..last of every row whose instrument shares the output of `instrument` (every row for null).
 void RefreshTrackStrips(const CMidiInstrument* instrument, int first, int last);

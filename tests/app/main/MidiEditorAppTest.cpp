@@ -17,6 +17,10 @@
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QtTest/QTest>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +43,7 @@
 #include "app/ui/CMidiBaseFrame.h"
 #include "app/ui/CMidiConsole.h"
 #include "app/ui/CMidiFileDialog.h"
+#include "app/ui/CMidiNewView.h"
 #include "app/ui/CTrPlDlg.h"
 #include "app/ui/MidiEditorDialogs.h"
 #include "app/ui/MidiRecordingDialogs.h"
@@ -81,6 +86,11 @@ public:
             return AnswerMetronome(*metronome);
         if (auto* file = dynamic_cast<CMidiFileDialog*>(&dialog))
             return AnswerFile(*file);
+        if (auto* choice = dynamic_cast<CMidiNewView*>(&dialog)) {
+            ++newViews;
+            newViewKind = choice->KindCombo()->currentIndex();
+            return 1;
+        }
         auto* percentages = dynamic_cast<CMidiVelocityDurationDialog*>(&dialog);
         if (!percentages)
             return 2;
@@ -153,6 +163,8 @@ public:
     std::string shownPosition;
     std::string zeroCountReadsBack;
     int zeroCountBeeps = 0;
+    int newViews = 0;
+    int newViewKind = -1;
     std::optional<std::string> openPath;
 };
 
@@ -270,6 +282,70 @@ TEST_F(MidiEditorAppTest, AFileOpensInTheMidiWindowAndItsEditsSaveAndUndoExactly
 
 // The MIDI window's Playback Console command opens the console on the document, with a row per track; the
 // command again closes it and, for a pure MIDI document, offers the conversion to a score (answered Cancel here).
+// A score opened from MusicXML: Ctrl+I offers the overview and opens the MIDI window on the score's twin; Select
+// All and 50 % velocity there change the score itself (the saved document, opened again, plays the halved
+// velocities), and undo gives the saved document's bytes back.
+TEST_F(MidiEditorAppTest, OnAScoreTheVelocityStepChangesTheScoreAndUndoGivesTheSavedBytesBack) {
+    if (!fs::exists("/usr/bin/midicsv"))
+        GTEST_SKIP() << "midicsv is not installed";
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    script.openPath =
+        (fs::path(CORV_TEST_DATA_DIR) / "interchange/musicxml/testsuite/01a-Pitches-Pitches.xml").string();
+    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+    ASSERT_EQ(app.CountDocuments(kDocKindScore), 1);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    ASSERT_TRUE(app.Router().Route(kCmdNewMidiView));
+    EXPECT_EQ(script.newViews, 1);
+    EXPECT_EQ(script.newViewKind, CMidiNewView::kOverview) << "Ctrl+I offers the overview";
+    CMidiBaseFrame* frame = nullptr;
+    for (QMdiSubWindow* window : app.MainFrame()->MdiArea()->subWindowList())
+        if (auto* midi = dynamic_cast<CMidiBaseFrame*>(window))
+            frame = midi;
+    ASSERT_NE(frame, nullptr) << "the chosen view opens";
+    app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
+    CMidiOverView& view = frame->View();
+
+    auto saveDiz = [&](const char* name) {
+        const fs::path path = folder / name;
+        EXPECT_TRUE(document.SaveAsType(path.string(), 0, false));
+        return path;
+    };
+    auto velocities = [&](CCorvanelle4Doc& of, const char* name) {
+        const fs::path path = folder / name;
+        EXPECT_TRUE(of.WriteMidiCopy(path.string(), 1));
+        int division = 0;
+        std::multiset<std::pair<int, int>> found;  // (key, velocity)
+        for (const TNoteOn& note : NoteOns(path, division))
+            found.emplace(note.key, note.velocity);
+        return found;
+    };
+    const std::string before = ReadBytes(saveDiz("before.diz"));
+    const auto played = velocities(document, "before.mid");
+    ASSERT_FALSE(played.empty());
+
+    ASSERT_TRUE(app.Router().Route(57642));
+    ASSERT_TRUE(view.GetPart()->HasSelection());
+    script.velocity = 50;
+    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdVelocityDuration));
+    EXPECT_EQ(script.dialogs, 1);
+    const fs::path scaled = saveDiz("scaled.diz");
+    EXPECT_TRUE(ReadBytes(scaled) != before) << "the score holds the new velocities";
+    {
+        // The saved score, opened again, plays the halved velocities.
+        CCorvanelle4App other(&script);
+        ASSERT_TRUE(other.InitInstance({}));
+        ASSERT_NE(other.OpenDocument(scaled.string()), nullptr);
+        std::multiset<std::pair<int, int>> expected;
+        for (const auto& [key, velocity] : played)
+            expected.emplace(key, std::clamp((velocity + 1) / 2, 1, 127));
+        EXPECT_EQ(velocities(*other.DocumentAt(0), "reopened.mid"), expected);
+        other.ExitInstance();
+    }
+    ASSERT_TRUE(document.Undo());
+    EXPECT_TRUE(ReadBytes(saveDiz("undone.diz")) == before) << "undo gives the saved bytes back";
+}
+
 TEST_F(MidiEditorAppTest, ThePlaybackConsoleCommandOpensTheConsoleOnTheMidiDocumentAndClosesIt) {
     if (!fs::exists("/usr/bin/lilypond"))
         GTEST_SKIP() << "lilypond is not installed";

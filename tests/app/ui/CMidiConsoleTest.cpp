@@ -13,19 +13,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CMidiFileInterchange.h"
 #include "app/shell/CommandIds.h"
 #include "app/ui/CChanBox.h"
 #include "app/ui/CMCButton.h"
+#include "app/ui/CMCComboBox.h"
 #include "app/ui/CMCScrollBar.h"
 #include "app/ui/CTrPlDlg.h"
 #include "doctables/CInstrumentList.h"
+#include "doctables/CInstrumentTemplateTable.h"
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiControlEvent.h"
@@ -33,6 +39,8 @@
 #include "midi/CMidiPart.h"
 #include "midi/CMidiTrack.h"
 #include "midi/SmfBytes.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
 #include "playback/CMidiDeviceManager.h"
 #include "playback/CMidiPlayback.h"
 #include "playback/CTimerLibrary.h"
@@ -65,8 +73,57 @@ TBytes File(int tracks) {
     return test::Smf(1, 120, {all[0], all[1], all[2], all[3]});
 }
 
+// A MusicXML score of four staves: the first, "Choir", holds four voices in its one bar; the others, "Flute",
+// "Horn" and "Bass", a whole note each.
+std::string FourStaffScore() {
+    const char* names[4] = {"Choir", "Flute", "Horn", "Bass"};
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.1\">\n<part-list>\n";
+    for (int p = 0; p < 4; ++p)
+        xml +=
+            "<score-part id=\"P" + std::to_string(p + 1) + "\"><part-name>" + names[p] + "</part-name></score-part>\n";
+    xml += "</part-list>\n";
+    auto note = [](const char* step, int octave, int voice) {
+        return std::string("<note><pitch><step>") + step + "</step><octave>" + std::to_string(octave) +
+               "</octave></pitch><duration>4</duration><voice>" + std::to_string(voice) +
+               "</voice><type>whole</type></note>\n";
+    };
+    const std::string attributes =
+        "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats><beat-type>4</"
+        "beat-type>"
+        "</time><clef><sign>G</sign><line>2</line></clef></attributes>\n";
+    for (int p = 0; p < 4; ++p) {
+        xml += "<part id=\"P" + std::to_string(p + 1) + "\"><measure number=\"1\">\n" + attributes;
+        if (p == 0) {
+            const char* steps[4] = {"E", "C", "G", "C"};
+            const int octaves[4] = {5, 5, 4, 4};
+            for (int v = 0; v < 4; ++v) {
+                if (v > 0)
+                    xml += "<backup><duration>4</duration></backup>\n";
+                xml += note(steps[v], octaves[v], v + 1);
+            }
+        } else {
+            xml += note("A", 3 + p / 2, 1);
+        }
+        xml += "</measure></part>\n";
+    }
+    return xml + "</score-partwise>\n";
+}
+
+TBytes ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class CMidiConsoleTest : public testing::Test {
 protected:
+    // The document's file as saved now, under a new name each time.
+    TBytes Saved(CCorvanelle4Doc& document, const std::string& extension) {
+        const fs::path path = folder / ("saved" + std::to_string(++m_saves) + extension);
+        EXPECT_TRUE(document.OnSaveDocument(path.string()));
+        return ReadBytes(path);
+    }
+    int m_saves = 0;
+
     std::unique_ptr<CCorvanelle4Doc> Open(int tracks) {
         const fs::path path = folder / ("piece" + std::to_string(tracks) + ".mid");
         const TBytes bytes = File(tracks);
@@ -254,6 +311,141 @@ TEST_F(CMidiConsoleTest, AVolumeDragWhileStoppedChangesTheInstrumentOnlyOnReleas
     EXPECT_EQ(console->PositionBar()->GetScrollPos(), 240);
     console->RefreshPosition();
     EXPECT_EQ(console->PositionBar()->GetScrollPos(), 0) << "the third report moves it to the player's tick";
+}
+
+// A track name typed into a row is one step "Change staff name" that the saved file carries; undo gives the file of
+// before, and a second name changes the same text rather than adding one.
+TEST_F(CMidiConsoleTest, ATrackNameTypedInARowIsOneUndoableStepThatTheFileCarries) {
+    playback.OpenDevices({});
+    auto document = Open(2);
+    CMidiConsole* console = ShowPlaybackConsole(*document, Services());
+    CTrackStrip& row = *console->TrackPane()->Strips()[1];
+    ASSERT_NE(row.NameEdit(), nullptr);
+    const TBytes before = Saved(*document, ".mid");
+    const int steps = document->GetHistory().GetUndoCount();
+    auto countText = [](const TBytes& bytes, const std::string& text) {
+        int count = 0;
+        for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), text.begin(), text.end())) != bytes.end();
+             ++at)
+            ++count;
+        return count;
+    };
+
+    row.NameEdit()->setText("Lead");
+    row.OnItemAction(CTrackStrip::kNameEdit, 0, 0);
+    EXPECT_EQ(row.Track().GetName(), "Lead");
+    EXPECT_EQ(document->GetUndoName(), "Change staff name");
+    EXPECT_EQ(document->GetHistory().GetUndoCount(), steps + 1);
+    row.OnItemAction(CTrackStrip::kNameEdit, 0, 0);
+    EXPECT_EQ(document->GetHistory().GetUndoCount(), steps + 1) << "the same name again is no step";
+    EXPECT_EQ(countText(Saved(*document, ".mid"), "Lead"), 1);
+
+    row.NameEdit()->setText("Melody");
+    row.OnItemAction(CTrackStrip::kNameEdit, 0, 0);
+    const TBytes renamed = Saved(*document, ".mid");
+    EXPECT_EQ(countText(renamed, "Melody"), 1);
+    EXPECT_EQ(countText(renamed, "Lead"), 0) << "the track's name text is changed, not added to";
+
+    ASSERT_TRUE(document->Undo());
+    EXPECT_EQ(row.Track().GetName(), "Lead");
+    ASSERT_TRUE(document->Undo());
+    EXPECT_EQ(row.Track().GetName(), "");
+    document->UpdateAllViews(nullptr, 0);  // as the Undo command does
+    EXPECT_EQ(row.NameEdit()->text(), "") << "the row shows the name undo gave back";
+    EXPECT_EQ(Saved(*document, ".mid"), before);
+}
+
+// Four voices of one staff are four consecutive rows; the part name, the volume and the instrument of a row are each
+// one undoable step, and undo gives the saved document of before.
+TEST_F(CMidiConsoleTest, AStaffOfFourVoicesGivesFourRowsAndEachRowStepUndoesToTheSavedDocument) {
+    playback.OpenDevices({});
+    const fs::path source = folder / "quartet.xml";
+    std::ofstream(source) << FourStaffScore();
+    auto document = std::make_unique<CCorvanelle4Doc>(host, interchange);
+    ASSERT_TRUE(document->OnOpenDocument(source.string()));
+    ASSERT_NE(document->GetScore(), nullptr);
+    ASSERT_NE(document->GetMidi(), nullptr);
+    CScore& score = *document->GetScore();
+    CInstrumentTemplateTable& templates = score.GetInstrumentTemplates();
+    const int organ = templates.AddTemplate();
+    ASSERT_GE(organ, 0);
+    templates.SetName(organ, "Church Organ");
+    templates.GetAt(organ).program = 19;
+
+    QPointer<CMidiConsole> console = ShowPlaybackConsole(*document, Services());
+    if (const char* shot = std::getenv("CORV_CONSOLE_FOUR_STAVES_SCREENSHOT"))
+        console->grab().save(QString::fromUtf8(shot));
+    const auto& strips = console->TrackPane()->Strips();
+    ASSERT_EQ(strips.size(), 7u) << "four voices of the first staff, one of each other";
+    CStaff* choir = strips[0]->Track().GetStaff();
+    ASSERT_NE(choir, nullptr);
+    for (int voice = 0; voice < 4; ++voice) {
+        const CTrackStrip& row = *strips[static_cast<std::size_t>(voice)];
+        EXPECT_TRUE(choir->IsVoiceUsed(voice)) << voice;
+        EXPECT_EQ(&row.Track(), &strips[0]->Track()) << "one staff's voices are consecutive";
+        EXPECT_EQ(row.VoiceIndex(), voice);
+        EXPECT_EQ(row.VoiceBox()->Number(), voice);
+        EXPECT_EQ(row.Label()->text(), strips[0]->Label()->text());
+        EXPECT_EQ(row.NameEdit(), nullptr) << "a score's rows name their part in the combo";
+        ASSERT_NE(row.PartName(), nullptr);
+    }
+    EXPECT_NE(&strips[4]->Track(), &strips[0]->Track());
+    EXPECT_EQ(strips[0]->PartName()->Text(), "Choir");
+    EXPECT_GE(strips[0]->PartName()->FindStringExact("Horn"), 0);
+    EXPECT_GE(strips[0]->PartName()->FindStringExact("Church Organ"), 0);
+
+    CStaff* flute = strips[4]->Track().GetStaff();
+    ASSERT_NE(flute, nullptr);
+    ASSERT_TRUE(flute->SetVoiceInstrumentWithUndo(nullptr, 0, 73));
+    struct TStep {
+        const char* undoName;
+        std::function<void()> run;
+        std::function<void()> check;
+    };
+    CTrackStrip& first = *strips[0];
+    const std::vector<TStep> steps = {
+        {"Change staff name",
+         [&] {
+             first.PartName()->SetText("church organ");
+             first.OnItemAction(CTrackStrip::kPartName, CMCComboBox::kSelEndOk, 0);
+         },
+         [&] {
+             EXPECT_EQ(choir->GetName(), "Church Organ") << "spelled as the template";
+             EXPECT_EQ(choir->GetTemplate(), organ);
+             for (int voice = 0; voice < 4; ++voice) {
+                 const int program = choir->GetVoiceProgram(voice);
+                 EXPECT_TRUE(program == 19 || (program == 255 && choir->VoiceFollowsTemplate(voice))) << voice;
+             }
+         }},
+        {"Change staff name",
+         [&] {
+             first.PartName()->SetText("FLUTE");
+             first.OnItemAction(CTrackStrip::kPartName, CMCComboBox::kKillFocus, 0);
+         },
+         [&] { EXPECT_EQ(choir->GetVoiceProgram(0), flute->GetVoiceProgram(0)); }},
+        {"Change controller value",
+         [&] { strips[2]->OnItemAction(CTrackStrip::kVolume, CMCScrollBar::kThumbPosition, 33); },
+         [&] { EXPECT_EQ(strips[2]->Instrument().GetVolume(), 33); }},
+        {"Change instrument",
+         [&] {
+             strips[1]->Program()->SetCurSel(40);
+             strips[1]->OnItemAction(CTrackStrip::kProgram, CMCComboBox::kSelEndOk, 0);
+         },
+         [] {}},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.undoName);
+        const TBytes before = Saved(*document, ".diz");
+        const int count = document->GetHistory().GetUndoCount();
+        step.run();
+        EXPECT_EQ(document->GetHistory().GetUndoCount(), count + 1);
+        EXPECT_EQ(document->GetUndoName(), step.undoName);
+        step.check();
+        ASSERT_TRUE(document->Undo());
+        document->UpdateAllViews(nullptr, 0);  // as the Undo command does
+        EXPECT_EQ(Saved(*document, ".diz"), before) << "undo gives the saved document of before";
+    }
+    EXPECT_EQ(strips[0]->PartName()->Text(), "Choir") << "the row shows the name undo gave back";
 }
 
 TEST_F(CMidiConsoleTest, AScoreDocumentOffersDefaultTempoShowsItsStaffVoicesAndIsNotOfferedTheConversion) {
