@@ -83,6 +83,8 @@ public:
     // The playback console: whether it shows this model, and opening, attaching or closing it.
     virtual bool IsConsoleShowing(const CMidi& /*model*/) const { return false; }
     virtual void TogglePlaybackConsole(CCorvanelle4Doc& /*document*/) {}
+    // Whether playback goes out through the software-instrument player, whose instruments keep their channels.
+    virtual bool IsSoftwarePlayerOutput() const { return false; }
 };
 
 }  // namespace corv
