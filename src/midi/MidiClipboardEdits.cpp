@@ -24,11 +24,13 @@
 #include "midi/IMidiDocument.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiUndoGroup.h"
+#include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "model/UndoRecording.h"
+#include "symbols/CClefChunk.h"
 
 namespace corv {
 
@@ -224,6 +226,11 @@ CMidiTrack* AddMidiTrackWithUndo(COperationRecorder* recorder, CMidiPart& part, 
     CStaff* staff = scorePart->InsertStaffWithUndo(recorder, position, 0, nullptr);
     if (staff && !name.empty())
         staff->SetNameAndAbbreviationWithUndo(recorder, name, name);
+    // The new staff starts with a treble clef: without a clef in force no note could be written on it, and what
+    // the MIDI editor or a recording puts into its track would never reach the score.
+    if (staff && staff->GetMeasureCount() > 0 && !staff->GetMeasure(0)->FindClefInForce(0) &&
+        InsertClef(recorder, *staff->GetMeasure(0), 0, recorder->NewObjectId()))
+        staff->PropagateClefs();
     if (!recorder->End() || !staff)
         return nullptr;
     return dynamic_cast<CMidiTrack*>(staff->GetMidiObject());

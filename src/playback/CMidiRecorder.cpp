@@ -173,8 +173,10 @@ bool CMidiRecorder::Start(int kind) {
     m_stepsDone = 0;
     m_writtenMeasures.clear();
     ClearState();
-    // A score's twin records through a recorder of its own; step recording keeps its steps on a history of its
-    // own so that take-back undoes them one by one.
+    // A score's twin records through a recorder of its own, without an edit of its own: the score is the
+    // master, and the edit users undo is the one that brings the recording into the score when it stops (an
+    // edit of the twin alone could not be undone once the score has rebuilt the twin). Step recording keeps
+    // its steps on a history of its own so that take-back undoes them one by one.
     m_ownRecorder.reset();
     m_stepHistory.reset();
     if (kind == kKindStep) {
@@ -183,9 +185,11 @@ bool CMidiRecorder::Start(int kind) {
     }
     if (m_env.scoreLinked || kind == kKindStep || !m_env.documentRecorder) {
         std::int32_t* counter = m_env.documentRecorder ? m_env.documentRecorder->GetIdCounter() : nullptr;
-        COperationHistory* history = m_stepHistory
-                                         ? m_stepHistory.get()
-                                         : (m_env.documentRecorder ? m_env.documentRecorder->GetHistory() : nullptr);
+        COperationHistory* history = nullptr;
+        if (m_stepHistory)
+            history = m_stepHistory.get();
+        else if (m_env.documentRecorder && !m_env.scoreLinked)
+            history = m_env.documentRecorder->GetHistory();
         m_ownRecorder = std::make_unique<COperationRecorder>(m_env.document, history, counter);
         m_editRecorder = m_ownRecorder.get();
     } else {

@@ -130,6 +130,8 @@ bool CCorvanelle4App::RunMidiDeviceDialog() {
     SetSettingBool(kSettingModWheelForVelocity, dialog.IsModWheelForVelocity());
     devices->SetOutputMask(dialog.OutputMask());
     devices->SetInputMask(dialog.InputMask());
+    for (int index = 0; CCorvanelle4Doc* document = DocumentAt(index); ++index)
+        document->ReassignInstruments();
     if (library.IsLoaded())
         library.EnableSound(devices->OutputMask());
     return true;

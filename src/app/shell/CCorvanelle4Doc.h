@@ -211,6 +211,9 @@ public:
     bool CanRecord();
     // The model's styles follow the swing and randomizer preferences.
     void ApplyPlaybackStyles();
+    // After the output devices changed: every instrument sends its set-up again, and the model keeps fixed
+    // channels exactly when the software-instrument player is the output.
+    void ReassignInstruments();
     void NotifyMidiViews(int hint);
     IDocumentView* OpenMidiView(int kind, CMidiPart* part, CMidiTrack* track);
     // The recording state: the armed record views (null: disarmed), the record channel and the flags.

@@ -13,6 +13,7 @@
 #include "app/shell/MidiDialogValues.h"
 #include "base/COperationRecorder.h"
 #include "base/StringTable.h"
+#include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNote.h"
@@ -89,9 +90,7 @@ bool CCorvanelle4Doc::GetPlaybackCommandState(int command, bool& enabled, bool& 
             enabled = false;
             return true;
         case kCmdRecordNewTrack:
-            // A score's new staff does not yet keep what is recorded into it when the score follows the
-            // recording: until it does, new tracks are recorded in MIDI documents only.
-            enabled = ownModel && !IsScoreDocument() && CanRecord();
+            enabled = ownModel && CanRecord();
             checked = armed && m_newTrackRecording;
             return true;
         case kCmdStepTimeRecording:
@@ -269,6 +268,8 @@ void CCorvanelle4Doc::StopRecording() {
         for (CMidiMeasure* measure : playback->RecordedMeasures(*m_midi))
             if (measure && std::find(measures.begin(), measures.end(), measure) == measures.end())
                 measures.push_back(measure);
+        // In a score the recording itself changed only the twin: this edit, which brings it into the score, is
+        // what undo takes back.
         m_recorder->Begin(0);
         for (CMidiMeasure* measure : measures) {
             quantizer.QuantizeNoteOnDuration(*measure, grid, grid);
@@ -356,7 +357,7 @@ void CCorvanelle4Doc::OnRecordNewTrack() {
         OnRecord();
         return;
     }
-    if (!IsScoreDocument() && CanRecord() && playback->IsIdle()) {
+    if (CanRecord() && playback->IsIdle()) {
         CMidiPart* part = m_midi->GetNextPart(nullptr);
         CMidiTrack* track = part ? AddMidiTrackWithUndo(m_recorder.get(), *part, part->GetTrackCount(false),
                                                         std::string(GetString(kStrNewTrack)))
@@ -458,6 +459,15 @@ void CCorvanelle4Doc::ApplyPlaybackStyles() {
         }
     } else if (random) {
         m_midi->RemoveStyle(CMidiNoteGroup::kRandomKind);
+    }
+}
+
+void CCorvanelle4Doc::ReassignInstruments() {
+    if (CInstrumentList* list = GetInstrumentList())
+        list->MarkAllChanged();
+    if (m_midi) {
+        IDocumentPlayback* playback = Playback();
+        m_midi->SetFixedChannels(playback != nullptr && playback->IsSoftwarePlayerOutput());
     }
 }
 

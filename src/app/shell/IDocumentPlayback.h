@@ -87,6 +87,8 @@ public:
     virtual void TogglePlaybackConsole(CCorvanelle4Doc& /*document*/) {}
     // The metronome and recording settings dialog; false when cancelled.
     virtual bool RunMetronomeDialog() { return false; }
+    // Whether playback goes out through the software-instrument player, whose instruments keep their channels.
+    virtual bool IsSoftwarePlayerOutput() const { return false; }
 };
 
 }  // namespace corv

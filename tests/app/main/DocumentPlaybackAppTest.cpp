@@ -12,6 +12,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -105,6 +107,11 @@ bool PlaysTheMelody(CMidi& midi) {
             if (NotesOf(*midi.GetPart(p)->GetTrack(t)) == melody)
                 return true;
     return false;
+}
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Gives the engine its real clock back when a test ends; made after the program, so it goes first.
@@ -222,8 +229,7 @@ TEST_F(DocumentPlaybackAppTest, PlayPauseMovesPlaybackFromAnotherDocument) {
 }
 
 // Recorded into the first staff of the score: Stop puts the note on the beat in one edit after the recording's
-// own, and the score takes it (the twin, rebuilt from the score, plays it). Record New Track is offered for
-// MIDI documents only: a new staff of a score does not yet keep what is recorded into it.
+// own, and the score takes it (the twin, rebuilt from the score, plays it).
 TEST_F(DocumentPlaybackAppTest, ARecordingIntoAScoreIsQuantisedInOneEditAndTheScoreFollows) {
     CCorvanelle4App app(&script);
     TVirtualClock clock{app};
@@ -232,7 +238,7 @@ TEST_F(DocumentPlaybackAppTest, ARecordingIntoAScoreIsQuantisedInOneEditAndTheSc
     app.SetSettingInt(CMidiPlayback::kSettingCountIn, 0);
     CCorvanelle4Doc& document = *app.DocumentAt(0);
     CMidi& model = *document.GetMidi();
-    EXPECT_FALSE(app.Router().Update(kCmdRecordNewTrack).IsEnabled());
+    EXPECT_TRUE(app.Router().Update(kCmdRecordNewTrack).IsEnabled());
     EXPECT_TRUE(app.Router().Update(kCmdStepTimeRecording).IsEnabled());
 
     script.first = 0;
@@ -260,17 +266,91 @@ TEST_F(DocumentPlaybackAppTest, ARecordingIntoAScoreIsQuantisedInOneEditAndTheSc
     QApplication::processEvents();
     EXPECT_FALSE(app.Playback()->IsRecording());
     EXPECT_EQ(document.GetRecordView(), nullptr) << "disarmed after the recording";
-    // The recording and its quantisation: two edits. The note stands on the beat, a quarter long.
-    EXPECT_EQ(document.GetHistory().GetUndoCount(), edits + 2);
+    // The recording, quantised and brought into the score, is one edit. The note stands on the beat, a quarter
+    // long.
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), edits + 1);
     std::vector<std::string> expected = written;
     expected.insert(expected.begin() + 1, "64@" + std::to_string(quarter) + "+" + std::to_string(quarter));
     EXPECT_EQ(NotesOf(track), expected);
-    // Undo takes the note out of the score and the twin follows; undoing the recording then leaves the
-    // score as it was.
+    // Undo takes the note out of the score and the twin follows; redo brings it back.
     ASSERT_TRUE(document.Undo());
     EXPECT_EQ(NotesOf(track), written);
-    document.Undo();
-    EXPECT_EQ(NotesOf(track), written);
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), edits);
+    ASSERT_TRUE(document.Redo());
+    EXPECT_EQ(NotesOf(track), expected);
+    app.ExitInstance();
+}
+
+// Record New Track on a score adds a staff "new track" and arms it; what is played in reaches that staff when
+// the recording stops, so the saved document holds it, and undoing the two edits (the staff, and the recording
+// brought into it) gives the document back byte for byte.
+TEST_F(DocumentPlaybackAppTest, RecordNewTrackOnAScoreKeepsTheRecordingInTheNewStaff) {
+    CCorvanelle4App app(&script);
+    TVirtualClock clock{app};
+    if (!Start(app))
+        GTEST_SKIP() << "no timer engine";
+    app.SetSettingInt(CMidiPlayback::kSettingCountIn, 0);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CMidi& model = *document.GetMidi();
+    CScore& score = *document.GetScore();
+    const TPaletteState palette = *document.GetPaletteState();
+    // Played once first: playback hands channels out to the score's instruments, which no edit records.
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+    Advance(app, 5);
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
+    const fs::path before = folder / "Before.diz";
+    ASSERT_TRUE(document.OnSaveDocument(before.string()));
+    auto staffCount = [&score] { return dynamic_cast<CPart&>(*score.GetPart(0)).GetSystemManager()->GetStaffCount(); };
+    const int staves = staffCount();
+    const int tracks = model.GetPart(0)->GetTrackCount(false);
+
+    ASSERT_TRUE(app.Router().Update(kCmdRecordNewTrack).IsEnabled());
+    ASSERT_TRUE(app.Router().Route(kCmdRecordNewTrack));
+    ASSERT_NE(document.GetRecordView(), nullptr);
+    ASSERT_EQ(staffCount(), staves + 1);
+    ASSERT_EQ(model.GetPart(0)->GetTrackCount(false), tracks + 1);
+    EXPECT_EQ(app.Router().Update(kCmdRecordNewTrack).Check(), 1);
+    CMidiTrack& track = *model.GetPart(0)->GetTrack(tracks);
+    EXPECT_EQ(track.GetName(), "new track");
+
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+    ASSERT_TRUE(app.Playback()->IsRecording());
+    const std::int32_t quarter = model.GetDivision();
+    CMidiRecorder& recorder = *app.Playback()->GetPlayController(model)->Recorder();
+    for (const auto& [tick, word] :
+         std::vector<std::pair<std::int32_t, std::uint32_t>>{{quarter + 7, 0x644090u}, {2 * quarter - 20, 0x004080u}}) {
+        TTimerRecord record;
+        record.tick = tick;
+        record.word = word;
+        app.Playback()->Library().PutEvent(recorder.RecordBuffer(), record);
+    }
+    Advance(app, 10);
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
+    QApplication::processEvents();
+    EXPECT_FALSE(app.Playback()->IsRecording());
+    const std::vector<std::string> recorded = {"64@" + std::to_string(quarter) + "+" + std::to_string(quarter)};
+    EXPECT_EQ(NotesOf(track), recorded);
+
+    // Saved and opened again: the new staff plays the note.
+    const fs::path after = folder / "After.diz";
+    ASSERT_TRUE(document.OnSaveDocument(after.string()));
+    {
+        CCorvanelle4App reader(&script);
+        ASSERT_TRUE(reader.InitInstance({EStartCommand::OpenFile, after.string()}));
+        ASSERT_EQ(reader.CountDocuments(kDocKindScore), 1);
+        CMidi& reread = *reader.DocumentAt(0)->GetMidi();
+        ASSERT_EQ(reread.GetPart(0)->GetTrackCount(false), tracks + 1);
+        EXPECT_EQ(NotesOf(*reread.GetPart(0)->GetTrack(tracks)), recorded);
+        reader.ExitInstance();
+    }
+
+    for (int edit = 0; edit < 2; ++edit)
+        ASSERT_TRUE(document.Undo()) << "edit " << edit;
+    // The palette the document saves is the state of the windows, which opening the record window changed.
+    *document.GetPaletteState() = palette;
+    const fs::path undone = folder / "Undone.diz";
+    ASSERT_TRUE(document.OnSaveDocument(undone.string()));
+    EXPECT_TRUE(FileBytes(undone) == FileBytes(before)) << "undo did not give the document back";
     app.ExitInstance();
 }
 

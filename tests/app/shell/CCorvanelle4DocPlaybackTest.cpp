@@ -17,6 +17,8 @@
 #include "app/shell/IDocumentPlayback.h"
 #include "app/shell/IDocumentView.h"
 #include "app/shell/MidiDialogValues.h"
+#include "doctables/CInstrumentList.h"
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNote.h"
@@ -101,8 +103,10 @@ public:
     }
     void ShareClientArea(IDocumentView* first, IDocumentView* second) override { shared = {first, second}; }
     void NotifyPlayState(CCorvanelle4Doc&, int hint) override { calls.push_back("hint " + std::to_string(hint)); }
+    bool IsSoftwarePlayerOutput() const override { return softwarePlayer; }
 
     bool jukebox = false;
+    bool softwarePlayer = false;
     bool ready = true;
     const CMidi* playing = nullptr;
     const CMidi* recording = nullptr;
@@ -242,11 +246,10 @@ TEST_F(CCorvanelle4DocPlaybackTest, CommandsAreEnabledByTheModelThePlaybackWindo
     };
     const std::vector<TCase> cases = {
         {"no MIDI model", 0, true, false, "-------e----"},
-        // A score's new staff does not yet keep a recording: Record New Track is for MIDI documents.
-        {"a score's own model", 1, true, false, "eeeeeeee--e-"},
+        {"a score's own model", 1, true, false, "eeeeeeee-ee-"},
         {"a MIDI document", 2, true, false, "eeeee--e-eee"},
         {"a MIDI document, playback window not ready", 2, false, false, "eeeee--e----"},
-        {"a score while the jukebox plays a list", 1, true, true, "-----eee--e-"},
+        {"a score while the jukebox plays a list", 1, true, true, "-----eee-ee-"},
         {"a MIDI document while the jukebox plays a list", 2, true, true, "-------e-eee"},
     };
     for (const TCase& c : cases) {
@@ -422,6 +425,28 @@ TEST_F(CCorvanelle4DocPlaybackTest, SetPlayRangeSetsTheWholePieceFlagOnlyForTheW
         EXPECT_EQ(model.GetPlayRangeFirst(), c.from - 1);
         EXPECT_EQ(model.GetPlayRangeLast(), n - 1);
         EXPECT_EQ(model.GetPlayStartTick(), -1) << "the range rewinds";
+    }
+}
+
+// When the output devices change, every instrument sends its set-up again, and the instruments that play notes
+// keep fixed channels exactly while the software-instrument player is the output.
+TEST_F(CCorvanelle4DocPlaybackTest, ReassigningInstrumentsResendsSetUpsAndFollowsTheSoftwarePlayer) {
+    std::unique_ptr<CCorvanelle4Doc> document = OpenMidi();
+    CInstrumentList& list = *document->GetInstrumentList();
+    CMidiTrack* track = TrackWithNotes(*document->GetMidi());
+    ASSERT_NE(track, nullptr);
+    CMidiInstrument* playing = track->GetMainInstrument();
+    ASSERT_NE(playing, nullptr);
+    for (const bool software : {true, false}) {
+        SCOPED_TRACE(software ? "software player" : "MIDI ports");
+        for (const auto& instrument : list.Instruments())
+            instrument->SetChanged(false);
+        host.playback.softwarePlayer = software;
+        document->ReassignInstruments();
+        ASSERT_GT(list.GetCount(), 0);
+        for (const auto& instrument : list.Instruments())
+            EXPECT_TRUE(instrument->IsChanged());
+        EXPECT_EQ(playing->IsFixedChannel(), software);
     }
 }
 
