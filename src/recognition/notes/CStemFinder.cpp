@@ -293,6 +293,25 @@ bool CStemFinder::ExtendStroke(TRleRect& stroke) const {
     }
     if (top > end)
         return false;
+    // A stem in steps goes on beside the columns traced; its rows beyond each end are followed, and where a
+    // head or a beam stops the steps, the stem's columns there are traced on through it.
+    for (const int dir : {1, -1}) {
+        const int from = dir > 0 ? end - 1 : top;
+        const TSteps steps = FollowSteps(stroke.left, stroke.left + m_extension, from, dir);
+        int reach = steps.row;
+        // Into the head or the beam only as far as the black of the columns the stem reached it by and those
+        // touching them: a trace bridging gaps there would run on through a head below into the next one.
+        for (int x = steps.columns - 1; steps.wide && x <= steps.columnsEnd; ++x) {
+            int t = 0;
+            int e = 0;
+            if (m_image.GetColumnRun(steps.row, x, t, e) == kRunBlack && !OnStaveLine(x, t, e))
+                reach = dir > 0 ? std::max(reach, e - 1) : std::min(reach, t);
+        }
+        if (dir > 0)
+            end = std::max(end, reach + 1);
+        else
+            top = std::min(top, reach);
+    }
     TrimMarks(stroke.left, stroke.left + m_extension + 1, top, end);
     // The stroke starts at the first column that holds it at its middle: a column left of it that met only a
     // line would make the stroke a white column wider and put it half a pixel or more off the stem.
@@ -307,6 +326,62 @@ bool CStemFinder::ExtendStroke(TRleRect& stroke) const {
     stroke.top = static_cast<std::int16_t>(top);
     stroke.bottom = static_cast<std::int16_t>(end);
     return end - top > m_spacing;
+}
+
+CStemFinder::TSteps CStemFinder::FollowSteps(int left, int right, int from, int dir) const {
+    // A page turned straight by whole-pixel shears moves the rows of a stem sideways by a pixel here and there,
+    // two pixels at most where the shears' steps meet, so a column traced down the stem leaves it where it
+    // steps aside. The stem goes on in the runs of the following rows that touch the run of the row before:
+    // thin runs are the stem, a wide one a stave or ledger line crossing it, or, when it is thicker than a line,
+    // the head or the beam where the stem ends.
+    TSteps steps{from, false, 0, 0};
+    const int lineRows = std::max(2, m_spacing / 4);  // a stave line is thinner than a quarter of a space
+    const auto thinRun = [&](int y, int& s, int& e) {
+        for (int x = left; x <= right; ++x)
+            if (m_image.GetRowRun(x, y, s, e) == kRunBlack)
+                return e - s < m_maxWidth;
+        return false;
+    };
+    // The stem's run at its end, or, when the trace ends on a line, just inside the line.
+    int s = 0;
+    int e = 0;
+    int start = from;
+    while (!thinRun(start, s, e)) {
+        start -= dir;
+        if (std::abs(start - from) > lineRows)
+            return steps;
+    }
+    const int centre = s + e;  // twice the stem's middle at the start
+    const int width = e - s;
+    int wideRows = 0;  // rows of wide runs since the stem's last row
+    for (int y = start + dir; y >= 0 && y < m_image.Height(); y += dir) {
+        int rs = 0;
+        int re = 0;
+        bool touches = false;
+        for (int x = s - 1; x <= e && !touches; ++x)
+            touches = m_image.GetRowRun(x, y, rs, re) == kRunBlack;
+        if (!touches)
+            break;
+        if (re - rs < m_maxWidth) {
+            // A stem in steps keeps its width and its place within two pixels; a stroke drifting off or
+            // changing its width (the side of an open head, a slanting stroke) is no stem.
+            if (std::abs(rs + re - centre) > 4 || std::abs(re - rs - width) > 1)
+                break;
+            s = rs;
+            e = re;
+            steps.row = dir > 0 ? std::max(steps.row, y) : std::min(steps.row, y);
+            wideRows = 0;
+            continue;
+        }
+        if (++wideRows > lineRows) {
+            steps.row = y - dir * (wideRows - 1);  // the first row of the head or the beam
+            steps.wide = true;
+            steps.columns = s;
+            steps.columnsEnd = e;
+            return steps;
+        }
+    }
+    return steps;
 }
 
 bool CStemFinder::MeasureWidth(TRleRect& stroke) {

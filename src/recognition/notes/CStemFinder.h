@@ -53,6 +53,16 @@ private:
     // 1 for a white gap longer than the gap tolerance at (x, y), 0 for a stroke; top and end bound either.
     int TraceStroke(int x, int y, int& top, int& end) const;
     bool ExtendStroke(TRleRect& stroke) const;
+    // Where a stem standing in steps ends beyond `from` (its last row) going `dir` (+1 down, -1 up), its run there
+    // reaching into columns left..right: `row` is `from` itself when no step continues it; with `wide` the steps
+    // end at a head or a beam, `row` being its first row and columns..columnsEnd the stem's last run before it.
+    struct TSteps {
+        int row = 0;
+        bool wide = false;
+        int columns = 0;
+        int columnsEnd = 0;
+    };
+    TSteps FollowSteps(int left, int right, int from, int dir) const;
     // A run of column x from start to end (exclusive) that is only a line of this stave or a neighbour.
     bool OnStaveLine(int x, int start, int end) const;
     // Cuts stave lines that a trace of column x reached across a white gap off both ends of top .. end.

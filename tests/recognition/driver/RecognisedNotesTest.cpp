@@ -369,10 +369,10 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
 // photocopy-like degradation and turn. The aim is 99 percent of the notes right on the clean 300-dpi pages, with
 // extra heads at most one percent of the notes, and 97 percent on the others. The pages listed fall short of it
 // and are held at what they reach today: the hand-written font at 300 dpi reads two heads that were never
-// engraved; pages turned by half a degree to 1.5 degrees lose a few heads at the staff's top line or above it and
-// below its bottom line, most of them on ledger lines; and on the Bravura page turned by 1.5 degrees
-// counterclockwise two of the five staves are still lost after the page is turned straight, so no bar lines up
-// with the engraved ones.
+// engraved; and on the Bravura page turned by 1.5 degrees counterclockwise two of the five staves are still lost
+// after the page is turned straight, so no bar lines up with the engraved ones. Pages turned by half a degree to
+// 1.5 degrees are straightened by shears that leave their stems in steps; a stem is followed through its steps,
+// so the heads at its far end (most of them on ledger lines) are read.
 TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     struct THeld {
         double notes;  // least share of the truth's notes read right, percent
@@ -380,17 +380,7 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     };
     const std::map<std::string, THeld> shortOfTheAim = {
         {"pitches-petaluma-300", {99, 2}},
-        {"pitches-bravura-300-rot-0.5", {92.5, 108}},
-        {"pitches-bravura-300-rot-1", {96.2, 108}},
         {"pitches-bravura-300-rot-1.5", {0, 108}},
-        {"pitches-leipzig-300-rot0.5", {96.2, 108}},
-        {"pitches-leipzig-300-rot-0.5", {93.5, 108}},
-        {"pitches-leipzig-300-rot-1.5", {96.2, 108}},
-        {"pitches-petaluma-300-rot0.5", {95.3, 108}},
-        {"pitches-petaluma-300-rot-0.5", {92.5, 108}},
-        {"pitches-petaluma-300-rot-1", {96.2, 108}},
-        {"pitches-petaluma-300-rot1.5", {96.2, 108}},
-        {"pitches-petaluma-300-rot-1.5", {93.5, 108}},
     };
     const struct {
         const char* suffix;  // after the font in the page's name

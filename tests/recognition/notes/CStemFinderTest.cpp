@@ -336,6 +336,13 @@ TEST(CStemFinderTest, StemEdgesLeaveOutLinesAndMarksPastAGapAndFollowAStemInStep
         {"stem in steps of unequal length stands where its rows do on the mean",
          {{100, 156, 103, 171}, {101, 171, 104, 186}, {102, 186, 105, 222}},
          {101, 156, 104, 222}},
+        // A page turned straight by whole-pixel shears can leave a stem in steps with no column in common.
+        {"stem of two pixels stepping aside by two at once",
+         {{102, 156, 104, 190}, {100, 190, 102, 222}},
+         {102, 156, 104, 222}},
+        {"stem stepping aside into the head it ends at",
+         {{102, 156, 104, 200}, {100, 200, 102, 212}, {78, 211, 101, 229}},
+         {102, 156, 104, 229}},
         // A mark above the stave raises the column profile two columns left of the stem; that column meets only
         // the stave lines, and its line probes the stem beside it. From the line-only column the stroke would be
         // two white columns wider and stand a pixel off.
