@@ -24,6 +24,7 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/ScoreEdits.h"
 #include "properties/IPropertiesOwner.h"
 
 namespace corv {
@@ -131,6 +132,7 @@ void CDIZSystemDlg::OnInitDialog() {
     m_visibility = m_partNames = m_voices = false;
     UpdatePermissions();
     UpdateApplyChecks();
+    SetEnabled(kOpenTemplates, true);
 }
 
 void CDIZSystemDlg::ReadStaffState(bool rebuildPartRows) {
@@ -531,7 +533,9 @@ void CDIZSystemDlg::CommitNameEdit() {
     TStaffRow& row = m_partRows.At(m_editRow);
     const std::string typed = Trim(m_editorText);
     const std::string candidate = CharacterCount(typed) < 16 ? typed : FirstCharacters(typed, 14) + ".";
-    const bool listed = std::any_of(m_editorItems.begin() + (m_editorItems.empty() ? 0 : 1), m_editorItems.end(),
+    // The first item counts once "Add New Part..." has made it a template's name.
+    const bool addItem = !m_editorItems.empty() && m_editorItems.front() == GetString(kStrAddNewPart);
+    const bool listed = std::any_of(m_editorItems.begin() + (addItem ? 1 : 0), m_editorItems.end(),
                                     [&](const std::string& item) { return SameText(item, typed); });
     bool taken = false;
     if (listed) {
@@ -591,6 +595,38 @@ void CDIZSystemDlg::CommitCell() {
     UpdateButtons();
     UpdateRowButtons();
     PlaceStaffChecks();
+}
+
+void CDIZSystemDlg::StoreTemplates(const CInstrumentTemplateTable& table) {
+    CScoreEditor* editor = GetEditor();
+    if (!editor || table == editor->GetScore().GetInstrumentTemplates())
+        return;
+    COperationRecorder& recorder = editor->GetRecorder();
+    recorder.Begin(kUndoChangeScoreVoices);
+    SetInstrumentTemplatesWithUndo(editor->GetScore(), &recorder, table);
+    recorder.End();
+}
+
+void CDIZSystemDlg::OnOpenTemplates() {
+    if (!GetEditor() || !m_templatesDialog)
+        return;
+    CInstrumentTemplateTable table = GetEditor()->GetScore().GetInstrumentTemplates();
+    std::string chosen;
+    if (m_templatesDialog(table, false, chosen))
+        StoreTemplates(table);
+}
+
+void CDIZSystemDlg::OnNameItemChosen(int index) {
+    if (index != 0 || GetOpenCellEditor() != kNameEditor || !GetEditor() || !m_templatesDialog)
+        return;
+    CInstrumentTemplateTable table = GetEditor()->GetScore().GetInstrumentTemplates();
+    std::string chosen;
+    if (!m_templatesDialog(table, true, chosen) || chosen.empty())
+        return;
+    StoreTemplates(table);
+    m_editorItems.front() = chosen;
+    m_editorText = chosen;
+    CommitCell();
 }
 
 void CDIZSystemDlg::CloseCellEditorWithoutStoring() {
@@ -683,6 +719,7 @@ void CDIZSystemDlg::ApplyStaffSetToAll(COperationRecorder& recorder, CPart& part
         if (!staff)
             continue;
         if (m_line[static_cast<std::size_t>(i)]) {
+            staff->MoveLeadingSignaturesToFirstMeasure(&recorder);
             staff->ShowAllMeasures(&recorder);
         } else if (staff->DeleteWithUndo(&recorder)) {
             ++deleted;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 
 namespace corv {
 
+class CInstrumentTemplateTable;
 class COperationRecorder;
 class CPart;
 class CStaff;
@@ -63,6 +65,7 @@ public:
     static constexpr std::int32_t kUndoSystemManager = 44113;
     static constexpr std::int32_t kUndoCreateStaff = 44112;
     static constexpr std::int32_t kUndoDeleteStaff = 44004;
+    static constexpr std::int32_t kUndoChangeScoreVoices = 44091;
     // Preference 770: warn before an option that may lose notes.
     static constexpr int kPrefDataLossWarning = 0x302;
     static constexpr int kTabStops[] = {12, 66, 91, 149, 208, 266, 325};
@@ -86,6 +89,18 @@ public:
     void ApplyChanges() override;
     bool PrepareToLeave() override;
     void BeginCellEdit(CScrollListBox& list, int editorId, const CRect& rect) override;
+
+    // The Instrument Templates dialog over a copy of the score's table, edited in place; `addNew` opens it
+    // adding a template at once. True when it ended with OK, with the selected template's name in `chosen`
+    // (empty when none was selected). Without one, the template commands do nothing.
+    using TTemplatesDialog = std::function<bool(CInstrumentTemplateTable& table, bool addNew, std::string& chosen)>;
+    void SetTemplatesDialog(TTemplatesDialog run) { m_templatesDialog = std::move(run); }
+    // Button 2012 "Open Instrument Templates": the score's table edited; OK stores it as one step "Change score
+    // voices".
+    void OnOpenTemplates();
+    // An item of the name editor's list chosen. The first, "Add New Part...", adds a template: on OK with a
+    // selected name the table is stored as one step, the item becomes that name and the cell is committed.
+    void OnNameItemChosen(int index);
 
     // What the window reports.
     void OnStaffBox(int box, bool checked);
@@ -151,6 +166,8 @@ private:
     const std::vector<int>& CheckSource() const { return m_controlling == kSuper ? m_super : m_line; }
     void CommitCell();
     void CloseCellEditorWithoutStoring();
+    // The score's table becomes `table` as one step "Change score voices" (nothing when it is the same).
+    void StoreTemplates(const CInstrumentTemplateTable& table);
     void SetEnabled(int id, bool enabled) { m_enabled[id] = enabled; }
     void SetChecked(int id, bool checked) { m_checked[id] = checked; }
 
@@ -187,6 +204,7 @@ private:
     std::vector<std::string> m_editorItems;
     std::string m_editorText;
     int m_editorSelection = -1;
+    TTemplatesDialog m_templatesDialog;
 };
 
 }  // namespace corv

@@ -249,6 +249,11 @@ public:
     // shown one that measure's staff geometry.
     bool DeleteVoiceInRange(COperationRecorder* recorder, int voice, int first, int last);
     bool SpreadFirstShownGeometry(COperationRecorder* recorder);
+    // When the first measure is hidden: the first clef and the first key signature of the hidden measures that
+    // follow it move into it (a kind the first measure starts with of its own stays there instead), in a
+    // transaction of their own, so that the staff shown from its start reads as it did. False when a move was
+    // refused.
+    bool MoveLeadingSignaturesToFirstMeasure(COperationRecorder* recorder);
     // GridUndoableSetters.cpp.
     bool SetDrumSetWithUndo(COperationRecorder* recorder, const TDrumKeyMaps& maps);
     // A program equal to the template's is stored as 255, so that the voice follows the template. False for a

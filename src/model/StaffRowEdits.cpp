@@ -7,6 +7,7 @@
 
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
+#include "base/UndoNames.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CStaff.h"
@@ -79,6 +80,53 @@ bool CMeasure::CarryOverSignatures(COperationRecorder* recorder) {
         done = carried && done;
     }
     return done;
+}
+
+bool CStaff::MoveLeadingSignaturesToFirstMeasure(COperationRecorder* recorder) {
+    CMeasure* first = GetMeasure(0);
+    if (!first || first->IsShown() || !recorder)
+        return true;
+    CClefChunk* clef = nullptr;
+    CKeySignatureChunk* key = nullptr;
+    for (int slot = 1; slot < GetMeasureCount() && (!clef || !key); ++slot) {
+        CMeasure* measure = GetMeasure(slot);
+        if (!measure || measure->IsShown())
+            break;
+        for (CMeasureChunk* chunk : measure->GetChunks()) {
+            if (clef)
+                break;
+            clef = dynamic_cast<CClefChunk*>(chunk);
+        }
+        if (!key && measure->OwnsKeySignature())
+            key = measure->GetKeySignature();
+    }
+    if (first->FindStartClefChunk())
+        clef = nullptr;
+    if (first->OwnsKeySignature())
+        key = nullptr;
+    if (!clef && !key)
+        return true;
+    recorder->Begin(kUndoInsertClef);
+    bool done = true;
+    if (key) {
+        const std::uint8_t count = key->GetCount();
+        const std::uint8_t kind = key->GetKeyKind();
+        const bool courtesy = key->HasCourtesy();
+        CKeySignatureChunk* moved =
+            InsertKeySignature(recorder, static_cast<TObjectId>(recorder->NewObjectId()), *first);
+        done = moved && moved->SetKeyWithUndo(recorder, count, kind, courtesy);
+        done = key->DeleteWithUndo(recorder) && done;
+    }
+    if (clef) {
+        const std::int32_t kind = clef->GetClefKind();
+        CClefChunk* moved = InsertClef(recorder, *first, 0, static_cast<TObjectId>(recorder->NewObjectId()));
+        if (moved)
+            moved->SetClefWithUndo(recorder, kind);
+        done = moved && clef->Delete(recorder) && done;
+    }
+    RelinkKeySignatures();
+    PropagateClefs();
+    return recorder->End() && done;
 }
 
 bool CStaff::DeleteVoiceInRange(COperationRecorder* recorder, int voice, int first, int last) {

@@ -7,7 +7,9 @@
 #include "app/shell/CCheckedMessageBox.h"
 #include "base/CMultiOperation.h"
 #include "base/COperationHistory.h"
+#include "base/COperationRecorder.h"
 #include "base/StringTable.h"
+#include "doctables/CInstrumentTemplateTable.h"
 #include "editor/CDIZSystemDlg.h"
 #include "editor/EditorScore.h"
 #include "model/CMeasure.h"
@@ -17,6 +19,8 @@
 #include "model/CSystemManager.h"
 #include "properties/IPropertiesOwner.h"
 #include "support/ScoreGridInvariants.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CKeySignatureChunk.h"
 
 namespace corv::test {
 namespace {
@@ -161,6 +165,62 @@ TEST(CDIZSystemDlgTest, TypedNamesAndTheirAbbreviations) {
     }
 }
 
+// "Add New Part..." in the name list and "Open Instrument Templates" run the templates dialog on a copy of the
+// score's table. A template added there and selected names the row (its abbreviation and program with it) and
+// the table is stored as one step "Change score voices"; a dialog ended with Cancel stores nothing.
+TEST(CDIZSystemDlgTest, TemplatesAddedFromTheSystemManagerAreOneStepEach) {
+    TManagerFixture f(1, 2);
+    CScore& score = f.s.Score();
+    const CInstrumentTemplateTable before = score.GetInstrumentTemplates();
+    const int undoBefore = f.History().GetUndoCount();
+    auto dialog = f.Open(true);
+    int runs = 0;
+    bool answer = true;
+    dialog->SetTemplatesDialog([&](CInstrumentTemplateTable& table, bool addNew, std::string& chosen) {
+        ++runs;
+        EXPECT_EQ(table, score.GetInstrumentTemplates()) << "a copy of the score's table";
+        const int added = table.AddTemplate();
+        EXPECT_GE(added, 0);
+        table.SetName(added, addNew ? "Alto Flute" : "Bass Drum");
+        table.SetAbbreviation(added, "A.Fl.");
+        table.GetAt(added).program = 73;
+        chosen = addNew ? "Alto Flute" : "";
+        return answer;
+    });
+
+    // Cancelled: neither the table nor the row changes.
+    answer = false;
+    TManagerFixture::Click(*dialog, 0, kNameX);
+    ASSERT_EQ(dialog->GetOpenCellEditor(), CDIZSystemDlg::kNameEditor);
+    dialog->OnNameItemChosen(0);
+    EXPECT_EQ(dialog->GetOpenCellEditor(), CDIZSystemDlg::kNameEditor);
+    EXPECT_EQ(score.GetInstrumentTemplates(), before);
+
+    answer = true;
+    dialog->OnNameItemChosen(0);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(dialog->GetOpenCellEditor(), 0) << "the cell is committed";
+    const int added = before.GetCount();
+    ASSERT_EQ(score.GetInstrumentTemplates().GetCount(), added + 1);
+    EXPECT_EQ(score.GetInstrumentTemplates().GetName(added), "Alto Flute");
+    EXPECT_EQ(dialog->GetPartRows().GetName(0), "Alto Flute");
+    EXPECT_EQ(dialog->GetPartRows().GetAbbreviation(0), "A.Fl.");
+    EXPECT_EQ(dialog->GetPartRows().At(0).templateIndex, added);
+    EXPECT_EQ(dialog->GetPartRows().At(0).programs[0], 73);
+    ASSERT_EQ(f.History().GetUndoCount(), undoBefore + 1);
+    EXPECT_EQ(f.History().GetCurrent()->GetUndoNameId(), CDIZSystemDlg::kUndoChangeScoreVoices);
+
+    // Button 2012 stores what the dialog left, without touching the rows.
+    ASSERT_TRUE(dialog->IsControlEnabled(CDIZSystemDlg::kOpenTemplates));
+    dialog->OnOpenTemplates();
+    EXPECT_EQ(score.GetInstrumentTemplates().GetCount(), added + 2);
+    EXPECT_EQ(f.History().GetUndoCount(), undoBefore + 2);
+    EXPECT_EQ(dialog->GetPartRows().GetName(0), "Alto Flute");
+    ASSERT_TRUE(f.History().Undo());
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(score.GetInstrumentTemplates(), before);
+}
+
 TEST(CDIZSystemDlgTest, OnlyPartNamesChangesNamesAndNothingElse) {
     TManagerFixture f(1, 3);
     const auto before = f.Bytes();
@@ -209,6 +269,49 @@ TEST(CDIZSystemDlgTest, AllWithAnUncheckedStaffDeletesIt) {
     EXPECT_TRUE(CheckScoreGrid(f.Part(0)).empty());
     ASSERT_TRUE(f.History().Undo());
     EXPECT_EQ(f.Bytes(), before);
+}
+
+// A kept staff shown from its start under "All": a staff whose first two rows were hidden, the second holding a
+// bass clef and a key of two sharps, starts with that clef and key, which leave the second row; all of it one
+// undo step that gives the bytes back. A first row with a clef of its own keeps it.
+TEST(CDIZSystemDlgTest, AStaffShownFromItsStartTakesTheSignaturesOfItsHiddenRows) {
+    for (const bool ownClef : {false, true}) {
+        SCOPED_TRACE(ownClef ? "the first row has its own clef" : "the first row has no clef");
+        TManagerFixture f(1, 2);
+        CStaff* staff = f.Part(0).GetSystemManager()->GetNonOssiaStaff(1);
+        ASSERT_GE(staff->GetMeasureCount(), 3);
+        COperationRecorder& recorder = f.s.Document().m_recorder;
+        recorder.Begin(0);
+        ASSERT_TRUE(staff->GetMeasure(0)->ClearAndHideWithUndo(&recorder));
+        ASSERT_TRUE(staff->GetMeasure(1)->ClearAndHideWithUndo(&recorder));
+        CMeasure& second = *staff->GetMeasure(1);
+        InsertClef(&recorder, second, 0, static_cast<TObjectId>(recorder.NewObjectId()))
+            ->SetClefWithUndo(&recorder, CClefChunk::kBass);
+        ASSERT_TRUE(InsertKeySignature(&recorder, static_cast<TObjectId>(recorder.NewObjectId()), second)
+                        ->SetKeyWithUndo(&recorder, 2, 0, false));
+        if (ownClef)
+            InsertClef(&recorder, *staff->GetMeasure(0), 0, static_cast<TObjectId>(recorder.NewObjectId()))
+                ->SetClefWithUndo(&recorder, CClefChunk::kTreble);
+        ASSERT_TRUE(recorder.End());
+        const auto before = f.Bytes();
+
+        recorder.Begin(CDIZSystemDlg::kUndoSystemManager);
+        EXPECT_TRUE(staff->MoveLeadingSignaturesToFirstMeasure(&recorder));
+        staff->ShowAllMeasures(&recorder);
+        ASSERT_TRUE(recorder.End());
+
+        const CMeasure& first = *staff->GetMeasure(0);
+        EXPECT_TRUE(first.IsShown());
+        ASSERT_NE(first.FindStartClefChunk(), nullptr);
+        EXPECT_EQ(first.FindStartClefChunk()->GetClefKind(), ownClef ? CClefChunk::kTreble : CClefChunk::kBass);
+        ASSERT_TRUE(first.OwnsKeySignature());
+        EXPECT_EQ(first.GetKeySignature()->GetCount(), 2);
+        EXPECT_FALSE(second.OwnsKeySignature());
+        EXPECT_EQ(second.FindStartClefChunk() != nullptr, ownClef) << "a clef moves only into a row without one";
+        EXPECT_TRUE(CheckScoreGrid(f.Part(0)).empty());
+        ASSERT_TRUE(f.History().Undo());
+        EXPECT_EQ(f.Bytes(), before);
+    }
 }
 
 TEST(CDIZSystemDlgTest, VisibilityWithNoStaffCheckedIsRefused) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include <cups/cups.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr const char* kDaemon = "/usr/sbin/cupsd";
 constexpr const char* kAdmin = "/usr/sbin/lpadmin";
+constexpr const char* kPdfBackend = "/usr/lib/cups/backend/cups-pdf";
+constexpr const char* kPdfModel = "/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd";
 
 }  // namespace
 
@@ -26,6 +29,7 @@ CPrivatePrintServer::CPrivatePrintServer(const fs::path& folder, const std::vect
         return;
     }
     const fs::path root = folder / "cups";
+    m_root = root;
     for (const char* sub : {"", "state", "cache", "spool", "tmp", "ppd"})
         fs::create_directories(root / sub);
     // The server's programs are the machine's, but for one backend of the test's own: "capture:<path>" writes each
@@ -60,6 +64,8 @@ CPrivatePrintServer::CPrivatePrintServer(const fs::path& folder, const std::vect
     if (const char* old = std::getenv("CUPS_SERVER"))
         m_savedServer = old;
     setenv("CUPS_SERVER", socket.c_str(), 1);
+    // The client library keeps the server it first read (an earlier test's dead socket, say): forget it.
+    cupsSetServer(nullptr);
     for (int wait = 0; wait < 100 && !fs::exists(socket); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!fs::exists(socket)) {
@@ -82,12 +88,50 @@ bool CPrivatePrintServer::AddQueue(const std::string& queue, const std::string& 
     return std::system(command.c_str()) == 0;
 }
 
+bool CPrivatePrintServer::AddPdfQueue(const std::string& queue, const fs::path& outFolder) {
+    if (!fs::exists(kPdfBackend) || !fs::exists(kPdfModel)) {
+        m_problem = "cups-pdf is not installed";
+        return false;
+    }
+    std::error_code error;
+    fs::create_symlink(kPdfBackend, m_root / "bin" / "backend" / "cups-pdf", error);
+    // The filters between the job and cups-pdf run as the server's unprivileged user: they pass through the
+    // folders down to the spool and write their temporary files.
+    for (const fs::path& at : {m_root.parent_path(), m_root})
+        fs::permissions(at, fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add, error);
+    fs::permissions(m_root / "tmp", fs::perms::all | fs::perms::sticky_bit, error);
+    fs::create_directories(outFolder);
+    const fs::path settings = fs::path("/etc/cups") / ("cups-pdf-" + queue + ".conf");
+    {
+        std::ofstream out(settings);
+        out << "Out " << outFolder.string() << "\nSpool " << (m_root / "cups-pdf-spool").string() << "\nLog "
+            << (m_root / "cups-pdf-log").string() << "\nGrp root\n";
+        if (!out) {
+            m_problem = "cannot write " + settings.string();
+            return false;
+        }
+    }
+    m_pdfSettings.push_back(settings);
+    const std::string command = std::string(kAdmin) + " -h '" + m_socket.string() + "' -p '" + queue +
+                                "' -E -v 'cups-pdf:/" + queue + "' -P '" + kPdfModel + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        m_problem = "lpadmin refused the cups-pdf queue " + queue;
+        return false;
+    }
+    return true;
+}
+
 CPrivatePrintServer::~CPrivatePrintServer() {
+    for (const fs::path& settings : m_pdfSettings) {
+        std::error_code error;
+        fs::remove(settings, error);
+    }
     if (m_server > 0) {
         kill(m_server, SIGTERM);
         waitpid(m_server, nullptr, 0);
     }
     m_savedServer ? setenv("CUPS_SERVER", m_savedServer->c_str(), 1) : unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
 }
 
 }  // namespace corv::test

@@ -26,9 +26,17 @@ public:
     // job to that file (the backend runs as root, so the folder needs no other rights). The
     // names and the URI are the test's own, quoted for the shell as they stand.
     bool AddQueue(const std::string& queue, const std::string& deviceUri);
+    // A queue of the cups-pdf driver that writes each job as a PDF file into `outFolder`, its own log and spool
+    // beside it. cups-pdf reads a queue's settings only from /etc/cups/cups-pdf-<queue>.conf: that file is
+    // written here and removed with the server, so the name should be the test's own. The server's folders are
+    // opened for traversal by the print filters' user. False when cups-pdf is not installed (Problem() says
+    // so) or lpadmin refuses the queue.
+    bool AddPdfQueue(const std::string& queue, const std::filesystem::path& outFolder);
 
 private:
     pid_t m_server = -1;
+    std::filesystem::path m_root;
+    std::vector<std::filesystem::path> m_pdfSettings;
     std::filesystem::path m_socket;
     bool m_running = false;
     std::string m_problem;

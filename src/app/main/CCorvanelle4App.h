@@ -61,7 +61,9 @@ class CJukeboxFloating;
 class CScrollZoomView;
 class CScoreDialog;
 class CScoreEditor;
+class CPagedDeviceContext;
 class CPart;
+class CScore;
 class CSplash;
 class IDialogScript;
 class CPropertyDialogs;
@@ -121,6 +123,9 @@ public:
     void OnRecognize();
     // "Save as PDF" of a page-image window, as the PDF driver preference says; true when written.
     bool SaveImagesAsPdf(CImageDoc& document);
+    // The print server's queue that the PDF driver preference names, ready to print on with the program's page
+    // settings; null when no queue of exactly that name exists.
+    std::unique_ptr<CPagedDeviceContext> CreatePdfPrinterDC();
     void DiscardScannedPages(TScannedPages& pages);
     // The file the last scanned pages were saved to; emptied when the program's scan dialog is cancelled.
     const std::string& LastScannedFile() const { return m_lastScannedFile; }
@@ -206,6 +211,7 @@ public:
     bool RunMidiToScoreDialog(CCorvanelle4Doc& document, TMidiToScoreOptions& options) override;
     bool NewScoreFromConverter(MidiToScoreConverter& converter) override;
     std::string RecoveryPath() override { return m_recoveryPath; }
+    bool CopyPendingPart(CCorvanelle4Doc& document) override;
     // "Autosave" in the user data folder, private to the user; empty when it can't be made safely.
     std::string AutosaveFolder() override;
     void ScoreDocumentActive() override;
@@ -393,6 +399,9 @@ private:
     std::uint32_t m_requestFlags = 0;
     // The conversion a new document builds its score with, while the command runs File New for it.
     MidiToScoreConverter* m_pendingConversion = nullptr;
+    // The score and part a new document copies, while "Apply to New" runs File New for it.
+    const CScore* m_pendingCopyScore = nullptr;
+    const CPart* m_pendingCopyPart = nullptr;
     CMessageBoxes m_boxes;
     // The dialogs the score views' editors open on a click.
     std::unique_ptr<CScoreEditorDialogs> m_editorDialogs;

@@ -21,6 +21,7 @@
 #include "app/main/CThresholdDlg.h"
 #include "app/main/ImageMenuItems.h"
 #include "app/main/PdfConversionDialogs.h"
+#include "app/main/PdfPrinting.h"
 #include "app/shell/CStatusPaneStates.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/PdfPrinters.h"
@@ -72,17 +73,13 @@ EMessageIcon IconOf(EImageMessageIcon icon) {
 }
 
 constexpr std::int32_t kPrefPdfDriver = 0x2090;
-constexpr std::int32_t kPrefPdfPrinterName = 0x2091;
 
 }  // namespace
 
-bool PrintImagePages(const CImageDoc& document, QPagedPaintDevice& device) {
-    QPainter painter;
-    if (!painter.begin(&device))
-        return false;
+bool DrawImagePages(const CImageDoc& document, QPainter& painter, const std::function<bool()>& newPage) {
     for (int index = 0; index < document.GetPageCount(); ++index) {
         const RasterImage& page = *document.GetPage(index);
-        if (index > 0 && !device.newPage())
+        if (index > 0 && !newPage())
             return false;
         // As large as the printable area allows, proportions kept, centred.
         const QRect area = painter.viewport();
@@ -93,6 +90,15 @@ bool PrintImagePages(const CImageDoc& document, QPagedPaintDevice& device) {
             continue;  // nothing printed for this page
         painter.drawImage(QRect(placed.x, placed.y, placed.width, placed.height), image);
     }
+    return true;
+}
+
+bool PrintImagePages(const CImageDoc& document, QPagedPaintDevice& device) {
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    if (!DrawImagePages(document, painter, [&device] { return device.newPage(); }))
+        return false;
     return painter.end();
 }
 
@@ -289,15 +295,20 @@ CImageFrame* CCorvanelle4App::NewImageFrame() {
     return frame;
 }
 
+std::unique_ptr<CPagedDeviceContext> CCorvanelle4App::CreatePdfPrinterDC() {
+    return corv::CreatePdfPrinterDC(*this);
+}
+
 bool CCorvanelle4App::SaveImagesAsPdf(CImageDoc& document) {
     const EPdfOutput output = PdfOutputOf(GetPrefInt(kPrefPdfDriver));
     if (output == EPdfOutput::None)
         return false;
     if (output == EPdfOutput::Queue) {
         // The print server's queue prints the pages; the queue decides where its PDF goes.
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPrinterName(QString::fromStdString(GetPrefString(kPrefPdfPrinterName)));
-        if (!printer.isValid() || !PrintImagePages(document, printer)) {
+        std::unique_ptr<CPagedDeviceContext> context = CreatePdfPrinterDC();
+        const bool printed = context != nullptr &&
+                             DrawImagePages(document, context->Painter(), [&context] { return context->NewPage(); });
+        if (context == nullptr || !context->Finish() || !printed) {
             m_boxes.ShowId(kStrNoPdfDriver, EMessageIcon::Exclamation);
             return false;
         }

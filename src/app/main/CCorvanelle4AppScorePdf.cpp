@@ -97,7 +97,7 @@ bool CCorvanelle4App::SaveActiveScoreAsPdf() {
         return context.Finish() && printed;
     };
     if (output == EPdfOutput::Queue) {
-        std::unique_ptr<CPagedDeviceContext> context = CreatePdfPrinterDC(*this);
+        std::unique_ptr<CPagedDeviceContext> context = CreatePdfPrinterDC();
         if (context == nullptr || !print(*context)) {
             m_boxes.ShowId(kStrNoPdfPrinter, EMessageIcon::Exclamation);
             return false;

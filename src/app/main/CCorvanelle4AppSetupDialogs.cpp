@@ -5,15 +5,22 @@
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CDIZSystemDlgWnd.h"
 #include "app/main/CENFSpacingDlgWnd.h"
+#include "app/main/CInstrumentTemplatesDlg.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CRelinkDlgWnd.h"
 #include "app/main/SetupDialogCommands.h"
 #include "app/main/SetupDialogSupport.h"
 #include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CInstrumentTemplatesDialog.h"
+#include "app/shell/CommandIds.h"
 #include "app/ui/CCommandRouter.h"
 #include "editor/CDIZSystemDlg.h"
 #include "editor/CRelinkDlg.h"
 #include "editor/CScoreEditor.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/IScorePart.h"
+#include "view/CCorvanelle4View.h"
 
 #include <QKeySequence>
 #include <QMenu>
@@ -57,14 +64,58 @@ void CCorvanelle4App::OnSystemManager() {
     CSetupDialogMessages messages(MessageBoxes());
     CDIZSystemDlg dialog(editor, this, &MessageBoxes(), &messages, DialogUnitsOf(*m_mainFrame), &m_superSystemRequest);
     CDIZSystemDlgWnd window(dialog, m_mainFrame.get());
+    dialog.SetTemplatesDialog([this, &window](CInstrumentTemplateTable& table, bool addNew, std::string& chosen) {
+        CInstrumentTemplatesDialog model(m_folders ? *m_folders : CDataFolders({}, {}));
+        model.Table() = table;
+        model.SetAddAtStart(addNew);
+        model.InitDialog();
+        CInstrumentTemplatesDlg templates(model, &window);
+        if (RunScoreDialog(templates) != 1)
+            return false;
+        table = model.Table();
+        const auto [selected, name] = model.GetSelectedName();
+        chosen = selected ? name : std::string();
+        return true;
+    });
     editor->SetLineDialogOpen(true);
     RunScoreDialog(window);
     editor->SetLineDialogOpen(false);
     if (dialog.GetResult() == CDIZSystemDlg::kResultApplyToNew) {
-        // A score document made from this one's part cannot be created here yet; this score stays as it was.
-        m_boxes.Show("Failed to create empty document.", "Corvanelle Studio", EMessageIcon::Exclamation);
+        // A new untitled score holding a copy of the current part (with this score's templates and styles)
+        // takes the dialog's changes; this score stays as it was.
+        CPart* sourcePart = editor->ResyncAndGetCurrent();
+        m_pendingCopyScore = &editor->GetScore();
+        m_pendingCopyPart = sourcePart;
+        CCorvanelle4Doc* copy = sourcePart != nullptr ? OnFileNew(corv::RequestFlags::kCopyOfPart, 0) : nullptr;
+        m_pendingCopyScore = nullptr;
+        m_pendingCopyPart = nullptr;
+        m_requestFlags &= ~corv::RequestFlags::kCopyOfPart;
+        IScorePart* first = copy != nullptr && copy->GetScore() != nullptr && copy->GetScore()->GetPartCount() > 0
+                                ? copy->GetScore()->GetPart(0)
+                                : nullptr;
+        auto* newPart = first != nullptr ? dynamic_cast<CPart*>(&first->GetPartObject()) : nullptr;
+        if (newPart == nullptr || copy->GetOperationRecorder() == nullptr) {
+            m_boxes.Show("Failed to create empty document.", "Corvanelle Studio", EMessageIcon::Exclamation);
+        } else {
+            dialog.ApplyToNewDocument(*copy->GetOperationRecorder(), *newPart);
+            // The new window's editor was made before its staves changed.
+            for (IDocumentView* shown : copy->GetViews())
+                if (auto* view = dynamic_cast<CCorvanelle4View*>(shown); view != nullptr && view->GetEditor())
+                    view->GetEditor()->ResyncIfNeeded();
+            copy->UpdateAllViews(nullptr, 0);
+        }
     }
     AfterScoreDialogEdit(*editor, nullptr);
+}
+
+bool CCorvanelle4App::CopyPendingPart(CCorvanelle4Doc& document) {
+    if (m_pendingCopyScore == nullptr || m_pendingCopyPart == nullptr)
+        return false;
+    std::unique_ptr<CScore> score = m_pendingCopyScore->Clone(&document, m_pendingCopyPart);
+    if (!score || score->GetPartCount() == 0)
+        return false;
+    document.SetScore(std::move(score));
+    return true;
 }
 
 void CCorvanelle4App::OnStaffSpacing() {

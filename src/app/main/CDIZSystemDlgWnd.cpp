@@ -114,6 +114,7 @@ CDIZSystemDlgWnd::CDIZSystemDlgWnd(CDIZSystemDlg& dialog, QWidget* parent)
                    {CDIZSystemDlg::kRemove, "&Remove"},
                    {CDIZPrevNextDialog::kApply, "App&ly"},
                    {CDIZSystemDlg::kApplyToNew, "Apply to &New"},
+                   {CDIZSystemDlg::kOpenTemplates, "Open Instrument Templates"},
                    {CDIZPrevNextDialog::kIdOk, "&OK"},
                    {CDIZPrevNextDialog::kIdCancel, "&Cancel"}};
     for (const auto& button : buttons) {
@@ -138,6 +139,9 @@ CDIZSystemDlgWnd::CDIZSystemDlgWnd(CDIZSystemDlg& dialog, QWidget* parent)
                 case CDIZPrevNextDialog::kApply:
                     m_dialog.OnButtonApply();
                     break;
+                case CDIZSystemDlg::kOpenTemplates:
+                    m_dialog.OnOpenTemplates();
+                    break;
                 case CDIZSystemDlg::kApplyToNew:
                     m_dialog.OnApplyToNew();
                     QDialog::done(CDIZSystemDlg::kResultApplyToNew);
@@ -160,6 +164,13 @@ CDIZSystemDlgWnd::CDIZSystemDlgWnd(CDIZSystemDlg& dialog, QWidget* parent)
         Sync();
     });
     layout->addLayout(navigation);
+    // "Add New Part...", the name list's first item, adds a template and names the row with it.
+    connect(m_nameEditor, &QComboBox::activated, this, [this](int index) {
+        if (m_syncing || index != 0)
+            return;
+        m_dialog.OnNameItemChosen(index);
+        Sync();
+    });
     m_list->onClick = [this](CPoint point) {
         TakeEditorValue();
         m_dialog.OnListClick(point);
@@ -262,6 +273,11 @@ void CDIZSystemDlgWnd::accept() {
 }
 
 void CDIZSystemDlgWnd::reject() {
+    // A dialog already ended (Apply to New) keeps its result.
+    if (m_dialog.HasEnded()) {
+        QDialog::reject();
+        return;
+    }
     const bool editing = m_dialog.GetOpenCellEditor() != 0;
     m_dialog.OnCancel();
     Sync();

@@ -68,6 +68,10 @@ CDeviceContext& CPagedDeviceContext::DeviceContext() {
     return *m_state->dc;
 }
 
+QPainter& CPagedDeviceContext::Painter() {
+    return m_state->painter;
+}
+
 int CPagedDeviceContext::Resolution() const {
     return m_state->device->logicalDpiX();
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 class QComboBox;
+class QPainter;
 class QPagedPaintDevice;
 
 namespace corv {
@@ -26,6 +27,8 @@ public:
 
     bool IsOpen() const;
     CDeviceContext& DeviceContext();
+    // The painter on the device, for pages drawn as images.
+    QPainter& Painter();
     // Device pixels per inch.
     int Resolution() const;
     bool NewPage();

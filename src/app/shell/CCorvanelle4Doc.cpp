@@ -204,6 +204,12 @@ bool CCorvanelle4Doc::OnNewDocument() {
         if (!built)
             return false;
         IncrementSetting(kSettingMidiConversions);
+    } else if (flags & RequestFlags::kCopyOfPart) {
+        flags &= ~RequestFlags::kCopyOfPart;
+        if (!m_host.CopyPendingPart(*this))
+            return false;
+        ResetAllToDefaults();
+        ReloadAllFromRegistry();
     } else if (flags & RequestFlags::kReopenAutosave) {
         // The recovery file opens in place of an empty score. What to do with a file that can't be opened is
         // the offer's business; the request ends here either way.

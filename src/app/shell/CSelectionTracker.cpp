@@ -1,5 +1,7 @@
 #include "app/shell/CSelectionTracker.h"
 
+#include "platform/gdi/CDeviceContext.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -115,6 +117,26 @@ void CSelectionTracker::Offset(int dx, int dy) {
     m_right += dx;
     m_top += dy;
     m_bottom += dy;
+}
+
+void CSelectionTracker::DrawOutline(CDeviceContext& dc) const {
+    if (IsEmpty())
+        return;
+    const int mode = dc.SetRop2(kRopNotXorPen);
+    const CPoint origin = dc.SetViewportOrigin(CPoint{0, 0});
+    const CPoint frame[] = {
+        {m_left, m_top}, {m_right, m_top}, {m_right, m_bottom}, {m_left, m_bottom}, {m_left, m_top}};
+    dc.Polyline(frame);
+    dc.SetViewportOrigin(origin);
+    dc.SetRop2(mode);
+}
+
+void CSelectionTracker::DrawAsLine(CDeviceContext& dc, int width, ColorRef colour, int mixMode) const {
+    const CPenSpec pen = dc.SelectPen(CPenSpec{colour, width, PenStyle::Solid});
+    const int mode = dc.SetRop2(mixMode);
+    dc.Line(m_left, m_top, m_right, m_bottom);
+    dc.SetRop2(mode);
+    dc.SelectPen(pen);
 }
 
 }  // namespace corv

@@ -5,7 +5,11 @@
 
 #include <cstdint>
 
+#include "platform/gdi/GdiTypes.h"
+
 namespace corv {
+
+class CDeviceContext;
 
 class CSelectionTracker {
 public:
@@ -38,6 +42,13 @@ public:
     void Empty() { m_left = m_top = m_right = m_bottom = 0; }
     void Set(int left, int top, int right, int bottom);
     void Offset(int dx, int dy);
+
+    // The rectangle's frame in the device context's current pen, drawn not-XOR with the viewport origin at
+    // (0, 0), so that drawing it twice removes it; nothing for an empty rectangle. Mix mode and origin restored.
+    void DrawOutline(CDeviceContext& dc) const;
+    // A solid line of the width and colour from (left, top) to (right, bottom) in the mix mode (kRopNotXorPen
+    // for feedback, kRopCopyPen for a stroke that stays); pen and mix mode restored.
+    void DrawAsLine(CDeviceContext& dc, int width, ColorRef colour, int mixMode) const;
 
     std::int32_t m_left = 0;
     std::int32_t m_top = 0;

@@ -113,6 +113,8 @@ constexpr std::uint32_t kMidiInput = 0x40000;
 constexpr std::uint32_t kOpenMidiFollowUp = 0x80000;
 constexpr std::uint32_t kDrumScore = 0x100000;
 constexpr std::uint32_t kDrumMidi = 0x200000;
+// The new document is a copy of a part of an open score (the System Manager's "Apply to New").
+constexpr std::uint32_t kCopyOfPart = 0x400000;
 }  // namespace RequestFlags
 
 // Document kinds: the bit of each template in registration order.

@@ -78,6 +78,9 @@ public:
     // The recovery file being retrieved: a new document opens it in place of an empty score while the request
     // flag kReopenAutosave is set. Empty when none is.
     virtual std::string RecoveryPath() { return {}; }
+    // The score of a new document made from a part of an open one while the request flag kCopyOfPart is set:
+    // the host gives the document its score. False when there is nothing to copy or the copy failed.
+    virtual bool CopyPendingPart(CCorvanelle4Doc& /*document*/) { return false; }
     // The folder that takes the documents' recovery copies (ends with '/'); empty: no copies are kept.
     virtual std::string AutosaveFolder() { return {}; }
     // A score document became active (the main window arranges its tool boxes).

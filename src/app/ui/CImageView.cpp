@@ -15,6 +15,7 @@
 
 #include "base/StringTable.h"
 #include "imaging/RasterThreshold.h"
+#include "platform/gdi/qt/CQtDeviceContext.h"
 
 namespace corv {
 
@@ -566,22 +567,26 @@ void CImageView::paintEvent(QPaintEvent* /*event*/) {
         return;
     const QPoint origin = -ScrollPosition();
     painter.drawImage(origin, m_zoomed);
-    const QRect frame = QRect(QPoint(m_tracker.m_left, m_tracker.m_top), QPoint(m_tracker.m_right, m_tracker.m_bottom))
-                            .normalized()
-                            .translated(origin);
     if (HasFloatingSelection()) {
         DrawWithFloatingSelection(painter, origin);
         return;
     }
     const int tool = m_document.GetToolMode();
+    // The tracker draws its own feedback, not-XOR so that it shows on black and white alike; its rectangle is
+    // in page pixels, here moved by the scroll position.
+    CSelectionTracker shown = m_tracker;
+    shown.Offset(origin.x(), origin.y());
     if (tool == kImageToolSelect && !m_tracker.IsEmpty()) {
-        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
-        painter.drawRect(frame.adjusted(0, 0, -1, -1));
+        CQtDeviceContext dc(&painter);
+        dc.SelectPen(CPenSpec{0x000000, 1, PenStyle::Dot});
+        shown.DrawOutline(dc);
     } else if ((tool == kImageToolLine || tool == kImageToolDeskew) && m_tracker.IsTracking()) {
-        painter.setPen(QPen(tool == kImageToolDeskew ? QColor(Qt::red) : QColor(Qt::black),
-                            tool == kImageToolDeskew ? 1 : ScaledWidth(m_document.GetLineWidth(), ZoomPercent())));
-        painter.drawLine(QPoint(m_tracker.m_left, m_tracker.m_top) + origin,
-                         QPoint(m_tracker.m_right, m_tracker.m_bottom) + origin);
+        CQtDeviceContext dc(&painter);
+        constexpr ColorRef kRed = 0x0000FF;  // as a colour reference
+        if (tool == kImageToolDeskew)
+            shown.DrawAsLine(dc, 1, kRed, kRopNotXorPen);
+        else
+            shown.DrawAsLine(dc, ScaledWidth(m_document.GetLineWidth(), ZoomPercent()), 0x000000, kRopNotXorPen);
     } else if (tool == kImageToolBrush && m_stroke.size() > 1) {
         painter.setPen(QPen(PenColour(m_document.GetPenColor()), ScaledWidth(m_document.GetLineWidth(), ZoomPercent()),
                             Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -14,6 +14,9 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <iostream>
 
 #include <QApplication>
 #include <QComboBox>
@@ -253,40 +256,66 @@ TEST_F(CCorvanelle4AppImagesTest, TheConversionNoticeCountsThePagesAndItsCancelS
     EXPECT_FALSE(fs::exists(m_folder / "cancelled.tif"));
 }
 
+// Save as PDF with a print server queue chosen (8336 = 4, the queue named in 8337): the PDF Printer dialog lists
+// the queue and the three pages come out of it as a PDF of three pages. Once through a queue that hands on the
+// job as it was sent, once through a cups-pdf queue, which makes its own PDF of what it was sent.
 TEST_F(CCorvanelle4AppImagesTest, SaveAsPdfToAPrintServerQueuePrintsEveryPage) {
     test::CPrivatePrintServer server(m_folder.Path(), {"Office-Laser"});
     if (!server.Running())
         GTEST_SKIP() << server.Problem();
-    const fs::path out = m_folder / "queued.pdf";
-    ASSERT_TRUE(server.AddQueue("Page-PDF", "capture:" + out.string()));
-    {
-        // The PDF Printer dialog lists the queue.
-        CSelectPDFPrinterDlg dialog;
-        bool listed = false;
-        for (int i = 0; i < dialog.Printers()->count(); ++i)
-            listed = listed || dialog.Printers()->itemText(i) == QStringLiteral("Page-PDF");
-        EXPECT_TRUE(listed);
-    }
+    struct TQueue {
+        std::string name;
+        fs::path out;
+        bool cupsPdf;
+    };
+    // cups-pdf's settings file is named after the queue: a name of this run's own.
+    const TQueue queues[] = {{"Page-PDF", m_folder / "captured", false},
+                             {"Corvanelle-Test-PDF-" + std::to_string(getpid()), m_folder / "cups-pdf", true}};
     fs::copy_file(fs::path(CORV_TEST_DATA_DIR) / "imaging" / "lily-three-pages.pdf", m_folder / "three.pdf");
     CCorvanelle4App app(&m_script);
     ASSERT_TRUE(app.InitInstance({}));
     ASSERT_TRUE(app.OpenImageDocument((m_folder / "three.pdf").string()));
-    app.PreferenceSet()->SyncAll(false);
-    static_cast<CPropertyItem_string*>(app.PreferenceSet()->Find(0x2091))->SetEdit("Page-PDF");
-    static_cast<CPropertyItem_int*>(app.PreferenceSet()->Find(0x2090))->SetEdit(4);
-    app.PreferenceSet()->SyncAll(true);
-    ASSERT_TRUE(app.Router().Update(ImageCommands::kSaveAsPdf).IsEnabled());
-    app.Router().Route(ImageCommands::kSaveAsPdf);
-    std::string info;
-    for (int attempt = 0; attempt < 200 && info.find("Pages:") == std::string::npos; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::error_code error;
-        if (fs::file_size(out, error) > 0 && !error)
-            info = RunCommand("pdfinfo '" + out.string() + "' 2>/dev/null");
+    for (const TQueue& queue : queues) {
+        SCOPED_TRACE(queue.name);
+        if (queue.cupsPdf) {
+            if (!server.AddPdfQueue(queue.name, queue.out)) {
+                if (!fs::exists("/usr/lib/cups/backend/cups-pdf")) {
+                    std::cout << "cups-pdf is not installed: its queue is not tried\n";
+                    continue;
+                }
+                ADD_FAILURE() << server.Problem();
+                continue;
+            }
+        } else {
+            fs::create_directories(queue.out);
+            ASSERT_TRUE(server.AddQueue(queue.name, "capture:" + (queue.out / "job.pdf").string()));
+        }
+        {
+            CSelectPDFPrinterDlg dialog;
+            bool listed = false;
+            for (int i = 0; i < dialog.Printers()->count(); ++i)
+                listed = listed || dialog.Printers()->itemText(i) == QString::fromStdString(queue.name);
+            EXPECT_TRUE(listed) << "the PDF Printer dialog lists the queue";
+        }
+        app.PreferenceSet()->SyncAll(false);
+        static_cast<CPropertyItem_string*>(app.PreferenceSet()->Find(0x2091))->SetEdit(queue.name);
+        static_cast<CPropertyItem_int*>(app.PreferenceSet()->Find(0x2090))->SetEdit(4);
+        app.PreferenceSet()->SyncAll(true);
+        ASSERT_TRUE(app.Router().Update(ImageCommands::kSaveAsPdf).IsEnabled());
+        app.Router().Route(ImageCommands::kSaveAsPdf);
+        // The queue's PDF is complete once pdfinfo reads its pages.
+        std::string info;
+        for (int attempt = 0; attempt < 300 && info.find("Pages:") == std::string::npos; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(queue.out, error))
+                if (entry.path().extension() == ".pdf" && fs::file_size(entry.path(), error) > 0 && !error)
+                    info = RunCommand("pdfinfo '" + entry.path().string() + "' 2>/dev/null");
+        }
+        const auto at = info.find("Pages:");
+        ASSERT_NE(at, std::string::npos) << "the queue wrote no PDF";
+        EXPECT_EQ(std::stoi(info.substr(at + 6)), 3);
     }
-    const auto at = info.find("Pages:");
-    ASSERT_NE(at, std::string::npos) << "the queue wrote no PDF";
-    EXPECT_EQ(std::stoi(info.substr(at + 6)), 3);
 }
 
 TEST_F(CCorvanelle4AppImagesTest, ThirtyThreeScannedPagesKeepThirtyTwoAsScanned) {

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <cstdlib>
@@ -219,6 +221,59 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, TheSystemManagerRenamesAStaffFromTheList
     Choose(app, kCmdSystemManager);
     EXPECT_EQ(controlling, CDIZSystemDlg::kActive);
     EXPECT_EQ(SavedBytes(score), before);
+    app.ExitInstance();
+}
+
+// "Apply to New" in the System Manager: the second staff taken out of the line with Visibility ticked makes a new
+// untitled window whose part has one staff fewer, as one undo step "System manager changes" there. The opened
+// score keeps its staves and its undo list.
+TEST_F(CCorvanelle4AppSetupDialogsTest, ApplyToNewOpensANewScoreWithThePartsChanges) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CScoreEditor* editor = Editor(app);
+    ASSERT_NE(editor, nullptr);
+    // The song has one staff: a second one to leave out.
+    CPart* sourcePart = editor->ResyncAndGetCurrent();
+    ASSERT_NE(sourcePart->InsertStaffWithUndo(document.GetOperationRecorder(), 1, 0, nullptr), nullptr);
+    editor->ResyncIfNeeded();
+    const int staves = sourcePart->GetSystemManager()->GetNonOssiaStaffCount();
+    ASSERT_EQ(staves, 2);
+    // The window lays the new staff out once a dialog has run over it: the bytes compared are those after that.
+    script.fill = [](CDialog&) { return 2; };
+    Choose(app, kCmdSystemManager);
+    const int edits = document.GetHistory().GetEditCount();
+
+    script.fill = [&](CDialog& dialog) {
+        auto& window = dynamic_cast<CDIZSystemDlgWnd&>(dialog);
+        window.StaffBox(1)->setChecked(false);
+        window.ApplyBox(CDIZSystemDlg::kVisibilityBox)->setChecked(true);
+        auto* button = window.findChild<QPushButton*>(QStringLiteral("button%1").arg(CDIZSystemDlg::kApplyToNew));
+        EXPECT_NE(button, nullptr);
+        if (button != nullptr) {
+            EXPECT_TRUE(button->isEnabled());
+            button->click();
+        }
+        EXPECT_EQ(window.result(), CDIZSystemDlg::kResultApplyToNew);
+        return 2;
+    };
+    Choose(app, kCmdSystemManager);
+    for (const std::string& message : script.messages)
+        EXPECT_EQ(message.find("Failed"), std::string::npos) << message;
+    ASSERT_NE(app.DocumentAt(1), nullptr) << "a second document";
+    EXPECT_EQ(app.DocumentAt(2), nullptr);
+    CCorvanelle4Doc& copy = *app.DocumentAt(1);
+    ASSERT_NE(copy.GetScore(), nullptr);
+    EXPECT_TRUE(copy.GetPathName().empty()) << "a new untitled document";
+    ASSERT_EQ(copy.GetScore()->GetPartCount(), 1);
+    auto* part = dynamic_cast<CPart*>(&copy.GetScore()->GetPart(0)->GetPartObject());
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->GetSystemManager()->GetNonOssiaStaffCount(), staves - 1);
+    EXPECT_EQ(copy.GetHistory().GetEditCount(), 1);
+    EXPECT_EQ(app.ActiveDocument(), &copy);
+    EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo System manager changes\tCtrl+Z");
+    EXPECT_EQ(document.GetHistory().GetEditCount(), edits) << "nothing recorded on the opened score";
+    EXPECT_EQ(sourcePart->GetSystemManager()->GetNonOssiaStaffCount(), staves);
     app.ExitInstance();
 }
 
