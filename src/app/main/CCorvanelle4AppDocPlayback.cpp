@@ -211,22 +211,12 @@ public:
         CMidiMetronomeDialog dialog(m_app.AppProperties(),
                                     m_app.m_playback ? m_app.m_playback->DeviceManager() : nullptr,
                                     m_app.m_mainFrame.get());
-        if (m_app.m_script == nullptr)
-            return dialog.DoModal() == 1;
-        dialog.UpdateData(false);
-        return m_app.m_script->ScoreDialog(dialog) == 1 && dialog.UpdateData(true);
+        return RunDialog(dialog);
     }
 
     bool RunPlayRangeDialog(TMidiPlayRange& range) override {
         CMidiPlayRangeDialog dialog(range, m_app.m_mainFrame.get());
-        int answer = 2;
-        if (m_app.m_script == nullptr) {
-            answer = dialog.DoModal();
-        } else {
-            dialog.UpdateData(false);
-            answer = m_app.m_script->ScoreDialog(dialog) == 1 && dialog.UpdateData(true) ? 1 : 2;
-        }
-        if (answer != 1)
+        if (!RunDialog(dialog))
             return false;
         range = dialog.Range();
         return true;
@@ -248,14 +238,7 @@ public:
         if (model == nullptr)
             return false;
         CMidiNewView dialog(*model, kind, m_app.m_mainFrame.get());
-        int answer = 2;
-        if (m_app.m_script == nullptr) {
-            answer = dialog.DoModal();
-        } else {
-            dialog.UpdateData(false);
-            answer = m_app.m_script->ScoreDialog(dialog) == 1 && dialog.UpdateData(true) ? 1 : 2;
-        }
-        if (answer != 1)
+        if (!RunDialog(dialog))
             return false;
         kind = dialog.Kind();
         track = dialog.Track();
@@ -305,6 +288,13 @@ public:
     }
 
 private:
+    // The dialog run modally, or answered by the test script; true on OK.
+    bool RunDialog(CDialog& dialog) {
+        if (m_app.m_script == nullptr)
+            return dialog.DoModal() == 1;
+        dialog.UpdateData(false);
+        return m_app.m_script->ScoreDialog(dialog) == 1 && dialog.UpdateData(true);
+    }
     // The model's tracks other than the conductors, numbered part by part from 0; null when out of range.
     static CMidiTrack* NoteTrack(const CMidi& model, int index) {
         for (int p = 0; p < model.GetPartCount() && index >= 0; ++p) {

@@ -43,22 +43,6 @@ void LinkBar(QScrollBar* bar, QLineEdit* edit, CNumberEditCheck* check, std::fun
     });
 }
 
-// A vertical scroll bar used as a spin: its arrows report up (the upper arrow) or down, the thumb stays put.
-QScrollBar* MakeSpin(QWidget* parent, std::function<void(bool up)> step) {
-    auto* bar = new QScrollBar(Qt::Vertical, parent);
-    bar->setRange(-1, 1);
-    bar->setValue(0);
-    QObject::connect(bar, &QScrollBar::actionTriggered, parent, [bar, step = std::move(step)](int action) {
-        const bool up = action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub;
-        const bool down =
-            action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd;
-        bar->setSliderPosition(0);
-        if (up || down)
-            step(up);
-    });
-    return bar;
-}
-
 }  // namespace
 
 // Number edits.
@@ -105,6 +89,21 @@ bool CNumberEditCheck::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+QScrollBar* MakeSpin(QWidget* parent, std::function<void(bool up)> step) {
+    auto* bar = new QScrollBar(Qt::Vertical, parent);
+    bar->setRange(-1, 1);
+    bar->setValue(0);
+    QObject::connect(bar, &QScrollBar::actionTriggered, parent, [bar, step = std::move(step)](int action) {
+        const bool up = action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub;
+        const bool down =
+            action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd;
+        bar->setSliderPosition(0);
+        if (up || down)
+            step(up);
+    });
+    return bar;
 }
 
 QScrollBar* MakePairedScrollBar(int minimum, int maximum, int value, QWidget* parent) {

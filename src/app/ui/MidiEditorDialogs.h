@@ -57,6 +57,8 @@ private:
 
 // A scroll bar paired with a number: line steps 1, page steps 10, clamped to its range.
 QScrollBar* MakePairedScrollBar(int minimum, int maximum, int value, QWidget* parent);
+// A vertical scroll bar used as a spin: its arrows report up (the upper arrow) or down, the thumb stays put.
+QScrollBar* MakeSpin(QWidget* parent, std::function<void(bool up)> step);
 
 class CMidiPlayRangeDialog : public CDialog {
 public:

@@ -28,22 +28,6 @@ namespace {
 constexpr int kDrumChannel = 9;
 constexpr int kStrNewTrackName = 44187;  // "new track"
 
-// A vertical scroll bar as a spin: the upper arrow reports up.
-QScrollBar* MakeStepSpin(QWidget* parent, std::function<void(bool up)> step) {
-    auto* bar = new QScrollBar(Qt::Vertical, parent);
-    bar->setRange(-1, 1);
-    bar->setValue(0);
-    QObject::connect(bar, &QScrollBar::actionTriggered, parent, [bar, step = std::move(step)](int action) {
-        const bool up = action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub;
-        const bool down =
-            action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd;
-        bar->setSliderPosition(0);
-        if (up || down)
-            step(up);
-    });
-    return bar;
-}
-
 QHBoxLayout* EditWithSpin(QLineEdit* edit, QScrollBar* spin) {
     auto* row = new QHBoxLayout;
     row->addWidget(edit);
@@ -64,25 +48,25 @@ CMidiMetronomeDialog::CMidiMetronomeDialog(IPropertiesOwner& settings, CMidiDevi
       m_secondOn(new QCheckBox(QStringLiteral("&Other clicks"), this)),
       m_synchro(new QCheckBox(QStringLiteral("&Synchro start"), this)),
       m_preRoll(new QLineEdit(this)),
-      m_preRollSpin(MakeStepSpin(this,
-                                 [this](bool up) {
-                                     m_values.StepPreRoll(up);
-                                     Show();
-                                 })),
+      m_preRollSpin(MakeSpin(this,
+                             [this](bool up) {
+                                 m_values.StepPreRoll(up);
+                                 Show();
+                             })),
       m_firstKey(new QComboBox(this)),
       m_firstVelocity(new QLineEdit(this)),
-      m_firstVelocitySpin(MakeStepSpin(this,
-                                       [this](bool up) {
-                                           m_values.StepFirstVelocity(up);
-                                           Show();
-                                       })),
+      m_firstVelocitySpin(MakeSpin(this,
+                                   [this](bool up) {
+                                       m_values.StepFirstVelocity(up);
+                                       Show();
+                                   })),
       m_secondKey(new QComboBox(this)),
       m_secondVelocity(new QLineEdit(this)),
-      m_secondVelocitySpin(MakeStepSpin(this,
-                                        [this](bool up) {
-                                            m_values.StepSecondVelocity(up);
-                                            Show();
-                                        })),
+      m_secondVelocitySpin(MakeSpin(this,
+                                    [this](bool up) {
+                                        m_values.StepSecondVelocity(up);
+                                        Show();
+                                    })),
       m_channel(new QComboBox(this)),
       m_port(new QComboBox(this)) {
     setWindowTitle(QStringLiteral("Metronome"));
