@@ -53,6 +53,19 @@ CNoteChunk* OtherNote(const CLongChunkData* span, bool last, const CNoteChunk* s
     return note != self ? note : nullptr;
 }
 
+// The first note of the note's tie chain; the walk remembers where it has been, so a tie cycle from a damaged
+// file ends where it began.
+const CNoteChunk* FirstTiedNote(const CNoteChunk& note) {
+    const CNoteChunk* first = &note;
+    std::unordered_set<const CNoteChunk*> seen{first};
+    while (auto* previous = static_cast<const CNoteChunk*>(first->GetPrevTiedNote())) {
+        if (!seen.insert(previous).second)
+            break;
+        first = previous;
+    }
+    return first;
+}
+
 }  // namespace
 
 CNoteChunk::CNoteChunk(TObjectId id, std::int32_t pitch, std::uint8_t accidental)
@@ -110,15 +123,9 @@ void CNoteChunk::ReportTiedOnwardChanged() const {
     // Every note of a chain sounds its first note's key, and the MIDI twin ties two notes only where their keys
     // agree. So the chain's bars play anew whatever order its notes were given their pitches in (an undo restores
     // them last to first): from the last note back, so that each bar finds the bar after it already in step.
-    const CNoteChunk* first = this;
-    std::unordered_set<const CNoteChunk*> seen{this};
-    while (auto* previous = static_cast<const CNoteChunk*>(first->GetPrevTiedNote())) {
-        if (!seen.insert(previous).second)
-            break;
-        first = previous;
-    }
+    const CNoteChunk* first = FirstTiedNote(*this);
     std::vector<const CNoteChunk*> chain{first};
-    seen = {first};
+    std::unordered_set<const CNoteChunk*> seen{first};
     for (auto* next = static_cast<const CNoteChunk*>(first->GetNextTiedNote()); next && seen.insert(next).second;
          next = static_cast<const CNoteChunk*>(next->GetNextTiedNote()))
         chain.push_back(next);
@@ -193,15 +200,8 @@ void CNoteChunk::RefreshKeyAlteration() {
 std::int32_t CNoteChunk::GetMidiKey(bool ownOnly) const {
     if (ownOnly || !m_tieIn)
         return ComputeMidiKey(m_pitch, m_accidental);
-    // The chain's first note sounds for all of it; the walk remembers where it has been, so a tie cycle
-    // from a damaged file ends.
-    const CNoteChunk* first = this;
-    std::unordered_set<const CNoteChunk*> seen{this};
-    while (auto* previous = static_cast<const CNoteChunk*>(first->GetPrevTiedNote())) {
-        if (!seen.insert(previous).second)
-            break;
-        first = previous;
-    }
+    // The chain's first note sounds for all of it.
+    const CNoteChunk* first = FirstTiedNote(*this);
     return first->ComputeMidiKey(first->m_pitch, first->m_accidental);
 }
 
