@@ -10,6 +10,7 @@
 
 #include "doctables/CMidiInstrument.h"
 #include "doctables/IInstrumentDevices.h"
+#include "doctables/IInstrumentDocument.h"
 
 namespace corv {
 
@@ -62,6 +63,9 @@ public:
     // The playback side serving this list's model (not owned; null: the device methods below do nothing).
     void SetDevices(IInstrumentDevices* devices) { m_devices = devices; }
     IInstrumentDevices* GetDevices() const { return m_devices; }
+    // The MIDI model of the list's document (not owned; null: colours are 0 and the undoable changes do nothing).
+    void SetDocumentModel(IInstrumentDocument* model) { m_documentModel = model; }
+    IInstrumentDocument* GetDocumentModel() const { return m_documentModel; }
     // When instruments changed: sorts the list (staff voices first in the order they were made, then the others
     // by port and channel) and lets the devices re-assign ports and channels. False, changing nothing, while
     // the player holds any instrument; true with nothing to do, without devices or for a list without document.
@@ -96,6 +100,7 @@ private:
     const CInstrumentTemplateTable* m_templates = nullptr;
     CMidi* m_midiRoot = nullptr;
     IInstrumentDevices* m_devices = nullptr;
+    IInstrumentDocument* m_documentModel = nullptr;
 };
 
 }  // namespace corv

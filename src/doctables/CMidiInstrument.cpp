@@ -31,6 +31,32 @@ void CMidiInstrument::SendSustainOff() const {
         m_owner->GetDevices()->SendSustainOff(*this);
 }
 
+void CMidiInstrument::SendAllNotesOff() const {
+    if (m_owner != nullptr && m_owner->GetDevices() != nullptr)
+        m_owner->GetDevices()->SendAllNotesOff(*this);
+}
+
+void CMidiInstrument::SendChannelState() const {
+    if (m_owner != nullptr && m_owner->GetDevices() != nullptr)
+        m_owner->GetDevices()->SendChannelState(*this);
+}
+
+std::uint32_t CMidiInstrument::GetDisplayColor() const {
+    const IInstrumentDocument* model = m_owner ? m_owner->GetDocumentModel() : nullptr;
+    return model ? model->DisplayColor(*this) : 0;
+}
+
+bool CMidiInstrument::ChangeProgramWithUndo(COperationRecorder& recorder, int program) {
+    IInstrumentDocument* model = m_owner ? m_owner->GetDocumentModel() : nullptr;
+    return model != nullptr && model->ChangeProgramWithUndo(recorder, *this, program);
+}
+
+bool CMidiInstrument::SetControllerWithUndo(COperationRecorder& recorder, std::int32_t tick, int controller,
+                                            int value) {
+    IInstrumentDocument* model = m_owner ? m_owner->GetDocumentModel() : nullptr;
+    return model != nullptr && model->SetControllerWithUndo(recorder, *this, tick, controller, value);
+}
+
 void CMidiInstrument::SetVolume(int volume) {
     m_volume = static_cast<std::uint8_t>(std::clamp(volume, 0, 127));
     m_volumeSetByUser = true;

@@ -61,6 +61,24 @@ public:
     void SendSetup() const;
     // Controller 64 (sustain) value 0 at once on its port and channel, through the list's devices.
     void SendSustainOff() const;
+    // Controller 123 (all notes off) value 0 at once on its port and channel, through the list's devices.
+    void SendAllNotesOff() const;
+    // Its silence and whether the user holds its pan and volume, to the engine's channel flags.
+    void SendChannelState() const;
+
+    // The number its box shows: the voice of the staff it plays, else its channel (both from 0).
+    int GetBoxNumber() const { return m_voice >= 0 ? m_voice : m_channel; }
+    // The colour notes and its box are shown in (0x00BBGGRR): a staff voice's by the application's colour mode,
+    // another instrument its channel's; 0 without a model.
+    std::uint32_t GetDisplayColor() const;
+    // A new program as one undoable step "Change instrument": a staff voice's through the staff, another
+    // instrument's in the program changes of its tracks. Nothing is recorded for the program it has; false when
+    // the change could not be made or there is no model.
+    bool ChangeProgramWithUndo(COperationRecorder& recorder, int program);
+    // A controller's value as one undoable step "Change controller value": in every track that plays through the
+    // instrument, its first control change of that controller from `tick` on takes the value, or a new one is
+    // made at `tick`. False when nothing could be changed or there is no model.
+    bool SetControllerWithUndo(COperationRecorder& recorder, std::int32_t tick, int controller, int value);
 
     bool IsMuted() const { return m_muted; }
     // Mutes (or unmutes) every instrument of the list on this port and channel, which share one output.

@@ -27,6 +27,10 @@ public:
     virtual void SendSetup(const CMidiInstrument& instrument) = 0;
     // Controller 64 (sustain) value 0 at once on the instrument's port and channel.
     virtual void SendSustainOff(const CMidiInstrument& instrument) = 0;
+    // Controller 123 (all notes off) value 0 at once on the instrument's port and channel.
+    virtual void SendAllNotesOff(const CMidiInstrument& instrument) = 0;
+    // Tells the engine whether the instrument's channel is silenced and whether the user holds its pan and volume.
+    virtual void SendChannelState(const CMidiInstrument& instrument) = 0;
     // The instrument's pan and volume go to its port's channel slot.
     virtual void SetChannelPan(CMidiInstrument& instrument, int pan) = 0;
     virtual void SetChannelVolume(CMidiInstrument& instrument, int volume) = 0;

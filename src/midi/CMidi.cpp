@@ -2,10 +2,16 @@
 
 #include <algorithm>
 
+#include "base/COperationRecorder.h"
+#include "base/UndoNames.h"
 #include "doctables/CInstrumentList.h"
+#include "doctables/CInstrumentTemplateTable.h"
 #include "doctables/CMidiInstrument.h"
+#include "midi/CMidiControlEvent.h"
+#include "midi/CMidiEvent.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNoteGroup.h"
+#include "midi/CMidiProgramChange.h"
 #include "midi/CMidiStyles.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTempo.h"
@@ -13,9 +19,11 @@
 #include "midi/CMidiTrackEvent.h"
 #include "midi/COpMidiDivisionChg.h"
 #include "midi/IMidiDocument.h"
+#include "midi/IMidiPlayControl.h"
 #include "midi/MidiViewHints.h"
 #include "midi/OwnedObjects.h"
 #include "model/CScore.h"
+#include "model/CStaff.h"
 #include "model/UndoRecording.h"
 #include "symbols/CTempoMarkChunk.h"
 
@@ -42,6 +50,11 @@ CMidi::~CMidi() {
 
 void CMidi::SetDocument(IMidiDocument* document) {
     m_document = document;
+    // The document's instruments reach their tracks and staves through its model, the one it made last (a
+    // document replaces its model by making a new one, and the list goes with the document).
+    if (document != nullptr)
+        if (CInstrumentList* list = document->GetInstrumentList())
+            list->SetDocumentModel(this);
     RemoveAllParts();
     m_division = kDefaultDivision;
 }
@@ -451,6 +464,206 @@ void CMidi::TimeToPosition(std::int32_t tick, std::int32_t& measure, std::int32_
     tickInBeat = 0;
     if (const CMidiPart* first = GetPart(0))
         first->TimeToPosition(tick, measure, beat, tickInBeat);
+}
+
+void CMidi::TickToMeasureBeat(std::int32_t tick, std::int32_t& measure, std::int32_t& beat) const {
+    std::int32_t rest = 0;
+    TimeToPosition(tick, measure, beat, rest);
+}
+
+namespace {
+constexpr std::int32_t kSettingColourMode = 160;
+constexpr std::int32_t kPrefVoiceColour = 0x612;    // the first of four
+constexpr std::int32_t kPrefChannelColour = 0x504;  // the first of sixteen
+constexpr int kColourModeVoices = 1;
+constexpr int kColourModeParts = 2;
+
+// The tracks that play through the instrument, parts and tracks in order.
+std::vector<CMidiTrack*> TracksUsing(const CMidi& midi, const CMidiInstrument& instrument) {
+    std::vector<CMidiTrack*> tracks;
+    for (int p = 0; p < midi.GetPartCount(); ++p) {
+        const CMidiPart* part = midi.GetPart(p);
+        for (int t = 0; part && t < part->GetTrackCount(false); ++t) {
+            CMidiTrack* track = part->GetTrack(t);
+            if (track == nullptr)
+                continue;
+            const auto& uses = track->GetInstrumentUses();
+            const auto found = uses.find(const_cast<CMidiInstrument*>(&instrument));
+            if (found != uses.end() && found->second > 0)
+                tracks.push_back(track);
+        }
+    }
+    return tracks;
+}
+
+// The first event of the track from `tick` on that `matches`.
+template <typename TEvent, typename TMatch>
+TEvent* FirstEventFrom(const CMidiTrack& track, std::int32_t tick, TMatch matches) {
+    for (int m = 0; m < track.GetMeasureCount(); ++m) {
+        const CMidiMeasure* measure = track.GetMeasure(m);
+        for (CMidiTrackEvent* event : measure ? measure->GetEvents() : std::vector<CMidiTrackEvent*>{}) {
+            auto* typed = dynamic_cast<TEvent*>(event);
+            if (typed && event->GetTime() >= tick && matches(*typed))
+                return typed;
+        }
+    }
+    return nullptr;
+}
+
+// A new event of the instrument at `tick` (the first measure for ticks before it), status byte on its channel.
+CMidiTrackEvent* InsertInstrumentEvent(COperationRecorder& recorder, CMidiTrack& track, CMidiInstrument& instrument,
+                                       std::int32_t tick, int status) {
+    CMidiMeasure* at = track.GetMeasure(0);
+    for (int m = 1; m < track.GetMeasureCount(); ++m)
+        if (CMidiMeasure* measure = track.GetMeasure(m); measure && measure->GetStartTick() <= tick)
+            at = measure;
+    if (at == nullptr)
+        return nullptr;
+    const std::int32_t offset = std::max(tick - at->GetStartTick(), 0);
+    CMidiTrackEvent* made =
+        CMidiTrackEvent::InsertWithUndo(&recorder, *at, offset, status | (instrument.GetChannel() & 0x0F), 0);
+    if (auto* event = dynamic_cast<CMidiEvent*>(made))
+        event->SetInstrumentWithUndo(&recorder, &instrument);
+    return made;
+}
+
+// The program a staff voice plays: its own, else its template's; -1 when neither is known.
+int StaffVoiceProgram(CStaff& staff, int voice) {
+    const std::uint8_t own = staff.GetVoiceProgram(voice);
+    if (own != CMidiInstrument::kProgramOfStaff)
+        return own;
+    const CInstrumentTemplateTable* templates = staff.GetInstrumentTemplates();
+    if (templates == nullptr || staff.GetTemplate() < 0 || staff.GetTemplate() >= templates->GetCount())
+        return -1;
+    return templates->GetAt(staff.GetTemplate()).program;
+}
+}  // namespace
+
+CStaff* CMidi::FindStaffOfInstrument(const CMidiInstrument& instrument, int* voice) const {
+    if (GetScore() == nullptr)
+        return nullptr;
+    for (int p = 0; p < GetPartCount(); ++p) {
+        const CMidiPart* part = GetPart(p);
+        for (int t = 0; part && t < part->GetTrackCount(false); ++t) {
+            CMidiTrack* track = part->GetTrack(t);
+            CStaff* staff = track ? track->GetStaff() : nullptr;
+            for (int v = 0; staff && v < CStaff::kVoiceCount; ++v) {
+                if (staff->GetVoice(v) == &instrument) {
+                    if (voice)
+                        *voice = v;
+                    return staff;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::uint32_t CMidi::DisplayColor(const CMidiInstrument& instrument) const {
+    int voice = -1;
+    if (CStaff* staff = FindStaffOfInstrument(instrument, &voice)) {
+        const auto mode = static_cast<int>((m_document ? m_document->GetAppSettingDword(kSettingColourMode) : 0) & 3);
+        if (mode == kColourModeVoices)
+            return m_document->GetAppPrefDword(kPrefVoiceColour + voice);
+        const CInstrumentTemplateTable* templates = staff->GetInstrumentTemplates();
+        if (mode == kColourModeParts && templates && staff->GetTemplate() >= 0 &&
+            staff->GetTemplate() < templates->GetCount())
+            return templates->GetAt(staff->GetTemplate()).colour;
+        return 0;
+    }
+    return m_document ? m_document->GetAppPrefDword(kPrefChannelColour + (instrument.GetChannel() & 0x0F)) : 0;
+}
+
+bool CMidi::ChangeProgramWithUndo(COperationRecorder& recorder, CMidiInstrument& instrument, int program) {
+    program &= 0x7F;
+    int voice = -1;
+    if (CStaff* staff = FindStaffOfInstrument(instrument, &voice)) {
+        // A staff voice's program is the document's: it changes through the staff, and undo takes it back.
+        if (StaffVoiceProgram(*staff, voice) == program)
+            return true;
+        recorder.Begin(kUndoChangeInstrument);
+        const bool done = staff->SetVoiceInstrumentWithUndo(&recorder, voice, static_cast<std::uint8_t>(program));
+        return recorder.End() && done;
+    }
+    // Another instrument plays the program of its first program change in each of its tracks.
+    auto ofInstrument = [&](const CMidiProgramChange& change) { return change.GetInstrument() == &instrument; };
+    const std::vector<CMidiTrack*> tracks = TracksUsing(*this, instrument);
+    bool changes = false;
+    for (CMidiTrack* track : tracks) {
+        const CMidiProgramChange* found = FirstEventFrom<CMidiProgramChange>(*track, 0, ofInstrument);
+        changes = changes || (found ? found->GetProgram() != program : instrument.GetProgram() != program);
+    }
+    if (!changes)
+        return !tracks.empty();
+    recorder.Begin(kUndoChangeInstrument);
+    bool done = true;
+    for (CMidiTrack* track : tracks) {
+        if (CMidiProgramChange* found = FirstEventFrom<CMidiProgramChange>(*track, 0, ofInstrument)) {
+            done = found->SetProgramWithUndo(&recorder, program) && done;
+        } else {
+            auto* made =
+                dynamic_cast<CMidiProgramChange*>(InsertInstrumentEvent(recorder, *track, instrument, 0, 0xC0));
+            done = made != nullptr && made->SetProgramWithUndo(&recorder, program) && done;
+        }
+    }
+    return recorder.End() && done;
+}
+
+bool CMidi::SetControllerWithUndo(COperationRecorder& recorder, CMidiInstrument& instrument, std::int32_t tick,
+                                  int controller, int value) {
+    tick = std::max(tick, 0);
+    auto ofController = [&](const CMidiControlEvent& control) {
+        return control.GetController() == controller && control.GetInstrument() == &instrument;
+    };
+    const std::vector<CMidiTrack*> tracks = TracksUsing(*this, instrument);
+    bool changes = false;
+    for (CMidiTrack* track : tracks) {
+        const CMidiControlEvent* found = FirstEventFrom<CMidiControlEvent>(*track, tick, ofController);
+        changes = changes || found == nullptr || found->GetValue() != value;
+    }
+    if (!changes)
+        return !tracks.empty();
+    recorder.Begin(kUndoChangeControllerValue);
+    bool done = true;
+    for (CMidiTrack* track : tracks) {
+        if (CMidiControlEvent* found = FirstEventFrom<CMidiControlEvent>(*track, tick, ofController)) {
+            done = found->SetControlWithUndo(&recorder, controller, value) && done;
+        } else {
+            auto* made =
+                dynamic_cast<CMidiControlEvent*>(InsertInstrumentEvent(recorder, *track, instrument, tick, 0xB0));
+            done = made != nullptr && made->SetControlWithUndo(&recorder, controller, value) && done;
+        }
+    }
+    return recorder.End() && done;
+}
+
+bool CMidi::ApplyInstrumentChanges() {
+    CInstrumentList* list = GetInstrumentList();
+    if (list == nullptr)
+        return false;
+    list->UpdateChannels();
+    return true;
+}
+
+bool CMidi::IsPlaying() const {
+    return m_playControl != nullptr && m_playControl->IsPlaying();
+}
+
+bool CMidi::IsRecording() const {
+    return m_playControl != nullptr && m_playControl->IsRecording();
+}
+
+bool CMidi::CanStartPlayback() const {
+    return m_playControl != nullptr && !m_playControl->IsPlaying() && !m_playControl->IsAtRest();
+}
+
+bool CMidi::HasRecordTrackView() const {
+    return m_document != nullptr && m_document->HasRecordTrackView();
+}
+
+void CMidi::StopIfOwnPlayback() {
+    if (m_playControl != nullptr && m_playControl->IsPlaying())
+        m_playControl->StopOwnPlayback();
 }
 
 std::int32_t CMidi::PositionToTime(std::int32_t measure, std::int32_t beat, std::int32_t tick) const {

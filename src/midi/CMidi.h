@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/IMidiPathRoot.h"
+#include "doctables/IInstrumentDocument.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiRangeSelectionObject.h"
 
@@ -33,9 +34,11 @@ class CMidiStylesGroup;
 class CMidiTempo;
 class CMidiTrack;
 class CScore;
+class CStaff;
 class IMidiDocument;
+class IMidiPlayControl;
 
-class CMidi : public CMidiRangeSelectionObject, public IMidiPathRoot {
+class CMidi : public CMidiRangeSelectionObject, public IMidiPathRoot, public IInstrumentDocument {
 public:
     static constexpr std::int32_t kDefaultDivision = 120;
     // Standard MIDI Files keep the division in 15 bits.
@@ -55,6 +58,30 @@ public:
     IMidiDocument* GetDocument() const { return m_document; }
     void SetInstrumentList(CInstrumentList* list) { m_ownInstruments = list; }
     CInstrumentList* GetInstrumentList() const;
+    // The instrument's colour: with a staff voice by the application's colour mode (setting 160, low two bits: 1
+    // the voice colours, 2 the colour of the staff's instrument template, else 0); without one its channel's.
+    std::uint32_t DisplayColor(const CMidiInstrument& instrument) const override;
+    // The changes CMidiInstrument::ChangeProgramWithUndo and SetControllerWithUndo make.
+    bool ChangeProgramWithUndo(COperationRecorder& recorder, CMidiInstrument& instrument, int program) override;
+    bool SetControllerWithUndo(COperationRecorder& recorder, CMidiInstrument& instrument, std::int32_t tick,
+                               int controller, int value) override;
+    // The staff one of whose voices plays through the instrument (null for none), with that voice.
+    CStaff* FindStaffOfInstrument(const CMidiInstrument& instrument, int* voice = nullptr) const;
+    // Lets the devices give new or changed instruments ports and channels (the list's UpdateChannels); false
+    // without an instrument list.
+    bool ApplyInstrumentChanges();
+
+    // The controller that plays this model (not owned; the playback side registers and clears it).
+    void SetPlayControl(IMidiPlayControl* control) { m_playControl = control; }
+    IMidiPlayControl* GetPlayControl() const { return m_playControl; }
+    bool IsPlaying() const;
+    bool IsRecording() const;
+    // Stopped with a controller that keeps a place to go on from.
+    bool CanStartPlayback() const;
+    // One of the document's per-track MIDI views is the target of a recording.
+    bool HasRecordTrackView() const;
+    // Pause: stops the playback window when it plays this model; nothing when another model plays.
+    void StopIfOwnPlayback();
     // A new instrument of the list on the channel (0..15), program 0; null without a list.
     CMidiInstrument* CreateInstrumentForChannel(int channel);
     std::int32_t* GetIdCounter() const;
@@ -137,6 +164,8 @@ public:
     std::int32_t GetEndTime() const;
     std::int32_t GetMeasureCount() const;
     void TimeToPosition(std::int32_t tick, std::int32_t& measure, std::int32_t& beat, std::int32_t& tickInBeat) const;
+    // The measure and beat (both from 0) a tick falls in, by the first part; both 0 without parts.
+    void TickToMeasureBeat(std::int32_t tick, std::int32_t& measure, std::int32_t& beat) const;
     std::int32_t PositionToTime(std::int32_t measure, std::int32_t beat, std::int32_t tick) const;
     std::string FormatTime(std::int32_t tick) const;
     std::int32_t ParseTime(const std::string& text) const;
@@ -218,6 +247,7 @@ private:
     std::int32_t ClampedRangeMeasure(std::int32_t measure) const;
 
     IMidiDocument* m_document = nullptr;
+    IMidiPlayControl* m_playControl = nullptr;
     CInstrumentList* m_ownInstruments = nullptr;  // not owned; used without a document
     bool m_fixedChannels = false;
     std::int32_t m_division = kDefaultDivision;

@@ -23,6 +23,11 @@ public:
     virtual void NotifyMidiViews(const TMidiViewHint& hint) = 0;
     // The current value of a program property (the application's settings); `fallback` when unknown.
     virtual std::int32_t GetProgramProperty(std::int32_t /*id*/, std::int32_t fallback) { return fallback; }
+    // A dword setting and a preference colour of the application's property store; 0 when unknown.
+    virtual std::uint32_t GetAppSettingDword(std::int32_t /*id*/) const { return 0; }
+    virtual std::uint32_t GetAppPrefDword(std::int32_t /*id*/) const { return 0; }
+    // One of the document's per-track MIDI views is armed as the target of a recording.
+    virtual bool HasRecordTrackView() const { return false; }
 };
 
 }  // namespace corv

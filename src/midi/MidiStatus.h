@@ -36,6 +36,7 @@ constexpr int kMetaTimeSignature = 0x58;
 constexpr int kMetaKeySignature = 0x59;
 
 constexpr int kControllerSustain = 64;
+constexpr int kControllerAllNotesOff = 123;
 constexpr int kMidiChannelCount = 16;
 
 // Time modes of the offsets: as performed (groups and styles included) or as notated.

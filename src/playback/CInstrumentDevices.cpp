@@ -39,7 +39,7 @@ bool CInstrumentDevices::IsInUse(const CMidiInstrument& instrument) const {
 
 bool CInstrumentDevices::AssignChannels() {
     CMidiDeviceManager* devices = m_devices();
-    return !devices || devices->AllocateChannels(m_model);
+    return !devices || devices->ReallocateChannels(m_model);
 }
 
 void CInstrumentDevices::SendSetup(const CMidiInstrument& instrument) {
@@ -50,6 +50,16 @@ void CInstrumentDevices::SendSetup(const CMidiInstrument& instrument) {
 void CInstrumentDevices::SendSustainOff(const CMidiInstrument& instrument) {
     if (CMidiDeviceManager* devices = m_devices())
         devices->SendSustainOff(instrument);
+}
+
+void CInstrumentDevices::SendAllNotesOff(const CMidiInstrument& instrument) {
+    if (CMidiDeviceManager* devices = m_devices())
+        devices->SendAllNotesOff(instrument);
+}
+
+void CInstrumentDevices::SendChannelState(const CMidiInstrument& instrument) {
+    if (CMidiDeviceManager* devices = m_devices())
+        devices->SendChannelState(instrument);
 }
 
 void CInstrumentDevices::SetChannelPan(CMidiInstrument& instrument, int pan) {

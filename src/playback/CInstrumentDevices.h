@@ -23,6 +23,8 @@ public:
     bool AssignChannels() override;
     void SendSetup(const CMidiInstrument& instrument) override;
     void SendSustainOff(const CMidiInstrument& instrument) override;
+    void SendAllNotesOff(const CMidiInstrument& instrument) override;
+    void SendChannelState(const CMidiInstrument& instrument) override;
     void SetChannelPan(CMidiInstrument& instrument, int pan) override;
     void SetChannelVolume(CMidiInstrument& instrument, int volume) override;
     TInstrumentTrackState TrackStateAt(const CMidiInstrument& instrument, std::int32_t tick) const override;

@@ -20,7 +20,6 @@ constexpr std::uint32_t kProgramChange = 0xC0;
 constexpr std::uint32_t kControlChange = 0xB0;
 constexpr std::uint32_t kControllerVolume = 7;
 constexpr std::uint32_t kControllerPan = 10;
-constexpr std::uint32_t kControllerAllNotesOff = 123;
 constexpr int kChannels = 16;
 
 using TChannel = std::pair<int, int>;
@@ -75,6 +74,19 @@ std::vector<std::string> CMidiDeviceManager::EnabledOutputNames() const {
             names.push_back(NameOf(record.Caps()));
     }
     return names;
+}
+
+bool CMidiDeviceManager::EditInstrumentSettings(const TInstrumentSettingsDialog& dialog) {
+    if (!dialog)
+        return false;
+    std::vector<CMidiDeviceRecord> edited = m_outputs;
+    if (!dialog(edited))
+        return false;
+    for (CMidiDeviceRecord& port : m_outputs)
+        for (CMidiDeviceRecord& copy : edited)
+            if (copy.PortNumber() == port.PortNumber())
+                port.SoundSets() = copy.SoundSets();
+    return true;
 }
 
 void CMidiDeviceManager::SendAllVolumes() {
@@ -157,7 +169,7 @@ void CMidiDeviceManager::Occupy(int port, int channel, CMidiInstrument* instrume
     m_channelMap.emplace(TChannel{port, channel}, instrument);
 }
 
-void CMidiDeviceManager::SendSetup(const CMidiInstrument& instrument) {
+void CMidiDeviceManager::SendChannelState(const CMidiInstrument& instrument) {
     const int port = static_cast<int>(instrument.GetPort() & 0x7Fu);
     const int channel = instrument.GetChannel() & 0xF;
     std::uint32_t flags = 0;
@@ -170,6 +182,18 @@ void CMidiDeviceManager::SendSetup(const CMidiInstrument& instrument) {
     m_library.MidiMessage(MakeChannelCommand(TimerCommands::kChannelFlags, static_cast<std::uint32_t>(port),
                                              static_cast<std::uint32_t>(channel), static_cast<std::int32_t>(flags)),
                           0);
+}
+
+void CMidiDeviceManager::SendAllNotesOff(const CMidiInstrument& instrument) {
+    const int port = static_cast<int>(instrument.GetPort() & 0x7Fu);
+    m_library.MidiMessage(ChannelWord(port, instrument.GetChannel() & 0xF, kControlChange, kControllerAllNotesOff, 0),
+                          static_cast<std::int32_t>(m_outputMask));
+}
+
+void CMidiDeviceManager::SendSetup(const CMidiInstrument& instrument) {
+    const int port = static_cast<int>(instrument.GetPort() & 0x7Fu);
+    const int channel = instrument.GetChannel() & 0xF;
+    SendChannelState(instrument);
     const auto mask = static_cast<std::int32_t>(m_outputMask);
     if (instrument.HasOwnProgram())
         m_library.MidiMessage(ChannelWord(port, channel, kProgramChange, instrument.GetProgram(), 0), mask);
@@ -224,7 +248,7 @@ void CMidiDeviceManager::ReleaseInstrument(CMidiInstrument* instrument) {
 }
 
 bool CMidiDeviceManager::AssignAll(CMidi& model) {
-    const bool allocated = AllocateChannels(model);
+    const bool allocated = ReallocateChannels(model);
     bool all = true;
     if (const CInstrumentList* list = model.GetInstrumentList()) {
         for (const auto& instrument : list->Instruments()) {
@@ -247,7 +271,7 @@ void CMidiDeviceManager::ReleaseAll(CMidi& model) {
     }
 }
 
-bool CMidiDeviceManager::AssignChannel(CMidiInstrument* instrument, int port, int channel) {
+bool CMidiDeviceManager::AssignInstrument(CMidiInstrument* instrument, int port, int channel) {
     CMidiDeviceRecord* record = Port(port);
     if (!instrument || !record || channel < 0 || channel >= kChannels)
         return false;
@@ -324,11 +348,11 @@ void CMidiDeviceManager::ProgramChanged(int program, CMidiInstrument* instrument
             static_cast<std::uint8_t>(program & 0x7F);
         SyncChannel(*instrument);
     } else if (model) {
-        AllocateChannels(*model);
+        ReallocateChannels(*model);
     }
 }
 
-bool CMidiDeviceManager::AllocateChannels(CMidi& model) {
+bool CMidiDeviceManager::ReallocateChannels(CMidi& model) {
     const auto [melodicChannels, drumChannels] = CountChannels();
     const int usedMelodic = static_cast<int>(UsedInstruments(model, false).size());
     const int usedDrums = static_cast<int>(UsedInstruments(model, true).size());

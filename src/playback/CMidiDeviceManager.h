@@ -7,6 +7,7 @@
 // Port 0 is the internal synthesizer, port n output device n - 1 of the timer library.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -37,6 +38,11 @@ public:
     std::vector<std::string> EnabledOutputNames() const;
 
     void SendAllVolumes();
+    // The instrument settings dialog, which edits the sound sets of a copy of the output ports; true for OK.
+    using TInstrumentSettingsDialog = std::function<bool(std::vector<CMidiDeviceRecord>& ports)>;
+    // Runs the dialog on a copy of the output ports; on OK every port takes the sound sets of its copy (matched by
+    // port number). True on OK.
+    bool EditInstrumentSettings(const TInstrumentSettingsDialog& dialog);
     int FirstEnabledPort() const;
     // Melodic and drum channels over the enabled ports.
     std::pair<int, int> CountChannels() const;
@@ -49,8 +55,19 @@ public:
     void ReleaseInstrument(CMidiInstrument* instrument);
     bool AssignAll(CMidi& model);
     void ReleaseAll(CMidi& model);
-    bool AssignChannel(CMidiInstrument* instrument, int port, int channel);
-    bool AllocateChannels(CMidi& model);
+    // Moves an instrument to a port and channel: false, changing nothing, for no instrument, a port outside the
+    // list or a channel above 15. An instrument in use moves its slot (the engine is told and the old channel
+    // silenced) and sends its set-up on the new one; the port's drum channels decide its percussion flag.
+    bool AssignInstrument(CMidiInstrument* instrument, int port, int channel);
+    // The playback side's name for the same move.
+    bool AssignChannel(CMidiInstrument* instrument, int port, int channel) {
+        return AssignInstrument(instrument, port, channel);
+    }
+    // Gives every used instrument of the model a port and channel again, melodic and percussion instruments each
+    // by the strategy their counts allow; true when both groups were placed.
+    bool ReallocateChannels(CMidi& model);
+    // The instrument list's name for the same allocation.
+    bool AllocateChannels(CMidi& model) { return ReallocateChannels(model); }
 
     void SetChannelPan(int value, CMidiInstrument* instrument);
     void SetChannelVolume(int value, CMidiInstrument* instrument);
@@ -63,6 +80,10 @@ public:
     void SendSetup(const CMidiInstrument& instrument);
     // Controller 64 (sustain) value 0 at once on the instrument's port and channel.
     void SendSustainOff(const CMidiInstrument& instrument);
+    // Controller 123 (all notes off) value 0 at once on the instrument's port and channel.
+    void SendAllNotesOff(const CMidiInstrument& instrument);
+    // The engine's channel flags of the instrument's port and channel: silenced, pan and volume held by the user.
+    void SendChannelState(const CMidiInstrument& instrument);
     int InstrumentsOn(int port, int channel) const;
 
 private:

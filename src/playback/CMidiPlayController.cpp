@@ -32,8 +32,9 @@ CMidiPlayController::CMidiPlayController(CMidi* model, CMidiPlayback& playback)
             m_instrumentDevices =
                 std::make_unique<CInstrumentDevices>(*m_model, [this] { return m_playback.DeviceManager(); });
             list->SetDevices(m_instrumentDevices.get());
-            list->UpdateChannels();
+            m_model->ApplyInstrumentChanges();
         }
+        m_model->SetPlayControl(this);
     }
     Reset();
 }
@@ -41,6 +42,13 @@ CMidiPlayController::CMidiPlayController(CMidi* model, CMidiPlayback& playback)
 CMidiPlayController::~CMidiPlayController() {
     m_recorder.reset();
     DetachInstrumentList();
+    if (m_model && m_model->GetPlayControl() == this)
+        m_model->SetPlayControl(nullptr);
+}
+
+void CMidiPlayController::StopOwnPlayback() {
+    if (m_playback.Controller() == this)
+        m_playback.Stop();
 }
 
 void CMidiPlayController::DetachInstrumentList() {
@@ -207,10 +215,12 @@ void CMidiPlayController::Activate() {
         devices->AssignAll(*m_model);
 }
 
-void CMidiPlayController::ResendSetup() {
+void CMidiPlayController::ResetOutputState() {
     if (!m_model)
         return;
     TempoFromModel();
+    if (CInstrumentList* list = m_model->GetInstrumentList())
+        list->ResetFromTracks(std::max(m_currentTick, 0));
     Activate();
     if (CMidiDeviceManager* devices = m_playback.DeviceManager()) {
         if (const CInstrumentList* list = m_model->GetInstrumentList()) {
@@ -414,7 +424,7 @@ void CMidiPlayController::Scrub(std::int32_t scoreTick) {
     m_playback.GoToTime(scoreTick);
 }
 
-void CMidiPlayController::SetTempoOverride(int beatsPerMinute) {
+void CMidiPlayController::SetTempo(int beatsPerMinute) {
     m_tempo = TempoBpmToMicroseconds(beatsPerMinute);
     m_tempoOverride = true;
     if (IsPlaying())
@@ -475,6 +485,8 @@ void CMidiPlayController::OnEventRemoved(CMidiTrackEvent* event) {
 void CMidiPlayController::OnModelDestroyed() {
     m_recorder.reset();
     DetachInstrumentList();
+    if (m_model && m_model->GetPlayControl() == this)
+        m_model->SetPlayControl(nullptr);
     if (m_model)
         m_feeder->OnMidiRemoved(*m_model);
     m_model = nullptr;

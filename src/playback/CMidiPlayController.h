@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "midi/IMidiPlayControl.h"
+
 namespace corv {
 
 class CMidi;
@@ -22,12 +24,12 @@ class CMidiSystem;
 class CMidiTrack;
 class CMidiTrackEvent;
 
-class CMidiPlayController {
+class CMidiPlayController : public IMidiPlayControl {
 public:
     static constexpr std::int64_t kDefaultTempo = 500000;
 
     CMidiPlayController(CMidi* model, CMidiPlayback& playback);
-    ~CMidiPlayController();
+    ~CMidiPlayController() override;
     CMidiPlayController(const CMidiPlayController&) = delete;
     CMidiPlayController& operator=(const CMidiPlayController&) = delete;
 
@@ -35,11 +37,12 @@ public:
     CMidiPlayback& Playback() const { return m_playback; }
     CMidiEventFeeder& Feeder() const { return *m_feeder; }
 
-    bool IsPlaying() const;
-    bool IsRecording() const;
+    bool IsPlaying() const override;
+    bool IsRecording() const override;
     bool IsScrub() const { return m_scrub; }
     bool IsLoop() const { return m_loop; }
-    bool IsAtRest() const { return m_atRest; }
+    bool IsAtRest() const override { return m_atRest; }
+    void StopOwnPlayback() override;
     void SetScrubMode(bool scrub) { m_scrub = scrub; }
     std::int32_t Origin() const { return m_origin; }
     std::int32_t CurrentTick() const { return m_currentTick; }
@@ -57,14 +60,22 @@ public:
     void Prepare();
     void OnStopped();
     void Activate();
-    void ResendSetup();
+    // Puts the outputs back as the model has them at the score position: the tempo from the model (no override),
+    // every instrument's pan, volume and program from its track, then the engine's set-up (division, tempo,
+    // general transposition), each used instrument's set-up (controllers reset first) and the port volumes.
+    void ResetOutputState();
+    // The same, after the instrument settings changed.
+    void ResendSetup() { ResetOutputState(); }
     void SetPosition(std::int32_t playTick, bool withEnds);
     void SetStartPosition(std::int32_t scoreTick, bool withEnds);
     void Locate(std::int32_t playTick);
     void SetPlayPosition(std::int32_t scoreTick);
     void StepSystems(int count);
     void Scrub(std::int32_t scoreTick);
-    void SetTempoOverride(int beatsPerMinute);
+    // The user's tempo in beats per minute, held against the model's tempo events; a running playback takes it
+    // at once.
+    void SetTempo(int beatsPerMinute);
+    void SetTempoOverride(int beatsPerMinute) { SetTempo(beatsPerMinute); }
     void TempoFromModel();
     // A played tempo event: taken unless the user holds the tempo.
     void TempoPlayed(std::int64_t microsPerQuarter);

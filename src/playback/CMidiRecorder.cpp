@@ -483,10 +483,8 @@ void CMidiRecorder::Finish() {
     if (!m_active)
         return;
     m_active = false;
-    if (CMidi* model = Model()) {
-        if (CInstrumentList* list = model->GetInstrumentList())
-            list->UpdateChannels();
-    }
+    if (CMidi* model = Model())
+        model->ApplyInstrumentChanges();
     if (m_midiTransactionOpen) {
         m_midiTransactionOpen = false;
         if (m_editRecorder->End())

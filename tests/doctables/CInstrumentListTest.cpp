@@ -170,6 +170,12 @@ public:
     void SendSustainOff(const CMidiInstrument& instrument) override {
         log.push_back("sustain off " + instrument.GetName());
     }
+    void SendAllNotesOff(const CMidiInstrument& instrument) override {
+        log.push_back("notes off " + instrument.GetName());
+    }
+    void SendChannelState(const CMidiInstrument& instrument) override {
+        log.push_back("state " + instrument.GetName());
+    }
     void SetChannelPan(CMidiInstrument& instrument, int pan) override {
         log.push_back("pan " + instrument.GetName() + " " + std::to_string(pan));
     }

@@ -72,7 +72,7 @@ public:
     bool IsPlaying(const CMidi& model) const override {
         return Attached(model) && m_app.m_playback->IsPlaying() && !m_app.m_playback->IsRecording();
     }
-    bool IsRecording(const CMidi& model) const override { return Attached(model) && m_app.m_playback->IsRecording(); }
+    bool IsRecording(const CMidi& model) const override { return model.IsRecording(); }
     bool StartPlayback(CMidi& model) override {
         return IsPlaybackReady() && m_app.m_playback->StartPlayback(model, false);
     }
@@ -86,8 +86,7 @@ public:
             list->ReleaseSustain();
     }
     void StopIfOwnPlayback(CMidi& model) override {
-        if (Attached(model) && m_app.m_playback->IsPlaying())
-            m_app.m_playback->Stop();  // the controller keeps its place
+        model.StopIfOwnPlayback();  // the controller keeps its place
     }
 
     bool StartRecording(CCorvanelle4Doc& document, const TRecordRequest& request) override {
@@ -284,7 +283,7 @@ public:
         CMidi* model = document.GetMidi();
         if (!console || !model)
             return;
-        console->OnPlayStateHint(hint, IsPlaying(*model), IsRecording(*model) || document.GetRecordView() != nullptr);
+        console->OnPlayStateHint(hint, IsPlaying(*model), model->IsRecording() || model->HasRecordTrackView());
     }
 
 private:

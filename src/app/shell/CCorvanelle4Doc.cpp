@@ -65,6 +65,13 @@ public:
     CInstrumentList* GetInstrumentList() override { return m_document.GetInstrumentList(); }
     COperationRecorder* GetOperationRecorder() override { return m_document.GetOperationRecorder(); }
     void NotifyMidiViews(const TMidiViewHint& /*hint*/) override {}
+    bool HasRecordTrackView() const override { return m_document.GetRecordView() != nullptr; }
+    std::uint32_t GetAppSettingDword(std::int32_t id) const override {
+        return m_document.GetAppProperties().GetSettingDword(id);
+    }
+    std::uint32_t GetAppPrefDword(std::int32_t id) const override {
+        return m_document.GetAppProperties().GetPrefDword(id);
+    }
 
 private:
     CCorvanelle4Doc& m_document;
@@ -88,6 +95,10 @@ CCorvanelle4Doc::~CCorvanelle4Doc() {
     const std::vector<IDocumentView*> views = std::move(m_views);
     for (IDocumentView* view : views)
         view->OnDocumentClosing();
+}
+
+IPropertiesOwner& CCorvanelle4Doc::GetAppProperties() const {
+    return m_host.AppProperties();
 }
 
 std::string CCorvanelle4Doc::GetTitle() const {

@@ -217,6 +217,8 @@ public:
     void NotifyMidiViews(int hint);
     IDocumentView* OpenMidiView(int kind, CMidiPart* part, CMidiTrack* track);
     // The recording state: the armed record views (null: disarmed), the record channel and the flags.
+    // The application's property store, as the document's host keeps it.
+    IPropertiesOwner& GetAppProperties() const;
     IDocumentView* GetRecordView() const { return m_recordView; }
     IDocumentView* GetSecondRecordView() const { return m_secondRecordView; }
     int GetRecordChannel() const { return m_recordChannel; }

@@ -110,8 +110,7 @@ double ConsoleTempo(const CMidi& model, const IConsolePlayback& playback) {
 std::string ConsolePositionText(const CMidi& model, std::int32_t tick) {
     std::int32_t measure = 0;
     std::int32_t beat = 0;
-    std::int32_t rest = 0;
-    model.TimeToPosition(std::max(tick, 0), measure, beat, rest);
+    model.TickToMeasureBeat(std::max(tick, 0), measure, beat);
     char text[32];
     std::snprintf(text, sizeof text, "%d:%d", measure + 1, beat + 1);
     return text;

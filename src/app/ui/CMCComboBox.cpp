@@ -253,15 +253,20 @@ CMCComboBox::CMCComboBox(QWidget* parent, int id, int style, IToolTimerSource& t
 
 CMCComboBox::~CMCComboBox() = default;
 
+CMCComboBox* CMCComboBox::Create(int style, const QRect& rect, QWidget* parent, int id) {
+    auto* combo = new CMCComboBox(parent, id, style);
+    combo->setGeometry(rect);
+    combo->LayOut();
+    combo->show();
+    return combo;
+}
+
 CMCComboBox* CMCComboBox::ReplaceDialogCombo(QComboBox& combo, int id) {
-    QWidget* parent = combo.parentWidget();
     const int style = combo.isEditable() ? kDropDown : kDropDownList;
-    auto* replacement = new CMCComboBox(parent, id, style);
+    CMCComboBox* replacement = Create(style, combo.geometry(), combo.parentWidget(), id);
     replacement->setFont(combo.font());
-    replacement->setGeometry(combo.geometry());
     replacement->CopyEntriesFrom(combo);
     combo.hide();
-    replacement->show();
     return replacement;
 }
 

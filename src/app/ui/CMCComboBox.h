@@ -95,6 +95,9 @@ public:
     CMCComboBox(QWidget* parent, int id, int style = kDropDownList, IToolTimerSource& timers = QtToolTimers());
     ~CMCComboBox() override;
 
+    // A combo of the style (low four bits: 1 simple, 2 drop-down, 3 drop-down list; kSorted) over `rect` of
+    // `parent`, its parts laid out, shown. The parent owns it.
+    static CMCComboBox* Create(int style, const QRect& rect, QWidget* parent, int id);
     // Takes the place, entries and selection of a standard combo box of a window, which is hidden.
     static CMCComboBox* ReplaceDialogCombo(QComboBox& combo, int id);
 

@@ -16,7 +16,7 @@
 #include <cmath>
 
 #include "app/shell/CCorvanelle4Doc.h"
-#include "app/shell/CMidiHintListener.h"
+#include "app/shell/CMidiConsoleViewProxy.h"
 #include "app/shell/CommandIds.h"
 #include "app/ui/CMCButton.h"
 #include "app/ui/CMCScrollBar.h"
@@ -107,7 +107,7 @@ public:
     }
     void SetTempo(int beatsPerMinute) override {
         if (CMidiPlayController* controller = Controller())
-            controller->SetTempoOverride(beatsPerMinute);
+            controller->SetTempo(beatsPerMinute);
     }
     void SetPlayPosition(std::int32_t tick) override {
         if (CMidiPlayController* controller = Controller())
@@ -124,8 +124,9 @@ CMidiConsole::CMidiConsole(CCorvanelle4Doc* document, TServices services)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QStringLiteral("PLAYBACK CONSOLE"));
     m_bridge = std::make_unique<CPlaybackBridge>(*this);
-    m_listener = std::make_unique<CMidiHintListener>([this](CCorvanelle4Doc*, int hint, const void*) { OnHint(hint); });
-    m_listener->SetClosingCallback([this] {
+    m_proxy =
+        std::make_unique<CMidiConsoleViewProxy>([this](CCorvanelle4Doc*, int hint, const void*) { OnHint(hint); });
+    m_proxy->SetClosingCallback([this] {
         // The document goes with its model: the console closes rather than keep it.
         m_document = nullptr;
         CloseQuietly();
@@ -150,7 +151,7 @@ CMidiConsole::CMidiConsole(CCorvanelle4Doc* document, TServices services)
 CMidiConsole::~CMidiConsole() {
     if (g_console == this)
         g_console = nullptr;
-    m_listener.reset();
+    m_proxy.reset();
 }
 
 CMidiConsole* CMidiConsole::Instance() {
@@ -283,6 +284,13 @@ void CMidiConsole::Build() {
         }
     });
     middle->addWidget(m_lock);
+    m_default = new QPushButton(QStringLiteral("Default"), this);
+    connect(m_default, &QPushButton::clicked, this, [this] { OnDefault(); });
+    middle->addWidget(m_default);
+    m_setInstrument = new QPushButton(QStringLiteral("Set Instrument ..."), this);
+    connect(m_setInstrument, &QPushButton::clicked, this, [this] { OnSetInstrument(); });
+    m_setInstrument->setVisible(static_cast<bool>(m_services.instrumentSettings));
+    middle->addWidget(m_setInstrument);
     middle->addStretch();
     layout->addLayout(middle);
 
@@ -314,7 +322,9 @@ void CMidiConsole::Build() {
 
 void CMidiConsole::SetMidi(CCorvanelle4Doc* document) {
     m_document = document;
-    m_listener->Attach(document);
+    if (CMidi* midi = Midi())
+        midi->ApplyInstrumentChanges();
+    m_proxy->Attach(document);
     RefreshAll();
 }
 
@@ -352,13 +362,10 @@ void CMidiConsole::RebuildPane() {
         return;
     TTrackRowServices services;
     services.devices = [this] { return Devices(); };
-    services.isPlaying = [this] {
-        CMidiPlayback* playback = m_bridge->Playback();
-        return playback && playback->IsPlaying() && playback->GetAttachedModel() == Midi();
-    };
+    services.isPlaying = [this] { return Midi() != nullptr && Midi()->IsPlaying(); };
     services.updateViews = [this] {
         if (m_document)
-            m_document->UpdateAllViews(m_listener.get(), 0, nullptr);
+            m_document->UpdateAllViews(m_proxy.get(), 0, nullptr);
     };
     m_pane = new CTrPlDlg(*midi, services, this);
     static_cast<QVBoxLayout*>(layout())->addWidget(m_pane);
@@ -371,12 +378,10 @@ void CMidiConsole::RebuildPane() {
 }
 
 void CMidiConsole::UpdateTransport() {
-    CMidiPlayback* playback = m_bridge->Playback();
     CMidi* midi = Midi();
-    const bool attached = playback && midi && playback->GetAttachedModel() == midi;
-    const bool playing = attached && playback->IsPlaying();
-    const bool recording = attached && playback->IsRecording();
-    const bool ready = midi != nullptr && playback != nullptr && playback->IsTimerLibraryLoaded();
+    const bool playing = midi != nullptr && midi->IsPlaying();
+    const bool ready = midi != nullptr && midi->CanStartPlayback();
+    const bool recording = midi != nullptr && (midi->IsRecording() || midi->HasRecordTrackView());
     m_play->SetLook(playing ? 2 : ready ? 1 : 0);
     m_stop->SetLook(playing || ready ? 1 : 0);
     m_record->SetLook(recording ? 1 : 0);
@@ -486,6 +491,33 @@ void CMidiConsole::OnHint(int hint) {
         RefreshTrackStrips(nullptr, range.first, range.last);
 }
 
+void CMidiConsole::OnDefault() {
+    CMidi* midi = Midi();
+    if (midi == nullptr)
+        return;
+    StorePosition();
+    const bool wasPlaying = midi->IsPlaying();
+    midi->StopIfOwnPlayback();
+    if (CMidiDeviceManager* devices = Devices())
+        devices->ReallocateChannels(*midi);
+    // The model's own controller, when it has one: the console makes none.
+    if (auto* controller = dynamic_cast<CMidiPlayController*>(midi->GetPlayControl()))
+        controller->ResetOutputState();
+    LoadTempo();
+    if (wasPlaying)
+        Command(kCmdPlaybackPlayPause);
+    m_lock->setChecked(midi->IsFixedChannels());
+    RefreshTrackStrips(nullptr, CTrackStrip::kLabel, CTrackStrip::kTransposition);
+}
+
+void CMidiConsole::OnSetInstrument() {
+    CMidiDeviceManager* devices = Devices();
+    if (devices == nullptr || Midi() == nullptr)
+        return;
+    devices->EditInstrumentSettings(m_services.instrumentSettings);
+    RefreshAll();
+}
+
 void CMidiConsole::ClearLock() {
     if (CMidi* midi = Midi()) {
         midi->SetFixedChannels(false);
@@ -505,12 +537,9 @@ void CMidiConsole::Close(bool offerConversion) {
     if (m_closing)
         return;
     m_closing = true;
-    if (m_services.settings) {
-        m_services.settings->SetSettingInt(kSettingLeft, pos().x());
-        m_services.settings->SetSettingInt(kSettingTop, pos().y());
-    }
+    StorePosition();
     CCorvanelle4Doc* document = m_document;
-    m_listener->Attach(nullptr);
+    m_proxy->Attach(nullptr);
     m_document = nullptr;
     if (g_console == this)
         g_console = nullptr;
@@ -532,12 +561,17 @@ void CMidiConsole::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void CMidiConsole::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    if (m_initialised && m_services.settings) {
+void CMidiConsole::StorePosition() {
+    if (m_services.settings) {
         m_services.settings->SetSettingInt(kSettingLeft, pos().x());
         m_services.settings->SetSettingInt(kSettingTop, pos().y());
     }
+}
+
+void CMidiConsole::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (m_initialised)
+        StorePosition();
 }
 
 void CMidiConsole::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/shell/PlaybackConsoleLogic.h"
 #include "app/ui/CMCComboBox.h"
@@ -26,7 +27,8 @@ class CMCButton;
 class CMCScrollBar;
 class CMidi;
 class CMidiDeviceManager;
-class CMidiHintListener;
+class CMidiDeviceRecord;
+class CMidiConsoleViewProxy;
 class CMidiPlayback;
 class CTrPlDlg;
 class IPropertiesOwner;
@@ -42,6 +44,9 @@ public:
         // Runs a command of the document the console shows (Play/Pause, Stop, Default Tempo, the conversion).
         std::function<void(CCorvanelle4Doc& document, int command)> documentCommand;
         IPropertiesOwner* settings = nullptr;
+        // The instrument settings dialog over copies of the output ports (true for OK); without it the console
+        // offers no "Set Instrument ..." button.
+        std::function<bool(std::vector<CMidiDeviceRecord>& ports)> instrumentSettings;
     };
 
     CMidiConsole(CCorvanelle4Doc* document, TServices services);
@@ -65,6 +70,11 @@ public:
     // A playback report: the position follows unless the user holds its thumb.
     void RefreshPosition();
     void ClearLock();
+    // Default: playback stops, the model's instruments take new ports and channels, the outputs are put back as
+    // the model has them (tempo, pan, volume, programs), and playback goes on when it played.
+    void OnDefault();
+    // "Set Instrument ...": the device manager's instrument settings, then everything shown anew.
+    void OnSetInstrument();
     bool IsFollowingActiveDocument() const { return m_follow; }
     void OnDropDownHiding(bool hiding) override { m_follow = !hiding; }
 
@@ -81,6 +91,8 @@ public:
     QLabel* VolumeText() const { return m_volumeText; }
     QLabel* TempoText() const { return m_tempoText; }
     QPushButton* DefaultTempoButton() const { return m_defaultTempo; }
+    QPushButton* DefaultButton() const { return m_default; }
+    QPushButton* SetInstrumentButton() const { return m_setInstrument; }
     CConsolePositionFollower& PositionFollower() { return m_follower; }
 
 protected:
@@ -105,12 +117,14 @@ private:
     void OnPosition(int code, int position);
     void RebuildPane();
     void Close(bool offerConversion);
+    // The window's place into settings 1280 and 1281.
+    void StorePosition();
     CMidiDeviceManager* Devices() const;
     void Command(int command);
 
     CCorvanelle4Doc* m_document = nullptr;
     TServices m_services;
-    std::unique_ptr<CMidiHintListener> m_listener;
+    std::unique_ptr<CMidiConsoleViewProxy> m_proxy;
     std::unique_ptr<CPlaybackBridge> m_bridge;
     CConsolePositionFollower m_follower;
     CTrPlDlg* m_pane = nullptr;
@@ -128,6 +142,8 @@ private:
     QLabel* m_volumeText = nullptr;
     QLabel* m_tempoText = nullptr;
     QPushButton* m_defaultTempo = nullptr;
+    QPushButton* m_default = nullptr;
+    QPushButton* m_setInstrument = nullptr;
     QCheckBox* m_lock = nullptr;
     double m_volumePercent = 100.0;
     double m_tempoBpm = 120.0;

@@ -19,10 +19,7 @@
 #include "doctables/CMidiInstrument.h"
 #include "doctables/InstrumentNames.h"
 #include "midi/CMidi.h"
-#include "midi/CMidiControlEvent.h"
-#include "midi/CMidiMeasure.h"
 #include "midi/CMidiPart.h"
-#include "midi/CMidiProgramChange.h"
 #include "midi/CMidiTrack.h"
 #include "model/COpStaffVoiceMix.h"
 #include "model/CPart.h"
@@ -40,17 +37,10 @@ std::vector<CTrackStrip*>& Registry() {
     return strips;
 }
 
-// The channel colours of the boxes: sixteen distinct hues, pale and dark in turn.
-QColor ChannelColour(int channel) {
-    static const QRgb colours[16] = {0xFFFFC0, 0x000080, 0xC0FFC0, 0x800000, 0xC0E0FF, 0x006000, 0xFFD0E8, 0x404080,
-                                     0xFFE0A0, 0x600060, 0xE0E0E0, 0x805000, 0xD0FFFF, 0x303030, 0xF0D0FF, 0x006060};
-    return QColor::fromRgb(colours[channel & 15]);
-}
-
-// The four voice colours of a staff.
-QColor VoiceColour(int voice) {
-    static const QRgb colours[4] = {0x000000, 0xC00000, 0x0000C0, 0x008000};
-    return QColor::fromRgb(colours[voice & 3]);
+// A colour of the document (0x00BBGGRR) as the box takes it.
+QColor FromColorRef(std::uint32_t colour) {
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
 }
 
 QString Number(int value) {
@@ -92,78 +82,6 @@ protected:
 private:
     std::function<void()> m_left;
 };
-}  // namespace
-
-namespace {
-// The instrument's controller in its track as one undoable step "Change controller value": its first controller
-// event of that number takes the value, or a new one is put at the track's start.
-bool SetControllerWithUndo(COperationRecorder* recorder, CMidiTrack& track, CMidiInstrument& instrument, int controller,
-                           int value) {
-    if (recorder == nullptr)
-        return false;
-    CMidiControlEvent* found = nullptr;
-    for (int m = 0; m < track.GetMeasureCount() && found == nullptr; ++m) {
-        const CMidiMeasure* measure = track.GetMeasure(m);
-        for (CMidiTrackEvent* event : measure ? measure->GetEvents() : std::vector<CMidiTrackEvent*>{}) {
-            auto* control = dynamic_cast<CMidiControlEvent*>(event);
-            if (control && control->GetController() == controller && control->GetInstrument() == &instrument) {
-                found = control;
-                break;
-            }
-        }
-    }
-    const int coarse = (value & 0x7F) << 7;
-    if (found && found->GetValue() == coarse)
-        return true;
-    recorder->Begin(kUndoChangeControllerValue);
-    bool done = false;
-    if (found) {
-        done = found->SetControlWithUndo(recorder, controller, coarse);
-    } else if (CMidiMeasure* first = track.GetMeasure(0)) {
-        CMidiTrackEvent* made =
-            CMidiTrackEvent::InsertWithUndo(recorder, *first, 0, 0xB0 | (instrument.GetChannel() & 0x0F), 0);
-        if (auto* control = dynamic_cast<CMidiControlEvent*>(made)) {
-            control->SetInstrumentWithUndo(recorder, &instrument);
-            done = control->SetControlWithUndo(recorder, controller, coarse);
-        }
-    }
-    recorder->End();
-    return done;
-}
-
-// The instrument's program in its track as one undoable step "Change instrument": its first program change takes
-// the program, or a new one is put at the track's start. Nothing is recorded for the program it has.
-bool ChangeProgramWithUndo(COperationRecorder* recorder, CMidiTrack& track, CMidiInstrument& instrument, int program) {
-    if (recorder == nullptr)
-        return false;
-    CMidiProgramChange* found = nullptr;
-    for (int m = 0; m < track.GetMeasureCount() && found == nullptr; ++m) {
-        const CMidiMeasure* measure = track.GetMeasure(m);
-        for (CMidiTrackEvent* event : measure ? measure->GetEvents() : std::vector<CMidiTrackEvent*>{}) {
-            auto* change = dynamic_cast<CMidiProgramChange*>(event);
-            if (change && change->GetInstrument() == &instrument) {
-                found = change;
-                break;
-            }
-        }
-    }
-    if (found ? found->GetProgram() == program : instrument.GetProgram() == program)
-        return true;
-    recorder->Begin(kUndoChangeInstrument);
-    bool done = false;
-    if (found) {
-        done = found->SetProgramWithUndo(recorder, program);
-    } else if (CMidiMeasure* first = track.GetMeasure(0)) {
-        CMidiTrackEvent* made =
-            CMidiTrackEvent::InsertWithUndo(recorder, *first, 0, 0xC0 | (instrument.GetChannel() & 0x0F), 0);
-        if (auto* change = dynamic_cast<CMidiProgramChange*>(made)) {
-            change->SetInstrumentWithUndo(recorder, &instrument);
-            done = change->SetProgramWithUndo(recorder, program);
-        }
-    }
-    recorder->End();
-    return done;
-}
 }  // namespace
 
 namespace {
@@ -242,19 +160,6 @@ bool ApplyPartName(COperationRecorder* recorder, CMidiTrack& track, const std::s
     return recorder->End() && done;
 }
 
-namespace {
-// The program a staff voice plays: its own, else its template's.
-int StaffVoiceProgram(CStaff& staff, int voice) {
-    const std::uint8_t own = staff.GetVoiceProgram(voice);
-    if (own != CMidiInstrument::kProgramOfStaff)
-        return own;
-    const CInstrumentTemplateTable* templates = staff.GetInstrumentTemplates();
-    if (templates == nullptr || staff.GetTemplate() < 0 || staff.GetTemplate() >= templates->GetCount())
-        return -1;
-    return templates->GetAt(staff.GetTemplate()).program;
-}
-}  // namespace
-
 CStaff* CTrackStrip::LinkedStaff() const {
     return m_midi.GetScore() != nullptr && m_voiceIndex >= 0 ? m_track.GetStaff() : nullptr;
 }
@@ -288,8 +193,7 @@ void CTrackStrip::Create(QWidget* parent, int top, int height, const std::array<
         m_name = new CNameEdit(parent, [this] { OnItemAction(kNameEdit, 0, 0); });
         m_name->setGeometry(Place(column(kNameEdit), top, height, 6));
     } else {
-        m_partName = new CMCComboBox(parent, 0, CMCComboBox::kDropDown);
-        m_partName->setGeometry(Place(column(kPartName), top, height, 6));
+        m_partName = CMCComboBox::Create(CMCComboBox::kDropDown, Place(column(kPartName), top, height, 6), parent, 0);
         m_partName->SetLeftAligned();
         m_partName->SetNotify([this](int code) {
             if (code == CMCComboBox::kKillFocus || code == CMCComboBox::kSelEndOk || code == CMCComboBox::kEditChange)
@@ -297,8 +201,7 @@ void CTrackStrip::Create(QWidget* parent, int top, int height, const std::array<
         });
     }
 
-    m_channel = new CMCComboBox(parent, 0, CMCComboBox::kDropDownList);
-    m_channel->setGeometry(Place(column(kChannel), top, height, 6));
+    m_channel = CMCComboBox::Create(CMCComboBox::kDropDownList, Place(column(kChannel), top, height, 6), parent, 0);
     for (int channel = 1; channel <= 16; ++channel)
         m_channel->SetItemData(m_channel->AddString(QString::asprintf("%2d", channel)), channel - 1);
     m_channel->SetNotify([this](int code) {
@@ -306,8 +209,7 @@ void CTrackStrip::Create(QWidget* parent, int top, int height, const std::array<
             OnItemAction(kChannel, code, 0);
     });
 
-    m_port = new CMCComboBox(parent, 0, CMCComboBox::kDropDownList);
-    m_port->setGeometry(Place(column(kPort), top, height, 6));
+    m_port = CMCComboBox::Create(CMCComboBox::kDropDownList, Place(column(kPort), top, height, 6), parent, 0);
     CMidiDeviceManager* devices = m_services.devices ? m_services.devices() : nullptr;
     const int portCount = devices ? static_cast<int>(devices->OutputPorts().size()) : 1;
     const std::uint32_t mask = devices ? devices->OutputMask() : 1u;
@@ -324,8 +226,7 @@ void CTrackStrip::Create(QWidget* parent, int top, int height, const std::array<
     m_lock->setVisible(linked);
     QObject::connect(m_lock, &QAbstractButton::clicked, [this] { OnItemAction(kLock, 0, 0); });
 
-    m_program = new CMCComboBox(parent, 0, CMCComboBox::kDropDownList);
-    m_program->setGeometry(Place(column(kProgram), top, height, 6));
+    m_program = CMCComboBox::Create(CMCComboBox::kDropDownList, Place(column(kProgram), top, height, 6), parent, 0);
     m_program->SetLeftAligned();
     FillPrograms();
     m_program->SetNotify([this](int code) {
@@ -354,8 +255,8 @@ void CTrackStrip::Create(QWidget* parent, int top, int height, const std::array<
     m_panText = new QLabel(parent);
     m_panText->setGeometry(Place(column(kPanText), top + 2, height - 2, 8));
 
-    m_transposition = new CMCComboBox(parent, 0, CMCComboBox::kDropDownList);
-    m_transposition->setGeometry(Place(column(kTransposition), top, height, 6));
+    m_transposition =
+        CMCComboBox::Create(CMCComboBox::kDropDownList, Place(column(kTransposition), top, height, 6), parent, 0);
     for (int value = 24; value >= -24; --value)
         m_transposition->SetItemData(m_transposition->AddString(Number(value)), value);
     m_transposition->SetNotify([this](int code) {
@@ -402,9 +303,8 @@ void CTrackStrip::Refresh(int first, int last) {
                 break;
             case kVoiceBox:
                 if (m_box) {
-                    const bool voice = m_midi.GetScore() != nullptr && m_voiceIndex >= 0;
-                    m_box->SetColor(voice ? VoiceColour(m_voiceIndex) : ChannelColour(m_instrument.GetChannel()));
-                    m_box->SetNumber(voice ? m_voiceIndex : m_instrument.GetChannel());
+                    m_box->SetColor(FromColorRef(m_instrument.GetDisplayColor()));
+                    m_box->SetNumber(m_instrument.GetBoxNumber());
                 }
                 break;
             case kHiddenName:
@@ -531,7 +431,7 @@ void CTrackStrip::OnItemAction(int item, int code, int position) {
             if (channel == m_instrument.GetChannel() && port == static_cast<int>(m_instrument.GetPort()))
                 return;
             const bool wasPercussion = m_instrument.IsPercussion();
-            if (devices == nullptr || !devices->AssignChannel(&m_instrument, port, channel)) {
+            if (devices == nullptr || !devices->AssignInstrument(&m_instrument, port, channel)) {
                 Refresh(kChannel, kPort);
                 return;
             }
@@ -552,21 +452,17 @@ void CTrackStrip::OnItemAction(int item, int code, int position) {
             return;
         case kProgram: {
             const auto program = static_cast<std::uint8_t>(m_program->GetItemData(m_program->GetCurSel()));
-            COperationRecorder* recorder = m_midi.GetOperationRecorder();
-            if (CStaff* staff = LinkedStaff()) {
-                // A staff voice's program is the document's: it changes through the staff, and undo takes it back.
-                if (recorder != nullptr && StaffVoiceProgram(*staff, m_voiceIndex) != program) {
-                    recorder->Begin(kUndoChangeInstrument);
-                    staff->SetVoiceInstrumentWithUndo(recorder, m_voiceIndex, program);
-                    recorder->End();
-                }
-            } else {
-                ChangeProgramWithUndo(recorder, m_track, m_instrument, program);
+            // Recorded as the document's change: through the staff for a staff voice, else in the program
+            // changes of the instrument's tracks; undo takes it back.
+            if (COperationRecorder* recorder = m_midi.GetOperationRecorder())
+                m_instrument.ChangeProgramWithUndo(*recorder, program);
+            if (LinkedStaff() == nullptr)
                 m_instrument.SetProgram(program);
-            }
             m_instrument.SetCurrentProgram(program);
-            if (playing)
+            if (playing) {
+                m_instrument.SendAllNotesOff();
                 m_instrument.SendSetup();
+            }
             RefreshTrackStrips(&m_instrument, kChannel, kProgram);
             updateViews();
             return;
@@ -588,9 +484,12 @@ void CTrackStrip::OnItemAction(int item, int code, int position) {
             }
             m_instrument.SetMute(mute);
             if (playing && list != nullptr) {
-                for (const auto& other : list->Instruments())
-                    if (other->GetUseCount() != 0 && other->IsSilenced())
-                        other->SendSustainOff();
+                for (const auto& other : list->Instruments()) {
+                    if (other->GetUseCount() != 0 && other->IsSilenced()) {
+                        other->SendAllNotesOff();
+                        other->SendChannelState();
+                    }
+                }
                 if (!m_instrument.IsSilenced())
                     m_instrument.SendSetup();
             }
@@ -600,9 +499,19 @@ void CTrackStrip::OnItemAction(int item, int code, int position) {
         case kSolo:
             m_instrument.SetSolo(m_solo->IsChecked());
             if (playing && m_instrument.GetOwner() != nullptr) {
-                for (const auto& other : m_instrument.GetOwner()->Instruments())
-                    if (other->GetUseCount() != 0 && !other->IsSilenced())
+                const bool cleared = !m_solo->IsChecked();
+                for (const auto& other : m_instrument.GetOwner()->Instruments()) {
+                    if (other->GetUseCount() == 0 || other.get() == &m_instrument)
+                        continue;
+                    if (other->IsSilenced()) {
+                        other->SendAllNotesOff();
+                        other->SendChannelState();
+                    } else if (cleared) {
                         other->SendSetup();
+                    }
+                }
+                if (!m_instrument.IsSilenced())
+                    m_instrument.SendSetup();
             }
             RefreshTrackStrips(nullptr, kMute, kSolo);
             return;
@@ -613,8 +522,10 @@ void CTrackStrip::OnItemAction(int item, int code, int position) {
         case kTransposition:
             m_instrument.SetTransposition(
                 static_cast<std::int32_t>(m_transposition->GetItemData(m_transposition->GetCurSel())));
-            if (playing)
+            if (playing) {
+                m_instrument.SendAllNotesOff();
                 m_instrument.SendSetup();
+            }
             RefreshTrackStrips(&m_instrument, kTransposition, kTransposition);
             return;
         default:
@@ -641,17 +552,20 @@ void CTrackStrip::OnController(int item, int code, int position) {
     // pan in the document, which the same step takes back too.
     COperationRecorder* recorder = m_midi.GetOperationRecorder();
     CStaff* staff = LinkedStaff();
+    // The track keeps the value in the controller's coarse byte.
+    const int controller = volume ? 7 : 10;
+    const int coarse = (value & 0x7F) << 7;
     if (!playing && staff != nullptr && recorder != nullptr) {
         TVoiceMix mix = TVoiceMix::Of(m_instrument);
         (volume ? mix.volume : mix.pan) = value;
         (volume ? mix.volumeSet : mix.panSet) = true;
         recorder->Begin(kUndoChangeControllerValue);
-        SetControllerWithUndo(recorder, m_track, m_instrument, volume ? 7 : 10, value);
+        m_instrument.SetControllerWithUndo(*recorder, 0, controller, coarse);
         if (!(TVoiceMix::Of(m_instrument) == mix))
             RecordOrExecute<COpStaffVoiceMix>(recorder, staff, m_voiceIndex, mix);
         recorder->End();
-    } else if (!playing) {
-        SetControllerWithUndo(recorder, m_track, m_instrument, volume ? 7 : 10, value);
+    } else if (!playing && recorder != nullptr) {
+        m_instrument.SetControllerWithUndo(*recorder, 0, controller, coarse);
     }
     if (volume)
         m_instrument.SetVolume(value);

@@ -89,6 +89,7 @@ public:
     CMCCheckBox* Solo() const { return m_solo; }
     CMCScrollBar* Volume() const { return m_volume; }
     CMCScrollBar* Pan() const { return m_pan; }
+    CMCComboBox* Transposition() const { return m_transposition; }
     // All rows that exist, in the order they were made.
     static const std::vector<CTrackStrip*>& AllStrips();
 

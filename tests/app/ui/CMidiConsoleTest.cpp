@@ -33,17 +33,22 @@
 #include "doctables/CInstrumentList.h"
 #include "doctables/CInstrumentTemplateTable.h"
 #include "doctables/CMidiInstrument.h"
+#include "doctables/IInstrumentDevices.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiControlEvent.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiTrack.h"
+#include "midi/IMidiPlayControl.h"
 #include "midi/SmfBytes.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "playback/CMidiDeviceManager.h"
+#include "playback/CMidiDeviceRecord.h"
+#include "playback/CMidiPlayController.h"
 #include "playback/CMidiPlayback.h"
 #include "playback/CTimerLibrary.h"
+#include "properties/IPropertiesOwner.h"
 #include "support/TempFolder.h"
 #include "support/WindowlessDocumentHost.h"
 
@@ -113,6 +118,51 @@ TBytes ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// A colour of the document (0x00BBGGRR) as a box shows it.
+QColor Shown(std::uint32_t colour) {
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+// The model's play state as its controller would report it.
+class CFakePlayControl : public IMidiPlayControl {
+public:
+    bool IsPlaying() const override { return playing; }
+    bool IsRecording() const override { return recording; }
+    bool IsAtRest() const override { return atRest; }
+    void StopOwnPlayback() override {
+        playing = false;
+        ++stops;
+    }
+    bool playing = false;
+    bool recording = false;
+    bool atRest = true;
+    int stops = 0;
+};
+
+// The outputs of the instruments: what is sent to which channel, in order.
+class CSentToOutputs : public IInstrumentDevices {
+public:
+    bool IsInUse(const CMidiInstrument&) const override { return true; }
+    bool AssignChannels() override { return true; }
+    void SendSetup(const CMidiInstrument& instrument) override { Log("setup", instrument); }
+    void SendSustainOff(const CMidiInstrument& instrument) override { Log("sustain off", instrument); }
+    void SendAllNotesOff(const CMidiInstrument& instrument) override { Log("notes off", instrument); }
+    void SendChannelState(const CMidiInstrument& instrument) override {
+        Log(instrument.IsSilenced() ? "state silenced" : "state sounding", instrument);
+    }
+    void SetChannelPan(CMidiInstrument&, int) override {}
+    void SetChannelVolume(CMidiInstrument&, int) override {}
+    TInstrumentTrackState TrackStateAt(const CMidiInstrument&, std::int32_t) const override { return {}; }
+
+    std::vector<std::string> sent;
+
+private:
+    void Log(const char* what, const CMidiInstrument& instrument) {
+        sent.push_back(std::string(what) + " " + std::to_string(instrument.GetChannel() + 1));
+    }
+};
 
 class CMidiConsoleTest : public testing::Test {
 protected:
@@ -255,7 +305,7 @@ TEST_F(CMidiConsoleTest, AChannelMovedOntoTheDrumChannelListsDrumNames) {
     EXPECT_NE(row.Program()->Popup().List().item(35)->text(), program0);
     EXPECT_EQ(row.VoiceBox()->text(), "10");
     // A channel above the sixteen is refused by the device manager: nothing changes.
-    EXPECT_FALSE(playback.DeviceManager()->AssignChannel(&row.Instrument(), 0, 16));
+    EXPECT_FALSE(playback.DeviceManager()->AssignInstrument(&row.Instrument(), 0, 16));
     EXPECT_EQ(row.Instrument().GetChannel(), 9);
 }
 
@@ -390,6 +440,20 @@ TEST_F(CMidiConsoleTest, AStaffOfFourVoicesGivesFourRowsAndEachRowStepUndoesToTh
         ASSERT_NE(row.PartName(), nullptr);
     }
     EXPECT_NE(&strips[4]->Track(), &strips[0]->Track());
+    // The voice boxes follow the application's colour mode: black, the voice colours, or the part's colour.
+    IPropertiesOwner& app = host.AppProperties();
+    const int colourMode = 160;
+    for (int mode = 0; mode < 3; ++mode) {
+        app.SetSettingDword(colourMode, static_cast<std::uint32_t>(mode));
+        NotifyPlaybackConsole(document.get(), 0, nullptr);
+        for (int voice = 0; voice < 4; ++voice) {
+            const std::uint32_t part = choir->GetTemplate() >= 0 ? templates.GetAt(choir->GetTemplate()).colour : 0;
+            const std::uint32_t expected = mode == 1 ? app.GetPrefDword(0x612 + voice) : mode == 2 ? part : 0;
+            EXPECT_EQ(strips[static_cast<std::size_t>(voice)]->VoiceBox()->Color(), Shown(expected)) << mode << voice;
+        }
+    }
+    EXPECT_NE(app.GetPrefDword(0x612 + 1), app.GetPrefDword(0x612 + 2)) << "voices have colours of their own";
+    app.SetSettingDword(colourMode, 0);
     EXPECT_EQ(strips[0]->PartName()->Text(), "Choir");
     EXPECT_GE(strips[0]->PartName()->FindStringExact("Horn"), 0);
     EXPECT_GE(strips[0]->PartName()->FindStringExact("Church Organ"), 0);
@@ -472,6 +536,165 @@ TEST_F(CMidiConsoleTest, AScoreDocumentOffersDefaultTempoShowsItsStaffVoicesAndI
     console->OnCloseButton();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(commands.empty()) << "a score document is not offered the conversion";
+}
+
+// While the model plays, the rows act on the outputs at once: a solo silences every other used output (all notes
+// off, then its channel state), a new instrument stops the old one's notes before its set-up, a transposition
+// likewise. The transport buttons follow the model's play state on the play-state hint.
+TEST_F(CMidiConsoleTest, WhileThePieceIsPlayingRowsSilenceTheOutputsTheyMuteAndTheTransportShowsThePlayState) {
+    playback.OpenDevices({});
+    auto document = Open(3);
+    CMidi& midi = *document->GetMidi();
+    CInstrumentList& list = *midi.GetInstrumentList();
+    CFakePlayControl player;
+    CSentToOutputs outputs;
+    midi.SetPlayControl(&player);
+    list.SetDevices(&outputs);
+    CMidiConsole* console = ShowPlaybackConsole(*document, Services());
+    const auto& strips = console->TrackPane()->Strips();
+    ASSERT_EQ(strips.size(), 3u);
+
+    struct TState {
+        bool playing;
+        bool atRest;
+        bool recording;
+        int play, stop, record;
+    };
+    const TState states[] = {
+        {false, true, false, 0, 0, 0},   // never played
+        {true, false, false, 2, 1, 0},   // playing
+        {false, false, false, 1, 1, 0},  // paused: it can go on
+        {true, false, true, 2, 1, 1},    // recording
+    };
+    for (const TState& state : states) {
+        player.playing = state.playing;
+        player.atRest = state.atRest;
+        player.recording = state.recording;
+        NotifyPlaybackConsole(document.get(), 13, nullptr);
+        EXPECT_EQ(console->PlayButton()->GetLook(), state.play) << state.playing << state.atRest;
+        EXPECT_EQ(console->StopButton()->GetLook(), state.stop) << state.playing << state.atRest;
+        EXPECT_EQ(console->RecordButton()->GetLook(), state.record) << state.recording;
+    }
+
+    player.playing = true;
+    player.recording = false;
+    QTest::mouseClick(strips[0]->Solo(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(outputs.sent, (std::vector<std::string>{"notes off 2", "state silenced 2", "notes off 3",
+                                                      "state silenced 3", "setup 1"}));
+    EXPECT_TRUE(strips[1]->Mute()->IsChecked());
+
+    outputs.sent.clear();
+    strips[0]->Program()->SetCurSel(40);
+    strips[0]->OnItemAction(CTrackStrip::kProgram, CMCComboBox::kSelEndOk, 0);
+    EXPECT_EQ(outputs.sent, (std::vector<std::string>{"notes off 1", "setup 1"}));
+    EXPECT_EQ(strips[0]->Instrument().GetCurrentProgram(), 40) << "the program plays at once";
+
+    outputs.sent.clear();
+    strips[2]->Transposition()->SetCurSel(24 - 5);
+    strips[2]->OnItemAction(CTrackStrip::kTransposition, CMCComboBox::kSelEndOk, 0);
+    EXPECT_EQ(outputs.sent, (std::vector<std::string>{"notes off 3", "setup 3"}));
+
+    // Clearing the solo: the others sound again with their set-up.
+    outputs.sent.clear();
+    QTest::mouseClick(strips[0]->Solo(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(outputs.sent, (std::vector<std::string>{"setup 2", "setup 3", "setup 1"}));
+
+    // Pause from the model: only its own playback stops.
+    midi.StopIfOwnPlayback();
+    EXPECT_EQ(player.stops, 1);
+    midi.StopIfOwnPlayback();
+    EXPECT_EQ(player.stops, 1) << "nothing plays any more";
+
+    console->CloseQuietly();
+    list.SetDevices(nullptr);
+    midi.SetPlayControl(nullptr);
+}
+
+// Default puts the outputs back as the piece has them: the tempo the user held goes back to the file's, a volume
+// changed while playing goes back to the track's, and the rows show it.
+TEST_F(CMidiConsoleTest, DefaultPutsTheTempoAndTheInstrumentsBackAsThePieceHasThem) {
+    playback.OpenDevices({});
+    auto document = Open(2);
+    CMidi& midi = *document->GetMidi();
+    CMidiPlayController* controller = playback.GetPlayController(midi);
+    ASSERT_EQ(midi.GetPlayControl(), controller) << "the model knows the controller that plays it";
+    EXPECT_FALSE(midi.IsPlaying());
+    EXPECT_FALSE(midi.CanStartPlayback()) << "at rest at the start";
+    CMidiConsole* console = ShowPlaybackConsole(*document, Services());
+    CTrackStrip& row = *console->TrackPane()->Strips()[0];
+
+    controller->SetTempo(200);
+    EXPECT_TRUE(controller->IsTempoOverridden());
+    row.Instrument().SetVolume(30);  // as a change made while the piece played
+    row.Refresh(CTrackStrip::kVolume, CTrackStrip::kVolumeText);
+    EXPECT_EQ(row.Volume()->GetScrollPos(), 30);
+    const int steps = document->GetHistory().GetUndoCount();
+
+    QTest::mouseClick(console->DefaultButton(), Qt::LeftButton);
+    EXPECT_FALSE(controller->IsTempoOverridden());
+    EXPECT_EQ(controller->Tempo(), 500000) << "the file's tempo";
+    EXPECT_EQ(console->TempoText()->text(), "120");
+    EXPECT_EQ(row.Instrument().GetVolume(), 100) << "the track has no volume of its own";
+    EXPECT_FALSE(row.Instrument().IsVolumeSetByUser());
+    EXPECT_EQ(row.Volume()->GetScrollPos(), 100);
+    EXPECT_EQ(row.VoiceBox()->Color(), Shown(host.AppProperties().GetPrefDword(0x504 + row.Instrument().GetChannel())))
+        << "a track's box shows its channel's colour";
+    EXPECT_EQ(document->GetHistory().GetUndoCount(), steps) << "Default is no edit of the document";
+
+    // A channel picked in a row goes through the device manager; Default gives the used instruments their
+    // channels again.
+    row.Channel()->SetCurSel(5);
+    row.OnItemAction(CTrackStrip::kChannel, CMCComboBox::kSelEndOk, 0);
+    EXPECT_EQ(row.Instrument().GetChannel(), 5);
+    EXPECT_FALSE(playback.DeviceManager()->AssignInstrument(&row.Instrument(), 1, 0)) << "no second port";
+    QTest::mouseClick(console->DefaultButton(), Qt::LeftButton);
+    EXPECT_EQ(row.Channel()->GetCurSel(), row.Instrument().GetChannel());
+
+    console->CloseQuietly();
+    playback.OnModelDestroyed(midi);
+    EXPECT_EQ(midi.GetPlayControl(), nullptr);
+}
+
+// "Set Instrument ..." runs the instrument settings on a copy of the output ports: Cancel leaves the ports as they
+// were, OK gives them the edited sound sets, and the console shows everything anew.
+TEST_F(CMidiConsoleTest, SetInstrumentTakesTheEditedSoundSetsOnlyOnOk) {
+    playback.OpenDevices({});
+    auto document = Open(2);
+    bool answer = false;
+    int runs = 0;
+    CMidiConsole::TServices services = Services();
+    services.instrumentSettings = [&](std::vector<CMidiDeviceRecord>& ports) {
+        ++runs;
+        EXPECT_FALSE(ports.empty());
+        for (CMidiDeviceRecord& port : ports)
+            port.SoundSets().assign(1, TSoundSet{3, 7, 0x201});
+        return answer;
+    };
+    CMidiConsole* console = ShowPlaybackConsole(*document, services);
+    ASSERT_TRUE(console->SetInstrumentButton()->isVisibleTo(console));
+    const std::vector<TSoundSet> before = playback.DeviceManager()->Port(0)->SoundSets();
+
+    QTest::mouseClick(console->SetInstrumentButton(), Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    const std::vector<TSoundSet>& now = playback.DeviceManager()->Port(0)->SoundSets();
+    ASSERT_EQ(now.size(), before.size()) << "Cancel changes nothing";
+    for (std::size_t i = 0; i < now.size(); ++i)
+        EXPECT_EQ(now[i].drumMask, before[i].drumMask);
+
+    answer = true;
+    QPointer<CTrPlDlg> pane = console->TrackPane();
+    QTest::mouseClick(console->SetInstrumentButton(), Qt::LeftButton);
+    EXPECT_EQ(runs, 2);
+    ASSERT_EQ(playback.DeviceManager()->Port(0)->SoundSets().size(), 1u);
+    EXPECT_EQ(playback.DeviceManager()->Port(0)->SoundSets()[0].drumMask, 0x201);
+    EXPECT_EQ(playback.DeviceManager()->Port(0)->SoundSets()[0].first, 3u);
+    EXPECT_FALSE(pane) << "the rows are made anew";
+    EXPECT_EQ(console->TrackPane()->Strips().size(), 2u);
+
+    // Without the dialog the console offers no button for it.
+    console->CloseQuietly();
+    CMidiConsole* plain = ShowPlaybackConsole(*document, Services());
+    EXPECT_FALSE(plain->SetInstrumentButton()->isVisibleTo(plain));
 }
 
 }  // namespace

@@ -24,8 +24,8 @@
 #include <memory>
 
 #include "app/shell/CCorvanelle4Doc.h"
+#include "app/shell/CMidiConsoleViewProxy.h"
 #include "app/shell/CMidiFileInterchange.h"
-#include "app/shell/CMidiHintListener.h"
 #include "app/ui/CMidiBaseFrame.h"
 #include "app/ui/MidiEditorDialogs.h"
 #include "app/ui/MidiParamEditors.h"
@@ -319,7 +319,7 @@ TEST_F(MidiEditorViewTest, TheHintListenerHearsItsDocumentUntilItLeaves) {
     QPointer<CMidiBaseFrame> frame = Open(1);
     std::vector<int> hints;
     {
-        CMidiHintListener listener([&](CCorvanelle4Doc* from, int hint, const void*) {
+        CMidiConsoleViewProxy listener([&](CCorvanelle4Doc* from, int hint, const void*) {
             EXPECT_EQ(from, document.get());
             hints.push_back(hint);
         });

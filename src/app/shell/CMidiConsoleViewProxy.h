@@ -1,7 +1,7 @@
 #pragma once
-// A listener on one document's update hints that shows nothing: it hands every hint to a callback. The playback
-// console registers through one, so that it hears the document's changes without a window of its own; it moves
-// from document to document with the console.
+// The playback console's invisible view of one document: it shows nothing and hands every update hint to a
+// callback. The console registers through one in the document's view list, so that it hears the document's
+// changes without a window of its own; it moves from document to document with the console.
 
 #include <functional>
 
@@ -11,14 +11,14 @@ namespace corv {
 
 class CCorvanelle4Doc;
 
-class CMidiHintListener final : public IDocumentView {
+class CMidiConsoleViewProxy final : public IDocumentView {
 public:
     using TCallback = std::function<void(CCorvanelle4Doc* document, int hint, const void* object)>;
 
-    explicit CMidiHintListener(TCallback callback) : m_callback(std::move(callback)) {}
-    ~CMidiHintListener() override;
-    CMidiHintListener(const CMidiHintListener&) = delete;
-    CMidiHintListener& operator=(const CMidiHintListener&) = delete;
+    explicit CMidiConsoleViewProxy(TCallback callback) : m_callback(std::move(callback)) {}
+    ~CMidiConsoleViewProxy() override;
+    CMidiConsoleViewProxy(const CMidiConsoleViewProxy&) = delete;
+    CMidiConsoleViewProxy& operator=(const CMidiConsoleViewProxy&) = delete;
 
     // Leaves the document it listens to (if any) and joins `document` (null: none).
     void Attach(CCorvanelle4Doc* document);

@@ -1,14 +1,14 @@
-#include "app/shell/CMidiHintListener.h"
+#include "app/shell/CMidiConsoleViewProxy.h"
 
 #include "app/shell/CCorvanelle4Doc.h"
 
 namespace corv {
 
-CMidiHintListener::~CMidiHintListener() {
+CMidiConsoleViewProxy::~CMidiConsoleViewProxy() {
     Attach(nullptr);
 }
 
-void CMidiHintListener::Attach(CCorvanelle4Doc* document) {
+void CMidiConsoleViewProxy::Attach(CCorvanelle4Doc* document) {
     if (m_document == document)
         return;
     if (m_document)
@@ -18,12 +18,12 @@ void CMidiHintListener::Attach(CCorvanelle4Doc* document) {
         m_document->AddView(this);
 }
 
-void CMidiHintListener::OnDocumentUpdate(IDocumentView* /*sender*/, int hint, const void* object) {
+void CMidiConsoleViewProxy::OnDocumentUpdate(IDocumentView* /*sender*/, int hint, const void* object) {
     if (m_callback && m_document)
         m_callback(m_document, hint, object);
 }
 
-void CMidiHintListener::OnDocumentClosing() {
+void CMidiConsoleViewProxy::OnDocumentClosing() {
     m_document = nullptr;
     if (m_closing)
         m_closing();
