@@ -408,6 +408,16 @@ std::unique_ptr<CHitList> CScoreEditor::GetSelectionCopy() const {
 
 CHitList* CScoreEditor::SelectForTranspose(int first, int last, int staff) {
     SelectSystems(first, last, staff);
+    if (m_part == nullptr)
+        return m_selection.get();
+    // The transposition also needs the bars without symbols: their key signatures change too.
+    auto measures = std::make_unique<CHitList>();
+    m_part->CollectMeasuresInRange(*measures, first, last, staff);
+    if (m_selection == nullptr && !measures->Measures().empty())
+        m_selection = std::make_unique<CHitList>();
+    if (m_selection != nullptr)
+        for (CMeasure* measure : measures->Measures())
+            m_selection->AddMeasure(measure);
     return m_selection.get();
 }
 

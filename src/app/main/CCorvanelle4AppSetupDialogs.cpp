@@ -8,6 +8,7 @@
 #include "app/main/CInstrumentTemplatesDlg.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CRelinkDlgWnd.h"
+#include "app/main/CTransposeSheet.h"
 #include "app/main/SetupDialogCommands.h"
 #include "app/main/SetupDialogSupport.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -17,6 +18,7 @@
 #include "editor/CDIZSystemDlg.h"
 #include "editor/CRelinkDlg.h"
 #include "editor/CScoreEditor.h"
+#include "editor/CTransposeDlg.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/IScorePart.h"
@@ -36,6 +38,9 @@ void AddSetupDialogEditItems(CCommandRouter& router, QMenu& edit) {
     QAction* linking = edit.addAction(QStringLiteral("Part &Linking...\tCtrl+L"));
     linking->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     router.Bind(linking, kCmdPartLinking);
+    QAction* transpose = edit.addAction(QStringLiteral("&Transpose...\tCtrl+T"));
+    transpose->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
+    router.Bind(transpose, kCmdTranspose);
 }
 
 void CCorvanelle4App::SetUpSetupDialogCommands() {
@@ -46,6 +51,26 @@ void CCorvanelle4App::SetUpSetupDialogCommands() {
         kCmdPartLinking, [this] { OnPartLinking(); }, scoreOpen);
     m_documentCommands.On(
         kCmdSystemManager, [this] { OnSystemManager(); }, scoreOpen);
+    // Transpose: the sheet, then on OK the whole transposition as one undo step. However the sheet closes, the
+    // selection goes and the views show the score again.
+    m_documentCommands.On(
+        kCmdTranspose,
+        [this] {
+            constexpr int kStrTranspositionFailed = 24744;
+            CScoreEditor* editor = nullptr;
+            CPart* part = nullptr;
+            CCorvanelle4Doc* document = nullptr;
+            if (!FindScoreTarget(editor, part, document))
+                return;
+            CTransposeCommand command(*editor, this);
+            command.Prepare();
+            CTransposeSheet sheet(command, m_mainFrame.get());
+            if (RunScoreDialog(sheet) == 1 && command.Apply() && command.HasFailed())
+                MessageBoxes().ShowId(kStrTranspositionFailed, EMessageIcon::Exclamation);
+            command.Finish();
+            AfterScoreDialogEdit(*editor, part);
+        },
+        scoreOpen);
 }
 
 void CCorvanelle4App::RequestSuperSystem() {

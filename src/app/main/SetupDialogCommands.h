@@ -11,6 +11,8 @@ class CCommandRouter;
 constexpr int kCmdSystemManager = 32819;
 constexpr int kCmdStaffSpacing = 35025;
 constexpr int kCmdPartLinking = 32939;
+// Edit > Transpose... (Ctrl+T): the Transpose sheet over the active score view, handled in the same file.
+constexpr int kCmdTranspose = 32851;
 
 void AddSetupDialogEditItems(CCommandRouter& router, QMenu& edit);
 

@@ -6,11 +6,16 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cstdlib>
@@ -23,6 +28,7 @@
 #include "app/main/CENFSpacingDlgWnd.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CScrollListView.h"
+#include "app/main/CTransposeSheet.h"
 #include "app/main/SetupDialogCommands.h"
 #include "app/main/SetupDialogSupport.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -33,7 +39,9 @@
 #include "base/CDizWriteStream.h"
 #include "base/COperationRecorder.h"
 #include "editor/CScoreEditor.h"
+#include "editor/CTransposeJob.h"
 #include "layout/CSystemLayout.h"
+#include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
@@ -274,6 +282,67 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, ApplyToNewOpensANewScoreWithThePartsChan
     EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo System manager changes\tCtrl+Z");
     EXPECT_EQ(document.GetHistory().GetEditCount(), edits) << "nothing recorded on the opened score";
     EXPECT_EQ(sourcePart->GetSystemManager()->GetNonOssiaStaffCount(), staves);
+    app.ExitInstance();
+}
+
+// Edit > Transpose to D major, moving the notes closest: the sheet offers no Selected Area without a selection,
+// names the key chosen on its scroll bar, and on OK the score takes the new key signature as one step
+// "Transpose" whose undo gives the opened bytes back. Cancel changes nothing, stores no choice and still drops
+// the selection.
+TEST_F(CCorvanelle4AppSetupDialogsTest, TransposeToANewKeyIsOneStepAndCancelKeepsEverything) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CScore& score = *document.GetScore();
+    CScoreEditor* editor = Editor(app);
+    ASSERT_NE(editor, nullptr);
+    const std::vector<std::uint8_t> before = SavedBytes(score);
+    const int edits = document.GetHistory().GetEditCount();
+
+    bool selectedAreaOffered = true;
+    QString major;
+    QString minor;
+    script.fill = [&](CDialog& dialog) {
+        auto& sheet = dynamic_cast<CTransposeSheet&>(dialog);
+        EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Transpose"));
+        EXPECT_EQ(sheet.Tabs()->count(), 2);
+        selectedAreaOffered = sheet.findChild<QRadioButton*>(QStringLiteral("limits1057"))->isEnabled();
+        sheet.findChild<QRadioButton*>(QStringLiteral("type1057"))->click();
+        sheet.findChild<QScrollBar*>(QStringLiteral("type1168"))->setValue(-2);
+        major = sheet.findChild<QLabel*>(QStringLiteral("type1089"))->text();
+        minor = sheet.findChild<QLabel*>(QStringLiteral("type1090"))->text();
+        return 1;
+    };
+    Choose(app, kCmdTranspose);
+    EXPECT_EQ(script.dialogs, 1);
+    EXPECT_FALSE(selectedAreaOffered) << "nothing was selected";
+    EXPECT_EQ(major, QStringLiteral("D Major"));
+    EXPECT_EQ(minor, QStringLiteral("B Minor"));
+    EXPECT_EQ(document.GetHistory().GetEditCount(), edits + 1);
+    EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo Transpose\tCtrl+Z");
+    CSystemManager* manager = editor->ResyncAndGetCurrent()->GetSystemManager();
+    EXPECT_EQ(transpose::KeyOfMeasure(*manager->GetSystem(0)->GetMeasure(0)), 2);
+    EXPECT_EQ(app.GetSettingInt(0x311), 1);
+    EXPECT_EQ(editor->GetSelection(), nullptr);
+
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    EXPECT_EQ(SavedBytes(score), before);
+
+    // Cancel with a selection: nothing changes, the choices stay, the selection goes.
+    editor->SelectForTranspose(-1, -1, -1);
+    ASSERT_NE(editor->GetSelection(), nullptr);
+    script.fill = [&](CDialog& dialog) {
+        auto& sheet = dynamic_cast<CTransposeSheet&>(dialog);
+        EXPECT_TRUE(sheet.findChild<QRadioButton*>(QStringLiteral("limits1057"))->isChecked());
+        sheet.findChild<QRadioButton*>(QStringLiteral("type1058"))->click();
+        sheet.findChild<QSpinBox*>(QStringLiteral("type1169"))->setValue(5);
+        return 2;
+    };
+    Choose(app, kCmdTranspose);
+    EXPECT_EQ(editor->GetSelection(), nullptr);
+    EXPECT_EQ(app.GetSettingInt(0x311), 1);
+    EXPECT_EQ(app.GetSettingInt(0x313), 0);
+    EXPECT_EQ(SavedBytes(score), before);
     app.ExitInstance();
 }
 
