@@ -28,6 +28,14 @@ constexpr double kPrintedHeight = 10.5;
 constexpr double kDegreesPerRadian = 57.29577950560105;
 // Degrees of turn from which staff lines break into runs too short for the stave search.
 constexpr double kLongRunTurnLimit = 2;
+// Drifts up to this many pixels over a stave take no part in the table's skew: that stave counts as level.
+constexpr int kLevelDrift = 15;
+// Pixels a stave's drift may be off: it is the difference of two samples' whole-pixel line positions, and on a
+// turned page a line two or three pixels thick steps by a row within a sample's width, so each position may be
+// off by a pixel and a half.
+constexpr int kDriftPlay = 3;
+// From this many measured staves the table's skew averages out their drifts' play and stands as measured.
+constexpr int kSteadyStaves = 3;
 
 std::string Format(int id, int a, int b = 0) {
     char text[400];
@@ -132,6 +140,34 @@ bool CRecogSession::RetryRotated(TRecogPageJob& job, double skew) {
     return RetryTurned(job, -std::atan(1 / skew) * kDegreesPerRadian);
 }
 
+double CRecogSession::TurnForSkew(const TSystemTable& table, double measured, int pageWidth) {
+    const int skew = table.skew;
+    if (skew == 0)
+        return measured;
+    const double turn = -std::atan(1.0 / skew) * kDegreesPerRadian;
+    if (measured == 0 || (measured > 0) != (turn > 0))
+        return turn;
+    // Turns that level the page's lines to within the drift play over its width are the same turn; the table's
+    // stands.
+    const double apart = std::fabs(std::tan(measured / kDegreesPerRadian) - std::tan(turn / kDegreesPerRadian));
+    if (apart * pageWidth <= kDriftPlay)
+        return turn;
+    // A skew measured on one or two staves carries their drifts' play whole. Every stave that gave it must show
+    // the drift the measured turn gives over the stave's samples, within that play.
+    const double slope = std::tan(std::fabs(measured) / kDegreesPerRadian);
+    int staves = 0;
+    for (int i = 0; i < std::clamp(table.count, 0, kMaxStaves); ++i) {
+        const TStaveEntry& entry = table.entries[i];
+        if (std::abs(entry.drift) <= kLevelDrift || (entry.drift > 0) != (skew > 0) || entry.sampleCount < 2)
+            continue;
+        const int span = entry.samples[entry.sampleCount - 1].x - entry.samples[0].x;
+        if (std::fabs(span * slope - std::abs(entry.drift)) > kDriftPlay)
+            return turn;
+        ++staves;
+    }
+    return staves > 0 && staves < kSteadyStaves ? measured : turn;
+}
+
 bool CRecogSession::RetryTurned(TRecogPageJob& job, double degrees) {
     CGear* gear = HolderOf(job);
     if (!gear || gear->Rotate(degrees, false) != kGearOk)
@@ -178,7 +214,8 @@ PageResult CRecogSession::RecognizeJob(TRecogPageJob& job, CPageRecognizer& reco
     if (result == PageResult::Skewed) {
         job.skew = recognizer.Skew();
         job.firstAttempt = false;
-        if (!RetryRotated(job, job.skew))
+        if (!RetryTurned(job,
+                         TurnForSkew(recognizer.Systems(), turnedFirst ? 0 : measured, recognizer.BitmapDesc().width)))
             return PageResult::Failed;
         return recognizer.RecognizePage(*job.item->gear->Image(), false);
     }

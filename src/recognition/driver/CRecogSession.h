@@ -53,6 +53,14 @@ public:
     bool PreparePage(TRecogPageJob& job);
     // Turns the page so that staves drifting one pixel every `skew` pixels lie level, then prepares it again.
     bool RetryRotated(TRecogPageJob& job, double skew);
+    // The turn, in degrees clockwise, that levels a page whose first attempt found `table` skewed. The table's
+    // skew counts whole pixels of drift over each stave, so it is coarse on short staves or stave pieces: one
+    // pixel more or less over a 700-pixel piece is a tenth of a degree, which leaves the turned page's lines
+    // drifting by five pixels over its width. `measured` (degrees, 0 when not measured), the staff-line skew of
+    // the whole page, is taken instead when the table's skew rests on one or two staves and agrees with it
+    // within that coarseness, yet the two turns would leave the lines of a page `pageWidth` pixels wide apart by
+    // more than that: it is the same turn, measured finer. Otherwise the table's skew gives the turn.
+    static double TurnForSkew(const TSystemTable& table, double measured, int pageWidth);
     // Turns the page by `degrees` clockwise, then prepares it again.
     bool RetryTurned(TRecogPageJob& job, double degrees);
     // The road of one prepared page through `recognizer`: a page whose staff lines the raster library's skew

@@ -158,7 +158,8 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
 // degradation and turn: every stave, every barline and every bar as engraved, nothing else taken for a barline. A
 // page turned by 2.5 degrees or more is turned straight before its staves are looked for, and its barlines are
 // counted, not placed: up to two of a page's 28 go uncounted there while every bar is right. The Bravura page
-// turned by 1.5 degrees counterclockwise still loses two staves after its turn and is held at what it reads.
+// turned by 1.5 degrees counterclockwise is turned by its staff-line skew, finer than the one stave piece of its
+// first attempt measures: turned by that piece's 1.4 degrees it lost two staves.
 TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheSecondEngraverPerFont) {
     struct THeld {
         int staves;     // least staves found
@@ -166,7 +167,7 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheSecondEngraverPerFont) {
         int barsRight;  // least staves with their engraved bar count
         int spurious;   // most barlines found beyond the engraved ones
     };
-    const std::map<std::string, THeld> shortOfTheAim = {{"pitches-bravura-300-rot-1.5", {3, 16, 1, 1}}};
+    const std::map<std::string, THeld> shortOfTheAim = {};
     for (const char* font : {"bravura", "leipzig", "petaluma"}) {
         for (const char* form :
              {"300", "200", "600", "300-photocopy", "300-rot0.5", "300-rot-0.5", "300-rot1", "300-rot-1", "300-rot1.5",

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,58 @@ TEST(CRecogSessionTest, WithoutAPageNothingIsPreparedOrReleased) {
     EXPECT_TRUE(session.ReleasePage(job));
     EXPECT_EQ(gear.Image(), nullptr);
     EXPECT_EQ(job.item, nullptr);
+}
+
+// A skewed first attempt turns the page by its table's skew, or, when that skew rests on one or two staves, by the
+// staff-line skew measured on the whole page if every such stave shows that turn's drift to within three pixels:
+// the same turn, measured finer than a whole-pixel drift over a stave piece allows. Three staves or more average
+// their drifts' play out, and their skew stands; so does a skew whose turn levels the page's lines to within
+// those three pixels of the measured one (the first case is a page turned by 1.5
+// degrees whose only stave spans 1581 pixels and drifts 39 of the 41 pixels its turn makes there; turned by the
+// table's 1.40 degrees it lost two of its five staves).
+TEST(CRecogSessionTest, ASkewedPageIsTurnedByTheFinerOfTwoAgreeingMeasures) {
+    auto stave = [](int leftX, int rightX, int drift) {
+        TStaveEntry entry;
+        entry.leftX = leftX;
+        entry.rightX = rightX;
+        entry.drift = drift;
+        entry.sampleCount = 7;
+        entry.samples[0].x = leftX;
+        entry.samples[6].x = rightX - 1;
+        return entry;
+    };
+    const struct {
+        const char* what;
+        std::vector<TStaveEntry> staves;
+        int skew;
+        double measured;
+        bool measuredTaken;
+    } cases[] = {
+        {"a stave piece, its drift two pixels short", {stave(58, 1640, -39)}, -41, 1.497, true},
+        {"two staves agreeing", {stave(58, 2420, -62), stave(58, 1641, -42)}, -41, 1.497, true},
+        {"five staves agreeing",
+         {stave(58, 2420, -62), stave(58, 2420, -61), stave(58, 2420, -62), stave(58, 2420, -62), stave(58, 1641, -42)},
+         -38,
+         1.497,
+         false},
+        {"one stave four pixels off", {stave(58, 2420, -62), stave(58, 2420, -58)}, -39, 1.497, false},
+        {"measured the other way", {stave(58, 1640, -39)}, -41, -1.497, false},
+        {"not measured", {stave(58, 1640, -39)}, -41, 0, false},
+        {"a measure far from the table's", {stave(58, 1640, -39)}, -41, 2.5, false},
+        {"only level staves besides", {stave(58, 2420, 3)}, 0, 1.497, true},
+        {"falling staves", {stave(58, 2420, 62)}, 36, -1.497, true},
+        {"turns three pixels apart over the page", {stave(58, 2420, 62)}, 38, -1.53, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSystemTable table;
+        table.count = static_cast<int>(c.staves.size());
+        for (std::size_t i = 0; i < c.staves.size(); ++i)
+            table.entries[i] = c.staves[i];
+        table.skew = c.skew;
+        const double tableTurn = c.skew == 0 ? 0 : -std::atan(1.0 / c.skew) * 57.29577950560105;
+        EXPECT_DOUBLE_EQ(CRecogSession::TurnForSkew(table, c.measured, 2480), c.measuredTaken ? c.measured : tableTurn);
+    }
 }
 
 }  // namespace

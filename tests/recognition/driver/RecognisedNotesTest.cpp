@@ -369,8 +369,9 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
 // photocopy-like degradation and turn. The aim is 99 percent of the notes right on the clean 300-dpi pages, with
 // extra heads at most one percent of the notes, and 97 percent on the others. The pages listed fall short of it
 // and are held at what they reach today: the hand-written font at 300 dpi reads two heads that were never
-// engraved; and on the Bravura page turned by 1.5 degrees counterclockwise two of the five staves are still lost
-// after the page is turned straight, so no bar lines up with the engraved ones. Pages turned by half a degree to
+// engraved. The Bravura page turned by 1.5 degrees counterclockwise shows a single stave piece on its first
+// attempt, whose skew turns it by 1.4 degrees; it is turned by the page's finer staff-line skew instead, else two
+// of its five staves are lost and no bar lines up with the engraved ones. Pages turned by half a degree to
 // 1.5 degrees are straightened by shears that leave their stems in steps; a stem is followed through its steps,
 // so the heads at its far end (most of them on ledger lines) are read.
 TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
@@ -380,7 +381,6 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     };
     const std::map<std::string, THeld> shortOfTheAim = {
         {"pitches-petaluma-300", {99, 2}},
-        {"pitches-bravura-300-rot-1.5", {0, 108}},
     };
     const struct {
         const char* suffix;  // after the font in the page's name
