@@ -20,6 +20,7 @@
 #include "app/main/MidiEditClipboard.h"
 #include "app/main/PaletteCustomDialogs.h"
 #include "app/main/PcKeyboardFilter.h"
+#include "app/main/ScoreViewOptions.h"
 #include "app/main/SymbolPropertyDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CDialogDocumentPageSetup.h"
@@ -73,6 +74,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <chrono>
@@ -816,6 +818,14 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
             [this](CScoreDialog& dialog) { return RunScoreDialog(dialog); }, m_boxes);
     services.editorDialogs = m_editorDialogs.get();
     services.afterRecognition = [this](CCorvanelle4Doc& recognised) { RunAfterRecognition(recognised); };
+    services.voiceMenuAt = [this]() -> std::optional<QPoint> {
+        const QToolBar* box = m_mainFrame ? m_mainFrame->ToolBox(CMainFrame::kScoreToolBox) : nullptr;
+        return box != nullptr ? VoiceMenuPoint(*box) : std::nullopt;
+    };
+    services.showVoice = [this](int voice) {
+        if (const QToolBar* box = m_mainFrame ? m_mainFrame->ToolBox(CMainFrame::kScoreToolBox) : nullptr)
+            ShowVoiceOnButton(*box, voice);
+    };
     services.showPreviewBars = [this](bool preview) {
         if (m_mainFrame)
             m_mainFrame->ShowPreviewBars(preview);
