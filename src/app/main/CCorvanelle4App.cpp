@@ -482,9 +482,13 @@ bool CCorvanelle4App::CreateMainWindow() {
         m_settings && GetProfileBinaryById(*m_settings, kProfilePalettes, bytes))
         saved = bytes;
     m_paletteManager.LoadPlacements(saved);
-    // Every palette tool is a command: the manager selects it.
+    // Every palette tool is a command: the manager selects it and the score panes insert with it (a tool chosen
+    // in Delete or Select mode would otherwise do nothing at the next click).
     for (int tool = kFirstPaletteTool; tool <= kLastPaletteTool; ++tool)
-        m_appCommands.On(tool, [this, tool] { m_paletteManager.SelectPaletteTool(tool); });
+        m_appCommands.On(tool, [this, tool] {
+            m_paletteManager.SetEditModeFlags(kExclusiveModes, kModeInsert);
+            m_paletteManager.SelectPaletteTool(tool);
+        });
     m_frameCommands =
         std::make_unique<CMainFrameCommands>(*m_mainFrame, m_mainFrame->MiniConsole(), m_paletteManager, *this, *this,
                                              [this] { return CountDocuments(kDocKindScore) > 0; });

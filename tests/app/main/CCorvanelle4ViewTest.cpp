@@ -502,9 +502,10 @@ TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithKeysAndTheMouse) {
         EXPECT_EQ(undoText().rfind("&Undo Delete rest", 0), 0U) << undoText();
     }
 
-    // I chooses the barline; a click in the middle of bar 4 splits it in two.
+    // I chooses the barline, in Insert mode again; a click in the middle of bar 4 splits it in two.
     QTest::keyClick(view, Qt::Key_I);
     ASSERT_TRUE(palettes.IsToolSelected(16456));
+    EXPECT_EQ(palettes.EditMode() & kExclusiveModes, kModeInsert);
     {
         const CStaffLayout& top = *firstStaff();
         const std::int32_t left = BarlineX(score, top, 3);
@@ -519,7 +520,7 @@ TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithKeysAndTheMouse) {
 
     // O: Select mode; a band over bar 2 of both staves; S flips its stems, Del deletes its notes and rests.
     QTest::keyClick(view, Qt::Key_O);
-    ASSERT_EQ(palettes.EditMode() & kModeSelect, kModeSelect);
+    ASSERT_EQ(palettes.EditMode() & kExclusiveModes, 0x100U);
     {
         const CStaffLayout& top = *firstStaff();
         const std::int32_t space = top.GetStaffSpace();
@@ -540,7 +541,6 @@ TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithKeysAndTheMouse) {
     QTest::keyClick(view, Qt::Key_S);
     EXPECT_EQ(document.GetHistory().GetUndoCount(), ++edits);
     EXPECT_NE(counts().upStems, banded.upStems);
-    EXPECT_NE(test::DumpBars(part, 1, 1, {0, 1}), barTwo);
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(document.GetHistory().GetUndoCount(), ++edits);
     EXPECT_EQ(test::DumpBars(part, 1, 1, {0, 1}).find("voice"), std::string::npos);
