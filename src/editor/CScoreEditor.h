@@ -271,6 +271,10 @@ public:
     // the current part move by the steps (and staves) as one "Edit object's shape and position"; the part is
     // re-paginated. False when nothing moved (no step is left then).
     bool NudgeSelection(int steps, int staves);
+
+    // The voice that voice changes give a symbol, 1 to 4 (5: all voices), as the view's voice menu last chose.
+    int GetCurrentVoice() const { return m_currentVoice; }
+    void SetCurrentVoice(int voice) { m_currentVoice = voice; }
     // Edit > Special on the selected chords of the current part, each one undo step (none when nothing
     // changed): FlipStems turns the stems of the unbeamed ones (false when none turned, so that the view turns
     // the stem direction of new notes instead); SplitVoices gives the lower half of an even chord's heads to a
@@ -524,6 +528,7 @@ private:
     int m_pageIndex = 0;
     int m_lineIndex = 0;
     int m_staffIndex = 0;
+    int m_currentVoice = 1;
     std::int32_t m_stamp = 0;
     bool m_lineDialog = false;
     bool m_staffDialog = false;

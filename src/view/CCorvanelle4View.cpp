@@ -642,6 +642,8 @@ bool CCorvanelle4View::OnCommand(int id) {
         default:
             if (IsSpecialCommand(id))
                 return OnSpecialCommand(id);
+            if (IsVoiceCommand(id))
+                return OnVoiceCommand(id);
             return CScrollZoomView::OnCommand(id);
     }
 }
@@ -679,6 +681,8 @@ bool CCorvanelle4View::OnUpdateCommand(CCmdUI& state) {
             state.Enable(m_editor != nullptr);
             return true;
         default:
+            if (IsVoiceCommand(state.Id()))
+                return OnUpdateVoiceCommand(state);
             if (IsSpecialCommand(state.Id())) {
                 state.Enable(m_editor != nullptr || GetSiblingPane() != this);
                 return true;

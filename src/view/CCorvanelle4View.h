@@ -13,11 +13,14 @@
 #include "platform/gdi/GdiTypes.h"
 
 #include <QImage>
+#include <QPoint>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class QColor;
 class QKeyEvent;
 class QMenu;
 class QPrinter;
@@ -79,6 +82,10 @@ public:
         IEditorDialogs* editorDialogs = nullptr;
         // The step that follows a recognition, run by the score pane once its document is ready.
         std::function<void(CCorvanelle4Doc&)> afterRecognition;
+        // The screen point below the main window's voice button, where the voice menu drops (none: below the
+        // pointer), and the button's update to the chosen voice.
+        std::function<std::optional<QPoint>()> voiceMenuAt;
+        std::function<void(int)> showVoice;
     };
 
     // The page preview mode's record of what it changed, to put back when it ends.
@@ -216,6 +223,21 @@ public:
     static bool IsSpecialCommand(int id);
     bool OnSpecialCommand(int id);
 
+    // The voice menu (CCorvanelle4ViewVoices.cpp): Voice Color sets Voice mode and drops a menu of the four voices
+    // below the main window's voice button; an item makes its voice the editor's current voice. Voice Color is
+    // enabled while voices are coloured by voice (low bits of application setting 160 at 1).
+    static constexpr int kCmdVoiceColor = 32839;
+    static constexpr int kCmdFirstVoice = 300;  // Voice 1; 303 is Voice 4, 304 all voices
+    static constexpr int kCmdAllVoices = 304;
+    static constexpr std::int32_t kSettingVoiceColouring = 160;
+    static bool IsVoiceCommand(int id) { return id == kCmdVoiceColor || (id >= kCmdFirstVoice && id <= kCmdAllVoices); }
+    bool OnVoiceCommand(int id);
+    bool OnUpdateVoiceCommand(CCmdUI& state);
+    // The voice menu while it is open (null otherwise).
+    QMenu* VoiceMenu() const { return m_voiceMenu; }
+    // The colour of voice 1 to 4 in the menu's swatches (5: all voices).
+    static QColor VoiceColour(int voice);
+
     // Text entry (CCorvanelle4ViewText.cpp): keys and their characters go to the editor's open text first;
     // whether it used them (the view then repaints). The image pane hands them to the score pane.
     bool SendKeyToTextEntry(QKeyEvent& event);
@@ -324,6 +346,7 @@ private:
     bool m_syncingScroll = false;
     QTimer* m_timers[8] = {};
     QMenu* m_contextMenu = nullptr;
+    QMenu* m_voiceMenu = nullptr;
     std::shared_ptr<IScanViewClient> m_magnifierClient;
     class CSystemTextClipboard;
     std::shared_ptr<ITextClipboard> m_textClipboard;

@@ -20,6 +20,7 @@
 #include "app/main/MidiEditClipboard.h"
 #include "app/main/PaletteCustomDialogs.h"
 #include "app/main/PcKeyboardFilter.h"
+#include "app/main/ScoreViewOptions.h"
 #include "app/main/SymbolPropertyDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CDialogDocumentPageSetup.h"
@@ -73,6 +74,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <chrono>
@@ -480,9 +482,13 @@ bool CCorvanelle4App::CreateMainWindow() {
         m_settings && GetProfileBinaryById(*m_settings, kProfilePalettes, bytes))
         saved = bytes;
     m_paletteManager.LoadPlacements(saved);
-    // Every palette tool is a command: the manager selects it.
+    // Every palette tool is a command: the manager selects it and the score panes insert with it (a tool chosen
+    // in Delete or Select mode would otherwise do nothing at the next click).
     for (int tool = kFirstPaletteTool; tool <= kLastPaletteTool; ++tool)
-        m_appCommands.On(tool, [this, tool] { m_paletteManager.SelectPaletteTool(tool); });
+        m_appCommands.On(tool, [this, tool] {
+            m_paletteManager.SetEditModeFlags(kExclusiveModes, kModeInsert);
+            m_paletteManager.SelectPaletteTool(tool);
+        });
     m_frameCommands =
         std::make_unique<CMainFrameCommands>(*m_mainFrame, m_mainFrame->MiniConsole(), m_paletteManager, *this, *this,
                                              [this] { return CountDocuments(kDocKindScore) > 0; });
@@ -816,6 +822,14 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
             [this](CScoreDialog& dialog) { return RunScoreDialog(dialog); }, m_boxes);
     services.editorDialogs = m_editorDialogs.get();
     services.afterRecognition = [this](CCorvanelle4Doc& recognised) { RunAfterRecognition(recognised); };
+    services.voiceMenuAt = [this]() -> std::optional<QPoint> {
+        const QToolBar* box = m_mainFrame ? m_mainFrame->ToolBox(CMainFrame::kScoreToolBox) : nullptr;
+        return box != nullptr ? VoiceMenuPoint(*box) : std::nullopt;
+    };
+    services.showVoice = [this](int voice) {
+        if (const QToolBar* box = m_mainFrame ? m_mainFrame->ToolBox(CMainFrame::kScoreToolBox) : nullptr)
+            ShowVoiceOnButton(*box, voice);
+    };
     services.showPreviewBars = [this](bool preview) {
         if (m_mainFrame)
             m_mainFrame->ShowPreviewBars(preview);

@@ -156,6 +156,22 @@ void CCorvanelle4App::SetUpScoreViewCommands() {
             UpdateAllDocuments();
         },
         [this](CCmdUI& state) { state.SetCheck(GetPrefBool(kPrefShowActiveStaff) ? 1 : 0); });
+    // The voice colouring buttons: the mode lives in the low two bits of setting 160, the other bits are kept.
+    constexpr std::int32_t kSettingVoiceColouring = CCorvanelle4View::kSettingVoiceColouring;
+    const auto setColouring = [this](std::uint32_t mode) {
+        SetSettingDword(kSettingVoiceColouring, (GetSettingDword(kSettingVoiceColouring) & ~0x3U) | mode);
+        UpdateAllDocuments();
+    };
+    for (const int command : {kCmdBlackVoices, kCmdColorByVoice, kCmdColorByPart})
+        m_appCommands.On(
+            command, [setColouring, command] { setColouring(static_cast<std::uint32_t>(command - kCmdBlackVoices)); },
+            [this, command](CCmdUI& state) {
+                state.SetRadio(static_cast<int>(GetSettingDword(kSettingVoiceColouring) & 0x3) + kCmdBlackVoices ==
+                               command);
+            });
+    m_appCommands.On(kCmdVoiceVisibility, [this, setColouring] {
+        setColouring((GetSettingDword(kSettingVoiceColouring) & 0x3) != 0 ? 0 : 1);
+    });
     m_documentCommands.On(
         kCmdSaveAsWave, [this] { SaveActiveScoreAsWave(); },
         [this](CCmdUI& state) { state.Enable(ActiveDocument() != nullptr && ActiveDocument()->IsScoreDocument()); });

@@ -120,7 +120,13 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
                  {"Reset Tools and Palettes", kCmdResetToolsAndPalettes},
                  {"Tile Windows", kCmdTileWindows}});
     AddUndoButtons(*ToolBox(kMainToolBox));
-    MakeToolBox(kScoreToolBox, "DIZ", {});
+    QToolBar* scoreBox = MakeToolBox(kScoreToolBox, "DIZ",
+                                     {{"Voice 1", CCorvanelle4View::kCmdVoiceColor},
+                                      {"Black Voices", kCmdBlackVoices},
+                                      {"Color by Voice", kCmdColorByVoice},
+                                      {"Color by Part", kCmdColorByPart},
+                                      {"Voice Visibility", kCmdVoiceVisibility}});
+    ShowVoiceOnButton(*scoreBox, 1);
     QToolBar* consoleBar = MakeToolBox(kMiniConsole, "Mini Console", {});
     TToolBoxServices consoleServices;
     consoleServices.post = [this](int command) { Post([this, command] { m_router.Route(command); }); };

@@ -18,6 +18,10 @@ bool CScoreViewKeyFilter::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     const auto* press = static_cast<QKeyEvent*>(event);
     const int key = press->key();
+    if (const int accelerator = AcceleratorCommand(key, press->modifiers()); accelerator != 0 && m_route) {
+        m_route(accelerator);
+        return true;
+    }
     char character = 0;
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         character = static_cast<char>('0' + (key - Qt::Key_0));
@@ -40,6 +44,31 @@ bool CScoreViewKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (keepNudge)
         CScoreViewKeys::BeginTemporaryNudge(*m_palettes);
     return true;
+}
+
+int CScoreViewKeyFilter::AcceleratorCommand(int qtKey, Qt::KeyboardModifiers modifiers) {
+    struct TAccelerator {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int command;
+    };
+    static const TAccelerator kAccelerators[] = {
+        {Qt::Key_Z, Qt::ControlModifier, 57643}, {Qt::Key_Backspace, Qt::AltModifier, 57643},
+        {Qt::Key_Y, Qt::ControlModifier, 57644}, {Qt::Key_Delete, Qt::NoModifier, 57632},
+        {Qt::Key_X, Qt::ControlModifier, 57635}, {Qt::Key_Delete, Qt::ShiftModifier, 57635},
+        {Qt::Key_C, Qt::ControlModifier, 57634}, {Qt::Key_Insert, Qt::ControlModifier, 57634},
+        {Qt::Key_V, Qt::ControlModifier, 57637}, {Qt::Key_Insert, Qt::ShiftModifier, 57637},
+        {Qt::Key_R, Qt::ControlModifier, 57639}, {Qt::Key_A, Qt::ControlModifier, 57642},
+        {Qt::Key_Q, Qt::ControlModifier, 375},   {Qt::Key_S, Qt::ControlModifier, 57603},
+        {Qt::Key_P, Qt::ControlModifier, 57607},
+    };
+    // The keypad's Delete and Insert count as the main ones.
+    const Qt::KeyboardModifiers held =
+        modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    for (const TAccelerator& accelerator : kAccelerators)
+        if (accelerator.key == qtKey && accelerator.modifiers == held)
+            return accelerator.command;
+    return 0;
 }
 
 char CScoreViewKeyFilter::ShiftedDigit(int qtKey, unsigned scanCode) {

@@ -1,7 +1,8 @@
 #pragma once
 // The letter and digit keys of a score pane: a key with a command in the score view's key table (digits the note
 // values, letters the edit commands, Ctrl+1..3 the accidentals, Shift+1..6 the rests) runs that command through
-// the program's router; other keys go on to the pane.
+// the program's router; so do the Edit menu's accelerators (Ctrl+Z, Ctrl+Y, Del, Ctrl+C and the others); other keys
+// go on to the pane.
 
 #include <QObject>
 
@@ -23,6 +24,9 @@ public:
     // many), so the key's position is read from its scan code (X11 and Wayland number the top row's 1..9 as
     // 10..18); 0 when it is no digit key.
     static char ShiftedDigit(int qtKey, unsigned scanCode);
+    // The command of an accelerator of the score pane (Undo, Redo, Delete, Cut, Copy, Paste, Paste Replace, Select
+    // All, Zoom mode, Save, Print), 0 for other keys.
+    static int AcceleratorCommand(int qtKey, Qt::KeyboardModifiers modifiers);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,8 +11,14 @@
 #include "model/CScore.h"
 #include "properties/IPropertiesOwner.h"
 #include "properties/PropertyIds.h"
+#include "view/CCorvanelle4View.h"
 
+#include <QAction>
+#include <QIcon>
 #include <QMenu>
+#include <QPixmap>
+#include <QToolBar>
+#include <QWidget>
 
 #include <utility>
 
@@ -174,6 +180,31 @@ void BindScoreViewOptions(CCommandMap& commands, std::function<CCorvanelle4Doc*(
             state.Enable(owner != nullptr);
             state.SetCheck(owner != nullptr && owner->GetPrefBool(kDocRhythmErrors) ? 1 : 0);
         });
+}
+
+QAction* VoiceButton(const QToolBar& scoreBox) {
+    for (QAction* action : scoreBox.actions())
+        if (CCommandRouter::CommandOf(action) == CCorvanelle4View::kCmdVoiceColor)
+            return action;
+    return nullptr;
+}
+
+void ShowVoiceOnButton(const QToolBar& scoreBox, int voice) {
+    QAction* button = VoiceButton(scoreBox);
+    if (button == nullptr)
+        return;
+    QPixmap swatch(16, 16);
+    swatch.fill(CCorvanelle4View::VoiceColour(voice));
+    button->setIcon(QIcon(swatch));
+    button->setText(voice >= 1 && voice <= 4 ? QStringLiteral("Voice %1").arg(voice) : QStringLiteral("All"));
+}
+
+std::optional<QPoint> VoiceMenuPoint(const QToolBar& scoreBox) {
+    QAction* button = VoiceButton(scoreBox);
+    QWidget* shown = button != nullptr ? scoreBox.widgetForAction(button) : nullptr;
+    if (shown == nullptr || !shown->isVisible())
+        return std::nullopt;
+    return shown->mapToGlobal(shown->rect().bottomLeft());
 }
 
 }  // namespace corv

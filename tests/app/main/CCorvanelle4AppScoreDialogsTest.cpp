@@ -717,6 +717,50 @@ TEST(ScoreViewKeyFilterTest, ShiftKeepsTheTemporaryNudgeAcrossARest) {
     EXPECT_EQ(CScoreViewKeyFilter::ShiftedDigit(Qt::Key_Exclam, 0), 0);
 }
 
+// The Edit menu's accelerators reach the router from the score pane (its menu texts only show them); while a text
+// is typed in place they go on to the pane, and keys with other modifiers choose nothing.
+TEST(ScoreViewKeyFilterTest, TheEditAcceleratorsRunTheirCommandsUnlessATextIsTyped) {
+    std::vector<int> routed;
+    bool typing = false;
+    QWidget pane;
+    CScoreViewKeyFilter filter(
+        [&routed](int command) {
+            routed.push_back(command);
+            return true;
+        },
+        [&typing] { return typing; });
+    pane.installEventFilter(&filter);
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int command;
+    } cases[] = {
+        {Qt::Key_Z, Qt::ControlModifier, kCmdEditUndo},
+        {Qt::Key_Backspace, Qt::AltModifier, kCmdEditUndo},
+        {Qt::Key_Y, Qt::ControlModifier, kCmdEditRedo},
+        {Qt::Key_Delete, Qt::NoModifier, CCorvanelle4View::kCmdEditClear},
+        {Qt::Key_Delete, Qt::KeypadModifier, CCorvanelle4View::kCmdEditClear},
+        {Qt::Key_Delete, Qt::ShiftModifier, CCorvanelle4View::kCmdEditCut},
+        {Qt::Key_Insert, Qt::ControlModifier, CCorvanelle4View::kCmdEditCopy},
+        {Qt::Key_Insert, Qt::ShiftModifier, CCorvanelle4View::kCmdEditPaste},
+        {Qt::Key_A, Qt::ControlModifier, CCorvanelle4View::kCmdEditSelectAll},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 0},
+        {Qt::Key_Y, Qt::ControlModifier | Qt::AltModifier, 0},
+        {Qt::Key_Backspace, Qt::NoModifier, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " with " << c.modifiers.toInt());
+        routed.clear();
+        QTest::keyClick(&pane, c.key, c.modifiers);
+        EXPECT_EQ(routed, c.command != 0 ? std::vector<int>{c.command} : std::vector<int>{});
+    }
+    typing = true;
+    routed.clear();
+    QTest::keyClick(&pane, Qt::Key_Delete);
+    QTest::keyClick(&pane, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(routed.empty());
+}
+
 // View > Show from the menu: each item sets its document property and marks itself; Measure Numbers off and on
 // gives back the earlier choice (every staff), not the default.
 TEST_F(CCorvanelle4AppScoreDialogsTest, ShowMenuItemsSetTheDocumentsDisplayOptions) {

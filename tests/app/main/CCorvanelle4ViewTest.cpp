@@ -1,7 +1,8 @@
 // The score window's panes as the program makes them: a score opened in the program shows in CCorvanelle4View
 // panes with the editor behind them, paints off screen, waits while the document is busy, prints, runs the page
-// preview, opens the layout menu and keeps its two panes scrolled together; a recognised page is corrected with
-// the mouse (band, Copy, Paste at a barline, Delete); a played note lights with the
+// preview, opens the layout menu and the voice menu and keeps its two panes scrolled together; a recognised page is
+// corrected with the mouse (band, Copy, Paste at a barline, Delete) and with keys and clicks; a played note lights
+// with the
 // notes tied to it, in the score pane only; the Undo and Redo buttons' lists undo and redo several edits at once.
 
 #include "app/main/CCorvanelle4App.h"
@@ -9,6 +10,7 @@
 #include "app/main/CMainFrame.h"
 #include "app/main/CUnavailableInterchange.h"
 #include "app/main/QuietDialogScript.h"
+#include "app/main/ScoreViewOptions.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
 #include "app/shell/CZoomWnd.h"
@@ -52,7 +54,9 @@
 #include "support/TempFolder.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CDurationChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 #include "view/CCorvanelle4View.h"
@@ -375,6 +379,252 @@ TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithTheMouse) {
     QTest::mouseMove(rows.viewport(), lastRedo);
     QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, lastRedo);
     EXPECT_TRUE(saved("redone.diz") == deleted);
+}
+
+// The noteheads of every chord on the staff, and its rests, counted bar by bar.
+struct TStaffCounts {
+    int heads = 0;
+    int rests = 0;
+    int upStems = 0;
+};
+
+TStaffCounts CountStaff(const CStaff& staff) {
+    TStaffCounts counts;
+    for (const CMeasure* measure : staff.GetMeasures())
+        for (const CMeasureChunk* chunk : measure != nullptr ? measure->GetChunks() : std::span<CMeasureChunk* const>{})
+            if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
+                for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                    const CDurationChunk* voice = event->GetVoiceChunk(slot);
+                    if (const auto* chord = dynamic_cast<const CStemChunk*>(voice)) {
+                        counts.heads += static_cast<int>(chord->GetNotes().size());
+                        counts.upStems += chord->GetStoredStemLength() > 0 ? 1 : 0;
+                    } else if (dynamic_cast<const CRestChunk*>(voice) != nullptr) {
+                        ++counts.rests;
+                    }
+                }
+    return counts;
+}
+
+// A new user corrects a recognised page with the keys and the mouse: 3 and a click above a bar of the right hand
+// insert a quarter; X, X and a click on a rest delete the rest alone; I and a click inside a bar add a barline;
+// O and a band over a bar, then S flips the bar's stems and Del deletes its notes. Each is one undo step;
+// Ctrl+Z five times gives the bytes of the opened file, Ctrl+Y five times those of the corrected one.
+TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithKeysAndTheMouse) {
+    CDIZFrame* frame = Open(RecognisedCorpusPage(folder, "piano-300"));
+    ASSERT_NE(frame, nullptr);
+    frame->Splitter().DeleteImagePane();
+    CCorvanelle4View* view = ScorePane(*frame);
+    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
+    view->ScrollToPosition(0, 0);
+    view->setFocus();
+    CCorvanelle4Doc& document = view->GetDocument();
+    CScore& score = *document.GetScore();
+    CPart& part = dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject());
+    const auto saved = [&](const char* name) {
+        EXPECT_TRUE(document.SaveCopyTo((folder / name).string()));
+        return FileBytes(folder / name);
+    };
+    const std::string opened = saved("opened.diz");
+    ASSERT_EQ(part.GetSystemManager()->GetStaffCount(), 2);
+    const int bars = part.GetSystemManager()->GetSystemCount();
+    ASSERT_GE(bars, 6);
+    CStaff& rightHand = *part.GetSystemManager()->GetStaff(0);
+    CStaff& leftHand = *part.GetSystemManager()->GetStaff(1);
+    const auto counts = [&] {
+        const TStaffCounts right = CountStaff(rightHand);
+        const TStaffCounts left = CountStaff(leftHand);
+        return TStaffCounts{right.heads + left.heads, right.rests + left.rests, right.upStems + left.upStems};
+    };
+    const auto undoText = [&] {
+        app->Router().UpdateActions();
+        const auto text = app->Router().Update(kCmdEditUndo).Text();
+        return text ? *text : std::string();
+    };
+
+    CPaletteManager& palettes = app->PaletteManager();
+    QWidget* area = view->viewport();
+    const auto firstStaff = [&score] { return score.GetPageAt(0)->GetLine(0)->GetFirstStaff(); };
+    const auto lastStaff = [&score] { return score.GetPageAt(0)->GetLine(0)->GetLastStaff(); };
+    const auto at = [&](std::int64_t x, std::int64_t y) {
+        const CScorePage& page = *score.GetPageAt(0);
+        const CRect sheet = view->PageRect(0);
+        const CPoint scroll = view->GetScrollPosition();
+        return QPoint(sheet.left + static_cast<int>(x * sheet.Width() / page.GetWidth()) - scroll.x,
+                      sheet.top + static_cast<int>(y * sheet.Height() / page.GetHeight()) - scroll.y);
+    };
+    int edits = 0;
+
+    // 3 chooses Note 1/4; a click three steps above the right hand's top line, a third into bar 2.
+    palettes.SetEditModeFlags(CScoreEditor::kSelectFilter, kModeInsert);
+    QTest::keyClick(view, Qt::Key_3);
+    ASSERT_TRUE(palettes.IsToolSelected(16403));
+    const TStaffCounts recognised = counts();
+    {
+        const CStaffLayout& top = *firstStaff();
+        const std::int32_t left = BarlineX(score, top, 1);
+        const std::int32_t right = BarlineX(score, top, 2);
+        ASSERT_LT(left, right);
+        QTest::mouseClick(area, Qt::LeftButton, {}, at(left + (right - left) / 3, top.StepToY(top.GetTopStep() + 3)));
+    }
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), ++edits);
+    EXPECT_EQ(counts().heads, recognised.heads + 1);
+    EXPECT_EQ(undoText().rfind("&Undo Insert note", 0), 0U) << undoText();
+
+    // X twice: Delete mode without a tool; a click on the first rest of the page takes the rest alone.
+    QTest::keyClick(view, Qt::Key_X);
+    QTest::keyClick(view, Qt::Key_X);
+    EXPECT_NE(palettes.EditMode() & kModeDelete, 0U);
+    EXPECT_FALSE(palettes.IsToolSelected(16403));
+    {
+        view->GetEditor()->ResyncIfNeeded();
+        QPoint restAt;
+        const CScorePage& page = *score.GetPageAt(0);
+        std::vector<const CStaffLayout*> entries;
+        for (int l = 0; l < page.GetLineCount(); ++l)
+            for (int s = 0; s < page.GetLine(l)->GetStaffCount(); ++s)
+                entries.push_back(page.GetLine(l)->GetStaff(s));
+        for (const CStaffLayout* entry : entries)
+            for (const int index : entry->GetLayoutBoxIndices()) {
+                const CLayoutBox& box = score.GetLayoutBoxPool()[index];
+                if (restAt.isNull() && !box.IsFree() && box.GetOwner() != nullptr &&
+                    dynamic_cast<const CRestChunk*>(&box.GetOwner()->GetLayoutObject()) != nullptr) {
+                    const std::int32_t step = ((box.GetY1() / 2 + box.GetY2() / 2) >> 8) & 0xFFFF;
+                    restAt =
+                        at(std::int64_t{entry->GetLeftX()} + (box.GetX1() + box.GetX2()) / 2, entry->StepToY(step));
+                }
+            }
+        ASSERT_FALSE(restAt.isNull()) << "no rest on the recognised page; rests in the part: " << counts().rests;
+        const TStaffCounts before = counts();
+        QTest::mouseClick(area, Qt::LeftButton, {}, restAt);
+        EXPECT_EQ(document.GetHistory().GetUndoCount(), ++edits);
+        EXPECT_EQ(counts().rests, before.rests - 1);
+        EXPECT_EQ(counts().heads, before.heads);
+        EXPECT_EQ(undoText().rfind("&Undo Delete rest", 0), 0U) << undoText();
+    }
+
+    // I chooses the barline, in Insert mode again; a click in the middle of bar 4 splits it in two.
+    QTest::keyClick(view, Qt::Key_I);
+    ASSERT_TRUE(palettes.IsToolSelected(16456));
+    EXPECT_EQ(palettes.EditMode() & kExclusiveModes, kModeInsert);
+    {
+        const CStaffLayout& top = *firstStaff();
+        const std::int32_t left = BarlineX(score, top, 3);
+        const std::int32_t right = BarlineX(score, top, 4);
+        ASSERT_LT(left, right);
+        QTest::mouseClick(
+            area, Qt::LeftButton, {},
+            at((left + right) / 2, (top.StepToY(top.GetTopStep()) + top.StepToY(top.GetBottomStep())) / 2));
+    }
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), ++edits);
+    EXPECT_EQ(part.GetSystemManager()->GetSystemCount(), bars + 1);
+
+    // O: Select mode; a band over bar 2 of both staves; S flips its stems, Del deletes its notes and rests.
+    QTest::keyClick(view, Qt::Key_O);
+    ASSERT_EQ(palettes.EditMode() & kExclusiveModes, 0x100U);
+    {
+        const CStaffLayout& top = *firstStaff();
+        const std::int32_t space = top.GetStaffSpace();
+        const std::int32_t left = BarlineX(score, top, 1) + space / 2;
+        const std::int32_t right = BarlineX(score, top, 2) - space / 2;
+        const std::int32_t above = top.StepToY(top.GetTopStep()) - 5 * space;
+        const std::int32_t below = lastStaff()->StepToY(lastStaff()->GetBottomStep()) + 4 * space;
+        ASSERT_LT(left, right);
+        QTest::mousePress(area, Qt::LeftButton, {}, at(left, above));
+        QTest::mouseMove(area, at((left + right) / 2, (above + below) / 2));
+        QTest::mouseMove(area, at(right, below));
+        QTest::mouseRelease(area, Qt::LeftButton, {}, at(right, below));
+        ASSERT_NE(view->GetEditor()->GetSelection(), nullptr);
+    }
+    const TStaffCounts banded = counts();
+    const std::string barTwo = test::DumpBars(part, 1, 1, {0, 1});
+    ASSERT_NE(barTwo.find("voice"), std::string::npos);
+    QTest::keyClick(view, Qt::Key_S);
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), ++edits);
+    EXPECT_NE(counts().upStems, banded.upStems);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), ++edits);
+    EXPECT_EQ(test::DumpBars(part, 1, 1, {0, 1}).find("voice"), std::string::npos);
+    const std::string corrected = saved("corrected.diz");
+
+    for (int i = 0; i < edits; ++i)
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), 0);
+    EXPECT_TRUE(saved("undone.diz") == opened);
+    for (int i = 0; i < edits; ++i)
+        QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(document.GetHistory().GetRedoCount(), 0);
+    EXPECT_TRUE(saved("redone.diz") == corrected);
+}
+
+// The voice buttons of the score tool box: Color by Voice enables Voice Color, whose menu drops below the voice
+// button with the current voice checked; Voice 3 there becomes the editor's voice and the button's. Black Voices,
+// Color by Part and Voice Visibility set only the low two bits of setting 160.
+TEST_F(CScoreWindowTest, TheVoiceMenuChoosesTheVoiceThatTheVoiceButtonShows) {
+    CDIZFrame* frame = Open(kSong);
+    ASSERT_NE(frame, nullptr);
+    CCorvanelle4View* view = ScorePane(*frame);
+    ASSERT_NE(view->GetEditor(), nullptr);
+    CCommandRouter& router = app->Router();
+    CMainFrame& main = *app->MainFrame();
+    app->SetSettingDword(CCorvanelle4View::kSettingVoiceColouring, 0x100);
+    EXPECT_FALSE(router.Update(CCorvanelle4View::kCmdVoiceColor).IsEnabled());
+    ASSERT_TRUE(router.Route(kCmdColorByVoice));
+    EXPECT_EQ(app->GetSettingDword(CCorvanelle4View::kSettingVoiceColouring), 0x101U);
+    EXPECT_TRUE(router.Update(CCorvanelle4View::kCmdVoiceColor).IsEnabled());
+    EXPECT_EQ(router.Update(kCmdColorByVoice).Check(), 1);
+    EXPECT_EQ(router.Update(kCmdColorByPart).Check(), 0);
+
+    CPaletteManager& palettes = app->PaletteManager();
+    palettes.SetEditModeFlags(CScoreEditor::kSelectFilter, kModeInsert);
+    ASSERT_NE(main.ToolBox(CMainFrame::kScoreToolBox), nullptr);
+    QAction* button = VoiceButton(*main.ToolBox(CMainFrame::kScoreToolBox));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text().toStdString(), "Voice 1");
+    std::vector<std::string> items;
+    std::vector<bool> checked;
+    QTimer::singleShot(0, view, [&] {
+        if (QMenu* menu = view->VoiceMenu()) {
+            for (QAction* item : menu->actions()) {
+                items.push_back(item->text().toStdString());
+                checked.push_back(item->isChecked());
+            }
+            menu->actions().at(2)->trigger();
+            menu->close();
+        }
+    });
+    router.UpdateActions();
+    button->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(items, (std::vector<std::string>{"Voice 1", "Voice 2", "Voice 3", "Voice 4"}));
+    EXPECT_EQ(checked, (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(palettes.EditMode() & kExclusiveModes, kModeVoiceColour);
+    EXPECT_EQ(router.Update(CCorvanelle4View::kCmdVoiceColor).Check(), 1);
+    EXPECT_EQ(view->GetEditor()->GetCurrentVoice(), 3);
+    EXPECT_EQ(button->text().toStdString(), "Voice 3");
+
+    // The voice menu again: Voice 3 is the checked one now.
+    checked.clear();
+    QTimer::singleShot(0, view, [&] {
+        if (QMenu* menu = view->VoiceMenu()) {
+            for (QAction* item : menu->actions())
+                checked.push_back(item->isChecked());
+            menu->close();
+        }
+    });
+    router.UpdateActions();
+    button->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(checked, (std::vector<bool>{false, false, true, false}));
+    EXPECT_EQ(view->GetEditor()->GetCurrentVoice(), 3);
+
+    ASSERT_TRUE(router.Route(kCmdColorByPart));
+    EXPECT_EQ(app->GetSettingDword(CCorvanelle4View::kSettingVoiceColouring), 0x102U);
+    EXPECT_FALSE(router.Update(CCorvanelle4View::kCmdVoiceColor).IsEnabled());
+    ASSERT_TRUE(router.Route(kCmdVoiceVisibility));
+    EXPECT_EQ(app->GetSettingDword(CCorvanelle4View::kSettingVoiceColouring), 0x100U);
+    EXPECT_EQ(router.Update(kCmdBlackVoices).Check(), 1);
+    ASSERT_TRUE(router.Route(kCmdVoiceVisibility));
+    EXPECT_EQ(app->GetSettingDword(CCorvanelle4View::kSettingVoiceColouring), 0x101U);
 }
 
 // The spelling (diatonic step and key alteration) of every note of the staff, bar by bar in order.
