@@ -16,6 +16,7 @@
 #include "interchange/musicxml/MusicXmlFixtures.h"
 #include "interchange/musicxml/ScoreBuilder.h"
 #include "interchange/niff/CDIZ_FIN.h"
+#include "interchange/niff/NiffFormat.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -40,6 +41,99 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+Bytes Be(std::int64_t value, int width) {
+    Bytes out;
+    for (int i = width - 1; i >= 0; --i)
+        out.push_back(static_cast<std::uint8_t>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF));
+    return out;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes Text(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes Chunk(const std::string& id, const Bytes& body) {
+    Bytes out = Cat({Text(id), Be(static_cast<std::int64_t>(body.size()), 4), body});
+    if (body.size() & 1)
+        out.push_back(0);
+    return out;
+}
+
+Bytes List(const std::string& type, const std::vector<Bytes>& children) {
+    Bytes body = Text(type);
+    for (const Bytes& c : children)
+        body.insert(body.end(), c.begin(), c.end());
+    return Chunk("LIST", body);
+}
+
+Bytes Tag(std::uint8_t id, const Bytes& data) {
+    Bytes out = Cat({Be(id, 1), Be(static_cast<std::int64_t>(data.size()), 1), data});
+    if (data.size() & 1)
+        out.push_back(0);
+    return out;
+}
+
+Bytes At(int x, int y) {
+    return Tag(1, Cat({Be(x, 2), Be(y, 2)}));
+}
+
+// The chunks a staff is written with: 2000 units wide and 80 high, at 300 units to the inch.
+Bytes Slice(int type, int x) {
+    return Chunk("tmsl", Cat({Be(type, 1), Be(0, 2), Be(1, 2), At(x, 80)}));
+}
+Bytes Stem(int vertical, int flags = -1) {
+    return Chunk("stem", Cat({vertical > 0 ? Tag(22, Cat({Be(0, 1), Be(vertical, 1), Be(0, 1)})) : Bytes{},
+                              flags >= 0 ? Tag(27, Be(flags, 1)) : Bytes{}}));
+}
+Bytes Head(int shape, int step) {
+    return Chunk("note", Cat({Be(shape, 1), Be(step, 1), Be(1, 2), Be(4, 2)}));
+}
+Bytes Barline(bool thick) {
+    return Chunk("barl", Cat({Be(thick ? 2 : 1, 1), Be(2, 1), Be(1, 2)}));
+}
+Bytes Dots(int side) {
+    return Chunk("rept", Cat({Be(10, 2), Be(side, 1)}));
+}
+
+struct TCraftStaff {
+    std::vector<Bytes> chunks;
+    int lines = 5;
+};
+
+// A file of one page with the systems given, each a list of staves.
+Bytes Craft(const std::vector<std::vector<TCraftStaff>>& systems) {
+    Bytes rows;
+    for (const niff::TLengthRow& row : niff::kLengthTable)
+        rows = Cat({rows, Be(row.id, 4), Be(row.length6b, 4)});
+    const Bytes info =
+        Chunk("nnfo", Cat({Text(std::string("6b\0\0\0\0\0\0", 8)), Be(2, 1), Be(1, 1), Be(300, 2), Be(-1, 2)}));
+    const Bytes part = Chunk("part", Cat({Be(0, 2), Be(0, 4), Be(-1, 4), Be(1, 1), Be(-1, 1), Be(-1, 1), Be(0, 1)}));
+    const Bytes setup =
+        List("setp", {Chunk("clt ", rows), info, List("prts", {part}), Chunk("stbl", Text(std::string("Flute\0", 6)))});
+    std::vector<Bytes> page{Chunk("pghd", Cat({Tag(48, Be(2550, 2)), Tag(17, Be(3300, 2))}))};
+    int top = 225;
+    for (const std::vector<TCraftStaff>& staves : systems) {
+        std::vector<Bytes> system{Chunk("syhd", {})};
+        for (const TCraftStaff& staff : staves) {
+            std::vector<Bytes> list{Chunk("sthd", Cat({At(150, top), Tag(48, Be(2000, 2)), Tag(17, Be(80, 2)),
+                                                       staff.lines != 5 ? Tag(29, Be(staff.lines, 1)) : Bytes{}}))};
+            list.insert(list.end(), staff.chunks.begin(), staff.chunks.end());
+            system.push_back(List("staf", list));
+            top += 30;
+        }
+        page.push_back(List("syst", system));
+    }
+    const Bytes body = Cat({Text("NIFF"), setup, List("data", {List("page", page)})});
+    return Cat({Text("RIFX"), Be(static_cast<std::int64_t>(body.size()), 4), body});
+}
+
 // What the import carries back, one line per shown bar of a staff: the clefs, the key and time the bar starts,
 // then each event's chords (value code, dots, staff steps, accidentals, ties going on) and rests, and the kind
 // of the bar's end barline. Positions, stems and spacing are left out: they are drawn anew.
@@ -59,12 +153,12 @@ std::vector<std::string> StaffLines(const CPart& part, int staffIndex) {
         if (const CTimeSignatureChunk* time = measure->GetSystem()->GetTimeSignature();
             time && time->IsFirstMeasure(*measure))
             line << "T" << time->GetNumerator() << "/" << time->GetDenominator() << " ";
+        if (const CKeySignatureChunk* key = measure->GetKeySignature();
+            key && measure->OwnsKeySignature() && key->GetCount() > 0)
+            line << "K" << int{key->GetCount()} << (key->GetKeyKind() & 0x20 ? "b " : "# ");
         for (const CMeasureChunk* chunk : measure->GetChunks()) {
             if (const auto* clef = dynamic_cast<const CClefChunk*>(chunk)) {
                 line << "C" << clef->GetClefKind() << " ";
-            } else if (const auto* key = dynamic_cast<const CKeySignatureChunk*>(chunk)) {
-                if (key->GetCount() > 0)
-                    line << "K" << int{key->GetCount()} << (key->GetKeyKind() & 0x20 ? "b " : "# ");
             } else if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk)) {
                 line << (event->IsGrace() ? "g(" : "(");
                 for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
@@ -151,6 +245,90 @@ TEST_F(CNiffImportTest, ExportedFixturesComeBackBarForBar) {
             EXPECT_GT(score.GetPageCount(), 0);
         }
     }
+}
+
+// Files written by hand, each with what its one staff becomes: the cases where the conversion picks values.
+TEST_F(CNiffImportTest, CraftedStavesBecomeTheirSymbols) {
+    struct TCase {
+        const char* name;
+        std::vector<Bytes> chunks;
+        std::string expected;
+    };
+    const Bytes lineStart = Cat({Barline(false), Slice(1, 0)});
+    const Bytes endBar = Cat({Slice(2, 2000), Barline(false), Barline(true), Slice(1, 2000)});
+    const std::vector<TCase> cases = {
+        {"signatures: a C clef on step 4, key code 10, the common-time symbol",
+         {lineStart, Chunk("clef", Cat({Be(3, 1), Be(4, 1), Be(0, 1), At(40, -40)})),
+          Chunk("keys", Cat({Be(10, 1), At(100, -80)})), Chunk("time", Cat({Be(255, 1), Be(255, 1), At(180, -80)})),
+          Slice(2, 400), Stem(1), Head(4, 4), endBar},
+         "T4/0 K3b C4 (c4.0 4;) |3\n"},
+        {"a G clef an octave down; key codes of 128 and more make no key",
+         {lineStart, Chunk("clef", Cat({Be(1, 1), Be(2, 1), Be(2, 1), At(40, -40)})),
+          Chunk("keys", Cat({Be(200, 1), At(100, -80)})), Slice(2, 400), Stem(1), Head(4, 4), endBar},
+         "C7 (c4.0 4;) |3\n"},
+        {"value codes from the head shape and the flags or beams; shapes 0 and 5 count as filled",
+         {lineStart, Slice(2, 300), Stem(1, 2), Head(4, 0), Slice(2, 600), Stem(1), Head(0, 1), Slice(2, 900), Stem(1),
+          Head(5, 2), Slice(2, 1200), Stem(1), Chunk("beam", Cat({Be(0, 1), Be(3, 1)})), Head(4, 3), endBar},
+         "(c6.0 0;) (c4.0 1;) (c4.0 2;) (c7.0 3;) |3\n"},
+        {"two stems in one slice: the first up, the second down, one event; three dotted heads give one dot",
+         {lineStart, Slice(2, 300), Stem(0), Head(3, 6), Stem(0), Head(3, 0), Slice(2, 900), Stem(1), Head(2, 2),
+          Chunk("augd", {}), Head(2, 4), Chunk("augd", {}), Head(2, 6), Chunk("augd", {}), endBar},
+         "(c3.0 6;c3.0 0;) (c2.1 2 4 6;) |3\n"},
+        {"thin-thin is a double barline, dots before thin-thick a repeat's end",
+         {lineStart, Slice(2, 300), Stem(1), Head(2, 4), Slice(2, 1000), Barline(false), Barline(false), Slice(1, 1000),
+          Slice(2, 300), Stem(1), Head(2, 4), Slice(2, 1000), Dots(2), Barline(false), Barline(true), Slice(1, 1000)},
+         "(c2.0 4;) |2\n(c2.0 4;) |5\n"},
+        {"rests take their shape as value; accidentals and a cautionary one in brackets",
+         {lineStart, Slice(2, 300), Chunk("rest", Cat({Be(5, 1), Be(4, 1), Be(1, 2), Be(8, 2)})), Slice(2, 600),
+          Stem(1), Head(4, 3), Chunk("acdl", Be(2, 1)), Slice(2, 900), Stem(1), Head(4, 3), Chunk("acdl", Be(4, 1)),
+          Chunk("pren", Be(7, 1)), endBar},
+         "(r5.0;) (c4.0 3a32;) (c4.0 3a132;) |3\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = m_folder / "crafted.nif";
+        {
+            const Bytes bytes = Craft({{TCraftStaff{c.chunks}}});
+            std::ofstream out(file, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        CScore score;
+        CNiffImport importer(score);
+        ASSERT_EQ(ImportInto(score, file.string(), importer), 1) << importer.Error().text;
+        EXPECT_EQ(Joined(StaffLines(static_cast<const CPart&>(*score.GetPart(0)), 0)), c.expected + "slurs 0\n");
+    }
+}
+
+// Counts a part cannot take refuse the file before any part is made: a staff of four lines, a page of 101
+// systems, a staff id past the hundred staves a system may hold.
+TEST_F(CNiffImportTest, CountsPastThePartsLimitsAreRefusedBeforeAnyPart) {
+    const std::vector<Bytes> notes{Cat({Barline(false), Slice(1, 0), Slice(2, 300), Stem(1), Head(4, 4)})};
+    TCraftStaff fourLines{notes};
+    fourLines.lines = 4;
+    std::vector<std::vector<TCraftStaff>> many(101, std::vector<TCraftStaff>{TCraftStaff{notes}});
+    const std::vector<std::pair<const char*, Bytes>> files = {
+        {"four lines", Craft({{fourLines}})},
+        {"101 systems", Craft(many)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        CScore score;
+        CNiffImport importer(score);
+        COperationRecorder recorder(nullptr, nullptr, &m_ids);
+        recorder.SetTargetScore(&score);
+        EXPECT_EQ(importer.Import(bytes, "crafted.nif", recorder), 0);
+        EXPECT_EQ(importer.Error().messageId, CNiffImport::kBadCountsMessage);
+        EXPECT_EQ(importer.Error().text, "Not supported number of pages/systems/staves/staff lines.");
+        EXPECT_EQ(score.GetPartCount(), 0);
+    }
+    // 100 systems are taken.
+    many.pop_back();
+    CScore score;
+    CNiffImport importer(score);
+    COperationRecorder recorder(nullptr, nullptr, &m_ids);
+    recorder.SetTargetScore(&score);
+    EXPECT_EQ(importer.Import(Craft(many), "crafted.nif", recorder), 1) << importer.Error().text;
+    EXPECT_EQ(score.GetPartCount(), 1);
 }
 
 // Damaged copies of an exported file: a refused copy adds no part and says why; a copy that is read builds a part
