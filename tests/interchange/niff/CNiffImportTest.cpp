@@ -25,6 +25,7 @@
 #include "model/CSystemManager.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTieChunkData.h"
+#include "support/CTestEditDocument.h"
 #include "support/ScoreGridInvariants.h"
 #include "support/TempFolder.h"
 #include "symbols/CBarlineChunk.h"
@@ -329,6 +330,25 @@ TEST_F(CNiffImportTest, CountsPastThePartsLimitsAreRefusedBeforeAnyPart) {
     recorder.SetTargetScore(&score);
     EXPECT_EQ(importer.Import(Craft(many), "crafted.nif", recorder), 1) << importer.Error().text;
     EXPECT_EQ(score.GetPartCount(), 1);
+}
+
+// A score read from a MusicXML file, laid out over several lines, comes back bar for bar.
+TEST_F(CNiffImportTest, AScoreOfSeveralLinesComesBackBarForBar) {
+    test::CTestEditDocument document;
+    std::string error;
+    ASSERT_TRUE(document.m_score.ImportMusicXml(
+        (std::filesystem::path(CORV_TEST_DATA_DIR) / "interchange/musicxml/testsuite/01a-Pitches-Pitches.xml").string(),
+        nullptr, error))
+        << error;
+    document.m_score.Repaginate();
+    CDIZ_FIN exporter(document.m_score);
+    const std::filesystem::path file = m_folder / "pitches.nif";
+    ASSERT_EQ(exporter.ExportParts(file.string()), CDIZ_FIN::kWritten) << exporter.GetError();
+    CScore score;
+    CNiffImport importer(score);
+    ASSERT_EQ(ImportInto(score, file.string(), importer), 1) << importer.Error().text;
+    EXPECT_EQ(Joined(StaffLines(static_cast<const CPart&>(*score.GetPart(0)), 0)),
+              Joined(StaffLines(static_cast<const CPart&>(*document.m_score.GetPart(0)), 0)));
 }
 
 // Damaged copies of an exported file: a refused copy adds no part and says why; a copy that is read builds a part
