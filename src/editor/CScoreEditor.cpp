@@ -85,12 +85,7 @@ bool CScoreEditor::Resync() {
 
     // The layout boxes are rebuilt with the pages: any box pointer kept from before is gone.
     m_painter.ResetLayout(static_cast<std::uint32_t>(m_score.GetViewMode()));
-    for (int i = 0; i < pages; ++i) {
-        CScorePage* page = m_score.GetPageAt(i);
-        page->RegisterLayout(m_painter);
-        page->BuildLayoutBoxes(m_score.GetLayoutBoxPool());
-    }
-    m_painter.ComputeTypicalSpace();
+    m_score.BuildPainterLayout(m_painter);
     m_stamp = m_score.GetChangeCounter();
     m_hitBox = nullptr;
     return true;

@@ -12,6 +12,7 @@
 #include "doctables/CInstrumentList.h"
 #include "doctables/CMidiInstrument.h"
 #include "layout/CScorePage.h"
+#include "layout/CScorePainter.h"
 #include "model/CPart.h"
 #include "model/IScorePart.h"
 #include "model/PageImageList.h"
@@ -211,6 +212,14 @@ void CScore::Repaginate(IScorePart* part) {
 void CScore::RelayoutPages() {
     for (CScorePage* page : m_pageList)
         page->LayoutSystems(m_layoutBoxes, m_dragHandles);
+}
+
+void CScore::BuildPainterLayout(CScorePainter& painter) {
+    for (CScorePage* page : m_pageList) {
+        page->RegisterLayout(painter);
+        page->BuildLayoutBoxes(m_layoutBoxes);
+    }
+    painter.ComputeTypicalSpace();
 }
 
 void CScore::RebuildPageList() {

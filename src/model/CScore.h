@@ -40,6 +40,7 @@ struct TSystemTemplateLayout;
 class CDizReadStream;
 class CDizWriteStream;
 class CScorePage;
+class CScorePainter;
 class IDizDocument;
 class IPropertiesOwner;
 class CPart;
@@ -146,6 +147,10 @@ public:
     // partwise file into a new part, every change applied at once with ids from the document's counter. False,
     // with the score as it was and `error` saying why, when the file is refused.
     bool ImportMusicXml(const std::string& path, CProgressTask* progress, std::string& error);
+    // NIFF import (defined in the NIFF layer, interchange/niff/ScoreNiffImport.cpp): reads the file into one new
+    // part, with ids from the document's counter, and paginates. False, with `error` saying why, when the file
+    // is refused; a refused file adds no part.
+    bool ImportNiff(const std::string& path, std::string& error);
 
     // Parts.
     int GetPartCount() const { return static_cast<int>(m_parts.size()); }
@@ -219,6 +224,10 @@ public:
     // Every page of the page list lays out its system lines again, which gives the symbols not laid out yet
     // their layout boxes; the pagination stays.
     void RelayoutPages();
+    // Registers every page of the page list with the painter and builds the pages' layout boxes, then lets the
+    // painter work out its typical staff space, so that every object's boxes and every staff's rectangles can be
+    // asked of it afterwards. The caller resets the painter's layout for its view mode first.
+    void BuildPainterLayout(CScorePainter& painter);
     ViewMode GetViewMode() const { return m_viewMode; }
     void SetViewMode(ViewMode mode);
     // Collects the pages of every part, in part order, into the score's page list, numbers each page by its place

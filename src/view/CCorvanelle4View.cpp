@@ -290,11 +290,7 @@ CScorePainter& CCorvanelle4View::PagePainter() {
     m_pagePainter = std::make_unique<CScorePainter>(&score.GetTextStyles().Styles());
     m_pagePainter->SetZoom(zoom);
     m_pagePainter->ResetLayout(static_cast<std::uint32_t>(ViewMode::Printing));
-    for (int i = 0; i < score.GetPageCount(); ++i) {
-        score.GetPageAt(i)->RegisterLayout(*m_pagePainter);
-        score.GetPageAt(i)->BuildLayoutBoxes(score.GetLayoutBoxPool());
-    }
-    m_pagePainter->ComputeTypicalSpace();
+    score.BuildPainterLayout(*m_pagePainter);
     m_pagePainterZoom = zoom;
     m_pagePainterChange = score.GetChangeCounter();
     return *m_pagePainter;
@@ -440,11 +436,7 @@ void CCorvanelle4View::OnBeginPrinting(int dotsPerInchX, int dotsPerInchY) {
     m_printZoom = PrintZoom(dotsPerInchX, dotsPerInchY);
     m_printPainter->SetZoom(m_printZoom);
     m_printPainter->ResetLayout(static_cast<std::uint32_t>(ViewMode::Printing));
-    for (int i = 0; i < score->GetPageCount(); ++i) {
-        score->GetPageAt(i)->RegisterLayout(*m_printPainter);
-        score->GetPageAt(i)->BuildLayoutBoxes(score->GetLayoutBoxPool());
-    }
-    m_printPainter->ComputeTypicalSpace();
+    score->BuildPainterLayout(*m_printPainter);
 }
 
 double CCorvanelle4View::PrintPainterZoom() const {

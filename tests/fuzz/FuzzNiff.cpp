@@ -1,19 +1,41 @@
 // Fuzz target: NIFF files through CNiffRead::ReadBytes. A refused file gives a code of -1 to -7 with its message
 // and nothing indexed to walk; a file that reads is walked whole (every page, system and staff through a cursor,
 // every chunk of every staff, every tag of those chunks, the texts they name, the part names), never leaving the
-// image.
+// image. Every file is then imported into a new score: a refused file adds no part, a read one adds exactly one.
 
 #include <cstdint>
 #include <vector>
 
+#include "base/COperationRecorder.h"
 #include "fuzz/FuzzSupport.h"
+#include "interchange/niff/CNiffImport.h"
 #include "interchange/niff/CNiffRead.h"
 #include "interchange/niff/NiffFormat.h"
+#include "model/CScore.h"
 
 using namespace corv;
 
+namespace {
+
+void ImportCheck(const std::vector<std::uint8_t>& bytes) {
+    CScore score;
+    std::int32_t ids = 1;
+    COperationRecorder recorder(nullptr, nullptr, &ids);
+    recorder.SetTargetScore(&score);
+    CNiffImport importer(score);
+    if (importer.Import(bytes, "fuzz.nif", recorder) == 0) {
+        fuzz::Check(score.GetPartCount() == 0, "a refused file adds no part");
+        fuzz::Check(!importer.Error().text.empty(), "a refused import says why");
+        return;
+    }
+    fuzz::Check(score.GetPartCount() == 1, "an imported file adds one part");
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> bytes(data, data + size);
+    ImportCheck(bytes);
     CNiffRead reader;
     if (!reader.ReadBytes(bytes, "fuzz.nif")) {
         const int code = reader.Error().code;

@@ -333,8 +333,13 @@ bool CCorvanelle4Doc::OpenScoreFile(const std::string& path, EOpenReader reader,
     auto score = std::make_unique<CScore>();
     score->SetDocument(this);
     if (reader == EOpenReader::Niff) {
-        if (!m_interchange.ImportNiff(*score, path))
+        if (!m_interchange.ImportNiff(*score, path)) {
+            // The document the user had stays: the refused file's score is dropped here.
+            const std::string reason = m_interchange.NiffImportError();
+            Warn(ReplaceFirst(Str(kStrCannotOpenFile), "%1", path) + (reason.empty() ? "" : "\n" + reason),
+                 EMessageIcon::Exclamation);
             return false;
+        }
     } else {
         CDizReadStream in(path, this);
         std::string error;

@@ -40,6 +40,11 @@ bool CMidiFileInterchange::ImportMusicXml(CScore& score, const std::string& path
     return score.ImportMusicXml(path, &task, error);
 }
 
+bool CMidiFileInterchange::ImportNiff(CScore& score, const std::string& path) {
+    m_niffImportError.clear();
+    return score.ImportNiff(path, m_niffImportError);
+}
+
 int CMidiFileInterchange::ExportNiff(CScore& score, const std::string& path) {
     CDIZ_FIN exporter(score);
     const int result = exporter.ExportParts(path);

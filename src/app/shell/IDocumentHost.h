@@ -101,7 +101,9 @@ public:
                            bool stripArticulations) = 0;
     // Reads a MusicXML file into a new part of the score; on failure `error` says why.
     virtual bool ImportMusicXml(CScore& score, const std::string& path, CProgressTask& task, std::string& error) = 0;
+    // Reads a NIFF file into a new part of the score; on failure NiffImportError says why.
     virtual bool ImportNiff(CScore& score, const std::string& path) = 0;
+    virtual std::string NiffImportError() const { return {}; }
     // 0 written, 1 not built, 2 file error.
     virtual int ExportNiff(CScore& score, const std::string& path) = 0;
     // Why the last NIFF export failed, naming the part; empty when nothing is known.

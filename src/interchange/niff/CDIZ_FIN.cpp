@@ -1,5 +1,6 @@
 #include "interchange/niff/CDIZ_FIN.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "doctables/CETextStyleMgr.h"
@@ -124,17 +125,20 @@ bool CDIZ_FIN::WriteSetupSection(const char* version) {
     if (!parts || !m_strings)
         return false;
     const CInstrumentTemplateTable& templates = m_score.GetInstrumentTemplates();
-    for (int t = 0; t < templates.GetCount(); ++t) {
+    // A file holds at least one part description, or no reader takes it (ours neither): a score without
+    // instrument templates is written as one part without a name.
+    for (int t = 0; t < std::max(templates.GetCount(), 1); ++t) {
+        const bool named = t < templates.GetCount();
         auto* part = root.New<chk_lPartDescr>(parts);
         if (!part)
             return false;
         part->SetShort(0, t);
-        part->SetLong(2, m_strings->AddString(templates.GetName(t)));
-        part->SetLong(6, m_strings->AddString(templates.GetAbbreviation(t)));
+        part->SetLong(2, m_strings->AddString(named ? templates.GetName(t) : std::string()));
+        part->SetLong(6, m_strings->AddString(named ? templates.GetAbbreviation(t) : std::string()));
         part->SetByte(10, 1);
         part->SetSignedByte(11, -1);
         part->SetSignedByte(12, -1);
-        part->SetSignedByte(13, static_cast<std::int8_t>(templates.GetAt(t).transposition & 0xFF));
+        part->SetSignedByte(13, named ? static_cast<std::int8_t>(templates.GetAt(t).transposition & 0xFF) : 0);
         for (int verse = 1; verse <= 4; ++verse) {
             auto* offset = root.NewTag<tag_LyricVOff>(part);
             if (!offset)

@@ -45,13 +45,9 @@ void CNiffExportCollector::Init(CScore& score) {
     m_painter->SetZoom(100.0);
     m_painter->ResetLayout(static_cast<std::uint32_t>(ViewMode::Printing));
     m_painterPages.clear();
-    for (int i = 0; i < score.GetPageCount(); ++i) {
-        CScorePage* page = score.GetPageAt(i);
-        page->RegisterLayout(*m_painter);
-        page->BuildLayoutBoxes(score.GetLayoutBoxPool());
-        m_painterPages.push_back(page);
-    }
-    m_painter->ComputeTypicalSpace();
+    score.BuildPainterLayout(*m_painter);
+    for (int i = 0; i < score.GetPageCount(); ++i)
+        m_painterPages.push_back(score.GetPageAt(i));
     m_part = nullptr;
     m_page = nullptr;
     m_line = nullptr;

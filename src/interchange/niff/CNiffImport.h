@@ -1,0 +1,96 @@
+#pragma once
+// Reads a NIFF file into one new part of a score. The file's pages, systems and staves give the part's lines
+// and staves (a staff's number in the part is its id, or its place in the system when it has none); the
+// barlines of each line's first staff cut the line into bars; then, staff by staff, the signatures, the chords
+// and rests with their heads, dots, accidentals and beams, and the slurs and ties are made. Note values come from
+// the head shapes with their flags or beams, and the order of events from the time slices: the file's
+// durations are not used. Texts, lyrics, dynamics and the other marks are not read back.
+//
+// A file the reader refuses, or one whose counts are out of range, adds nothing to the score.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interchange/niff/CNiffRead.h"
+
+namespace corv {
+
+class CDurationChunk;
+class CNiffPartBuilder;
+class CNoteChunk;
+class COperationRecorder;
+class CPart;
+class CScore;
+
+// A tie waiting for the whole file: the note it starts at.
+struct CTieBegs {
+    struct tie_beg {
+        CNoteChunk* note = nullptr;
+        int direction = 0;  // -1 above, 1 below, 0 as the notes want
+        bool hidden = false;
+    };
+};
+
+// A slur of one staff while its ends are met.
+struct CSlurData {
+    struct data {
+        CDurationChunk* start = nullptr;
+        CDurationChunk* end = nullptr;
+        int direction = -1;
+        bool hidden = false;
+    };
+};
+
+class CNiffImport {
+public:
+    // The message of counts past what a part can take.
+    static constexpr int kBadCountsMessage = 57368;
+    static constexpr int kMaxSystemsPerPage = 100;
+    static constexpr int kMaxStavesPerSystem = 100;
+
+    explicit CNiffImport(CScore& score);
+    virtual ~CNiffImport();
+    CNiffImport(const CNiffImport&) = delete;
+    CNiffImport& operator=(const CNiffImport&) = delete;
+
+    // 1 when a part was built (also when the conversion stopped early: what was converted stays), 0 when the
+    // file added nothing; Error() then says why.
+    int Import(const std::string& path, COperationRecorder& recorder);
+    // The same from the bytes of a file; `path` names it in messages.
+    int Import(const std::vector<std::uint8_t>& bytes, const std::string& path, COperationRecorder& recorder);
+    const TNiffReadError& Error() const { return m_error; }
+    // The part made by the last import, none before.
+    CPart* GetPart() const { return m_part; }
+
+private:
+    struct TStaffPass;
+
+    int ImportLoaded(COperationRecorder& recorder);
+    bool CheckCounts();
+    void ImportPartsAndInfo();
+    bool ConvertAll();
+    bool ConvertBarlines(const TNiffStaff& staff);
+    void ConvertSignatures(const TNiffStaff& staff);
+    bool ConvertVoices(const TNiffStaff& staff, bool gracePass);
+    void CreateSlurs();
+    void CreateTies();
+    std::int32_t ToPage(std::int64_t v) const;
+    bool HasTag(std::int64_t chunk, std::uint8_t id) const;
+    bool Placement(std::int64_t chunk, std::int16_t& x, std::int16_t& y) const;
+
+    CScore& m_score;
+    CNiffRead m_reader;
+    std::unique_ptr<CNiffPartBuilder> m_builder;
+    std::string m_path;
+    TNiffReadError m_error;
+    CPart* m_part = nullptr;
+    // Page units per file unit.
+    std::int32_t m_scale = 30;
+    std::vector<CTieBegs::tie_beg> m_ties;
+    std::map<std::int16_t, CSlurData::data> m_slurs;
+};
+
+}  // namespace corv

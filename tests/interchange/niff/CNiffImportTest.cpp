@@ -1,0 +1,403 @@
+// The NIFF import: scores built in code are exported, read back into a new part, and compared staff by staff;
+// refused and damaged files add no part.
+
+#include "interchange/niff/CNiffImport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "base/COperationRecorder.h"
+#include "doctables/CInstrumentTemplateTable.h"
+#include "interchange/musicxml/MusicXmlFixtures.h"
+#include "interchange/musicxml/ScoreBuilder.h"
+#include "interchange/niff/CDIZ_FIN.h"
+#include "interchange/niff/NiffFormat.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "spans/CSlurChunkData.h"
+#include "spans/CTieChunkData.h"
+#include "support/CTestEditDocument.h"
+#include "support/ScoreGridInvariants.h"
+#include "support/TempFolder.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CRestChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+
+namespace corv {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Be(std::int64_t value, int width) {
+    Bytes out;
+    for (int i = width - 1; i >= 0; --i)
+        out.push_back(static_cast<std::uint8_t>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF));
+    return out;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes Text(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes Chunk(const std::string& id, const Bytes& body) {
+    Bytes out = Cat({Text(id), Be(static_cast<std::int64_t>(body.size()), 4), body});
+    if (body.size() & 1)
+        out.push_back(0);
+    return out;
+}
+
+Bytes List(const std::string& type, const std::vector<Bytes>& children) {
+    Bytes body = Text(type);
+    for (const Bytes& c : children)
+        body.insert(body.end(), c.begin(), c.end());
+    return Chunk("LIST", body);
+}
+
+Bytes Tag(std::uint8_t id, const Bytes& data) {
+    Bytes out = Cat({Be(id, 1), Be(static_cast<std::int64_t>(data.size()), 1), data});
+    if (data.size() & 1)
+        out.push_back(0);
+    return out;
+}
+
+Bytes At(int x, int y) {
+    return Tag(1, Cat({Be(x, 2), Be(y, 2)}));
+}
+
+// The chunks a staff is written with: 2000 units wide and 80 high, at 300 units to the inch.
+Bytes Slice(int type, int x) {
+    return Chunk("tmsl", Cat({Be(type, 1), Be(0, 2), Be(1, 2), At(x, 80)}));
+}
+Bytes Stem(int vertical, int flags = -1) {
+    return Chunk("stem", Cat({vertical > 0 ? Tag(22, Cat({Be(0, 1), Be(vertical, 1), Be(0, 1)})) : Bytes{},
+                              flags >= 0 ? Tag(27, Be(flags, 1)) : Bytes{}}));
+}
+Bytes Head(int shape, int step) {
+    return Chunk("note", Cat({Be(shape, 1), Be(step, 1), Be(1, 2), Be(4, 2)}));
+}
+Bytes Barline(bool thick) {
+    return Chunk("barl", Cat({Be(thick ? 2 : 1, 1), Be(2, 1), Be(1, 2)}));
+}
+Bytes Dots(int side) {
+    return Chunk("rept", Cat({Be(10, 2), Be(side, 1)}));
+}
+
+struct TCraftStaff {
+    std::vector<Bytes> chunks;
+    int lines = 5;
+};
+
+// A file of one page with the systems given, each a list of staves.
+Bytes Craft(const std::vector<std::vector<TCraftStaff>>& systems) {
+    Bytes rows;
+    for (const niff::TLengthRow& row : niff::kLengthTable)
+        rows = Cat({rows, Be(row.id, 4), Be(row.length6b, 4)});
+    const Bytes info =
+        Chunk("nnfo", Cat({Text(std::string("6b\0\0\0\0\0\0", 8)), Be(2, 1), Be(1, 1), Be(300, 2), Be(-1, 2)}));
+    const Bytes part = Chunk("part", Cat({Be(0, 2), Be(0, 4), Be(-1, 4), Be(1, 1), Be(-1, 1), Be(-1, 1), Be(0, 1)}));
+    const Bytes setup =
+        List("setp", {Chunk("clt ", rows), info, List("prts", {part}), Chunk("stbl", Text(std::string("Flute\0", 6)))});
+    std::vector<Bytes> page{Chunk("pghd", Cat({Tag(48, Be(2550, 2)), Tag(17, Be(3300, 2))}))};
+    int top = 225;
+    for (const std::vector<TCraftStaff>& staves : systems) {
+        std::vector<Bytes> system{Chunk("syhd", {})};
+        for (const TCraftStaff& staff : staves) {
+            std::vector<Bytes> list{Chunk("sthd", Cat({At(150, top), Tag(48, Be(2000, 2)), Tag(17, Be(80, 2)),
+                                                       staff.lines != 5 ? Tag(29, Be(staff.lines, 1)) : Bytes{}}))};
+            list.insert(list.end(), staff.chunks.begin(), staff.chunks.end());
+            system.push_back(List("staf", list));
+            top += 30;
+        }
+        page.push_back(List("syst", system));
+    }
+    const Bytes body = Cat({Text("NIFF"), setup, List("data", {List("page", page)})});
+    return Cat({Text("RIFX"), Be(static_cast<std::int64_t>(body.size()), 4), body});
+}
+
+// What the import carries back, one line per shown bar of a staff: the clefs, the key and time the bar starts,
+// then each event's chords (value code, dots, staff steps, accidentals, ties going on) and rests, and the kind
+// of the bar's end barline. Positions, stems and spacing are left out: they are drawn anew.
+std::vector<std::string> StaffLines(const CPart& part, int staffIndex) {
+    std::vector<std::string> lines;
+    const CStaff* staff = part.GetSystemManager()->GetStaff(staffIndex);
+    if (!staff)
+        return lines;
+    int slurs = 0;
+    for (const CLongChunkData* data : staff->GetSpanningData())
+        if (dynamic_cast<const CSlurChunkData*>(data))
+            ++slurs;
+    for (const CMeasure* measure : staff->GetMeasures()) {
+        if (!measure || !measure->IsShown())
+            continue;
+        std::ostringstream line;
+        if (const CTimeSignatureChunk* time = measure->GetSystem()->GetTimeSignature();
+            time && time->IsFirstMeasure(*measure))
+            line << "T" << time->GetNumerator() << "/" << time->GetDenominator() << " ";
+        if (const CKeySignatureChunk* key = measure->GetKeySignature();
+            key && measure->OwnsKeySignature() && key->GetCount() > 0)
+            line << "K" << int{key->GetCount()} << (key->GetKeyKind() & 0x20 ? "b " : "# ");
+        for (const CMeasureChunk* chunk : measure->GetChunks()) {
+            if (const auto* clef = dynamic_cast<const CClefChunk*>(chunk)) {
+                line << "C" << clef->GetClefKind() << " ";
+            } else if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk)) {
+                line << (event->IsGrace() ? "g(" : "(");
+                for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                    const CDurationChunk* d = event->GetVoiceChunk(slot);
+                    if (const auto* chord = dynamic_cast<const CStemChunk*>(d)) {
+                        line << "c" << chord->GetDurationCode() << "." << chord->GetDots();
+                        for (const CNoteChunk* note : chord->GetNotes()) {
+                            line << " " << ((note->GetPitch() & 0xFFFF) - 0x8000);
+                            if (note->GetAccidental())
+                                line << "a" << int{note->GetAccidental()};
+                            if (note->GetTie(1))
+                                line << "~";
+                        }
+                        line << ";";
+                    } else if (const auto* rest = dynamic_cast<const CRestChunk*>(d)) {
+                        line << "r" << rest->GetDurationCode() << "." << rest->GetDots() << ";";
+                    }
+                }
+                line << ") ";
+            }
+        }
+        const CBarlineChunk* end = measure->GetSystem()->GetEndBarline();
+        line << "|" << (end ? end->GetBarlineKind() : -1);
+        lines.push_back(line.str());
+    }
+    lines.push_back("slurs " + std::to_string(slurs));
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+class CNiffImportTest : public ::testing::Test {
+protected:
+    // Imports the file into `score`; the import's result.
+    int ImportInto(CScore& score, const std::string& path, CNiffImport& importer) {
+        COperationRecorder recorder(nullptr, nullptr, &m_ids);
+        recorder.SetTargetScore(&score);
+        return importer.Import(path, recorder);
+    }
+    std::int32_t m_ids = 1000;
+    test::CTempFolder m_folder;
+};
+
+// What the round trip does not carry back, because the import does not read it: texts, lyrics, dynamics and
+// the other directions, articulations, ornaments, tremolos, arpeggios, glissandi, endings and tuplets; and the
+// voices' instruments and the staves' names.
+TEST_F(CNiffImportTest, ExportedFixturesComeBackBarForBar) {
+    for (const test::TMusicXmlFixture& fixture : test::MusicXmlFixtures()) {
+        SCOPED_TRACE(fixture.name);
+        test::CScoreBuilder b;
+        fixture.build(b);
+        b.Score().GetInstrumentTemplates().AddTemplate();
+        b.Finish();
+        b.Score().Repaginate();
+        // Tablature staves are not read back: their chords are frets.
+        if (std::string(fixture.name).rfind("tablature", 0) == 0)
+            continue;
+        CDIZ_FIN exporter(b.Score());
+        const std::filesystem::path file = m_folder / (std::string(fixture.name) + ".nif");
+        ASSERT_EQ(exporter.ExportParts(file.string()), CDIZ_FIN::kWritten) << exporter.GetError();
+        // Each part has its own file, which imports as one new part.
+        for (int p = 0; p < b.Score().GetPartCount(); ++p) {
+            SCOPED_TRACE("part " + std::to_string(p));
+            const std::string path =
+                b.Score().GetPartCount() == 1 ? file.string() : CDIZ_FIN::MakePartFileName(file.string(), p);
+            CScore score;
+            CNiffImport importer(score);
+            ASSERT_EQ(ImportInto(score, path, importer), 1) << importer.Error().text;
+            ASSERT_EQ(score.GetPartCount(), 1);
+            const auto& original = static_cast<const CPart&>(*b.Score().GetPart(p));
+            const auto& imported = static_cast<const CPart&>(*score.GetPart(0));
+            ASSERT_EQ(imported.GetSystemManager()->GetStaffCount(), original.GetSystemManager()->GetStaffCount());
+            for (int s = 0; s < original.GetSystemManager()->GetStaffCount(); ++s) {
+                SCOPED_TRACE("staff " + std::to_string(s));
+                EXPECT_EQ(Joined(StaffLines(imported, s)), Joined(StaffLines(original, s)));
+                if (std::getenv("CORV_NIFF_PRINT"))
+                    std::printf("%s part %d staff %d\n%s", fixture.name, p, s, Joined(StaffLines(imported, s)).c_str());
+            }
+            EXPECT_GT(score.GetPageCount(), 0);
+        }
+    }
+}
+
+// Files written by hand, each with what its one staff becomes: the cases where the conversion picks values.
+TEST_F(CNiffImportTest, CraftedStavesBecomeTheirSymbols) {
+    struct TCase {
+        const char* name;
+        std::vector<Bytes> chunks;
+        std::string expected;
+    };
+    const Bytes lineStart = Cat({Barline(false), Slice(1, 0)});
+    const Bytes endBar = Cat({Slice(2, 2000), Barline(false), Barline(true), Slice(1, 2000)});
+    const std::vector<TCase> cases = {
+        {"signatures: a C clef on step 4, key code 10, the common-time symbol",
+         {lineStart, Chunk("clef", Cat({Be(3, 1), Be(4, 1), Be(0, 1), At(40, -40)})),
+          Chunk("keys", Cat({Be(10, 1), At(100, -80)})), Chunk("time", Cat({Be(255, 1), Be(255, 1), At(180, -80)})),
+          Slice(2, 400), Stem(1), Head(4, 4), endBar},
+         "T4/0 K3b C4 (c4.0 4;) |3\n"},
+        {"a G clef an octave down; key codes of 128 and more make no key",
+         {lineStart, Chunk("clef", Cat({Be(1, 1), Be(2, 1), Be(2, 1), At(40, -40)})),
+          Chunk("keys", Cat({Be(200, 1), At(100, -80)})), Slice(2, 400), Stem(1), Head(4, 4), endBar},
+         "C7 (c4.0 4;) |3\n"},
+        {"value codes from the head shape and the flags or beams; shapes 0 and 5 count as filled",
+         {lineStart, Slice(2, 300), Stem(1, 2), Head(4, 0), Slice(2, 600), Stem(1), Head(0, 1), Slice(2, 900), Stem(1),
+          Head(5, 2), Slice(2, 1200), Stem(1), Chunk("beam", Cat({Be(0, 1), Be(3, 1)})), Head(4, 3), endBar},
+         "(c6.0 0;) (c4.0 1;) (c4.0 2;) (c7.0 3;) |3\n"},
+        {"two stems in one slice: the first up, the second down, one event; three dotted heads give one dot",
+         {lineStart, Slice(2, 300), Stem(0), Head(3, 6), Stem(0), Head(3, 0), Slice(2, 900), Stem(1), Head(2, 2),
+          Chunk("augd", {}), Head(2, 4), Chunk("augd", {}), Head(2, 6), Chunk("augd", {}), endBar},
+         "(c3.0 6;c3.0 0;) (c2.1 2 4 6;) |3\n"},
+        {"thin-thin is a double barline, dots before thin-thick a repeat's end",
+         {lineStart, Slice(2, 300), Stem(1), Head(2, 4), Slice(2, 1000), Barline(false), Barline(false), Slice(1, 1000),
+          Slice(2, 300), Stem(1), Head(2, 4), Slice(2, 1000), Dots(2), Barline(false), Barline(true), Slice(1, 1000)},
+         "(c2.0 4;) |2\n(c2.0 4;) |5\n"},
+        {"rests take their shape as value; accidentals and a cautionary one in brackets",
+         {lineStart, Slice(2, 300), Chunk("rest", Cat({Be(5, 1), Be(4, 1), Be(1, 2), Be(8, 2)})), Slice(2, 600),
+          Stem(1), Head(4, 3), Chunk("acdl", Be(2, 1)), Slice(2, 900), Stem(1), Head(4, 3), Chunk("acdl", Be(4, 1)),
+          Chunk("pren", Be(7, 1)), endBar},
+         "(r5.0;) (c4.0 3a32;) (c4.0 3a132;) |3\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = m_folder / "crafted.nif";
+        {
+            const Bytes bytes = Craft({{TCraftStaff{c.chunks}}});
+            std::ofstream out(file, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        CScore score;
+        CNiffImport importer(score);
+        ASSERT_EQ(ImportInto(score, file.string(), importer), 1) << importer.Error().text;
+        EXPECT_EQ(Joined(StaffLines(static_cast<const CPart&>(*score.GetPart(0)), 0)), c.expected + "slurs 0\n");
+    }
+}
+
+// Counts a part cannot take refuse the file before any part is made: a staff of four lines, a page of 101
+// systems, a staff id past the hundred staves a system may hold.
+TEST_F(CNiffImportTest, CountsPastThePartsLimitsAreRefusedBeforeAnyPart) {
+    const std::vector<Bytes> notes{Cat({Barline(false), Slice(1, 0), Slice(2, 300), Stem(1), Head(4, 4)})};
+    TCraftStaff fourLines{notes};
+    fourLines.lines = 4;
+    std::vector<std::vector<TCraftStaff>> many(101, std::vector<TCraftStaff>{TCraftStaff{notes}});
+    const std::vector<std::pair<const char*, Bytes>> files = {
+        {"four lines", Craft({{fourLines}})},
+        {"101 systems", Craft(many)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        CScore score;
+        CNiffImport importer(score);
+        COperationRecorder recorder(nullptr, nullptr, &m_ids);
+        recorder.SetTargetScore(&score);
+        EXPECT_EQ(importer.Import(bytes, "crafted.nif", recorder), 0);
+        EXPECT_EQ(importer.Error().messageId, CNiffImport::kBadCountsMessage);
+        EXPECT_EQ(importer.Error().text, "Not supported number of pages/systems/staves/staff lines.");
+        EXPECT_EQ(score.GetPartCount(), 0);
+    }
+    // 100 systems are taken.
+    many.pop_back();
+    CScore score;
+    CNiffImport importer(score);
+    COperationRecorder recorder(nullptr, nullptr, &m_ids);
+    recorder.SetTargetScore(&score);
+    EXPECT_EQ(importer.Import(Craft(many), "crafted.nif", recorder), 1) << importer.Error().text;
+    EXPECT_EQ(score.GetPartCount(), 1);
+}
+
+// A score read from a MusicXML file, laid out over several lines, comes back bar for bar.
+TEST_F(CNiffImportTest, AScoreOfSeveralLinesComesBackBarForBar) {
+    test::CTestEditDocument document;
+    std::string error;
+    ASSERT_TRUE(document.m_score.ImportMusicXml(
+        (std::filesystem::path(CORV_TEST_DATA_DIR) / "interchange/musicxml/testsuite/01a-Pitches-Pitches.xml").string(),
+        nullptr, error))
+        << error;
+    document.m_score.Repaginate();
+    CDIZ_FIN exporter(document.m_score);
+    const std::filesystem::path file = m_folder / "pitches.nif";
+    ASSERT_EQ(exporter.ExportParts(file.string()), CDIZ_FIN::kWritten) << exporter.GetError();
+    CScore score;
+    CNiffImport importer(score);
+    ASSERT_EQ(ImportInto(score, file.string(), importer), 1) << importer.Error().text;
+    EXPECT_EQ(Joined(StaffLines(static_cast<const CPart&>(*score.GetPart(0)), 0)),
+              Joined(StaffLines(static_cast<const CPart&>(*document.m_score.GetPart(0)), 0)));
+}
+
+// Damaged copies of an exported file: a refused copy adds no part and says why; a copy that is read builds a part
+// whose bars, staves and measures hang together.
+TEST_F(CNiffImportTest, DamagedFilesAddNoPartOrAPartThatHoldsTogether) {
+    test::CScoreBuilder b;
+    test::BuildPiano(b);
+    b.Score().GetInstrumentTemplates().AddTemplate();
+    b.Finish();
+    b.Score().Repaginate();
+    CDIZ_FIN exporter(b.Score());
+    const std::filesystem::path file = m_folder / "song.nif";
+    ASSERT_EQ(exporter.ExportParts(file.string()), CDIZ_FIN::kWritten);
+    Bytes good;
+    {
+        std::ifstream in(file, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(good.size(), 400u);
+    const auto check = [&](const Bytes& bytes, const std::string& what) {
+        SCOPED_TRACE(what);
+        CScore score;
+        CNiffImport importer(score);
+        COperationRecorder recorder(nullptr, nullptr, &m_ids);
+        recorder.SetTargetScore(&score);
+        if (importer.Import(bytes, "song.nif", recorder) == 0) {
+            EXPECT_EQ(score.GetPartCount(), 0);
+            EXPECT_NE(importer.Error().messageId, 0);
+            EXPECT_TRUE(importer.Error().text.find("song.nif") != std::string::npos ||
+                        importer.Error().messageId == CNiffImport::kBadCountsMessage)
+                << importer.Error().text;
+            return;
+        }
+        ASSERT_EQ(score.GetPartCount(), 1);
+        const std::vector<std::string> faults = test::CheckScoreGrid(static_cast<const CPart&>(*score.GetPart(0)));
+        EXPECT_TRUE(faults.empty()) << faults.front();
+    };
+    check(good, "whole");
+    for (std::size_t cut = 0; cut < good.size(); cut += 97)
+        check(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)), "cut " + std::to_string(cut));
+    // Every byte of the data section's chunks and tags set to values that reach past what a field may hold.
+    for (std::size_t at = 8; at < good.size(); at += 5) {
+        for (const std::uint8_t value : {std::uint8_t{0x00}, std::uint8_t{0x7F}, std::uint8_t{0xFF}}) {
+            Bytes changed = good;
+            changed[at] = value;
+            check(changed, "byte " + std::to_string(at) + " = " + std::to_string(value));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corv
