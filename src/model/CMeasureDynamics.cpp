@@ -60,8 +60,10 @@ void CMeasure::DynamicsMayHaveChanged(const CMeasureChunk& chunk) {
 }
 
 void CStaff::ClearDynamics() {
-    for (CMeasure* measure : m_measures) {
-        if (measure) {
+    // Last to first: each measure then leaves the back of its marks' lists, which the propagation filled in
+    // staff order, and a mark in force over the rest of a long staff is not searched for every measure.
+    for (auto at = m_measures.rbegin(); at != m_measures.rend(); ++at) {
+        if (CMeasure* measure = *at) {
             measure->SetStartDynamic(nullptr);
             measure->SetEndDynamic(nullptr);
         }

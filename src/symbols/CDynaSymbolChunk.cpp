@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -86,9 +87,25 @@ void AddOnce(std::vector<T*>& list, T* item) {
         list.push_back(item);
 }
 
+// An item is listed once, so the search stops at it. It runs from the back: a staff's relink lets go of its
+// measures last to first, so the one leaving is the last listed, and a mark governing a long passage is not
+// walked whole for each of its measures. Front and back are both checked first, so a list let go of from the
+// front (a staff closing down) does not walk it either.
 template <typename T>
 void RemoveFrom(std::vector<T*>& list, const T* item) {
-    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+    if (list.empty())
+        return;
+    if (list.back() == item) {
+        list.pop_back();
+        return;
+    }
+    if (list.front() == item) {
+        list.erase(list.begin());
+        return;
+    }
+    const auto at = std::find(list.rbegin(), list.rend(), item);
+    if (at != list.rend())
+        list.erase(std::next(at).base());
 }
 
 }  // namespace

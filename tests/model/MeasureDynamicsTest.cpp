@@ -76,9 +76,11 @@ TEST(MeasureDynamicsTest, AMarkGovernsFromItsPlaceToTheNextMarkAcrossBarlines) {
     // The other staves have no dynamics.
     for (CMeasure* measure : f.part->GetSystemManager()->GetStaff(1)->GetMeasures())
         EXPECT_EQ(measure->GetEndDynamic(), nullptr);
-    // The staff's relink gives the same chain.
+    // The staff's relink gives the same chain, and the marks list their measures in staff order again.
     f.staff->RelinkDynamics();
     EXPECT_EQ(f.Chain({f.loud, f.soft}), (TChain{{-1, 0, -1}, {0, 0, 0}, {0, 1, 1}, {1, 1, 1}}));
+    EXPECT_EQ(f.loud->GetMeasures(false), (std::vector<CMeasure*>{f.staff->GetMeasure(1), f.staff->GetMeasure(2)}));
+    EXPECT_EQ(f.loud->GetMeasures(true), (std::vector<CMeasure*>{f.staff->GetMeasure(0), f.staff->GetMeasure(1)}));
 }
 
 TEST(MeasureDynamicsTest, TheChainFollowsAMarksMoveAndDeletionThroughUndoAndRedo) {
