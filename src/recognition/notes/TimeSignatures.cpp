@@ -565,8 +565,11 @@ int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region) {
             return kGuardMiddleSymbol;
     }
     // 3. Digits: ink in both outer bands over about half their rows.
-    const bool half1 = 2 * a >= bandHeight - u + 1 && 2 * a <= bandHeight + 2 * u + 1;
-    const bool half2 = 2 * b >= bandHeight - u + 1 && 2 * b <= bandHeight + 2 * u + 1;
+    // The bounds are whole halves, rounded down: a band of 34 rows and a unit of 4 takes 15 inked rows.
+    const int fewest = (bandHeight - u + 1) / 2;
+    const int most = (bandHeight + 2 * u + 1) / 2;
+    const bool half1 = a >= fewest && a <= most;
+    const bool half2 = b >= fewest && b <= most;
     if (middleEmpty < u && half1 && half2) {
         int numerator = 0;
         int denominator = 0;
@@ -589,14 +592,16 @@ int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region) {
             tallHeight - tallB >= step)
             return kGuardStrokeFigure;
     }
-    // 5. Two runs of different widths around the centre column.
+    // 5. Two runs of different widths around the centre column: the middle of the taller of the two runs, or
+    // of the slice when the runs spread wide.
     int centre = (sliceLeft + sliceRight) / 2;
     if (runs.a0 >= 0) {
         const int spread = (runs.b0 >= 0 ? runs.b1 : runs.a1) - runs.a0;
-        int tallest = 0;
-        MaxOfRange(p, 0, Count(p) - 1, &tallest);
+        const bool secondTaller =
+            runs.b0 >= 0 && MaxOfRange(p, runs.b0, runs.b1 - 1) > MaxOfRange(p, runs.a0, runs.a1 - 1);
+        const int middle = secondTaller ? (runs.b0 + runs.b1) / 2 : (runs.a0 + runs.a1) / 2;
         if (spread <= h / 4 + h / 16)
-            centre = sliceLeft - widen + tallest;
+            centre = sliceLeft - widen + middle;
     }
     const int dx = (h + 16) / 32 + (h + 2) / 4;
     const int dy = (h + 4) / 8 + (h + 2) / 4;

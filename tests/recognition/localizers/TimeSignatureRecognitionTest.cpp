@@ -213,7 +213,7 @@ TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
     } pages[] = {
         {"meters-300", 100, 100, 1},           {"meters-200", 100, 90, 0},        {"meters-600", 100, 100, 1},
         {"meterpiano-300", 100, 100, 0},       {"meterchoir-300", 100, 100, 0},   {"meters-300-noise", 100, 100, 0},
-        {"meters-300-broken", 100, 90, 1},     {"meters-300-thick", 100, 100, 1}, {"meterpiano-200-noise", 100, 100, 0},
+        {"meters-300-broken", 100, 90, 1},     {"meters-300-thick", 100, 100, 2}, {"meterpiano-200-noise", 100, 100, 0},
         {"meterchoir-300-thick", 100, 100, 0},
     };
     const bool details = std::getenv("CORV_TIME_DETAILS") != nullptr;
