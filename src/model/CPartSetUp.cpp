@@ -73,7 +73,7 @@ bool CPart::SetUpFromNewScoreSettings(COperationRecorder* recorder, const TNewPa
     for (int i = 0; i < staves && done; ++i) {
         CStaff* staff = i == 0
                             ? m_manager->GetStaff(0)
-                            : InsertStaffWithUndo(recorder, std::numeric_limits<int>::max(), CStaff::kNormal, nullptr);
+                            : m_manager->InsertStaffWithUndo(recorder, CStaff::kNormal, std::numeric_limits<int>::max());
         if (!staff)
             return false;
         for (CMeasure* measure : staff->GetMeasures()) {
