@@ -276,8 +276,8 @@ void CMidiClipboard::ComputeContentRange() {
                 const std::int32_t time = event->GetTime();
                 // Every piece of a tie chain sounds up to its own end; the chain starts with its head only.
                 const auto* timed = dynamic_cast<const CMidiDurationEvent*>(event);
-                soundsUntil = std::max<std::int64_t>(soundsUntil, static_cast<std::int64_t>(time) +
-                                                                      (timed ? std::max(0, timed->GetDuration()) : 0));
+                soundsUntil = std::max<std::int64_t>(
+                    soundsUntil, static_cast<std::int64_t>(time) + (timed ? std::max(0, timed->GetDuration()) : 0));
                 if (IsTieContinuation(*event))
                     continue;
                 earliest = any ? std::min(earliest, time) : time;
@@ -289,8 +289,8 @@ void CMidiClipboard::ComputeContentRange() {
     if (any) {
         m_contentStart = earliest;
         m_contentLength = latest - earliest;
-        m_repeatLength = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(soundsUntil - earliest, m_contentLength, INT32_MAX));
+        m_repeatLength =
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(soundsUntil - earliest, m_contentLength, INT32_MAX));
     }
 }
 

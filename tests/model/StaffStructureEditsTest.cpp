@@ -52,10 +52,9 @@ TEST(StaffStructureEditsTest, AnInsertedStaffHasAHiddenMeasureInEverySystem) {
         CStaff* staff = nullptr;
         CheckEditUndoRedo(f, kStaffEdit, [&] {
             const CStaff* model = c.withStaffBelow ? below : nullptr;
-            staff = c.byTheSystemManager
-                        ? manager.InsertStaffWithUndo(&f.Recorder(), CStaff::kNormal, c.index, model)
-                        : f.part->InsertStaffWithUndo(&f.Recorder(), c.index, CStaff::kNormal,
-                                                      c.withStaffBelow ? below : nullptr);
+            staff = c.byTheSystemManager ? manager.InsertStaffWithUndo(&f.Recorder(), CStaff::kNormal, c.index, model)
+                                         : f.part->InsertStaffWithUndo(&f.Recorder(), c.index, CStaff::kNormal,
+                                                                       c.withStaffBelow ? below : nullptr);
             return staff != nullptr;
         });
         staff = manager.GetStaff(c.expectedIndex);
