@@ -10,6 +10,7 @@
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiDurationEndEvent.h"
+#include "midi/CMidiDurationEvent.h"
 #include "midi/CMidiEvent.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiMetaText.h"
@@ -260,17 +261,25 @@ bool CMidiClipboard::CopyInto(CMidi& midi, CInstrumentList& instruments, CMidiPa
 void CMidiClipboard::ComputeContentRange() {
     m_contentStart = 0;
     m_contentLength = 0;
+    m_repeatLength = 0;
     bool any = false;
     std::int32_t earliest = 0;
     std::int32_t latest = 0;
+    std::int64_t soundsUntil = 0;
     CMidiPart* part = m_midi ? m_midi->GetPart(0) : nullptr;
     for (int slot = 0; part && slot < part->GetTrackCount(false); ++slot) {
         const CMidiTrack* track = part->GetTrack(slot);
         for (int m = 0; m < track->GetMeasureCount(); ++m) {
             for (const CMidiTrackEvent* event : track->GetMeasure(m)->GetEvents()) {
-                if (IsEndEvent(*event) || IsTieContinuation(*event) || IsEndOfTrack(*event))
+                if (IsEndEvent(*event) || IsEndOfTrack(*event))
                     continue;
                 const std::int32_t time = event->GetTime();
+                // Every piece of a tie chain sounds up to its own end; the chain starts with its head only.
+                const auto* timed = dynamic_cast<const CMidiDurationEvent*>(event);
+                soundsUntil = std::max<std::int64_t>(
+                    soundsUntil, static_cast<std::int64_t>(time) + (timed ? std::max(0, timed->GetDuration()) : 0));
+                if (IsTieContinuation(*event))
+                    continue;
                 earliest = any ? std::min(earliest, time) : time;
                 latest = any ? std::max(latest, time) : time;
                 any = true;
@@ -280,6 +289,8 @@ void CMidiClipboard::ComputeContentRange() {
     if (any) {
         m_contentStart = earliest;
         m_contentLength = latest - earliest;
+        m_repeatLength =
+            static_cast<std::int32_t>(std::clamp<std::int64_t>(soundsUntil - earliest, m_contentLength, INT32_MAX));
     }
 }
 
@@ -672,7 +683,7 @@ bool CMidiClipboard::Paste(CMidiPart& target, int count, std::int32_t start, int
     if (IsEmpty() || count < 1 || !m_documentRecorder)
         return false;
     start = std::max(0, start);
-    const std::int64_t span64 = static_cast<std::int64_t>(m_contentLength) * count;
+    const std::int64_t span64 = static_cast<std::int64_t>(m_repeatLength) * count;
     if (span64 > INT32_MAX - static_cast<std::int64_t>(start))
         return false;
     const auto span = static_cast<std::int32_t>(span64);
@@ -715,7 +726,7 @@ bool CMidiClipboard::Paste(CMidiPart& target, int count, std::int32_t start, int
     std::set<CMidiTrack*> received;
     for (int repetition = 0; repetition < count; ++repetition) {
         if (!Transfer(
-                ClampTick(static_cast<std::int64_t>(start) + static_cast<std::int64_t>(m_contentLength) * repetition),
+                ClampTick(static_cast<std::int64_t>(start) + static_cast<std::int64_t>(m_repeatLength) * repetition),
                 received))
             return fail();
     }

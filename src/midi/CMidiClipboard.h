@@ -64,6 +64,10 @@ public:
     int GetFirstTrack() const { return m_firstTrack; }
     std::int32_t GetContentStart() const { return m_contentStart; }
     std::int32_t GetContentLength() const { return m_contentLength; }
+    // How far each repetition of a paste advances, and so the room a paste takes: the content length, or more
+    // where the copy sounds beyond its latest start (its last notes' lengths), so that repetitions follow one
+    // another instead of sounding on top of each other, and an insert moves what follows past all it pasted.
+    std::int32_t GetRepeatLength() const { return m_repeatLength; }
     // After Delete the measures that lost events; after Paste the target measures of the pasted range.
     const std::vector<CMidiMeasure*>& GetChangedMeasures() const { return m_changedMeasures; }
 
@@ -96,6 +100,7 @@ private:
     int m_firstTrack = 0;
     std::int32_t m_contentStart = 0;
     std::int32_t m_contentLength = 0;
+    std::int32_t m_repeatLength = 0;
     COperationRecorder* m_documentRecorder = nullptr;
     COperationRecorder* m_noteRecorder = nullptr;
     std::vector<CMidiMeasure*> m_changedMeasures;

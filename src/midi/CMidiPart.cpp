@@ -12,6 +12,7 @@
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
+#include "midi/CMidiNote.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
 #include "midi/CMidiTrackEvent.h"
@@ -490,6 +491,27 @@ void CMidiPart::RemovePending(CMidiMeasure* measure) {
     m_work.erase(std::remove(m_work.begin(), m_work.end(), measure), m_work.end());
 }
 
+void CMidiPart::AddTieChainMeasuresPending(const CMidiMeasure& measure) {
+    // A note tied in from an earlier bar plays what the groups of its chain's first bar gave it (an accent's
+    // loudness reaches along the whole chain): those bars play anew too, before this one, as in a fresh build.
+    std::vector<CMidiMeasure*> earlier;
+    for (const CMidiTrackEvent* event : measure.GetEvents()) {
+        const auto* note = dynamic_cast<const CMidiNote*>(event);
+        int steps = 0;
+        for (const CMidiNote* previous = note ? note->GetTiePrevious() : nullptr;
+             previous && previous != note && steps < kMaxTieWalk; previous = previous->GetTiePrevious(), ++steps) {
+            CMidiMeasure* held = previous->GetMidiMeasure();
+            if (held && held != &measure && held->GetTrack() == measure.GetTrack() &&
+                std::find(earlier.begin(), earlier.end(), held) == earlier.end())
+                earlier.push_back(held);
+        }
+    }
+    for (CMidiMeasure* held : earlier) {
+        if (std::find(m_pending.begin(), m_pending.end(), held) == m_pending.end())
+            AddPending(held);
+    }
+}
+
 void CMidiPart::FlushPendingUpdates(bool reapplyStyles) {
     if (m_pending.empty())
         return;
@@ -497,8 +519,10 @@ void CMidiPart::FlushPendingUpdates(bool reapplyStyles) {
         const std::vector<CMidiMeasure*> taken = std::move(m_work);
         m_work.clear();
         for (CMidiMeasure* measure : taken) {
-            if (reapplyStyles)
+            if (reapplyStyles) {
                 measure->MarkPending(true);
+                AddTieChainMeasuresPending(*measure);
+            }
             if (const CMidiSystem* system = measure->GetSystem())
                 AddPending(system->GetMeasure(0));
         }

@@ -135,6 +135,14 @@ public:
     void AddPending(CMidiMeasure* measure);
     void RemovePending(CMidiMeasure* measure);
     void FlushPendingUpdates(bool reapplyStyles);
+
+private:
+    // Queues the earlier bars of this track that hold the chains the measure's notes are tied in from.
+    void AddTieChainMeasuresPending(const CMidiMeasure& measure);
+    // A guard against a tie chain that runs in a ring.
+    static constexpr int kMaxTieWalk = 4096;
+
+public:
     const std::vector<CMidiMeasure*>& GetPending() const { return m_pending; }
     // The playback styles of the part; a track inserted into the part takes them.
     CMidiStylesGroup& GetStyles() { return *m_styles; }

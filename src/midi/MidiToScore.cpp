@@ -640,7 +640,7 @@ CPart* BuildScorePartFromMidi(CMidiPart& midiPart, CPart& scorePart, COperationR
             continue;
         CStaff* staff = staffIndex < manager->GetStaffCount()
                             ? manager->GetStaff(staffIndex)
-                            : scorePart.InsertStaffWithUndo(recorder, manager->GetStaffCount(), 0, nullptr);
+                            : manager->InsertStaffWithUndo(recorder, CStaff::kNormal, manager->GetStaffCount());
         ++staffIndex;
         if (!staff || !BuildStaffFromTrack(*track, *staff, recorder, build)) {
             if (build.progress)

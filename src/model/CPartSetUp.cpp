@@ -71,9 +71,9 @@ bool CPart::SetUpFromNewScoreSettings(COperationRecorder* recorder, const TNewPa
 
     const int staves = std::clamp<int>(settings.stavesPerSystem, 1, TNewPartSettings::kStaffTableSize);
     for (int i = 0; i < staves && done; ++i) {
-        CStaff* staff = i == 0
-                            ? m_manager->GetStaff(0)
-                            : InsertStaffWithUndo(recorder, std::numeric_limits<int>::max(), CStaff::kNormal, nullptr);
+        CStaff* staff =
+            i == 0 ? m_manager->GetStaff(0)
+                   : m_manager->InsertStaffWithUndo(recorder, CStaff::kNormal, std::numeric_limits<int>::max());
         if (!staff)
             return false;
         for (CMeasure* measure : staff->GetMeasures()) {

@@ -143,6 +143,12 @@ public:
     // staff geometry of that staff's measure in the same system. Answers the staff, null when refused
     // (StaffStructureEdits.cpp).
     CStaff* CreateMeasuresForStaffWithUndo(COperationRecorder* recorder, TObjectId staffId, const CStaff* staffBelow);
+    // Inserts a staff with a fresh id at the index (past the last staff when out of range) and gives it a measure
+    // in every system, through the recorder (directly without an undo history), inside the caller's
+    // transaction; with `staffBelow` as for CreateMeasuresForStaffWithUndo. Answers the staff, null when refused
+    // (StaffStructureEdits.cpp).
+    CStaff* InsertStaffWithUndo(COperationRecorder* recorder, std::int32_t ossiaKind, int index,
+                                const CStaff* staffBelow = nullptr);
     // Empties the part inside the caller's transaction (StaffStructureEdits.cpp): every spanning marking is
     // deleted, every system's own time signature and every measure's content; then the staves after the first
     // and the systems after the first go, and the measures of the first system are deselected. Refused,

@@ -159,13 +159,23 @@ CStaff* CPart::InsertStaffWithUndo(COperationRecorder* recorder, int index, std:
     const bool group = KeepsHistory(recorder);
     if (group)
         recorder->Begin(kUndoCreateStaff);
-    const auto staffId = static_cast<TObjectId>(recorder->NewObjectId());
-    const bool done = group ? recorder->Do(std::make_unique<COpStaffIns>(this, index, staffId, ossiaKind))
-                            : CreateStaff(staffId, ossiaKind, index) != nullptr;
-    CStaff* staff = done ? m_manager->CreateMeasuresForStaffWithUndo(recorder, staffId, staffBelow) : nullptr;
+    CStaff* staff = m_manager->InsertStaffWithUndo(recorder, ossiaKind, index, staffBelow);
     if (group && !recorder->End())
         return nullptr;
     return staff;
+}
+
+CStaff* CSystemManager::InsertStaffWithUndo(COperationRecorder* recorder, std::int32_t ossiaKind, int index,
+                                            const CStaff* staffBelow) {
+    if (!recorder || !m_part)
+        return nullptr;
+    if (index < 0 || index > GetStaffCount())
+        index = GetStaffCount();
+    const auto staffId = static_cast<TObjectId>(recorder->NewObjectId());
+    const bool done = KeepsHistory(recorder)
+                          ? recorder->Do(std::make_unique<COpStaffIns>(m_part, index, staffId, ossiaKind))
+                          : CreateStaff(staffId, ossiaKind, index) != nullptr;
+    return done ? CreateMeasuresForStaffWithUndo(recorder, staffId, staffBelow) : nullptr;
 }
 
 CStaff* CSystemManager::CreateMeasuresForStaffWithUndo(COperationRecorder* recorder, TObjectId staffId,

@@ -259,9 +259,11 @@ TEST_F(MidiClipboardTest, PasteMergesReplacesInsertsAndMakesNewTracks) {
     ASSERT_TRUE(CopySelectedMidi(m_clipboard, m_model.Part()));
     EXPECT_EQ(m_clipboard.GetFirstTrack(), 1);
     EXPECT_EQ(m_clipboard.GetContentLength(), 240);
+    // The content sounds for 480 ticks: a repetition follows the last one's notes, and a paste takes that room.
+    EXPECT_EQ(m_clipboard.GetRepeatLength(), 480);
     m_model.Part().DeselectAll(true);
     // What lies at the target: a note of track 2 from before the range to well after it.
-    AddNote(2, 840, 50, 600);
+    AddNote(2, 840, 50, 840);
 
     const std::int32_t start = 2 * kBar;
     const struct {
@@ -279,29 +281,29 @@ TEST_F(MidiClipboardTest, PasteMergesReplacesInsertsAndMakesNewTracks) {
          3,
          {{1, 960, 60, 240},
           {1, 1200, 64, 240},
-          {1, 1200, 60, 240},
-          {1, 1440, 64, 240},
-          {2, 840, 50, 600},
+          {1, 1440, 60, 240},
+          {1, 1680, 64, 240},
+          {2, 840, 50, 840},
           {2, 1080, 67, 120},
-          {2, 1320, 67, 120}}},
+          {2, 1560, 67, 120}}},
         {"replace over a long note",
          CMidiClipboard::kPasteReplace,
          1,
          false,
          3,
-         {{1, 960, 60, 240}, {1, 1200, 64, 240}, {2, 840, 50, 120}, {2, 1200, 50, 240}, {2, 1080, 67, 120}}},
+         {{1, 960, 60, 240}, {1, 1200, 64, 240}, {2, 840, 50, 120}, {2, 1440, 50, 240}, {2, 1080, 67, 120}}},
         {"insert",
          CMidiClipboard::kPasteInsert,
          1,
          false,
          3,
-         {{1, 960, 60, 240}, {1, 1200, 64, 240}, {2, 840, 50, 120}, {2, 1200, 50, 480}, {2, 1080, 67, 120}}},
+         {{1, 960, 60, 240}, {1, 1200, 64, 240}, {2, 840, 50, 120}, {2, 1440, 50, 720}, {2, 1080, 67, 120}}},
         {"new tracks",
          CMidiClipboard::kPasteMerge,
          1,
          true,
          5,
-         {{3, 960, 60, 240}, {3, 1200, 64, 240}, {4, 1080, 67, 120}, {2, 840, 50, 600}}},
+         {{3, 960, 60, 240}, {3, 1200, 64, 240}, {4, 1080, 67, 120}, {2, 840, 50, 840}}},
     };
     const std::string path =
         (std::filesystem::temp_directory_path() / ("corv-clipboard-" + std::to_string(::getpid()) + ".mid")).string();
@@ -329,15 +331,20 @@ TEST_F(MidiClipboardTest, PasteMergesReplacesInsertsAndMakesNewTracks) {
         m_history.DropRedoTail();
     }
     std::filesystem::remove(path);
-    // One note alone has no length: it lands on the start, and nothing else moves.
+    // One note alone has no content length: it lands on the start, and nothing else moves. Pasted three times
+    // it plays three times, one note after the other, not three times on one tick.
     m_model.Part().DeselectAll(true);
     AddNote(1, 2400, 72, 60, true);
     ASSERT_TRUE(CopySelectedMidi(m_clipboard, m_model.Part()));
     EXPECT_EQ(m_clipboard.GetContentLength(), 0);
+    EXPECT_EQ(m_clipboard.GetRepeatLength(), 60);
     TMidiPasteRequest request;
     request.start = 130;
+    request.count = 3;
     ASSERT_TRUE(PasteMidi(m_clipboard, m_model.Part(), request));
-    EXPECT_EQ(NotesFrom(130).count({1, 130, 72, 60}), 1u);
+    for (const std::int32_t at : {130, 190, 250})
+        EXPECT_EQ(NotesFrom(130).count({1, at, 72, 60}), 1u) << "at " << at;
+    request.count = 1;
     // Refusals leave no step: an empty clipboard, no repetition.
     CMidiClipboard empty;
     const int undos = m_history.GetUndoCount();
@@ -436,6 +443,36 @@ TEST_F(MidiClipboardTest, AFileCopiedWholeAndPastedAtItsEndPlaysTwice) {
     for (int slot = 1; slot < part.GetTrackCount(false); ++slot)
         EXPECT_EQ(part.GetTrack(slot)->GetEndOfTrack()->GetTime(), 2 * end) << "track " << slot;
 
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(DumpModel(m_model.Midi()), before) << FirstDifference(DumpModel(m_model.Midi()), before);
+
+    // Pasted twice, the second copy starts where the first one's whole-note chord ends, not a bar earlier on
+    // top of it; inserted at the second bar, the second bar moves past both pasted bars.
+    EXPECT_EQ(m_clipboard.GetRepeatLength(), end);
+    request.count = 2;
+    ASSERT_TRUE(PasteMidi(m_clipboard, part, request));
+    ASSERT_TRUE(writer.Write(kModePerformed, pasted));
+    expected.clear();
+    for (const auto& [track, tick, key, length] : notesBefore) {
+        expected.emplace(track, tick + end, key, length);
+        expected.emplace(track, tick + 2 * end, key, length);
+    }
+    EXPECT_EQ(NotesOfFile(pasted, end), expected);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(DumpModel(m_model.Midi()), before) << FirstDifference(DumpModel(m_model.Midi()), before);
+
+    const std::int32_t bar = end / 2;
+    request.count = 1;
+    request.start = bar;
+    request.mode = CMidiClipboard::kPasteInsert;
+    ASSERT_TRUE(PasteMidi(m_clipboard, part, request));
+    ASSERT_TRUE(writer.Write(kModePerformed, pasted));
+    expected.clear();
+    for (const auto& [track, tick, key, length] : notesBefore) {
+        expected.emplace(track, tick < bar ? tick : tick + end, key, length);
+        expected.emplace(track, tick + bar, key, length);
+    }
+    EXPECT_EQ(NotesOfFile(pasted, 0), expected);
     ASSERT_TRUE(m_history.Undo());
     EXPECT_EQ(DumpModel(m_model.Midi()), before) << FirstDifference(DumpModel(m_model.Midi()), before);
 }

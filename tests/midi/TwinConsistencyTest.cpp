@@ -316,6 +316,50 @@ TEST_F(TwinConsistencyTest, ShiftingANoteTiedOverTheBarlineKeepsTheLaterBarInSte
     }
 }
 
+// An accent plays its chord louder, and a note of the chord tied on into the next bar keeps that loudness: the
+// accent lives in the first bar, yet a shift of the tied-in chord refills the later bar alone. After the shift,
+// its undo and its redo the later bar's tied note plays as loud as its chain's first note, as in a fresh build.
+TEST_F(TwinConsistencyTest, AnAccentKeepsItsLoudnessAlongATieIntoARefilledBar) {
+    CStemChunk* accented = nullptr;
+    CStemChunk* firstOfSecondBar = nullptr;
+    for (CStemChunk* chord : Chords()) {
+        if (chord->GetMeasure() == &Bar(0) && chord->GetNotes().size() == 2)
+            accented = chord;
+        if (chord->GetMeasure() == &Bar(1) && !firstOfSecondBar)
+            firstOfSecondBar = chord;
+    }
+    ASSERT_TRUE(accented && firstOfSecondBar);
+    CStemArticulations marks = accented->GetArticulations();
+    marks.bytes[CStemArticulations::kAccent] = 1;
+    marks.bytes[CStemArticulations::kStaccato] = 0;
+    accented->SetArticulations(marks);
+    CNoteChunk& head = *accented->GetNotes().back();
+    CNoteChunk& tiedOn = *firstOfSecondBar->GetNotes().back();
+    Tie(head, tiedOn);
+    m_twins.BuildFromScore(&m_doc.m_score);
+    auto loudness = [](const CNoteChunk& note) {
+        const auto* twin = dynamic_cast<const CMidiNote*>(note.GetMidiObject());
+        return twin ? twin->GetVelocity() : -1;
+    };
+    const int accentedVelocity = loudness(head);
+    ASSERT_GT(accentedVelocity, std::clamp<int>(head.GetStoredVelocity(), 0, 127)) << "the accent plays it louder";
+    ASSERT_EQ(loudness(tiedOn), accentedVelocity);
+
+    COperationRecorder& recorder = m_doc.m_recorder;
+    for (const int steps : {-1, 2}) {
+        recorder.Begin(kEditStep);
+        ASSERT_TRUE(firstOfSecondBar->ShiftWithUndo(&recorder, steps, 0));
+        ASSERT_TRUE(recorder.End());
+        EXPECT_EQ(loudness(tiedOn), loudness(head)) << "after a shift by " << steps;
+        EXPECT_EQ(Compare(), "") << "after a shift by " << steps;
+        ASSERT_TRUE(m_doc.m_history.Undo());
+        EXPECT_EQ(loudness(tiedOn), accentedVelocity) << "after undoing a shift by " << steps;
+        EXPECT_EQ(Compare(), "") << "after undoing a shift by " << steps;
+        ASSERT_TRUE(m_doc.m_history.Redo());
+        EXPECT_EQ(Compare(), "") << "after redoing a shift by " << steps;
+    }
+}
+
 TEST_F(TwinConsistencyTest, FixedSeed) {
     Run(61);
 }

@@ -33,10 +33,14 @@ TEST(StaffStructureEditsTest, AnInsertedStaffHasAHiddenMeasureInEverySystem) {
         const char* name;
         int index, expectedIndex;
         bool withStaffBelow;
+        bool byTheSystemManager;  // the grid's own insert, inside the caller's group, as a score build uses it
     } cases[] = {
-        {"at the top", 0, 0, false},
-        {"between staves, geometry of the staff below", 1, 1, true},
-        {"past the end appends", 99, 3, false},
+        {"at the top", 0, 0, false, false},
+        {"between staves, geometry of the staff below", 1, 1, true, false},
+        {"past the end appends", 99, 3, false, false},
+        {"by the system manager, past the end", 2147483647, 3, false, true},
+        {"by the system manager, a negative index appends", -1, 3, false, true},
+        {"by the system manager, between staves", 1, 1, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -47,8 +51,10 @@ TEST(StaffStructureEditsTest, AnInsertedStaffHasAHiddenMeasureInEverySystem) {
             measure->SetParam(2, 700);
         CStaff* staff = nullptr;
         CheckEditUndoRedo(f, kStaffEdit, [&] {
-            staff = f.part->InsertStaffWithUndo(&f.Recorder(), c.index, CStaff::kNormal,
-                                                c.withStaffBelow ? below : nullptr);
+            const CStaff* model = c.withStaffBelow ? below : nullptr;
+            staff = c.byTheSystemManager ? manager.InsertStaffWithUndo(&f.Recorder(), CStaff::kNormal, c.index, model)
+                                         : f.part->InsertStaffWithUndo(&f.Recorder(), c.index, CStaff::kNormal,
+                                                                       c.withStaffBelow ? below : nullptr);
             return staff != nullptr;
         });
         staff = manager.GetStaff(c.expectedIndex);

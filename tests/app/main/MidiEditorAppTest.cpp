@@ -502,7 +502,7 @@ TEST_F(MidiEditorAppTest, PasteSpecialPastesAsTheDialogSaysAndOneUndoGivesTheFil
         int count;
         const char* position;  // measure:beat:tick
         int mode;
-        // The notes after the paste from the notes before, the content's length and a bar's.
+        // The notes after the paste from the notes before, the length a repetition takes and a bar's.
         TNotes (*expected)(const std::vector<TNoteOn>& before, long length, long bar);
     } cases[] = {
         {"merged twice after the end", 2, "3:1:0000", 0,
@@ -565,13 +565,12 @@ TEST_F(MidiEditorAppTest, PasteSpecialPastesAsTheDialogSaysAndOneUndoGivesTheFil
         for (const TNoteOn& note : NoteOns(save("pasted.mid"), pastedDivision))
             found.emplace(note.track, note.tick, note.key);
         long first = before.front().tick;
-        long last = first;
-        for (const TNoteOn& note : before) {
+        for (const TNoteOn& note : before)
             first = std::min(first, note.tick);
-            last = std::max(last, note.tick);
-        }
         ASSERT_EQ(first, 0);
-        EXPECT_EQ(found, c.expected(before, last - first, bar));
+        // The copy sounds for its two bars (the last one a whole-note chord): a repetition follows the one before
+        // after both bars, and an insert moves what follows by both.
+        EXPECT_EQ(found, c.expected(before, 2 * bar, bar));
 
         ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
         EXPECT_EQ(ReadBytes(save("undone.mid")), ReadBytes(original));
