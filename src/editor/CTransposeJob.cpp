@@ -561,13 +561,40 @@ void CTransposeJob::SetKeySignatures(CProgressTask& task) {
 }
 
 bool CTransposeJob::SetClefs(CProgressTask& task) {
+    const auto inRange = [this](const CMeasure* measure) {
+        return std::find(m_measures.begin(), m_measures.end(), measure) != m_measures.end();
+    };
+    const auto insertClef = [this](CMeasure& measure, int kind) {
+        if (CClefChunk* clef = InsertClef(m_recorder, measure, 0, static_cast<TObjectId>(m_recorder->NewObjectId())))
+            clef->SetClefWithUndo(m_recorder, kind);
+    };
+    // A bar after the range that carries its clef in from the range keeps sounding as written: it gets the clef it
+    // read in before the range's clef changes.
+    std::vector<std::pair<CMeasure*, int>> kept;
+    for (CMeasure* measure : m_measures) {
+        CMeasure* next = measure->GetMeasureInNextSystem();
+        if (next != nullptr && !inRange(next) && next->FindStartClefChunk() == nullptr &&
+            IsPitchedClef(ClefInForce(*next, 0)))
+            kept.emplace_back(next, ClefInForce(*next, 0));
+    }
     task.PushStage(static_cast<int>(m_measures.size()));
     for (CMeasure* measure : m_measures) {
-        if (CClefChunk* clef = measure->FindStartClefChunk(); clef != nullptr && IsPitchedClef(clef->GetClefKind()))
-            clef->SetClefWithUndo(m_recorder, m_target.clef);
+        CClefChunk* clef = measure->FindStartClefChunk();
+        if (clef != nullptr) {
+            if (IsPitchedClef(clef->GetClefKind()))
+                clef->SetClefWithUndo(m_recorder, m_target.clef);
+        } else if (!inRange(measure->GetMeasureInPreviousSystem()) && IsPitchedClef(ClefInForce(*measure, 0))) {
+            // The first bar of the range reads its clef from before the range: its notes were moved for the new
+            // clef, so the bar gets that clef of its own.
+            insertClef(*measure, m_target.clef);
+        }
         task.Step();
     }
+    for (const auto& [measure, kind] : kept)
+        insertClef(*measure, kind);
     for (CMeasure* measure : m_measures)
+        measure->RecalcPitches();
+    for (const auto& [measure, kind] : kept)
         measure->RecalcPitches();
     task.PopStage();
     return true;

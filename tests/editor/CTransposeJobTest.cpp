@@ -393,4 +393,35 @@ TEST(CTransposeJobTest, ClefChangeKeepsEveryKey) {
 }
 
 }  // namespace
+TEST(CTransposeJobTest, ClefChangeOfAMiddleBarKeepsEveryKeyInAndAfterIt) {
+    // Bar 1 reads its clef from bar 0; only bar 1 changes clef, so bar 2 must go on reading the treble clef.
+    CEditorScore s(1, 1, 3, 0, [](CScoreBuilder& b) {
+        AddNote(b, 0, 0, kC4);
+        AddNote(b, 1, 0, kF4, 128);
+        AddNote(b, 2, 0, kB4, 32);
+    });
+    ASSERT_EQ(s.builder.Bar(0, 1).FindStartClefChunk(), nullptr);
+    const std::vector<TNoteView> original = Notes(s);
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    TRun run;
+    run.type = CTransposeJob::kClef;
+    run.amount = CClefChunk::kBass;
+    run.direction = 0;
+    run.first = 1;
+    run.last = 1;
+    ASSERT_TRUE(Transpose(s, run));
+    ASSERT_NE(s.builder.Bar(0, 1).FindClefInForce(0), nullptr);
+    EXPECT_EQ(s.builder.Bar(0, 1).FindClefInForce(0)->GetClefKind(), CClefChunk::kBass);
+    ASSERT_NE(s.builder.Bar(0, 2).FindClefInForce(0), nullptr);
+    EXPECT_EQ(s.builder.Bar(0, 2).FindClefInForce(0)->GetClefKind(), CClefChunk::kTreble);
+    const std::vector<TNoteView> after = Notes(s);
+    ASSERT_EQ(after.size(), original.size());
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(std::get<2>(after[i]), std::get<2>(original[i])) << i;
+    EXPECT_EQ(std::get<0>(after[1]), std::get<0>(original[1]) + 12);
+    EXPECT_EQ(std::get<0>(after[2]), std::get<0>(original[2]));
+    ASSERT_TRUE(s.Document().m_history.Undo());
+    EXPECT_EQ(SavedBytes(s.Score()), before);
+}
+
 }  // namespace corv::test
