@@ -16,6 +16,7 @@
 #include "interchange/musicxml/MusicXmlFixtures.h"
 #include "interchange/musicxml/ScoreBuilder.h"
 #include "interchange/niff/CDIZ_FIN.h"
+#include "interchange/niff/NiffCraft.h"
 #include "interchange/niff/NiffFormat.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
@@ -40,46 +41,7 @@
 namespace corv {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Be(std::int64_t value, int width) {
-    Bytes out;
-    for (int i = width - 1; i >= 0; --i)
-        out.push_back(static_cast<std::uint8_t>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFF));
-    return out;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes Text(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
-
-Bytes Chunk(const std::string& id, const Bytes& body) {
-    Bytes out = Cat({Text(id), Be(static_cast<std::int64_t>(body.size()), 4), body});
-    if (body.size() & 1)
-        out.push_back(0);
-    return out;
-}
-
-Bytes List(const std::string& type, const std::vector<Bytes>& children) {
-    Bytes body = Text(type);
-    for (const Bytes& c : children)
-        body.insert(body.end(), c.begin(), c.end());
-    return Chunk("LIST", body);
-}
-
-Bytes Tag(std::uint8_t id, const Bytes& data) {
-    Bytes out = Cat({Be(id, 1), Be(static_cast<std::int64_t>(data.size()), 1), data});
-    if (data.size() & 1)
-        out.push_back(0);
-    return out;
-}
+using namespace niffcraft;
 
 Bytes At(int x, int y) {
     return Tag(1, Cat({Be(x, 2), Be(y, 2)}));
