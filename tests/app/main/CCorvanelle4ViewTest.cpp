@@ -99,6 +99,8 @@ const fs::path kSong = fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz";
 
 using test::CQuietScript;
 
+fs::path RecognisedCorpusPage(const test::CTempFolder& folder, const std::string& name);
+
 // A private home and settings folder, no scanners and no printers of the machine's.
 class CScoreWindowTest : public testing::Test {
 protected:
@@ -141,6 +143,20 @@ protected:
         return dynamic_cast<CCorvanelle4View*>(frame.Splitter().Pane(index));
     }
     static CCorvanelle4View* ScorePane(CDIZFrame& frame) { return Pane(frame, frame.Splitter().PaneCount() - 1); }
+
+    // Starts the program on the recognised piano page and answers its score pane alone, at 100 percent, scrolled to
+    // the top; null when the page did not open.
+    CCorvanelle4View* OpenRecognisedPianoScore() {
+        CDIZFrame* frame = Open(RecognisedCorpusPage(folder, "piano-300"));
+        if (frame == nullptr)
+            return nullptr;
+        frame->Splitter().DeleteImagePane();
+        CCorvanelle4View* view = ScorePane(*frame);
+        if (view == nullptr || !app->Router().Route(kCmdZoom100))
+            return nullptr;
+        view->ScrollToPosition(0, 0);
+        return view;
+    }
 
     test::CTempFolder folder;
     CQuietScript script;
@@ -218,13 +234,8 @@ fs::path RecognisedCorpusPage(const test::CTempFolder& folder, const std::string
 
 // The screen draws page 1 exactly as the page renderer does at the same zoom, at the page's place in the view.
 TEST_F(CScoreWindowTest, PageOneAtOneHundredPercentHasThePageRenderersPixels) {
-    CDIZFrame* frame = Open(RecognisedCorpusPage(folder, "piano-300"));
-    ASSERT_NE(frame, nullptr);
-    frame->Splitter().DeleteImagePane();
-    CCorvanelle4View* view = ScorePane(*frame);
+    CCorvanelle4View* view = OpenRecognisedPianoScore();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
-    view->ScrollToPosition(0, 0);
     view->viewport()->repaint();
 
     CScore& score = *view->GetDocument().GetScore();
@@ -290,12 +301,8 @@ void InsertAtTheNextPasteDialog() {
 // over the pasted bars and Delete. Each step changes the music as it should; the undo list's last row gives back
 // the opened document byte for byte, the redo list's last row the corrected one.
 TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithTheMouse) {
-    CDIZFrame* frame = Open(RecognisedCorpusPage(folder, "piano-300"));
-    ASSERT_NE(frame, nullptr);
-    frame->Splitter().DeleteImagePane();
-    CCorvanelle4View* view = ScorePane(*frame);
-    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
-    view->ScrollToPosition(0, 0);
+    CCorvanelle4View* view = OpenRecognisedPianoScore();
+    ASSERT_NE(view, nullptr);
     CCorvanelle4Doc& document = view->GetDocument();
     CScore& score = *document.GetScore();
     CPart& part = dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject());
@@ -410,12 +417,8 @@ TStaffCounts CountStaff(const CStaff& staff) {
 // O and a band over a bar, then S flips the bar's stems and Del deletes its notes. Each is one undo step;
 // Ctrl+Z five times gives the bytes of the opened file, Ctrl+Y five times those of the corrected one.
 TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithKeysAndTheMouse) {
-    CDIZFrame* frame = Open(RecognisedCorpusPage(folder, "piano-300"));
-    ASSERT_NE(frame, nullptr);
-    frame->Splitter().DeleteImagePane();
-    CCorvanelle4View* view = ScorePane(*frame);
-    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
-    view->ScrollToPosition(0, 0);
+    CCorvanelle4View* view = OpenRecognisedPianoScore();
+    ASSERT_NE(view, nullptr);
     view->setFocus();
     CCorvanelle4Doc& document = view->GetDocument();
     CScore& score = *document.GetScore();
@@ -646,12 +649,8 @@ std::vector<std::pair<std::int32_t, std::int32_t>> StaffSpelling(const CStaff& s
 // as recognised; the undo list's last row gives back the opened document byte for byte, the redo list's last row
 // the one without the clef.
 TEST_F(CScoreWindowTest, DeletingAClefSelectedWithTheMouse) {
-    CDIZFrame* frame = Open(RecognisedCorpusPage(folder, "piano-300"));
-    ASSERT_NE(frame, nullptr);
-    frame->Splitter().DeleteImagePane();
-    CCorvanelle4View* view = ScorePane(*frame);
-    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
-    view->ScrollToPosition(0, 0);
+    CCorvanelle4View* view = OpenRecognisedPianoScore();
+    ASSERT_NE(view, nullptr);
     CCorvanelle4Doc& document = view->GetDocument();
     CScore& score = *document.GetScore();
     CPart& part = dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject());
