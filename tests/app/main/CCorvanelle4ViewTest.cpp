@@ -143,6 +143,14 @@ protected:
         return dynamic_cast<CCorvanelle4View*>(frame.Splitter().Pane(index));
     }
     static CCorvanelle4View* ScorePane(CDIZFrame& frame) { return Pane(frame, frame.Splitter().PaneCount() - 1); }
+    // A point of the score's first page, in page units, as a pixel of the view's viewport.
+    static QPoint ViewportPoint(CCorvanelle4View& view, CScore& score, std::int64_t x, std::int64_t y) {
+        const CScorePage& page = *score.GetPageAt(0);
+        const CRect sheet = view.PageRect(0);
+        const CPoint scroll = view.GetScrollPosition();
+        return QPoint(sheet.left + static_cast<int>(x * sheet.Width() / page.GetWidth()) - scroll.x,
+                      sheet.top + static_cast<int>(y * sheet.Height() / page.GetHeight()) - scroll.y);
+    }
 
     // Starts the program on the recognised piano page and answers its score pane alone, at 100 percent, scrolled to
     // the top; null when the page did not open.
@@ -322,13 +330,7 @@ TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithTheMouse) {
     const auto firstStaff = [&score] { return score.GetPageAt(0)->GetLine(0)->GetFirstStaff(); };
     const auto lastStaff = [&score] { return score.GetPageAt(0)->GetLine(0)->GetLastStaff(); };
     // Page units to the viewport's pixels.
-    const auto at = [&](std::int64_t x, std::int64_t y) {
-        const CScorePage& page = *score.GetPageAt(0);
-        const CRect sheet = view->PageRect(0);
-        const CPoint scroll = view->GetScrollPosition();
-        return QPoint(sheet.left + static_cast<int>(x * sheet.Width() / page.GetWidth()) - scroll.x,
-                      sheet.top + static_cast<int>(y * sheet.Height() / page.GetHeight()) - scroll.y);
-    };
+    const auto at = [&](std::int64_t x, std::int64_t y) { return ViewportPoint(*view, score, x, y); };
     const auto band = [&](int first, int last) {
         palettes.SetEditModeFlags(CScoreEditor::kSelectFilter, kModeSelect);
         const CStaffLayout& top = *firstStaff();
@@ -448,13 +450,7 @@ TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithKeysAndTheMouse) {
     QWidget* area = view->viewport();
     const auto firstStaff = [&score] { return score.GetPageAt(0)->GetLine(0)->GetFirstStaff(); };
     const auto lastStaff = [&score] { return score.GetPageAt(0)->GetLine(0)->GetLastStaff(); };
-    const auto at = [&](std::int64_t x, std::int64_t y) {
-        const CScorePage& page = *score.GetPageAt(0);
-        const CRect sheet = view->PageRect(0);
-        const CPoint scroll = view->GetScrollPosition();
-        return QPoint(sheet.left + static_cast<int>(x * sheet.Width() / page.GetWidth()) - scroll.x,
-                      sheet.top + static_cast<int>(y * sheet.Height() / page.GetHeight()) - scroll.y);
-    };
+    const auto at = [&](std::int64_t x, std::int64_t y) { return ViewportPoint(*view, score, x, y); };
     int edits = 0;
 
     // 3 chooses Note 1/4; a click three steps above the right hand's top line, a third into bar 2.
@@ -688,13 +684,7 @@ TEST_F(CScoreWindowTest, DeletingAClefSelectedWithTheMouse) {
             clefBox = &box;
     }
     ASSERT_NE(clefBox, nullptr);
-    const auto at = [&](std::int64_t x, std::int64_t y) {
-        const CScorePage& page = *score.GetPageAt(0);
-        const CRect sheet = view->PageRect(0);
-        const CPoint scroll = view->GetScrollPosition();
-        return QPoint(sheet.left + static_cast<int>(x * sheet.Width() / page.GetWidth()) - scroll.x,
-                      sheet.top + static_cast<int>(y * sheet.Height() / page.GetHeight()) - scroll.y);
-    };
+    const auto at = [&](std::int64_t x, std::int64_t y) { return ViewportPoint(*view, score, x, y); };
     const std::int32_t space = lower.GetStaffSpace();
     const std::int64_t left = std::int64_t{lower.GetLeftX()} + clefBox->GetX1() + space / 4;
     const std::int64_t right = std::int64_t{lower.GetLeftX()} + clefBox->GetX2() - space / 4;
