@@ -265,7 +265,10 @@ TSignatureChange RecognizeSignatureChange(const TKeyReader& reader, int clefKind
     const TStaveLines lines = StaveLinesAt(reader.entry, x);
     SetRect16(boxes[0], x, lines.y[0], x, lines.y[4]);
     // The flat finder looks a unit left of where it is sent: sent to the barline's edge, it would take the
-    // barline for a flat's stem. The key search starts a unit right of the barline, as it does right of naturals.
+    // barline for a flat's stem. The flats row starts a unit right of the barline, as both rows do right of
+    // naturals; the sharps row starts at the barline, so that its first sharp is sought no further right than a
+    // key stands after a barline (from a unit right of it, the window reached the sharp of a chord standing
+    // three spaces on and read it as a one-sharp key).
     SetRect16(boxes[1], x + u, lines.y[0], x + u, lines.y[4]);
 
     // Naturals first: the key search starts a unit right of them.
@@ -280,7 +283,8 @@ TSignatureChange RecognizeSignatureChange(const TKeyReader& reader, int clefKind
     // The new key.
     TKeyBoxes keyBoxes{};
     keyBoxes[0] = boxes[1];
-    const int e = ReadKeySignature(reader, false, clefKind, keyBoxes);
+    const int e = d > 0 ? ReadKeySignature(reader, false, clefKind, keyBoxes)
+                        : ReadKeyRows(reader, false, clefKind, x, x + u, keyBoxes);
     const int count = e & 0xFF;
     const bool sameKind = keyInForce <= 0 || (e & 0xFF00) == (keyInForce & 0xFF00);
     if (e > 0 && d == 0 && sameKind && keyInForce > 0 && count < (keyInForce & 0xFF)) {

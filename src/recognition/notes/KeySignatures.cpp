@@ -305,12 +305,7 @@ int ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<
 }
 
 int ReadKeySignature(const TKeyReader& reader, bool staveStart, int clefKind, TKeyBoxes& boxes) {
-    const TKeySequence* sequence = KeySequenceOf(clefKind);
-    if (!sequence)
-        return 0;
     const int x = boxes[0].right;
-    TKeyBoxes sharps{};
-    TKeyBoxes flats{};
     int sharpStart = x;
     int flatStart = x;
     if (staveStart) {
@@ -321,6 +316,16 @@ int ReadKeySignature(const TKeyReader& reader, bool staveStart, int clefKind, TK
             flatStart = x + reader.unit;
         }
     }
+    return ReadKeyRows(reader, staveStart, clefKind, sharpStart, flatStart, boxes);
+}
+
+int ReadKeyRows(const TKeyReader& reader, bool staveStart, int clefKind, int sharpStart, int flatStart,
+                TKeyBoxes& boxes) {
+    const TKeySequence* sequence = KeySequenceOf(clefKind);
+    if (!sequence)
+        return 0;
+    TKeyBoxes sharps{};
+    TKeyBoxes flats{};
     SetRect16(sharps[0], sharpStart, boxes[0].top, sharpStart, boxes[0].bottom);
     SetRect16(flats[0], flatStart, boxes[0].top, flatStart, boxes[0].bottom);
     int d = ReadAccidentalSequence(reader, kKeyAccidentalSharp, sequence->sharps, sequence->octaveRetries, !staveStart,

@@ -53,6 +53,10 @@ using TKeyBoxes = std::array<TRleRect, 8>;
 // The key right of boxes[0] on the stave: at a stave start (`staveStart`) or after a barline. Returns the key
 // result and fills the boxes of the row it reports.
 int ReadKeySignature(const TKeyReader& reader, bool staveStart, int clefKind, TKeyBoxes& boxes);
+// The two trial rows of a key, the sharps row from `sharpStart` and the flats row from `flatStart`, and the row
+// ChooseKeyRow keeps; the boxes as for ReadKeySignature.
+int ReadKeyRows(const TKeyReader& reader, bool staveStart, int clefKind, int sharpStart, int flatStart,
+                TKeyBoxes& boxes);
 // The row a key reports when the sharps row read `sharps` and the flats row `flats` accidentals: when both read,
 // only one survives whatever the counts, the sharps when their first sharp starts left of the first flat plus
 // one unit; then the longer row. The key result, 0 when neither read.

@@ -245,6 +245,38 @@ TEST(KeyChangesTest, ChangesAtTheBarlinesOfTheKeyPage) {
     }
 }
 
+// A C clef's key may hold an accidental an octave away from its place in the sequence; the G and F clefs' keys
+// never do. In the alto clef the fifth sharp of a key belongs above the stave (137) and is engraved on the second
+// line (130): the centred C clef's row looks there when 137 holds none, and without the retry stops at four.
+TEST(KeyChangesTest, ACentredCClefLooksForAMissingSharpAnOctaveAway) {
+    const struct {
+        int p, retry;
+    } octaves[] = {{137, 130}, {130, 137}, {129, 136}, {128, 135}, {134, 127},
+                   {136, 129}, {131, 0},   {132, 0},   {133, 0}};
+    for (const auto& o : octaves)
+        EXPECT_EQ(OctaveRetryOf(o.p), o.retry) << o.p;
+
+    const CKeyPage page("keysalto-300");
+    const CRleImage image = test::BuildImage(page.bitmap);
+    constexpr int kStave = 12;  // five sharps at the line's start
+    constexpr int kClefCMiddle = 4;
+    const nlohmann::json& staff = page.truth["staves"][kStave];
+    ASSERT_EQ(staff["keys"][0]["count"].get<int>(), 5);
+    const TStaveEntry entry = page.Entry(kStave);
+    std::vector<int> buffer;
+    const TKeyReader reader{image, 4, entry, buffer};
+    const int x = static_cast<int>(std::lround(staff["clefs"][0]["x1"].get<double>()));
+    const TKeySequence& sequence = *KeySequenceOf(kClefCMiddle);
+    ASSERT_TRUE(sequence.octaveRetries);
+    for (const bool retries : {true, false}) {
+        TKeyBoxes boxes{};
+        SetRect16(boxes[0], x, entry.samples[0].y[0], x, entry.samples[0].y[4]);
+        EXPECT_EQ(ReadAccidentalSequence(reader, kKeyAccidentalSharp, sequence.sharps, retries, false, boxes),
+                  retries ? 5 : 4)
+            << (retries ? "with" : "without") << " the retry";
+    }
+}
+
 TEST(HeadAccidentalsTest, RectangleArithmetic) {
     const auto rect = [](int l, int t, int r, int b) {
         TRleRect x;
