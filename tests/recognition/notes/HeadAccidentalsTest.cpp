@@ -2,7 +2,8 @@
 // on its head, and the page's own signs moved about to make the cases the search settles: two flats side by
 // side, a natural just left of a flat, a barline just left of a head. Also the rectangle arithmetic the search
 // settles overlaps with. The share found over whole pages is measured by AccidentalRecognitionTest. On the same
-// page and on the alto and tenor ones, the key changes inside the lines with the naturals that cancel the old key.
+// page and on the alto and tenor ones, the key changes inside the lines with the naturals that cancel the old key,
+// and the alto key's sharp the centred C clef's row finds an octave away from its place.
 
 #include "recognition/notes/HeadAccidentals.h"
 #include "recognition/notes/KeySignatures.h"
