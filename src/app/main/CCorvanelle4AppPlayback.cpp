@@ -10,6 +10,7 @@
 
 #include "app/main/AllDocuments.h"
 #include "app/main/CCorvanelle4App.h"
+#include "app/main/CMainFrame.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
 #include "app/ui/CCVMiniConsole.h"

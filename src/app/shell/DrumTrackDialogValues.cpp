@@ -64,9 +64,11 @@ void ListFolder(const fs::path& folder, std::vector<TDrumStyleRow>& rows) {
     }
 }
 
+// A note of a percussion instrument, or of MIDI channel 10 (an instrument gets its percussion flag only once a
+// device manager placed it; a model read from a file has not been played yet).
 bool IsPercussionNote(const CMidiNote& note) {
     if (const CMidiInstrument* instrument = note.GetInstrument())
-        return instrument->IsPercussion();
+        return instrument->IsPercussion() || (instrument->GetChannel() & 0x0F) == kPercussionChannel;
     return (note.GetStatusByte() & 0x0F) == kPercussionChannel;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/ui/CInstrumentSettingsDialog.h"
 #include "app/ui/CInstrumentSettingsDialogCustom.h"
+#include "app/ui/MidiEditorDialogs.h"
 
 #include <gtest/gtest.h>
 
