@@ -60,6 +60,18 @@ int NameKey(std::string_view key) {
 }
 
 // The file is in the INI form of the platform it comes from: Windows-1252 text.
+bool NeedsQuotes(std::string_view value) {
+    return !value.empty() &&
+           (Trim(value).size() != value.size() || (value.size() >= 2 && value.front() == '"' && value.back() == '"'));
+}
+
+// One pair of quotes around a value is no part of it.
+std::string_view Unquote(std::string_view value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
 void AppendSection(std::string& text, const char* section, const std::array<std::string, 128>& names) {
     text += '[';
     text += section;
@@ -69,7 +81,12 @@ void AppendSection(std::string& text, const char* section, const std::array<std:
         ConvertFromUtf8(names[static_cast<std::size_t>(i)], kTextCodeWindows1252, stored);
         text += std::to_string(i);
         text += '=';
-        text += stored;
+        // INI readers trim the blanks around a value and take off one pair of quotes around it: a name that
+        // begins or ends with a blank (the numbered " - 37 - ") or is itself quoted keeps them inside quotes.
+        if (NeedsQuotes(stored))
+            text += '"' + stored + '"';
+        else
+            text += stored;
         text += '\n';
     }
 }
@@ -157,12 +174,12 @@ void CCustomInstrumentNames::ReadText(std::string_view text) {
         // A name ends at a NUL byte, as the conversion from Windows-1252 ends it: otherwise a plain ASCII name
         // kept bytes after it that the same name with one accented letter lost, and saving dropped them.
         std::string_view value = line.substr(equals + 1);
-        value = Trim(value.substr(0, value.find('\0'))).substr(0, kMaxValueLength);
+        value = Unquote(Trim(value.substr(0, value.find('\0')))).substr(0, kMaxValueLength);
         // Most names are plain ASCII, which reads the same in both codes.
         std::string utf8(value);
         if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
             ConvertToUtf8(value, kTextCodeWindows1252, utf8);
-        names[static_cast<std::size_t>(list)][static_cast<std::size_t>(key)] = Trim(utf8);
+        names[static_cast<std::size_t>(list)][static_cast<std::size_t>(key)] = utf8;
         found[static_cast<std::size_t>(list)][static_cast<std::size_t>(key)] = true;
     }
     m_instrumentNames = std::move(names[0]);

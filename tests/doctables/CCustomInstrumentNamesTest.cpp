@@ -39,12 +39,11 @@ TEST(CCustomInstrumentNamesTest, SavedNamesLoadBackUnchanged) {
     for (int i = 0; i < CCustomInstrumentNames::kNameCount; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(read.GetInstrumentName(i), names.GetInstrumentName(i));
-        if (i >= 35 && i <= 81) {
-            EXPECT_EQ(read.GetDrumName(i), names.GetDrumName(i));
-        }
+        EXPECT_EQ(read.GetDrumName(i), names.GetDrumName(i));
     }
-    // Reading trims the blanks around a value, also those of the numbered names.
-    EXPECT_EQ(read.GetDrumName(0), "- 1 -");
+    // The numbered names keep their blanks inside quotes, which INI readers take off.
+    EXPECT_NE(text.find("\n0=\" - 1 - \"\n"), std::string::npos);
+    EXPECT_EQ(read.GetDrumName(0), " - 1 - ");
 }
 
 TEST(CCustomInstrumentNamesTest, SavingASchemeWritesItsNames) {
@@ -54,7 +53,7 @@ TEST(CCustomInstrumentNamesTest, SavingASchemeWritesItsNames) {
     CCustomInstrumentNames read;
     ASSERT_TRUE(read.LoadCustomInstrumentNames(temp / "mt32.CIF"));
     EXPECT_EQ(read.GetInstrumentName(0), "Acou Piano 1");
-    EXPECT_EQ(read.GetDrumName(35), "- 36 -") << "values are trimmed on reading";
+    EXPECT_EQ(read.GetDrumName(35), " - 36 - ") << "the quotes keep the blanks";
 }
 
 TEST(CCustomInstrumentNamesTest, ReadOnlyFilesLoadAndMissingKeysAreEmpty) {

@@ -273,6 +273,7 @@ void CCorvanelle4App::SetUpCommands() {
     SetUpPlaybackCommands();
     SetUpApplicationCommands();
     SetUpScoreDialogCommands();
+    SetUpDrumTrackCommands();
     SetUpScoreViewCommands();
     SetUpInstrumentTemplatesCommand();
     SetUpSetupDialogCommands();

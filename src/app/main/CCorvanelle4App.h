@@ -28,6 +28,7 @@
 #include "app/ui/CPropertiesDialog.h"
 #include "app/ui/CQtProgressDisplay.h"
 #include "doctables/CCustomInstrumentNames.h"
+#include "doctables/CDrumData.h"
 #include "model/CAutosaveFile.h"
 #include "platform/CDataFolders.h"
 #include "platform/audio/IAudioSink.h"
@@ -49,6 +50,8 @@ class CImageDoc;
 class CImageFrame;
 class CMidiBaseFrame;
 class CMidiConsole;
+class CMidiDeviceRecord;
+class CDialog;
 class IMidiEditClipboard;
 class IAboutSound;
 class CCorvanelle4Doc;
@@ -271,7 +274,10 @@ public:
     bool HasPluginHost() const override { return false; }
     bool IsPluginEditorOpen() const override { return false; }
     void SetPluginEditorOpen(bool /*open*/) override {}
-    void RunInstrumentSettings() override {}
+    // Options > Instrument Settings...: the instrument settings dialog over the device manager's output ports.
+    void RunInstrumentSettings() override;
+    // That dialog as the device manager (and the playback console's "Set Instrument ...") runs it.
+    std::function<bool(std::vector<CMidiDeviceRecord>& ports)> InstrumentSettingsDialog();
     // The jukebox (CCorvanelle4AppJukebox.cpp), made on first use.
     bool IsJukeboxOpen() const override;
     void RaiseJukebox() override;
@@ -381,6 +387,13 @@ private:
     void UnifySignaturesOf(CScoreEditor& editor, CPart& part, CCorvanelle4Doc& document);
     void OnFormatScore();
     void OnAssociateImages();
+    // Edit > Automatic Drum Track... and the generation of a drum style from the active document's MIDI model
+    // (CCorvanelle4AppDrumTrack.cpp).
+    void SetUpDrumTrackCommands();
+    void OnAutomaticDrumTrack();
+    void OnGenerateDrumPattern();
+    // A dialog of this file's kind as the user runs it, or filled and answered by the test script; 1 for OK.
+    int RunFilledDialog(CDialog& dialog, const std::function<void()>& initialise);
     // The About box; `autoClose`: it closes itself after 15 s as if OK was pressed (the first start's box).
     void RunAboutBox(bool autoClose);
     // The offer of the manual when it is not installed.
@@ -396,6 +409,8 @@ private:
     IDialogScript* m_script;
     std::unique_ptr<CIniSettingsStore> m_settings;
     std::unique_ptr<CDataFolders> m_folders;
+    // The drum style last generated: its name and kind are proposed for the next one.
+    CDrumData m_drumStyle;
     std::uint32_t m_requestFlags = 0;
     // The conversion a new document builds its score with, while the command runs File New for it.
     MidiToScoreConverter* m_pendingConversion = nullptr;

@@ -10,11 +10,15 @@
 
 #include "app/main/AllDocuments.h"
 #include "app/main/CCorvanelle4App.h"
+#include "app/main/CMainFrame.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
 #include "app/ui/CCVMiniConsole.h"
+#include "app/ui/CInstrumentSettingsDialog.h"
+#include "app/ui/CInstrumentSettingsDialogCustom.h"
 #include "app/ui/CMidiConsole.h"
 #include "app/ui/CMidiDeviceDialog.h"
+#include "app/ui/IDialogScript.h"
 #include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
 #include "playback/CMidiDeviceManager.h"
@@ -156,7 +160,64 @@ CMidiConsole* CCorvanelle4App::OpenPlaybackConsole(CCorvanelle4Doc& document) {
             m_documentCommands.OnCommand(command);
     };
     services.settings = this;
+    services.instrumentSettings = InstrumentSettingsDialog();
     return ShowPlaybackConsole(document, services);
+}
+
+int CCorvanelle4App::RunFilledDialog(CDialog& dialog, const std::function<void()>& initialise) {
+    if (initialise)
+        initialise();
+    if (m_script == nullptr)
+        return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    // The script fills the controls as the user would, then presses OK (1) or Cancel.
+    if (m_script->ScoreDialog(dialog) != 1) {
+        dialog.reject();
+        return 2;
+    }
+    if (dialog.result() != QDialog::Accepted)
+        dialog.accept();
+    return dialog.result() == QDialog::Accepted ? 1 : 2;
+}
+
+std::function<bool(std::vector<CMidiDeviceRecord>& ports)> CCorvanelle4App::InstrumentSettingsDialog() {
+    return [this](std::vector<CMidiDeviceRecord>& ports) {
+        TInstrumentSettingsServices services;
+        services.customNames = &m_customNames;
+        if (m_folders && !m_folders->UserFolder().empty()) {
+            std::error_code error;
+            std::filesystem::create_directories(m_folders->UserFolder(), error);
+            services.customNamesFolder = m_folders->UserFolder();
+        }
+        services.rememberedFile = GetSettingString(kSettingCustomNamesFile);
+        services.rememberFile = [this](const std::string& path) { SetSettingString(kSettingCustomNamesFile, path); };
+        services.showError = [this](const std::string& text) {
+            m_boxes.Show(text, "INSTRUMENT SETTINGS", EMessageIcon::Exclamation);
+        };
+        if (m_script != nullptr) {
+            services.chooseFile = [this](bool save, const std::string& proposed) -> std::optional<std::string> {
+                int filter = 1;
+                return save ? m_script->SaveFileName(proposed, filter) : m_script->OpenFileName();
+            };
+            services.runCustom = [this](CInstrumentSettingsDialogCustom& custom) {
+                return RunFilledDialog(custom, nullptr);
+            };
+        }
+        CInstrumentSettingsDialog dialog(ports, services, m_mainFrame.get());
+        return RunFilledDialog(dialog, [&dialog] { dialog.OnInitDialog(); }) == 1;
+    };
+}
+
+void CCorvanelle4App::RunInstrumentSettings() {
+    if (!m_playback)
+        return;
+    if (m_playback->DeviceManager() == nullptr)
+        OpenMidiDevices();
+    CMidiDeviceManager* devices = m_playback->DeviceManager();
+    if (devices == nullptr || !devices->EditInstrumentSettings(InstrumentSettingsDialog()))
+        return;
+    // Channels that changed between drums and instruments take their instruments anew.
+    for (int index = 0; CCorvanelle4Doc* document = DocumentAt(index); ++index)
+        document->ReassignInstruments();
 }
 
 void CCorvanelle4App::SetUpPlaybackCommands() {

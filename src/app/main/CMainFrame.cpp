@@ -76,6 +76,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
         m_router.Bind(edit->addAction(QString::fromUtf8(text)), id);
     AddScoreDialogEditItems(m_router, *edit);
     AddInstrumentTemplatesEditItem(m_router, *edit);
+    AddDrumTrackEditItems(m_router, *edit);
     AddSetupDialogEditItems(m_router, *edit);
     AddEditModeItems(m_router, *edit);
     AddImageEditItems(m_router, *edit);

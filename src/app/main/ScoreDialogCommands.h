@@ -17,6 +17,8 @@ constexpr int kCmdUnifySignatures = 32853;
 constexpr int kCmdFormatScore = 32947;
 constexpr int kCmdAssociateImages = 32814;
 constexpr int kCmdInstrumentTemplates = 32816;
+constexpr int kCmdAutomaticDrumTrack = 33174;
+constexpr int kCmdDrumTrackPattern = 22466;
 
 // Application preference 530: run Unify Score after a recognition; setting 96: the association's preview.
 constexpr int kPrefLaunchUnifyScore = 0x212;
@@ -27,5 +29,7 @@ void AddScoreDialogEditItems(CCommandRouter& router, QMenu& edit);
 void AddScoreDialogViewItems(CCommandRouter& router, QMenu& view);
 // Edit > Instrument Templates... (handled in CCorvanelle4AppInstrumentTemplates.cpp).
 void AddInstrumentTemplatesEditItem(CCommandRouter& router, QMenu& edit);
+// Edit > Automatic Drum Track... and Generate Automatic Drumtrack Pattern... (CCorvanelle4AppDrumTrack.cpp).
+void AddDrumTrackEditItems(CCommandRouter& router, QMenu& edit);
 
 }  // namespace corv

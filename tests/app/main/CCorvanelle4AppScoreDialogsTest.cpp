@@ -18,9 +18,11 @@
 #include "app/shell/ZoomArithmetic.h"
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZFrame.h"
+#include "app/ui/CSelectAutoDrumPtrn.h"
 #include "app/ui/IDialogScript.h"
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "doctables/CDrumTrackList.h"
 #include "editor/CScoreEditor.h"
 #include "imaging/ImagePages.h"
 #include "imaging/RasterImage.h"
@@ -65,6 +67,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <chrono>
@@ -489,6 +492,53 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, InstrumentTemplatesFromTheEditMenuAreOne
     script.fill = nullptr;  // Cancel: no edit
     Choose(app, kCmdInstrumentTemplates);
     EXPECT_EQ(document.GetHistory().GetEditCount(), edits);
+    app.ExitInstance();
+}
+
+// Edit > Automatic Drum Track...: the dialog lists the shipped styles; a style inserted from measure 2 and OK
+// become the score's drum track as one undo step, whose undo gives the document of before. Cancel changes nothing.
+TEST_F(CCorvanelle4AppScoreDialogsTest, AutomaticDrumTrackFromTheEditMenuIsOneUndoStep) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CScore& score = *document.GetScore();
+    const std::vector<std::uint8_t> before = SavedBytes(score);
+    ASSERT_EQ(score.GetDrumTrack().CountNamed(), 0);
+    std::vector<std::string> listed;
+    script.fill = [&listed](CDialog& dialog) {
+        auto& drums = dynamic_cast<CSelectAutoDrumPtrn&>(dialog);
+        QTreeWidget* styles = drums.StyleList();
+        for (int row = 0; row < styles->topLevelItemCount(); ++row)
+            listed.push_back(styles->topLevelItem(row)->text(0).toStdString());
+        const QList<QTreeWidgetItem*> rock = styles->findItems(QStringLiteral("Rock"), Qt::MatchExactly, 0);
+        EXPECT_EQ(rock.size(), 1);
+        if (rock.isEmpty())
+            return 2;
+        styles->setCurrentItem(rock.front());
+        drums.FromMeasure()->setValue(2);
+        drums.OnInsert();
+        return 1;
+    };
+    Choose(app, kCmdAutomaticDrumTrack);
+    EXPECT_EQ(script.dialogs, 1);
+    for (const char* shipped : {"Latin", "Pop", "Rock", "Swing", "Waltz"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), shipped), listed.end()) << shipped;
+    ASSERT_EQ(score.GetDrumTrack().CountNamed(), 1);
+    bool rockFromTwo = false;
+    for (const CDrumData& entry : score.GetDrumTrack().Entries())
+        rockFromTwo = rockFromTwo || (entry.GetName() == "Rock" && entry.GetFirstMeasure() == 1);
+    EXPECT_TRUE(rockFromTwo);
+    EXPECT_NE(score.GetDrumTrackPart(), nullptr);
+    EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo Change automatic drum track pattern\tCtrl+Z");
+    EXPECT_NE(SavedBytes(score), before);
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    EXPECT_EQ(SavedBytes(score), before) << "the undo gives the document of before";
+
+    const int edits = document.GetHistory().GetEditCount();
+    script.fill = nullptr;  // Cancel: no edit
+    Choose(app, kCmdAutomaticDrumTrack);
+    EXPECT_EQ(document.GetHistory().GetEditCount(), edits);
+    EXPECT_EQ(score.GetDrumTrack().CountNamed(), 0);
     app.ExitInstance();
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/shell/CNewEmfDlg.h"
+#include "app/shell/DrumTrackDialogValues.h"
 #include "app/shell/NewScoreBuilder.h"
 #include "doctables/CDrumData.h"
 #include "doctables/CETextStyleLib.h"
@@ -186,6 +187,29 @@ TEST_F(FreshInstall, TheStyleLibraryShowsTheShippedStylesAndEveryDrumStyleLoads)
         loaded.insert(drums.GetName());
     }
     EXPECT_EQ(loaded.size(), hits.size());
+}
+
+// The Automatic Drum Track dialog's style list on a first start: the user's folder holds no style yet, so the
+// list is the shipped styles, each once with the beats and bars of its file.
+TEST_F(FreshInstall, TheDrumTrackDialogListsTheShippedStylesOnAnEmptyUserFolder) {
+    ASSERT_FALSE(fs::exists(Folders().UserFolder() / CDrumData::kStyleFolder));
+    std::set<std::string> shipped;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_program / CDrumData::kStyleFolder))
+        shipped.insert(entry.path().stem().string());
+    ASSERT_FALSE(shipped.empty());
+    const std::vector<TDrumStyleRow> rows = SortedDrumStyleRows(ListDrumStyleFiles(Folders()));
+    std::set<std::string> listed;
+    for (const TDrumStyleRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        CDrumData style;
+        style.SetName(row.name);
+        ASSERT_TRUE(style.Load(Folders(), false));
+        EXPECT_EQ(row.beats, style.GetBeatsPerMeasure());
+        EXPECT_EQ(row.measures, style.GetMeasuresPerPattern());
+        EXPECT_EQ(row.kind, style.GetKind());
+        EXPECT_TRUE(listed.insert(row.name).second);
+    }
+    EXPECT_EQ(listed, shipped);
 }
 
 }  // namespace
