@@ -36,12 +36,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -447,6 +449,28 @@ TEST_F(CPropertiesClickTest, AClickBesideTheSymbolsOfAStaffOpensTheStaffDialogWi
     ASSERT_TRUE(app->Router().Route(kCmdEditUndo));
     ASSERT_TRUE(document.SaveCopyTo((folder / "undone.diz").string()));
     EXPECT_EQ(Bytes(folder / "undone.diz"), Bytes(folder / "before.diz"));
+
+    // The score's context menu opens the same dialog for the staff under the point; Cancel changes nothing.
+    script.fill = [&](CDialog& dialog) {
+        EXPECT_NE(dynamic_cast<CStaffPropDlg*>(&dialog), nullptr);
+        return 2;
+    };
+    bool offered = false;
+    QTimer::singleShot(0, view, [&] {
+        if (QMenu* menu = view->ContextMenu()) {
+            for (QAction* action : menu->actions())
+                if (action->objectName() == QStringLiteral("staffProperties")) {
+                    offered = true;
+                    action->trigger();
+                }
+            menu->close();
+        }
+    });
+    QTest::mouseClick(area, Qt::RightButton, {}, at);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(script.opened.size(), 3U);
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), 0);
     QTest::mouseMove(app->MainFrame(), QPoint(0, 0));
 }
 
