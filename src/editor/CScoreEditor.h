@@ -296,6 +296,12 @@ public:
     // undo step; true when a dialog was opened. A multiple-measure rest bar asks for its count.
     bool OpenPropertiesAt(CPoint point);
     void EditMultiRestProperties(CSystem& system);
+    // The staff properties dialog for the staff of `entry` (the row of a system line under the click; null for
+    // a click beside the lines), applied on OK as one undo step "Staff properties". False when no dialog opened.
+    bool EditStaffProperties(CStaff& staff, CStaffLayout* entry);
+    // The staff under the point (device units): the row of the current line there, for the context menu's
+    // "Staff Properties"; false when the point is on no staff.
+    bool OpenStaffPropertiesAt(CPoint point);
 
     // Mouse input. OnLButtonDown answers whether the view repaints and updates all views, OnMouseMove whether
     // it updates all views.

@@ -6,7 +6,9 @@
 #include "editor/CScoreEditor.h"
 #include "editor/IPropertyDialogs.h"
 #include "editor/IScoreEditorHost.h"
+#include "editor/StaffPropValues.h"
 #include "layout/CLayoutBox.h"
+#include "layout/CScorePage.h"
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
 #include "layout/ILayoutOwner.h"
@@ -52,6 +54,8 @@ constexpr std::int32_t kUndoTempoSpanProperties = 44108;
 constexpr std::int32_t kUndoDynamicSymbolProperties = 44109;
 constexpr std::int32_t kUndoTempoProperties = 44111;
 constexpr std::int32_t kUndoChangeExpression = 44190;
+// Document preference "Minimize reformating": staff changes keep the bars' widths within each line.
+constexpr std::int32_t kPropMinimizeReformatting = 0x203B;
 
 // One undo group around the apply steps; an empty or failed group records nothing.
 template <typename Apply>
@@ -106,8 +110,8 @@ bool CScoreEditor::OpenPropertiesAt(CPoint point) {
             return true;
         }
     } else if (box == nullptr && m_staff != nullptr && m_line != nullptr) {
-        // Between the symbols of a staff: the staff's own dialog, which another command builds; a multiple-
-        // measure rest bar asks for its count.
+        // Between the symbols of a staff: a multiple-measure rest bar asks for its count, any other bar opens
+        // the staff's own dialog when the point lies on the staff.
         const CPoint page = ToPagePoint(point);
         CMeasure* measure = nullptr;
         std::int32_t offset = 0;
@@ -116,9 +120,41 @@ bool CScoreEditor::OpenPropertiesAt(CPoint point) {
             EditMultiRestProperties(*measure->GetSystem());
             return true;
         }
+        if (OpenStaffPropertiesAt(point))
+            return true;
     }
     ResyncIfNeeded();
     return false;
+}
+
+bool CScoreEditor::OpenStaffPropertiesAt(CPoint point) {
+    if (IsPagePreview())
+        return false;
+    EnsureInSync();
+    if (m_page == nullptr)
+        return false;
+    const CPoint at = ToPagePoint(point);
+    CSystemLayout* line = nullptr;
+    CStaffLayout* entry = m_page->HitTestLine(at.x, at.y, &line);
+    if (entry == nullptr || entry->GetStaff() == nullptr)
+        return false;
+    return EditStaffProperties(*entry->GetStaff(), entry);
+}
+
+bool CScoreEditor::EditStaffProperties(CStaff& staff, CStaffLayout* entry) {
+    IPropertyDialogs* dialogs = m_host.GetPropertyDialogs();
+    CPart* part = staff.GetPart();
+    if (dialogs == nullptr || part == nullptr)
+        return false;
+    TStaffPropValues values = TStaffPropValues::ForStaff(staff, entry);
+    if (!dialogs->StaffDialog(values))
+        return true;
+    const IPropertiesOwner* document = m_score.GetDocumentProperties();
+    const bool keepSpacing = document != nullptr && document->GetPrefBool(kPropMinimizeReformatting);
+    ApplyStaffProperties(m_recorder, *part, staff, entry, values, keepSpacing);
+    // The lines were laid out again: the editor's current line and row are found anew.
+    ForceResync();
+    return true;
 }
 
 void CScoreEditor::EditMultiRestProperties(CSystem& system) {

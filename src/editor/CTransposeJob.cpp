@@ -14,6 +14,7 @@
 #include "spans/CBeamChunkData.h"
 #include "spans/CTieChunkData.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CGuitarChordChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
@@ -458,6 +459,10 @@ void CTransposeJob::TransposeMeasure(CMeasure& measure) {
             m_target.key = transpose::NormalizeKey(m_amount);
             continue;
         }
+        if (auto* symbol = dynamic_cast<CGuitarChordChunk*>(chunk)) {
+            TransposeChordSymbol(*symbol);
+            continue;
+        }
         auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
         if (event == nullptr)
             continue;
@@ -485,6 +490,50 @@ void CTransposeJob::TransposeMeasure(CMeasure& measure) {
             TransposeChord(*chord, m_adjustStems && voicesUsed == 1);
         }
     }
+}
+
+std::uint8_t transpose::TransposeChordNote(std::uint8_t note, int semitones, int key) {
+    const int letter = note & CGuitarChordData::kLetterMask;
+    if (letter < 1 || letter > static_cast<int>(kScale.size()))
+        return note;
+    int semitone = kScale[static_cast<std::size_t>(letter - 1)] + semitones;
+    if ((note & CGuitarChordData::kSharp) != 0)
+        ++semitone;
+    else if ((note & CGuitarChordData::kFlat) != 0)
+        --semitone;
+    semitone = ((semitone % 12) + 12) % 12;
+    // Letter (1 C .. 7 B) and accidental of each semitone, spelt with sharps or with flats.
+    static constexpr std::array<std::uint8_t, 12> kSharpLetters{1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6, 7};
+    static constexpr std::array<std::uint8_t, 12> kFlatLetters{1, 2, 2, 3, 3, 4, 5, 5, 6, 6, 7, 7};
+    static constexpr std::array<bool, 12> kBlack{false, true,  false, true,  false, false,
+                                                 true,  false, true,  false, true,  false};
+    const auto index = static_cast<std::size_t>(semitone);
+    if (!kBlack[index])
+        return kSharpLetters[index];
+    return key >= 0 ? static_cast<std::uint8_t>(kSharpLetters[index] | CGuitarChordData::kSharp)
+                    : static_cast<std::uint8_t>(kFlatLetters[index] | CGuitarChordData::kFlat);
+}
+
+void CTransposeJob::TransposeChordSymbol(CGuitarChordChunk& symbol) {
+    if (m_type == kKey && m_transposeChordSymbols) {
+        CGuitarChordData chord = symbol.GetChord();
+        if (chord.root != 0)
+            chord.root = transpose::TransposeChordNote(chord.root, m_target.semitones, m_target.key);
+        if (chord.bass != 0)
+            chord.bass = transpose::TransposeChordNote(chord.bass, m_target.semitones, m_target.key);
+        if (!(chord == symbol.GetChord()))
+            symbol.SetChordWithUndo(m_recorder, chord, symbol.GetDisplayMode());
+    }
+    // The symbol's height follows the notes as a rest's does.
+    const std::uint32_t word = symbol.GetPitch();
+    const int position = static_cast<int>(word & 0xFFFF) - CTransposeKeyState::kPositionBase;
+    if (position < 0 || position > 255)
+        return;
+    const CTransposeKeyState::TMapped mapped = m_target.MapPosition(0, position, m_source, m_strategy);
+    if (mapped.position < 0 || mapped.position > 255 || mapped.position == position)
+        return;
+    symbol.SetPitchWithUndo(m_recorder, (word & ~0xFFFFu) | static_cast<std::uint32_t>(
+                                                                mapped.position + CTransposeKeyState::kPositionBase));
 }
 
 void CTransposeJob::TransposeChord(CStemChunk& chord, bool adjustStem) {

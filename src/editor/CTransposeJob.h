@@ -20,6 +20,7 @@ class COperationRecorder;
 class CProgressTask;
 class CScore;
 class CScoreEditor;
+class CGuitarChordChunk;
 class CStemChunk;
 
 // One side of a transposition inside the current measure: the clef and keys, the interval (target side only)
@@ -82,6 +83,9 @@ std::uint8_t AccidentalCode(int alteration);
 int AlterationOfCode(std::uint8_t code);
 // The key in fifths a measure has in force (negative for flats).
 int KeyOfMeasure(const CMeasure& measure);
+// A chord symbol's root or bass byte (letter 1 C .. 7 B, sharp and flat bits) `semitones` higher, spelt with
+// sharps in a key of 0 or more fifths and with flats otherwise; a byte without a letter stays.
+std::uint8_t TransposeChordNote(std::uint8_t note, int semitones, int key);
 }  // namespace transpose
 
 class CTransposeJob {
@@ -110,6 +114,9 @@ public:
 private:
     void TransposeMeasure(CMeasure& measure);
     void TransposeChord(CStemChunk& chord, bool adjustStem);
+    // A chord symbol: with the Key type its root and bass name the notes the interval higher; in every type its
+    // height is mapped as a note's.
+    void TransposeChordSymbol(CGuitarChordChunk& symbol);
     void SetKeySignatures(CProgressTask& task);
     bool SetClefs(CProgressTask& task);
     void RepairTies();

@@ -4,6 +4,7 @@
 // false for Cancel. The window layer implements it with the dialog widgets; tests implement it with a script.
 // Settings() is the application's store of the defaults the dialogs read and write.
 
+#include "editor/StaffPropValues.h"
 #include "editor/SymbolPropertyValues.h"
 
 namespace corv {
@@ -27,6 +28,8 @@ public:
     virtual bool Expression(TExpressionValues& values) = 0;
     // The bar count of a multiple-measure rest.
     virtual bool MultiRest(int& bars) = 0;
+    // A staff's visibility, spacing, measures per line and type.
+    virtual bool StaffDialog(TStaffPropValues& values) = 0;
 };
 
 }  // namespace corv

@@ -806,6 +806,18 @@ void CCorvanelle4View::ShowContextMenu(QPoint at) {
     for (const auto& [text, command] : items)
         connect(menu.addAction(QString::fromUtf8(text)), &QAction::triggered, this,
                 [this, command] { OnCommand(command); });
+    // The staff under the point where the menu opened.
+    const QPoint local = viewport()->mapFromGlobal(at);
+    const CPoint scroll = GetScrollPosition();
+    const CPoint point{local.x() + scroll.x, local.y() + scroll.y};
+    QAction* staff = menu.addAction(QStringLiteral("Staff Properties"));
+    staff->setObjectName(QStringLiteral("staffProperties"));
+    connect(staff, &QAction::triggered, this, [this, point] {
+        if (m_editor && !IsBusy() && m_editor->OpenStaffPropertiesAt(point)) {
+            m_document->UpdateAllViews(nullptr, 0);
+            viewport()->update();
+        }
+    });
     m_contextMenu = &menu;
     menu.exec(at);
     m_contextMenu = nullptr;

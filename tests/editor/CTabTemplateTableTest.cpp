@@ -100,5 +100,23 @@ TEST(CTabTemplateTableTest, SavingReplacesTheUsersFileWholeOrNotAtAll) {
     EXPECT_EQ(files, 1);
 }
 
+// The templates the program ships: every line of the file reads as a template, and the guitar's standard tuning is
+// the one a new custom tablature starts with.
+TEST(CTabTemplateTableTest, TheShippedTemplatesAllRead) {
+    const fs::path shipped = fs::path(CORV_SOURCE_DATA_DIR) / CTabTemplateTable::kFileName;
+    std::istringstream lines(ReadText(shipped));
+    int count = 0;
+    for (std::string line; std::getline(lines, line);)
+        count += line.empty() ? 0 : 1;
+    CTabTemplateTable table;
+    table.Load(shipped.string(), "");
+    EXPECT_EQ(static_cast<int>(table.Entries().size()), count);
+    for (const auto& [name, entry] : table.Entries()) {
+        EXPECT_TRUE(entry.builtIn) << name;
+        EXPECT_EQ(static_cast<int>(entry.pitches.size()), entry.count) << name;
+    }
+    EXPECT_EQ(table.Match({76, 71, 67, 62, 57, 52}, 6), "Guitar standard");
+}
+
 }  // namespace
 }  // namespace corv::test

@@ -17,10 +17,12 @@
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CGuitarChordChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/MeasureChunkInsertion.h"
 
 namespace corv::test {
 namespace {
@@ -422,6 +424,64 @@ TEST(CTransposeJobTest, ClefChangeOfAMiddleBarKeepsEveryKeyInAndAfterIt) {
     EXPECT_EQ(std::get<0>(after[2]), std::get<0>(original[2]));
     ASSERT_TRUE(s.Document().m_history.Undo());
     EXPECT_EQ(SavedBytes(s.Score()), before);
+}
+
+// Chord symbols: a key change names their root and bass the interval higher, in the target key's spelling; the
+// Pitch type leaves their names. The change undoes with the rest.
+TEST(CTransposeJobTest, ChordSymbolsFollowAKeyChange) {
+    constexpr std::uint8_t kC = 1;
+    constexpr std::uint8_t kD = 2;
+    constexpr std::uint8_t kE = 3;
+    constexpr std::uint8_t kF = 4;
+    constexpr std::uint8_t kB = 7;
+    constexpr std::uint8_t kSharp = CGuitarChordData::kSharp;
+    constexpr std::uint8_t kFlat = CGuitarChordData::kFlat;
+    const struct {
+        std::uint8_t note;
+        int semitones;
+        int key;
+        std::uint8_t expected;
+    } notes[] = {
+        {kC, 2, 2, kD},           // C up a tone is D
+        {kE, 2, 2, kF | kSharp},  // E is F sharp in D
+        {kB | kFlat, 2, 0, kC},   // B flat is C
+        {kE, 1, -5, kF},          // E a semitone up is F
+        {kC, 1, -5, kD | kFlat},  // C sharp in a flat key is D flat
+        {kC, -1, 0, kB},          // down a semitone wraps to B
+        {0x3F, 2, 0, 0x3F},       // no letter: unchanged
+    };
+    for (const auto& n : notes) {
+        EXPECT_EQ(transpose::TransposeChordNote(n.note, n.semitones, n.key), n.expected)
+            << int(n.note) << " " << n.semitones;
+    }
+
+    CGuitarChordChunk* symbol = nullptr;
+    CEditorScore s(1, 1, 1, 0, [&](CScoreBuilder& b) {
+        AddNote(b, 0, 0, kC4);
+        symbol = InsertGuitarChord(nullptr, b.Bar(0, 0), 0, b.Next());
+        if (symbol == nullptr)
+            return;
+        CGuitarChordData chord;
+        chord.root = kC;
+        chord.bass = kE;
+        symbol->SetChord(chord, CGuitarChordChunk::kUseDocumentMode);
+    });
+    ASSERT_NE(symbol, nullptr);
+    const auto before = SavedBytes(s.Score());
+    TRun up;
+    up.type = CTransposeJob::kKey;
+    up.amount = 2;
+    ASSERT_TRUE(Transpose(s, up));
+    EXPECT_EQ(symbol->GetChord().root, kD);
+    EXPECT_EQ(symbol->GetChord().bass, kF | kSharp);
+    EXPECT_EQ(symbol->GetChordName(false), "D/F#");
+    ASSERT_TRUE(s.Document().m_history.Undo());
+    EXPECT_EQ(SavedBytes(s.Score()), before);
+
+    TRun pitch;
+    pitch.amount = 2;
+    ASSERT_TRUE(Transpose(s, pitch));
+    EXPECT_EQ(symbol->GetChord().root, kC);
 }
 
 }  // namespace corv::test

@@ -671,6 +671,7 @@ public:
         return ok;
     }
     bool MultiRest(int&) override { return false; }
+    bool StaffDialog(TStaffPropValues&) override { return false; }
 
     bool ok = true;
     std::string text = "dolce";

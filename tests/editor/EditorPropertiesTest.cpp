@@ -15,6 +15,7 @@
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
 #include "layout/ILayoutOwner.h"
+#include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
@@ -26,6 +27,7 @@
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,6 +69,10 @@ public:
     bool Tempo(CTempoValues&) override { return Open("tempo"); }
     bool Expression(TExpressionValues&) override { return Open("expression"); }
     bool MultiRest(int&) override { return Open("multirest"); }
+    bool StaffDialog(TStaffPropValues& v) override {
+        staffValues = v;
+        return Open("staff", staff ? staff(v) : ok);
+    }
 
     bool Open(const std::string& name, bool answer = false) {
         opened.push_back(name);
@@ -81,6 +87,9 @@ public:
     std::function<bool(TTimeSignaturePropValues&)> time;
     std::function<bool(TTrillPropValues&)> trill;
     std::function<bool(CDynaChunkPropValues&)> value;
+    std::function<bool(TStaffPropValues&)> staff;
+    // What the staff dialog was opened with.
+    TStaffPropValues staffValues;
 };
 
 // One staff of four bars: a key change in bar 2, a hairpin and two trills.
@@ -271,6 +280,222 @@ TEST_F(EditorProperties, ApplyToAllGivesEveryTrillTheLevelInOneStep) {
     ASSERT_TRUE(History().Undo());
     s.Score().Repaginate();
     EXPECT_EQ(SavePartRecords(Part()), before);
+}
+
+// The staff dialog's rules, without a window: which controls the user may use after each choice.
+TEST(StaffPropValuesTest, TheTypeTableAndTheRulesThatFollowTheUsersChoices) {
+    // Every row is found from its own four columns; a staff that matches none reads as the default row.
+    for (int row = 0; row < kStaffTypeCount; ++row) {
+        const TStaffTypeRow& r = kStaffTypes[static_cast<std::size_t>(row)];
+        if (row != kStaffTypeCustomTab) {
+            EXPECT_EQ(FindStaffTypeRow(r.lines, r.base, r.flag, r.kind), row) << r.item;
+        }
+    }
+    EXPECT_EQ(FindStaffTypeRow(7, 0x7FFE, 0, kStaffKindTablature), 0);
+
+    TStaffPropValues values;
+    EXPECT_EQ(values.applyTo, TStaffPropValues::kEntirePart);
+    EXPECT_FALSE(values.Enables().typeList);
+    EXPECT_FALSE(values.Enables().customTab);
+    // A type chosen without touching "Apply to:" applies to the entire part.
+    values.applyTo = TStaffPropValues::kCurrentLine;
+    values.applyStaffType = 1;
+    values.typeIndex = 6;
+    values.TypeChanged();
+    EXPECT_EQ(values.applyTo, TStaffPropValues::kEntirePart);
+    EXPECT_TRUE(values.Enables().percussionMap);
+    EXPECT_EQ(values.PercussionMapLines(), 2);
+    // Once the user picked "Apply to:", type changes leave it, and the buttons still follow the row.
+    values.ChooseApplyTo(TStaffPropValues::kSystemOn);
+    values.typeIndex = kStaffTypeCustomTab;
+    values.TypeChanged();
+    EXPECT_EQ(values.applyTo, TStaffPropValues::kSystemOn);
+    EXPECT_FALSE(values.Enables().percussionMap);
+    EXPECT_TRUE(values.Enables().customTab);
+    // Fingerings convert only from a tablature staff to a tablature row.
+    EXPECT_FALSE(values.Enables().convertFingerings);
+    values.wasTablature = true;
+    EXPECT_TRUE(values.Enables().convertFingerings);
+    // Hiding is not offered for all parts: visibility there forces Show Staff.
+    values.visibility = 1;
+    values.showHide = TStaffPropValues::kHide;
+    EXPECT_TRUE(values.AsksBeforeHiding(true));
+    EXPECT_FALSE(values.AsksBeforeHiding(false));
+    values.ChooseApplyTo(TStaffPropValues::kAllParts);
+    EXPECT_EQ(values.showHide, TStaffPropValues::kShow);
+    EXPECT_FALSE(values.Enables().hide);
+    EXPECT_TRUE(values.Enables().show);
+}
+
+// Two staves of four empty bars: a Properties click on a staff where no symbol lies opens the staff dialog.
+class EditorStaffProperties : public ::testing::Test {
+protected:
+    CEditorScore s{1, 2, 4, 0};
+    CScoreEditor& editor = s.Editor();
+    CScriptedPropertyDialogs dialogs;
+
+    void SetUp() override {
+        s.host.propertyDialogs = &dialogs;
+        s.host.SetMode(kModeProperties);
+    }
+    CPart& Part() { return s.builder.Part(0); }
+    COperationHistory& History() { return s.Document().m_history; }
+    const CStaffLayout& Entry(int staff) { return *editor.GetCurrentPage()->GetLine(0)->GetStaff(staff); }
+    void ClickStaff(int staff) {
+        const CStaffLayout& entry = Entry(staff);
+        // The middle of the row's second bar, or of its only one.
+        const int bar = std::min(1, static_cast<int>(entry.GetMeasures().size()) - 1);
+        const CPoint at =
+            s.OnStaff(0, entry, (CEditorScore::BarX(entry, bar) + CEditorScore::BarX(entry, bar + 1)) / 2);
+        editor.OnMouseMove(at, 0);
+        editor.OnLButtonDown(at, kLeft);
+        editor.OnLButtonUp();
+    }
+};
+
+TEST_F(EditorStaffProperties, AClickOnAStaffOpensItsDialogAndCancelChangesNothing) {
+    const std::vector<std::uint8_t> before = SavePartRecords(Part());
+    ClickStaff(1);
+    ASSERT_EQ(dialogs.opened, (std::vector<std::string>{"staff"}));
+    const TStaffPropValues& opened = dialogs.staffValues;
+    EXPECT_EQ(opened.showHide, TStaffPropValues::kShow);
+    EXPECT_TRUE(opened.lineSpacingAvailable);
+    EXPECT_EQ(opened.typeIndex, 0);
+    EXPECT_EQ(opened.measuresPerLine, 4);
+    EXPECT_EQ(opened.partName, s.builder.Staff(1).GetName());
+    EXPECT_EQ(History().GetUndoCount(), 0);
+    EXPECT_EQ(SavePartRecords(Part()), before);
+
+    // Beside the lines there is no row: Hide Staff is preselected and the line spacing is not offered.
+    const TStaffPropValues beside = TStaffPropValues::ForStaff(s.builder.Staff(1), nullptr);
+    EXPECT_EQ(beside.showHide, TStaffPropValues::kHide);
+    EXPECT_FALSE(beside.lineSpacingAvailable);
+    EXPECT_FALSE(beside.Enables().lineSpacing);
+}
+
+// Each staff type the dialog applies: one step "Staff properties" whose undo gives the part's bytes of before.
+TEST_F(EditorStaffProperties, EachStaffTypeIsOneStepWhoseUndoGivesTheBytesOfBefore) {
+    struct TCase {
+        const char* name;
+        int type;
+        TTabTuning tuning;
+        std::function<void(CStaff&)> check;
+    };
+    TTabTuning seven;
+    seven.count = 7;
+    seven.pitches[6] = 47;
+    const TCase cases[] = {
+        {"2-line percussion",
+         6,
+         {},
+         [](CStaff& staff) {
+             EXPECT_TRUE(staff.IsPercussion());
+             for (const CMeasure* bar : staff.GetMeasures()) {
+                 EXPECT_EQ(bar->GetParam(4), 3);
+                 EXPECT_EQ(bar->GetParam(5), 0x8002);
+                 EXPECT_EQ(bar->GetParam(6), 2);
+             }
+         }},
+        {"custom tab of seven strings", kStaffTypeCustomTab, seven,
+         [](CStaff& staff) {
+             ASSERT_TRUE(staff.IsTablature());
+             const CMeasure& bar = *staff.GetMeasure(0);
+             EXPECT_EQ(bar.GetParam(4), 7);
+             EXPECT_EQ(bar.GetParam(2), 914);
+             std::vector<int> pitches;
+             for (int string = 6; string >= 0; --string)
+                 pitches.push_back(bar.GetTabStringPitch(string, 0));
+             EXPECT_EQ(pitches, (std::vector<int>{76, 71, 67, 62, 57, 52, 47}));
+             // Opened again, the staff reads as the custom row with its own tuning.
+             const TStaffPropValues again = TStaffPropValues::ForStaff(staff, nullptr);
+             EXPECT_EQ(again.typeIndex, kStaffTypeCustomTab);
+             EXPECT_EQ(again.tuning.count, 7);
+             EXPECT_EQ(again.tuning.pitches[6], 47);
+             EXPECT_TRUE(again.wasTablature);
+         }},
+        {"4-string bass",
+         3,
+         {},
+         [](CStaff& staff) {
+             ASSERT_TRUE(staff.IsTablature());
+             EXPECT_EQ(staff.GetMeasure(0)->GetParam(4), 4);
+             EXPECT_EQ(staff.GetMeasure(3)->GetParam(2), 914);
+             EXPECT_EQ(TStaffPropValues::ForStaff(staff, nullptr).typeIndex, 3);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> before = SavePartRecords(Part());
+        dialogs.staff = [&](TStaffPropValues& v) {
+            v.applyStaffType = 1;
+            v.typeIndex = c.type;
+            v.tuning = c.tuning;
+            v.TypeChanged();
+            return true;
+        };
+        ClickStaff(1);
+        c.check(s.builder.Staff(1));
+        EXPECT_FALSE(s.builder.Staff(0).IsTablature() || s.builder.Staff(0).IsPercussion());
+        ASSERT_EQ(History().GetUndoCount(), 1);
+        EXPECT_EQ(History().GetCurrent()->GetUndoNameId(), 44151);
+        ASSERT_TRUE(History().Undo());
+        s.Score().Repaginate();
+        EXPECT_EQ(SavePartRecords(Part()), before);
+        editor.ResyncIfNeeded();
+    }
+}
+
+// A tablature staff turned back into a standard one gets the staff space of a standard staff; hiding the staff
+// over the entire part takes it off every line; the measures per line re-break the part.
+TEST_F(EditorStaffProperties, BackToStandardHidingAndMeasuresPerLine) {
+    dialogs.staff = [](TStaffPropValues& v) {
+        v.applyStaffType = 1;
+        v.typeIndex = 1;
+        return true;
+    };
+    ClickStaff(1);
+    ASSERT_TRUE(s.builder.Staff(1).IsTablature());
+    dialogs.staff = [](TStaffPropValues& v) {
+        EXPECT_EQ(v.typeIndex, 1);
+        EXPECT_TRUE(v.wasTablature);
+        v.applyStaffType = 1;
+        v.typeIndex = 0;
+        v.setMeasures = 1;
+        v.measuresPerLine = 1;
+        return true;
+    };
+    ClickStaff(1);
+    EXPECT_FALSE(s.builder.Staff(1).IsTablature());
+    for (const CMeasure* bar : s.builder.Staff(1).GetMeasures()) {
+        EXPECT_EQ(bar->GetParam(2), 457);
+        EXPECT_EQ(bar->GetParam(4), 5);
+    }
+    s.Score().Repaginate();
+    EXPECT_EQ(editor.GetCurrentPage()->GetLine(0)->GetSystemCount(), 1);
+
+    dialogs.staff = [](TStaffPropValues& v) {
+        v.visibility = 1;
+        v.showHide = TStaffPropValues::kHide;
+        return true;
+    };
+    ClickStaff(1);
+    s.Score().Repaginate();
+    for (const CMeasure* bar : s.builder.Staff(1).GetMeasures())
+        EXPECT_FALSE(bar->IsShown());
+    EXPECT_EQ(History().GetUndoCount(), 3);
+    EXPECT_EQ(History().GetCurrent()->GetUndoNameId(), 44151);
+
+    // A percussion map edited in the dialog reaches the staff.
+    TDrumKeyMaps edited = s.builder.Staff(0).GetDrumKeyMaps();
+    edited[2 * kDrumMapSlots + 3] = 56;
+    dialogs.staff = [&](TStaffPropValues& v) {
+        v.drumMaps = edited;
+        v.drumMapChanged = true;
+        return true;
+    };
+    ClickStaff(0);
+    EXPECT_EQ(s.builder.Staff(0).GetDrumKeyMaps(), edited);
+    EXPECT_EQ(History().GetUndoCount(), 4);
 }
 
 }  // namespace

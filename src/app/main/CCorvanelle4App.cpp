@@ -799,7 +799,7 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
     services.keyboard = m_keyboard.get();
     services.clipboard = &m_scoreClipboard;
     services.magnifier = &m_magnifier;
-    if (!m_propertyDialogs)
+    if (!m_propertyDialogs) {
         m_propertyDialogs = std::make_unique<CPropertyDialogs>(
             *this,
             [this](CDialog& dialog) {
@@ -817,6 +817,14 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
                 return dialog.result() == QDialog::Accepted ? 1 : 2;
             },
             GetProgramFolderPath(m_folders ? *m_folders : CDataFolders({}, {}), "expressions.dat"));
+        // The staff dialog's tablature templates: the shipped copy and the user's.
+        const CDataFolders folders = m_folders ? *m_folders : CDataFolders({}, {});
+        TStaffPropServices staff;
+        staff.templates = {GetProgramFolderPath(folders, CTabTemplateTable::kFileName),
+                           GetUserDataFolderPath(folders, CTabTemplateTable::kFileName)};
+        staff.boxes = &m_boxes;
+        m_propertyDialogs->SetStaffServices(std::move(staff));
+    }
     services.propertyDialogs = m_propertyDialogs.get();
     if (!m_editorDialogs)
         m_editorDialogs = std::make_unique<CScoreEditorDialogs>(

@@ -1,5 +1,6 @@
 #include "app/main/SymbolPropertyDialogs.h"
 
+#include "app/main/CDrumSetDlg.h"
 #include "app/main/CTempoDlg.h"
 #include "app/main/PaletteCustomDialogs.h"
 #include "properties/IPropertiesOwner.h"
@@ -752,6 +753,20 @@ bool CPropertyDialogs::MultiRest(int& bars) {
         return false;
     bars = values[kRestCount];
     return true;
+}
+
+bool CPropertyDialogs::StaffDialog(TStaffPropValues& values) {
+    TStaffPropServices services = m_staff;
+    services.run = m_run;
+    if (services.settings == nullptr)
+        services.settings = &m_settings;
+    if (!services.drumSet)
+        services.drumSet = [run = m_run](TDrumKeyMaps& maps, int lines) {
+            CDrumSetDlg dialog(maps, lines);
+            return run(dialog) == 1;
+        };
+    CStaffPropDlg dialog(values, std::move(services));
+    return m_run(dialog) == 1;
 }
 
 }  // namespace corv

@@ -5,6 +5,7 @@
 // through the application's runner (modal, or answered by a test script).
 
 #include "app/main/SmallEditingDialogs.h"
+#include "app/main/StaffPropertyDialogs.h"
 #include "editor/IPropertyDialogs.h"
 
 #include <array>
@@ -284,6 +285,10 @@ public:
     bool Tempo(CTempoValues& values) override;
     bool Expression(TExpressionValues& values) override;
     bool MultiRest(int& bars) override;
+    bool StaffDialog(TStaffPropValues& values) override;
+    // The template files, the message box and the percussion map editor of the staff dialog; its sub-dialogs
+    // and the preferences go through this object's runner and settings.
+    void SetStaffServices(TStaffPropServices services) { m_staff = std::move(services); }
 
 private:
     IPropertiesOwner& m_settings;
@@ -291,6 +296,7 @@ private:
     std::string m_dictionaryPath;
     // The expression list's language stays from one dialog to the next.
     int m_expressionLanguage = CExpressionDictionary::kItalian;
+    TStaffPropServices m_staff;
 };
 
 }  // namespace corv

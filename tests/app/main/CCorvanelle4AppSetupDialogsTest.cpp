@@ -18,10 +18,15 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CDIZSystemDlgWnd.h"
@@ -343,6 +348,59 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, TransposeToANewKeyIsOneStepAndCancelKeep
     EXPECT_EQ(app.GetSettingInt(0x311), 1);
     EXPECT_EQ(app.GetSettingInt(0x313), 0);
     EXPECT_EQ(SavedBytes(score), before);
+    app.ExitInstance();
+}
+
+// The notes of a Standard MIDI File as midicsv reads them, each key moved by `shift`: one line per note-on or
+// note-off (a note-on of velocity 0 counts as off) with its tick and key, sorted. Empty when midicsv fails.
+std::vector<std::string> MidicsvNotes(const fs::path& file, int shift) {
+    std::vector<std::string> notes;
+    const fs::path csv = file.string() + ".csv";
+    const std::string command = "midicsv '" + file.string() + "' > '" + csv.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return notes;
+    std::ifstream in(csv);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, ',');)
+            fields.push_back(field.substr(std::min(field.size(), field.find_first_not_of(' '))));
+        if (fields.size() < 6 || (fields[2] != "Note_on_c" && fields[2] != "Note_off_c"))
+            continue;
+        const bool on = fields[2] == "Note_on_c" && std::stol(fields[5]) > 0;
+        notes.push_back(fields[1] + (on ? " on " : " off ") + std::to_string(std::stol(fields[4]) + shift));
+    }
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
+// Heard through an independent reader: the recognised piano page transposed up a major second through
+// Edit > Transpose and written as a Standard MIDI File gives, as midicsv reads it, the original's notes with every
+// key two higher, at the same times.
+TEST_F(CCorvanelle4AppSetupDialogsTest, AScoreTransposedUpAMajorSecondSoundsEveryKeyTwoHigher) {
+    if (std::system("command -v midicsv > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "midicsv is not installed";
+    fs::copy_file(fs::path(CORV_TEST_DATA_DIR) / "corpus" / "piano-300.tif", m_folder / "piano-300.tif");
+    const std::string recognise =
+        std::string("\"") + CORV_RECOGNIZER + "\" \"" + (m_folder / "piano-300.tif").string() + "\" >/dev/null";
+    ASSERT_EQ(std::system(recognise.c_str()), 0);
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, (m_folder / "piano-300.diz").string()}));
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    ASSERT_TRUE(document.WriteMidiCopy((m_folder / "before.mid").string(), 1));
+    const std::vector<std::string> before = MidicsvNotes(m_folder / "before.mid", 2);
+    ASSERT_FALSE(before.empty());
+
+    script.fill = [&](CDialog& dialog) {
+        auto& sheet = dynamic_cast<CTransposeSheet&>(dialog);
+        sheet.findChild<QRadioButton*>(QStringLiteral("type1058"))->click();
+        sheet.findChild<QSpinBox*>(QStringLiteral("type1169"))->setValue(2);
+        return 1;
+    };
+    Choose(app, kCmdTranspose);
+    EXPECT_EQ(script.dialogs, 1);
+    ASSERT_TRUE(document.WriteMidiCopy((m_folder / "after.mid").string(), 1));
+    EXPECT_EQ(MidicsvNotes(m_folder / "after.mid", 0), before);
     app.ExitInstance();
 }
 

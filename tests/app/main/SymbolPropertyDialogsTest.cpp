@@ -20,7 +20,10 @@
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
 #include "layout/ILayoutOwner.h"
+#include "model/CMeasure.h"
 #include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CSystemManager.h"
 #include "properties/IPropertiesOwner.h"
 #include "support/TempFolder.h"
 #include "symbols/CTimeSignatureChunk.h"
@@ -33,11 +36,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -341,6 +349,128 @@ TEST_F(CPropertiesClickTest, AClickOnTheTimeSignatureOpensItsDialogAndOkIsOneUnd
     ASSERT_TRUE(app->Router().Route(kCmdEditUndo));
     ASSERT_TRUE(document.SaveCopyTo((folder / "undone.diz").string()));
     EXPECT_EQ(Bytes(folder / "undone.diz"), Bytes(folder / "before.diz"));
+    QTest::mouseMove(app->MainFrame(), QPoint(0, 0));
+}
+
+// The staff dialog reached as the user reaches it: a Properties-mode click on a staff where no symbol lies. The
+// first staff becomes a custom tablature of seven strings set up in "Custom TAB Setup...", in one undo step whose
+// undo gives the bytes of before.
+TEST_F(CPropertiesClickTest, AClickBesideTheSymbolsOfAStaffOpensTheStaffDialogWithItsCustomTablature) {
+    // A score whose staves hold no notes yet: the conversion of a staff with notes is refused by the model today.
+    fs::copy_file(fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz", folder / "song.diz");
+    app = std::make_unique<CCorvanelle4App>(&script);
+    ASSERT_TRUE(app->InitInstance({EStartCommand::OpenFile, (folder / "song.diz").string()}));
+    app->MainFrame()->resize(1200, 900);
+    QCoreApplication::processEvents();
+    auto* frame = dynamic_cast<CDIZFrame*>(app->MainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+    ASSERT_NE(view, nullptr);
+    frame->Splitter().DeleteImagePane();
+    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
+    view->ScrollToPosition(0, 0);
+    CCorvanelle4Doc& document = view->GetDocument();
+    CScore& score = *document.GetScore();
+    ASSERT_TRUE(document.SaveCopyTo((folder / "before.diz").string()));
+    ASSERT_NE(view->GetEditor(), nullptr);
+    view->GetEditor()->ResyncIfNeeded();
+    QCoreApplication::processEvents();
+
+    // The middle of the widest stretch of the first staff's middle line that no symbol's box covers.
+    const CScorePage& page = *view->GetEditor()->GetCurrentPage();
+    const CStaffLayout& entry = *page.GetLine(0)->GetFirstStaff();
+    CStaff* staff = entry.GetStaff();
+    ASSERT_NE(staff, nullptr);
+    ASSERT_FALSE(staff->IsTablature());
+    std::vector<std::pair<int, int>> covered;
+    std::vector<int> boxes = entry.GetLayoutBoxIndices();
+    boxes.insert(boxes.end(), entry.GetBarlineBoxIndices().begin(), entry.GetBarlineBoxIndices().end());
+    for (const int index : boxes)
+        if (const CLayoutBox& box = score.GetLayoutBoxPool()[index]; !box.IsFree())
+            covered.emplace_back(box.GetX1(), box.GetX2());
+    std::sort(covered.begin(), covered.end());
+    int gapStart = 0;
+    int gapWidth = 0;
+    int reached = covered.empty() ? 0 : covered.front().second;
+    for (const auto& [x1, x2] : covered) {
+        if (x1 - reached > gapWidth) {
+            gapStart = reached;
+            gapWidth = x1 - reached;
+        }
+        reached = std::max(reached, x2);
+    }
+    ASSERT_GT(gapWidth, 0);
+    const std::int64_t x = std::int64_t{entry.GetLeftX()} + gapStart + gapWidth / 2;
+    const std::int64_t y = entry.StepToY((entry.GetTopStep() + entry.GetBottomStep()) / 2);
+    const CRect sheet = view->PageRect(0);
+    const CPoint scroll = view->GetScrollPosition();
+    const QPoint at(sheet.left + static_cast<int>(x * sheet.Width() / page.GetWidth()) - scroll.x,
+                    sheet.top + static_cast<int>(y * sheet.Height() / page.GetHeight()) - scroll.y);
+    app->PaletteManager().SetEditModeFlags(CScoreEditor::kSelectFilter, kModeProperties);
+    QWidget* area = view->viewport();
+
+    bool setUp = false;
+    script.fill = [&](CDialog& dialog) {
+        if (auto* tab = dynamic_cast<CCustTabDlg*>(&dialog)) {
+            setUp = true;
+            EXPECT_EQ(tab->CountSpin()->value(), 6);
+            tab->CountSpin()->setValue(7);
+            tab->StringList(7)->setCurrentIndex(127 - 47);
+            return 1;
+        }
+        auto& shown = dynamic_cast<CStaffPropDlg&>(dialog);
+        EXPECT_TRUE(shown.ShowButton()->isChecked());
+        EXPECT_TRUE(shown.LineSpacingBox()->isEnabled());
+        EXPECT_EQ(shown.TypeList()->currentIndex(), 0);
+        shown.ApplyTypeBox()->click();
+        shown.TypeList()->setCurrentIndex(kStaffTypeCustomTab);
+        EXPECT_EQ(shown.ApplyToList()->currentIndex(), TStaffPropValues::kEntirePart);
+        shown.CustomTabButton()->click();
+        return 1;
+    };
+    QTest::mouseMove(area, at);
+    EXPECT_EQ(view->GetEditor()->GetHitBox(), nullptr);
+    QTest::mouseClick(area, Qt::LeftButton, {}, at);
+    ASSERT_EQ(script.opened.size(), 2U);
+    EXPECT_TRUE(setUp);
+    std::string kinds;
+    for (int i = 0; i < staff->GetSystemManager()->GetStaffCount(); ++i)
+        kinds += staff->GetSystemManager()->GetStaff(i)->IsTablature() ? 'T' : '-';
+    ASSERT_TRUE(staff->IsTablature()) << "staff " << staff->GetIndex() << " of " << kinds << ", "
+                                      << document.GetHistory().GetUndoCount() << " steps";
+    const CMeasure& bar = *staff->GetMeasure(0);
+    EXPECT_EQ(bar.GetParam(4), 7);
+    std::vector<int> pitches;
+    for (int string = 6; string >= 0; --string)
+        pitches.push_back(bar.GetTabStringPitch(string, 0));
+    EXPECT_EQ(pitches, (std::vector<int>{76, 71, 67, 62, 57, 52, 47}));
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), 1);
+    EXPECT_EQ(app->Router().Update(kCmdEditUndo).Text(), "&Undo Staff properties\tCtrl+Z");
+    ASSERT_TRUE(app->Router().Route(kCmdEditUndo));
+    ASSERT_TRUE(document.SaveCopyTo((folder / "undone.diz").string()));
+    EXPECT_EQ(Bytes(folder / "undone.diz"), Bytes(folder / "before.diz"));
+
+    // The score's context menu opens the same dialog for the staff under the point; Cancel changes nothing.
+    script.fill = [&](CDialog& dialog) {
+        EXPECT_NE(dynamic_cast<CStaffPropDlg*>(&dialog), nullptr);
+        return 2;
+    };
+    bool offered = false;
+    QTimer::singleShot(0, view, [&] {
+        if (QMenu* menu = view->ContextMenu()) {
+            for (QAction* action : menu->actions())
+                if (action->objectName() == QStringLiteral("staffProperties")) {
+                    offered = true;
+                    action->trigger();
+                }
+            menu->close();
+        }
+    });
+    QTest::mouseClick(area, Qt::RightButton, {}, at);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(script.opened.size(), 3U);
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), 0);
     QTest::mouseMove(app->MainFrame(), QPoint(0, 0));
 }
 

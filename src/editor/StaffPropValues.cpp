@@ -1,0 +1,271 @@
+#include "editor/StaffPropValues.h"
+
+#include "base/COperationRecorder.h"
+#include "layout/CPageSpacingSnapshot.h"
+#include "layout/CScorePage.h"
+#include "layout/CStaffLayout.h"
+#include "layout/CSystemLayout.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "symbols/CClefChunk.h"
+
+#include <algorithm>
+
+namespace corv {
+
+namespace {
+
+constexpr std::int32_t kUndoStaffProperties = 44151;
+constexpr std::int32_t kUndoChangeDrumSet = 44160;
+constexpr int kStaffSpaceParam = 2;
+constexpr int kLineCountParam = 4;
+constexpr int kLineBaseParam = 5;
+constexpr int kLineFlagParam = 6;
+// Staff space of a staff that leaves tablature, and of any tablature staff.
+constexpr std::int32_t kStandardFromTabSpace = 457;
+constexpr std::int32_t kTablatureSpace = 914;
+
+// The measure the staff's type is read from: the clicked row's first, else the first shown, else the first.
+const CMeasure* ReferenceMeasure(const CStaff& staff, const CStaffLayout* entry) {
+    if (entry != nullptr && !entry->GetMeasures().empty() && entry->GetMeasures().front() != nullptr)
+        return entry->GetMeasures().front();
+    if (const CMeasure* shown = staff.GetFirstShownMeasure())
+        return shown;
+    return staff.GetMeasure(0);
+}
+
+bool SetParamIfDifferent(COperationRecorder& recorder, CMeasure& measure, int param, std::int32_t value) {
+    return measure.GetParam(param) == value || measure.SetParamWithUndo(&recorder, param, value);
+}
+
+bool SetStaffSpaceEverywhere(COperationRecorder& recorder, CStaff& staff, std::int32_t space) {
+    bool done = true;
+    for (CMeasure* measure : std::vector<CMeasure*>(staff.GetMeasures()))
+        if (measure != nullptr)
+            done = SetParamIfDifferent(recorder, *measure, kStaffSpaceParam, space) && done;
+    return done;
+}
+
+}  // namespace
+
+const std::array<TStaffTypeRow, kStaffTypeCount> kStaffTypes{{
+    {"5-line melody (default)", 5, 0x8000, 0, kStaffKindStandard},
+    {"6-string Guitar TAB", 6, 0x7FFF, 0, kStaffKindTablature},
+    {"5-string Bass Guitar TAB", 5, 0x8000, 0, kStaffKindTablature},
+    {"4-string Bass Guitar TAB", 4, 0x8001, 0, kStaffKindTablature},
+    {"Custom TAB", -1, 0x8001, 0, kStaffKindTablature},
+    {"1-line percussion", 1, 0x8004, 0, kStaffKindPercussion},
+    {"2-line percussion", 3, 0x8002, 2, kStaffKindPercussion},
+    {"3-line percussion", 3, 0x8002, 0, kStaffKindPercussion},
+    {"4-line percussion", 4, 0x8001, 0, kStaffKindPercussion},
+    {"5-line percussion", 5, 0x8000, 0, kStaffKindPercussion},
+}};
+
+int FindStaffTypeRow(std::int32_t lines, std::int32_t base, std::int32_t flag, int kind) {
+    for (int row = 0; row < kStaffTypeCount; ++row) {
+        const TStaffTypeRow& each = kStaffTypes[static_cast<std::size_t>(row)];
+        if (each.lines == lines && each.base == base && each.flag == flag && each.kind == kind)
+            return row;
+    }
+    return 0;
+}
+
+bool IsTablatureRow(int row) {
+    return row >= 0 && row < kStaffTypeCount && kStaffTypes[static_cast<std::size_t>(row)].kind == kStaffKindTablature;
+}
+
+bool IsPercussionRow(int row) {
+    return row >= 0 && row < kStaffTypeCount && kStaffTypes[static_cast<std::size_t>(row)].kind == kStaffKindPercussion;
+}
+
+std::vector<int> TTabTuning::Used() const {
+    const int n = std::clamp(count, 0, kMaxStrings);
+    return {pitches.begin(), pitches.begin() + n};
+}
+
+TStaffPropValues::TEnables TStaffPropValues::Enables() const {
+    TEnables enables;
+    enables.lineSpacing = lineSpacingAvailable;
+    enables.hide = visibility != 0 && applyTo != kAllParts;
+    enables.show = visibility != 0;
+    enables.measures = setMeasures != 0;
+    enables.typeList = applyStaffType != 0;
+    enables.convertFingerings = applyStaffType != 0 && wasTablature && IsTablatureRow(typeIndex);
+    enables.percussionMap = IsPercussionRow(typeIndex);
+    enables.customTab = typeIndex == kStaffTypeCustomTab && applyStaffType != 0;
+    return enables;
+}
+
+void TStaffPropValues::ApplyRules() {
+    if (visibility != 0 && applyTo == kAllParts)
+        showHide = kShow;
+}
+
+void TStaffPropValues::ChooseApplyTo(int index) {
+    applyToTouched = true;
+    applyTo = std::clamp(index, kAllParts, kCurrentLine);
+    if (applyTo == kAllParts)
+        showHide = kShow;
+    ApplyRules();
+}
+
+void TStaffPropValues::TypeChanged() {
+    ApplyRules();
+    if (!applyToTouched) {
+        applyTo = kEntirePart;
+        ApplyRules();
+    }
+}
+
+int TStaffPropValues::PercussionMapLines() const {
+    if (!IsPercussionRow(typeIndex))
+        return 0;
+    const TStaffTypeRow& row = kStaffTypes[static_cast<std::size_t>(typeIndex)];
+    return row.flag != 0 ? row.lines - 1 : row.lines;
+}
+
+TStaffPropValues TStaffPropValues::ForStaff(const CStaff& staff, const CStaffLayout* entry) {
+    TStaffPropValues values;
+    values.measuresPerLine = 4;
+    values.showHide = entry != nullptr ? kShow : kHide;
+    values.lineSpacingAvailable = entry != nullptr;
+    values.partName = staff.GetName();
+    values.drumMaps = staff.GetDrumKeyMaps();
+    const CMeasure* reference = ReferenceMeasure(staff, entry);
+    if (reference != nullptr && staff.IsPercussion()) {
+        values.typeIndex = FindStaffTypeRow(reference->GetParam(kLineCountParam), reference->GetParam(kLineBaseParam),
+                                            reference->GetParam(kLineFlagParam), kStaffKindPercussion);
+    } else if (reference != nullptr && staff.IsTablature()) {
+        const CClefChunk* clef = reference->FindClefInForce(0);
+        const bool custom =
+            clef != nullptr && clef->GetClefKind() == CClefChunk::kTablature && !clef->GetStringPitches().empty();
+        const std::int32_t lines = reference->GetParam(kLineCountParam);
+        values.typeIndex = custom ? kStaffTypeCustomTab
+                                  : FindStaffTypeRow(lines, reference->GetParam(kLineBaseParam),
+                                                     reference->GetParam(kLineFlagParam), kStaffKindTablature);
+        values.tuning.count = std::clamp(lines, 1, TTabTuning::kMaxStrings);
+        // The top line is the highest string, the last string index.
+        for (int i = 0; i < values.tuning.count; ++i)
+            values.tuning.pitches[static_cast<std::size_t>(i)] =
+                std::clamp(reference->GetTabStringPitch(values.tuning.count - 1 - i, 0), 0, 127);
+    }
+    values.wasTablature = IsTablatureRow(values.typeIndex);
+    return values;
+}
+
+bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& staff, CStaffLayout* entry,
+                          const TStaffPropValues& values, bool keepSpacing) {
+    CSystemManager* manager = part.GetSystemManager();
+    if (manager == nullptr || manager->GetSystemCount() == 0)
+        return false;
+    recorder.Begin(kUndoStaffProperties);
+    bool done = true;
+
+    // The range of staves and systems.
+    int firstSystem = 0;
+    int lastSystem = manager->GetSystemCount() - 1;
+    const CSystemLayout* line = entry != nullptr ? entry->GetLine() : nullptr;
+    if (line != nullptr && values.applyTo >= TStaffPropValues::kSystemOn && line->GetFirstSystem() != nullptr)
+        firstSystem = std::max(0, manager->IndexOfSystem(line->GetFirstSystem()));
+    if (line != nullptr && values.applyTo == TStaffPropValues::kCurrentLine && line->GetLastSystem() != nullptr)
+        lastSystem = std::max(firstSystem, manager->IndexOfSystem(line->GetLastSystem()));
+    std::vector<CStaff*> staves;
+    if (values.applyTo >= TStaffPropValues::kEntirePart) {
+        staves.push_back(&staff);
+    } else {
+        for (int s = 0; s < manager->GetStaffCount(); ++s)
+            if (CStaff* each = manager->GetStaff(s))
+                staves.push_back(each);
+    }
+    CPageSpacingSnapshot snapshot(nullptr, part);
+    if (keepSpacing)
+        snapshot.Capture(false);
+    auto measuresInRange = [&](CStaff& each) {
+        std::vector<CMeasure*> measures;
+        for (int system = firstSystem; system <= lastSystem; ++system)
+            if (CMeasure* measure = each.GetMeasure(system))
+                measures.push_back(measure);
+        return measures;
+    };
+
+    // Line spacing: the clicked row's staff space.
+    if (values.applyLineSpacing != 0 && entry != nullptr) {
+        const std::int32_t space = entry->GetMeasures().empty() || entry->GetMeasures().front() == nullptr
+                                       ? entry->GetStaffSpace()
+                                       : entry->GetMeasures().front()->GetParam(kStaffSpaceParam);
+        for (CStaff* each : staves)
+            if (!each->IsOssia())
+                for (CMeasure* measure : measuresInRange(*each))
+                    done = SetParamIfDifferent(recorder, *measure, kStaffSpaceParam, space) && done;
+    }
+
+    // Visibility.
+    if (values.visibility != 0) {
+        if (values.showHide == TStaffPropValues::kShow) {
+            for (CStaff* each : staves)
+                if (!each->IsOssia())
+                    for (CMeasure* measure : measuresInRange(*each))
+                        if (!measure->IsShown())
+                            done = measure->SetShownWithUndo(&recorder, true) && done;
+        } else if (values.applyTo == TStaffPropValues::kCurrentLine) {
+            if (entry != nullptr)
+                done = entry->HideStaff(&recorder) && done;
+        } else if (values.applyTo >= TStaffPropValues::kEntirePart) {
+            const int from = values.applyTo == TStaffPropValues::kSystemOn ? firstSystem : 0;
+            for (int page = 0; page < part.GetPageCount(); ++page)
+                if (CScorePage* each = part.GetPage(page))
+                    done = each->HideStaffFromSystem(&recorder, staff, from) && done;
+        }
+    }
+
+    // Drum map.
+    if (values.drumMapChanged) {
+        recorder.Begin(kUndoChangeDrumSet);
+        for (CStaff* each : staves)
+            done = each->SetDrumSetWithUndo(&recorder, values.drumMaps) && done;
+        done = recorder.End() && done;
+    }
+
+    // Staff type.
+    if (values.applyStaffType != 0 && values.typeIndex >= 0 && values.typeIndex < kStaffTypeCount) {
+        const TStaffTypeRow& row = kStaffTypes[static_cast<std::size_t>(values.typeIndex)];
+        for (CStaff* each : staves) {
+            if (row.kind == kStaffKindStandard) {
+                const bool wasTablature = each->IsTablature();
+                done = each->MakeStandardStaff(&recorder) && done;
+                if (wasTablature)
+                    done = SetStaffSpaceEverywhere(recorder, *each, kStandardFromTabSpace) && done;
+            } else if (row.kind == kStaffKindPercussion) {
+                if (!each->IsPercussion())
+                    done = each->MakePercussion(&recorder) && done;
+                for (CMeasure* measure : measuresInRange(*each)) {
+                    done = SetParamIfDifferent(recorder, *measure, kLineCountParam, row.lines) && done;
+                    done = SetParamIfDifferent(recorder, *measure, kLineBaseParam, row.base) && done;
+                    done = SetParamIfDifferent(recorder, *measure, kLineFlagParam, row.flag) && done;
+                }
+            } else {
+                const bool custom = values.typeIndex == kStaffTypeCustomTab;
+                const std::vector<int> used = values.tuning.Used();
+                const std::vector<std::int32_t> pitches(used.begin(), used.end());
+                const int strings = custom ? values.tuning.count : row.lines;
+                done = each->MakeTablature(&recorder, strings, custom ? &pitches : nullptr, true) && done;
+                done = SetStaffSpaceEverywhere(recorder, *each, kTablatureSpace) && done;
+            }
+        }
+    }
+
+    if (keepSpacing)
+        snapshot.Apply(&recorder);
+    if (values.setMeasures != 0)
+        part.SetMeasuresPerLine(
+            &recorder, firstSystem, lastSystem,
+            std::clamp(values.measuresPerLine, TStaffPropValues::kMinMeasures, TStaffPropValues::kMaxMeasures));
+    part.RequestRepaginate();
+    done = recorder.End() && done;
+    return done;
+}
+
+}  // namespace corv
