@@ -72,7 +72,22 @@ const CClefChunk* CMeasure::GetClefCarriedIn() const {
         measure->m_carriedClef = found;
         measure->m_carriedClefStamp = stamp;
     }
-    assert(found == WalkBackForClef(*this) && "a pass changed the grid or a clef while the clef memo was open");
+#ifndef NDEBUG
+    // The answer must agree with one step of the walk back: the last clef of the measure before, else what that
+    // measure carries in. The measure before has its answer remembered by now (the loop above passed it, or an
+    // earlier call did), so the check costs one measure's list per call; checking against the whole walk back
+    // made a pass over a staff whose only clef is at its start quadratic in debug builds.
+    const CClefChunk* expected = nullptr;
+    if (const CMeasure* before = GetMeasureInPreviousSystem()) {
+        if (CMeasureChunk* clef = before->FindLastChunkOfKind(kClefKind))
+            expected = static_cast<const CClefChunk*>(clef);
+        else if (before->m_carriedClefStamp == stamp)
+            expected = before->m_carriedClef;
+        else
+            expected = WalkBackForClef(*before);
+    }
+    assert(found == expected && "a pass changed the grid or a clef while the clef memo was open");
+#endif
     return found;
 }
 

@@ -65,8 +65,10 @@ CSystemManager::~CSystemManager() {
     for (CStaff* staff : m_staves)
         delete staff;
     m_staves.clear();
-    for (CSystem* system : m_systems)
-        delete system;
+    // Last to first: each system's measures leave the lists of the key and time signatures they fall under,
+    // and leaving from the end of a list costs nothing, where leaving from its front moves the whole list.
+    for (auto system = m_systems.rbegin(); system != m_systems.rend(); ++system)
+        delete *system;
     m_systems.clear();
 }
 

@@ -146,7 +146,12 @@ void CKeySignatureChunk::RemoveMeasure(CMeasure* measure, bool deleteWhenEmpty, 
         // The measure plays no key now (until a signature before it takes it): its MIDI twin follows.
         measure->ReportChanged();
     }
-    m_measures.erase(std::remove(m_measures.begin(), m_measures.end(), measure), m_measures.end());
+    // A measure is listed once. A part closing down lets go of its measures last to first, so the one leaving
+    // is mostly the last: no walk of the whole list for it.
+    if (!m_measures.empty() && m_measures.back() == measure)
+        m_measures.pop_back();
+    else
+        m_measures.erase(std::remove(m_measures.begin(), m_measures.end(), measure), m_measures.end());
     if (deleteWhenEmpty && m_measures.empty()) {
         if (deleted)
             deleted->push_back(this);

@@ -63,9 +63,12 @@ bool CTimeSignatureChunk::IsFirstMeasure(const CMeasure& measure) const {
 void CTimeSignatureChunk::AddSystem(CSystem* system, bool sort) {
     if (!system)
         return;
-    system->SetTimeSignature(this);
-    if (std::find(m_systems.begin(), m_systems.end(), system) != m_systems.end())
+    // A system names a signature exactly while the signature lists it (a system joins only through here and
+    // leaves through RemoveSystem or its own destructor), so a system that names this one is listed already:
+    // no search of the list, which a long piece under one signature would make quadratic when it loads.
+    if (system->GetTimeSignature() == this)
         return;
+    system->SetTimeSignature(this);
     // Systems mostly join at the end of the run; sorting is needed only when one does not.
     const bool inOrder = m_systems.empty() || m_systems.back()->GetIndex() <= system->GetIndex();
     m_systems.push_back(system);
@@ -76,7 +79,11 @@ void CTimeSignatureChunk::AddSystem(CSystem* system, bool sort) {
 void CTimeSignatureChunk::RemoveSystem(CSystem* system, bool deleteWhenEmpty) {
     if (system && system->GetTimeSignature() == this)
         system->SetTimeSignatureRef(nullptr);
-    m_systems.erase(std::remove(m_systems.begin(), m_systems.end(), system), m_systems.end());
+    // A system is listed once (AddSystem); one closing down after the systems behind it is the last.
+    if (!m_systems.empty() && m_systems.back() == system)
+        m_systems.pop_back();
+    else
+        m_systems.erase(std::remove(m_systems.begin(), m_systems.end(), system), m_systems.end());
     if (deleteWhenEmpty && m_systems.empty())
         delete this;
 }

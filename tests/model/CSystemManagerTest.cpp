@@ -225,6 +225,33 @@ TEST(CSystemManagerTest, TimeSignaturesChainAndHandOver) {
     EXPECT_EQ(manager.GetLastSystem()->GetTimeSignature(), threeFour);
 }
 
+// A signature lists a system once however often it is handed the system, and a part closing down lets go of
+// its systems and measures while their signatures still list them.
+TEST(CSystemManagerTest, ASystemJoinsItsTimeSignatureOnce) {
+    auto part = test::MakeGridPart(2, 6);
+    CSystemManager& manager = *part->GetSystemManager();
+    auto* threeFour = new CTimeSignatureChunk(80);
+    threeFour->SetSignature(3, 4, true);
+    threeFour->AddSystem(manager.GetSystem(0), true);
+    manager.ChainTimeSignatures();
+    threeFour->AddSystem(manager.GetSystem(5), true);
+    threeFour->AddSystem(manager.GetSystem(2), true);
+    manager.ChainTimeSignatures();
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    EXPECT_EQ(threeFour->GetSystems(), manager.GetSystems());
+
+    // Handed to another signature, a system leaves the first one's list.
+    auto* sixEight = new CTimeSignatureChunk(81);
+    sixEight->SetSignature(6, 8, true);
+    sixEight->AddSystem(manager.GetSystem(4), true);
+    sixEight->AddSystem(manager.GetSystem(5), true);
+    sixEight->AddSystem(manager.GetSystem(5), true);
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    EXPECT_EQ(threeFour->GetSystems().size(), 4u);
+    EXPECT_EQ(sixEight->GetSystems().size(), 2u);
+    part.reset();  // the sanitizers see the signatures' lists while the systems go
+}
+
 // A tempo change with a fixed time in its measure, as metronome marks and tempo words give one.
 class CTestTempo : public CMeasureChunk, public ITempoChange {
 public:
