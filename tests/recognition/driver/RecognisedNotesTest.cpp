@@ -432,12 +432,14 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
 // barline through the gap of a piano system steps a pixel sideways and back every few rows and is still a barline,
 // not an arpeggio (else the first system of the piano page turned by 4 degrees lost three of its six bars), and a
 // dot's outline reaches a pixel past its middle row and column and is still a dot (else the dots of half notes on
-// the piano and melody pages were lost at most angles).
+// the piano and melody pages were lost at most angles). A stave line crosses such a page's rows in steps, and a
+// flag's trace passes over a step of it that joins the flag to the barline beside it (else a flag was lost and the
+// note read with fewer flags than engraved).
 TEST(RecognisedNotesTest, NotesOfTurnedPagesPerAngle) {
     constexpr double kAim = 97;
     const std::map<std::string, double> shortOfTheAim = {
         {"rhythms-300-rot1", 95.9},
-        {"rhythms-300-rot-1.5", 94.3},
+        {"rhythms-300-rot-1.5", 95.1},
     };
     const struct {
         const char* family;
