@@ -43,6 +43,9 @@ struct TWaves {
     int valleys = 0;
 };
 
+// The hysteresis floor of the wave walk, in pixels: an edge must swing further than this to wave.
+constexpr int kLeastWave = 2;
+
 bool Waves(const std::vector<int>& edge, int from, int to, TWaves& waves) {
     int low = std::numeric_limits<int>::max();
     int high = std::numeric_limits<int>::min();
@@ -50,10 +53,13 @@ bool Waves(const std::vector<int>& edge, int from, int to, TWaves& waves) {
         low = std::min(low, edge[i]);
         high = std::max(high, edge[i]);
     }
+    // An edge that stays within a pixel either side of its middle is straight: a straight stroke on a page that
+    // was turned straight by shears steps a pixel sideways and back every few rows (as do the edges of a scanned
+    // stroke), and with a swing no larger than the hysteresis every such step would count as a wave.
     const int range = high - low;
-    if (range <= 0)
+    if (range <= kLeastWave)
         return false;
-    const int hysteresis = std::max(2, range / 4);
+    const int hysteresis = std::max(kLeastWave, range / 4);
     int lastPeak = -1;
     int lastValley = -1;
     long peakSum = 0;

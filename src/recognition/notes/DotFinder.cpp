@@ -282,4 +282,31 @@ int FindDot(const CRleImage& image, const TRleRect& window, std::vector<std::int
     return 0;
 }
 
+bool DotStandsFree(const CRleImage& image, int left, int right, int top, int bottom) {
+    constexpr int kStep = 1;  // the most a side grows, in pixels
+    auto black = [&image](int l, int t, int r, int b) {
+        for (int y = std::max(t, 0); y < std::min(b, image.Height()); ++y)
+            for (int x = std::max(l, 0); x < std::min(r, image.Width()); ++x)
+                if (image.IsBlack(x, y))
+                    return true;
+        return false;
+    };
+    const int firstTop = top;
+    const int firstBottom = bottom;
+    const int firstRight = right;
+    for (;;) {
+        const bool up = black(left, top - 1, right, top);
+        const bool down = black(left, bottom, right, bottom + 1);
+        const bool on = black(right, top, right + 1, bottom);
+        if (!up && !down && !on)
+            return true;
+        if ((up && firstTop - top >= kStep) || (down && bottom - firstBottom >= kStep) ||
+            (on && right - firstRight >= kStep))
+            return false;
+        top -= up ? 1 : 0;
+        bottom += down ? 1 : 0;
+        right += on ? 1 : 0;
+    }
+}
+
 }  // namespace corv

@@ -24,4 +24,11 @@ class CRleImage;
 int FindDot(const CRleImage& image, const TRleRect& window, std::vector<std::int16_t>& profileBuffer,
             std::vector<std::int16_t>& edgeBuffer, int minSize, int maxSize, int rightMargin, TRleRect& result);
 
+// Whether a dot measured through its middle, columns [left, right) and rows [top, bottom), stands free: white right
+// of it and above and below it over its width. On a page turned straight by shears the rows of a round dot stand
+// in pixel steps, so its outline may reach a pixel past the row and the column measured through its middle: the
+// box grows by that pixel on those three sides before the white around it is looked at. Ink that goes on beyond
+// (a line or a head the blob touches) still fails.
+bool DotStandsFree(const CRleImage& image, int left, int right, int top, int bottom);
+
 }  // namespace corv

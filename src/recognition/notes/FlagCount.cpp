@@ -28,13 +28,28 @@ int At(const std::vector<int>& p, int i) {
 
 // The sizes of the stave the acceptance of a flag is measured in.
 struct TFlagStave {
-    int height = 0;     // H, top line to bottom line
-    int lines = 5;      // k, the line count of the stave's first sample
-    int spacing = 0;    // line spacing
-    int minRows = 0;    // a traced flag is longer than this
-    int minExtent = 0;  // and reaches at least this far right of the stem
-    int slack = 0;      // and stays this close to the stem's ends
+    int height = 0;                      // H, top line to bottom line
+    int lines = 5;                       // k, the line count of the stave's first sample
+    int spacing = 0;                     // line spacing
+    int minRows = 0;                     // a traced flag is longer than this
+    int minExtent = 0;                   // and reaches at least this far right of the stem
+    int slack = 0;                       // and stays this close to the stem's ends
+    const TStaveEntry* entry = nullptr;  // the stave's lines, when known
+    int lineThickness = 1;
 };
+
+// Whether row y lies on one of the stave's lines at column x: within half a line's thickness of its middle.
+bool OnStaveLineRow(const TFlagStave& stave, int x, int y) {
+    if (!stave.entry)
+        return false;
+    TStaveLines lines;
+    lines.x = x;
+    InterpolateStaveLines(lines, *stave.entry);
+    for (int k = 0; k < std::clamp(lines.lineCount, 0, kMaxSampleLines); ++k)
+        if (std::abs(lines.y[static_cast<std::size_t>(k)] - y) <= std::max(1, stave.lineThickness / 2))
+            return true;
+    return false;
+}
 
 TFlagStave FlagStave(const CStaveParams& params) {
     TFlagStave f;
@@ -42,6 +57,8 @@ TFlagStave FlagStave(const CStaveParams& params) {
     if (params.entry && params.entry->sampleCount > 0 && params.entry->samples[0].lineCount >= 2)
         f.lines = params.entry->samples[0].lineCount;
     f.spacing = params.entry && params.entry->spacing > 0 ? params.entry->spacing : f.height / (f.lines - 1);
+    f.entry = params.entry;
+    f.lineThickness = params.entry ? std::max(1, params.entry->typicalBlack / 5) : 1;
     if (f.lines < 4) {
         f.minRows = 4 * f.spacing / 5;
         f.minExtent = f.spacing / 2;
@@ -147,6 +164,14 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
                 continue;
             if (e - s > lineRun) {
                 crossing = true;  // a stave line or a ledger line across the stroke
+                continue;
+            }
+            // On a page turned straight by shears a stave line crosses the rows in steps: a row on a line holds
+            // a piece of it shorter than a line run, which may join the stroke to its neighbour (a barline, the
+            // next stem) and lead the trace away. A run on a line row reaching a stroke's width past the
+            // stroke is such a piece and is passed over as a crossing line.
+            if (e > left + 2 * width + 1 && OnStaveLineRow(stave, probe, y)) {
+                crossing = true;
                 continue;
             }
             found = true;

@@ -7,6 +7,7 @@
 #include "recognition/driver/CStaveParams.h"
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/notes/CLocStem.h"
+#include "recognition/notes/DotFinder.h"
 #include "recognition/notes/FuzzyScore.h"
 
 #include <algorithm>
@@ -447,10 +448,8 @@ void CLocStem::FindDots(const CRleImage& image, const CStaveParams& params) {
                             int ms = s;
                             int me = e;
                             image.GetColumnRun((s + e) / 2, (c + right) / 2, ms, me);
-                            const bool free = right - left <= largest && me - ms <= largest &&
-                                              BlackIn(image, right, ms, right + 1, me) == 0 &&
-                                              BlackIn(image, c, ms - 1, right, ms) == 0 &&
-                                              BlackIn(image, c, me, right, me + 1) == 0;
+                            const bool free =
+                                right - left <= largest && me - ms <= largest && DotStandsFree(image, c, right, ms, me);
                             if (!free || right - c < smallest || right - c > largest) {
                                 // The rest of a blob too wide for a dot (the bar of an equals sign) is no dot
                                 // either: the search goes on past its whole run.

@@ -428,20 +428,24 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
 
 // The notes of pages turned by up to 4 degrees either way, per family and angle. The aim is 97 percent of the
 // notes right at every angle, with no page without its staves; the pages listed fall short of it by the turn, and
-// are held at the share they reach today.
+// are held at the share they reach today. A page turned straight by shears leaves every stroke in pixel steps: a
+// barline through the gap of a piano system steps a pixel sideways and back every few rows and is still a barline,
+// not an arpeggio (else the first system of the piano page turned by 4 degrees lost three of its six bars), and a
+// dot's outline reaches a pixel past its middle row and column and is still a dot (else the dots of half notes on
+// the piano and melody pages were lost at most angles). A stave line crosses such a page's rows in steps, and a
+// flag's trace passes over a step of it that joins the flag to the barline beside it (else a flag was lost and the
+// note read with fewer flags than engraved).
 TEST(RecognisedNotesTest, NotesOfTurnedPagesPerAngle) {
     constexpr double kAim = 97;
     const std::map<std::string, double> shortOfTheAim = {
-        {"melody-300-rot-1.5", 96.4}, {"melody-300-rot-2.5", 94.9},  {"melody-300-rot4", 96.4},
-        {"piano-300-rot1.5", 96.3},   {"piano-300-rot4", 74.6},      {"piano-300-rot-4", 96.3},
-        {"rhythms-300-rot1", 95.1},   {"rhythms-300-rot1.5", 95.1},  {"rhythms-300-rot-1.5", 94.3},
-        {"rhythms-300-rot2.5", 95.9}, {"rhythms-300-rot-2.5", 94.3}, {"rhythms-300-rot4", 94.3},
-        {"rhythms-300-rot-4", 94.3},
+        {"rhythms-300-rot1", 95.9},
+        {"rhythms-300-rot-1.5", 95.1},
     };
     const struct {
         const char* family;
         const char* least;  // the smallest turn of the family's pages
     } families[] = {{"melody", "0.3"}, {"piano", "0.5"}, {"rhythms", "0.5"}};
+    const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& [family, least] : families) {
         const std::string smallest = least;
         for (const std::string& turn :
@@ -449,7 +453,7 @@ TEST(RecognisedNotesTest, NotesOfTurnedPagesPerAngle) {
               std::string("2.5"), std::string("-2.5"), std::string("4"), std::string("-4")}) {
             const std::string page = std::string(family) + "-300-rot" + turn;
             SCOPED_TRACE(page);
-            const TFigures f = Measure(page, false);
+            const TFigures f = Measure(page, details);
             const auto listed = shortOfTheAim.find(page);
             const double limit = listed == shortOfTheAim.end() ? kAim : listed->second;
             std::printf(

@@ -21,6 +21,8 @@ TEST(WavyLineTest, WavyAndStraightLines) {
     } cases[] = {
         {"an arpeggio's line", 2, 20, 100, 300, true},
         {"a straight stroke", 0, 20, 100, 300, false},
+        {"a straight stroke stepping a pixel sideways and back", 1, 28, 100, 300, false},
+        {"a line swinging a pixel and a half either way", 1.5, 20, 100, 300, true},
         {"waves longer than the period limit", 2, 90, 100, 300, false},
         {"a region wider than half its height", 2, 20, 100, 130, false},
     };

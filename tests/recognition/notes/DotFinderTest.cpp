@@ -155,5 +155,33 @@ TEST(DotFinderTest, DotsAtThePageEdgesAreMeasuredInsideThePage) {
     EXPECT_EQ(dot.bottom, 30);
 }
 
+// A dot measured through its middle (a 9-pixel block, columns 46..54, rows 36..44) stands free when the white
+// around it is reached within a pixel: the stepped outline a page turned straight by shears leaves a round dot
+// with. Ink going on further, a line it touches or a blob a second step wider, is no free dot.
+TEST(DotFinderTest, ADotStandsFreeOfItsNeighboursThroughAStepOfItsOutline) {
+    const struct {
+        const char* name;
+        void (*draw)(test::CTestBitmap&);
+        bool free;
+    } cases[] = {
+        {"a square dot", [](test::CTestBitmap&) {}, true},
+        {"its bottom row stepped below the middle column's run", [](test::CTestBitmap& p) { p.Fill(47, 45, 49, 46); },
+         true},
+        {"its top row stepped above it", [](test::CTestBitmap& p) { p.Fill(52, 35, 54, 36); }, true},
+        {"a column stepped right of the middle row's run", [](test::CTestBitmap& p) { p.Fill(55, 38, 56, 40); }, true},
+        {"two rows stepped below it", [](test::CTestBitmap& p) { p.Fill(47, 45, 49, 47); }, false},
+        {"a stave line under it", [](test::CTestBitmap& p) { p.Fill(30, 45, 80, 47); }, false},
+        {"a stroke touching its right side", [](test::CTestBitmap& p) { p.Fill(55, 30, 57, 50); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CTestBitmap page(100, 80);
+        page.Fill(46, 36, 55, 45);
+        c.draw(page);
+        const CRleImage image = test::BuildImage(page);
+        EXPECT_EQ(DotStandsFree(image, 46, 55, 36, 45), c.free);
+    }
+}
+
 }  // namespace
 }  // namespace corv

@@ -7,6 +7,7 @@
 #include "TestPages.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CStaveParams.h"
+#include "recognition/driver/TSystemTable.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -153,6 +154,32 @@ TEST(FlagCountTest, BlankSideAndSolidBlockCarryNoFlag) {
             EXPECT_EQ(CountFlags(image, stem, TRect32{}, hangDown, box, params), 0) << "stem at x " << stem.left;
         }
     }
+}
+
+// A page turned straight by shears leaves a stave line in steps: the piece of it on one row, shorter than a whole
+// line's run, joins the end of a flag's tail to the barline beside it. The trace passes over that row as over a
+// crossing line and does not follow the barline away past the stem's end: the flag counts.
+TEST(FlagCountTest, AFlagTailJoinedToABarlineByAStepOfALineIsTraced) {
+    test::CTestBitmap page(240, 240);
+    page.Fill(100, 40, 103, 140);  // an up stem
+    for (int y = 40; y <= 50; ++y)
+        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    for (int y = 51; y < 79; ++y)
+        page.Fill(108 + (y - 50) / 2, y, 113 + (y - 50) / 2, y + 1);  // its tail, down and to the right
+    page.Fill(135, 60, 140, 220);                                     // a barline running on below the stem
+    page.Fill(118, 79, 138, 80);  // the stave line at y 80: a step of it on row 79, the rest below
+    page.Fill(40, 80, 200, 82);
+    const CRleImage image = test::BuildImage(page);
+    TStaveEntry entry = test::StaveEntry(20, 220, 0);
+    for (TStaveSample& sample : entry.samples)
+        for (int j = 0; j < 5; ++j)
+            sample.y[static_cast<std::size_t>(j)] = 60 + 20 * j;
+    entry.typicalBlack = 15;
+    CStaveParams params;
+    params.staveHeight = 80;
+    params.entry = &entry;
+    TRect32 box;
+    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
 }
 
 }  // namespace
