@@ -306,14 +306,37 @@ void CMidiMeasure::RemoveAllEvents(bool deleteEvents) {
     m_clearing = false;
 }
 
+void CMidiMeasure::RemoveAllEventsForRefill() {
+    PlaceAsideEvents();
+    // Taken out first, they keep their instruments counted by no one while the rest goes, so the last note of
+    // an instrument that leaves finds no program change to take with it; back in, they are counted again
+    // before the refill's first note would ask for a new one.
+    std::vector<CMidiTrackEvent*> kept;
+    for (CMidiTrackEvent* event : m_events) {
+        if (event && CMidiTrack::IsAutoProgramChange(*event))
+            kept.push_back(event);
+    }
+    for (CMidiTrackEvent* event : kept)
+        RemoveEvent(event, false);
+    RemoveAllEvents(true);
+    for (CMidiTrackEvent* event : kept)
+        AddEvent(event);
+}
+
 void CMidiMeasure::AddInstrumentUses() {
-    for (CMidiTrackEvent* event : m_events)
+    // The first use of an instrument may add its track's program change to this list: it is booked then.
+    const std::vector<CMidiTrackEvent*> events = m_events;
+    for (CMidiTrackEvent* event : events)
         Book(*event, true);
 }
 
 void CMidiMeasure::ReleaseInstrumentUses() {
-    for (CMidiTrackEvent* event : m_events)
-        Book(*event, false);
+    // The last use of an instrument may take its track's program change out of this list.
+    const std::vector<CMidiTrackEvent*> events = m_events;
+    for (CMidiTrackEvent* event : events) {
+        if (std::find(m_events.begin(), m_events.end(), event) != m_events.end())
+            Book(*event, false);
+    }
 }
 
 void CMidiMeasure::UnlinkAllEvents() {

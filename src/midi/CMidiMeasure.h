@@ -66,6 +66,12 @@ public:
     // is not in the list sends the event to the end. An event's end event follows it.
     void RepositionEvent(CMidiTrackEvent* event, const CMidiTrackEvent* anchor);
     void RemoveAllEvents(bool deleteEvents);
+    // Empties the measure for a refill from its score measure or its drum plan: every event is deleted but the
+    // track's automatic program changes, which stay where they are, so that the track goes on sending the
+    // programs of its instruments from its start.
+    void RemoveAllEventsForRefill();
+    // True while RemoveAllEvents empties the measure.
+    bool IsClearing() const { return m_clearing; }
     // Merges the end events kept aside while their placement was deferred (CMidi::DeferEndPlacement) into the
     // list, each where placing it at its last asked placement would have put it.
     void PlaceAsideEvents();

@@ -545,6 +545,16 @@ void CMidiPart::FlushPendingUpdates(bool reapplyStyles) {
     }
     m_pending.clear();
     m_work.clear();
+    // A refilled first measure may have lost a staff's own program change while later bars still play its
+    // instrument: each track that played anew brings them in step.
+    std::vector<CMidiTrack*> tracks;
+    for (CMidiMeasure* measure : pending) {
+        if (CMidiTrack* track = measure->GetTrack();
+            track && std::find(tracks.begin(), tracks.end(), track) == tracks.end())
+            tracks.push_back(track);
+    }
+    for (CMidiTrack* track : tracks)
+        track->RefreshAutoProgramChanges();
 }
 
 bool CMidiPart::HasSelection() const {

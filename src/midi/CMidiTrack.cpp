@@ -13,6 +13,7 @@
 #include "midi/CMidiMetaText.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
+#include "midi/CMidiProgramChange.h"
 #include "midi/CMidiSystem.h"
 #include "midi/MidiCaptions.h"
 #include "midi/MidiStatus.h"
@@ -30,6 +31,14 @@ bool IsKind(const CMidiTrackEvent* event, int status, int type) {
 
 bool IsEndOfTrack(const CMidiTrackEvent* event) {
     return IsKind(event, kMidiMeta, kMetaEndOfTrack);
+}
+
+bool HoldsAutoProgramChange(const CMidiMeasure& measure) {
+    const std::vector<CMidiTrackEvent*>& events = measure.GetEvents();
+    return std::any_of(events.begin(), events.end(), [](const CMidiTrackEvent* event) {
+        const auto* change = dynamic_cast<const CMidiProgramChange*>(event);
+        return change && change->FollowsInstrument();
+    });
 }
 
 }  // namespace
@@ -159,6 +168,10 @@ void CMidiTrack::PlaceMeasure(CMidiMeasure& measure, CMidiSystem* system, int po
         system->SetMeasureSlot(m_slotIndex, &measure);
     RelinkMeasures(position);
     measure.AddInstrumentUses();
+    // A new first measure takes the program changes the track sends from its start; a measure that comes
+    // back with one of them may meet the one made while it was away.
+    if (position == 0 || HoldsAutoProgramChange(measure))
+        RefreshAutoProgramChanges();
     if (KeepsEndAtLastMeasure())
         UpdateEndOfTrack();
 }
@@ -194,6 +207,8 @@ std::unique_ptr<CMidiMeasure> CMidiTrack::TakeMeasure(CMidiMeasure* measure, boo
         return nullptr;
     if (CMidiTrackEvent* end = GetEndOfTrack(); end && end->GetMidiMeasure() == measure)
         measure->RemoveEvent(end, true);
+    // The track's program changes leave with its first measure: the next measure takes them.
+    const bool heldAutoProgramChange = index == 0 || HoldsAutoProgramChange(*measure);
     measure->ReleaseInstrumentUses();
     if (m_part)
         m_part->RemovePending(measure);
@@ -213,6 +228,8 @@ std::unique_ptr<CMidiMeasure> CMidiTrack::TakeMeasure(CMidiMeasure* measure, boo
     }
     if (last && last->GetMeasure(m_slotIndex) == measure)
         last->SetMeasureSlot(m_slotIndex, nullptr);
+    if (heldAutoProgramChange)
+        RefreshAutoProgramChanges();
     if (KeepsEndAtLastMeasure())
         UpdateEndOfTrack();
     return taken;
@@ -485,7 +502,8 @@ int CMidiTrack::GetNoteInstrumentUseCount(const CMidiInstrument* instrument) con
 }
 
 void CMidiTrack::AddInstrumentUse(CMidiInstrument* instrument) {
-    ++m_instrumentUses[instrument];
+    if (++m_instrumentUses[instrument] == 1)
+        EnsureProgramChange(instrument);
 }
 
 void CMidiTrack::RemoveInstrumentUse(CMidiInstrument* instrument) {
@@ -494,8 +512,108 @@ void CMidiTrack::RemoveInstrumentUse(CMidiInstrument* instrument) {
         return;
     if (found->second > 0)
         --found->second;
-    if (found->second <= 0)
+    const int left = found->second;
+    if (left <= 0)
         m_instrumentUses.erase(found);
+    // The automatic program change alone is left: no event plays the instrument any more.
+    if (left == 1 && !m_changingAutoPrograms && TakesAutoProgramChanges())
+        RemoveAutoProgramChange(instrument);
+}
+
+bool CMidiTrack::TakesAutoProgramChanges() const {
+    return !m_conductor && (GetStaff() || (m_part && m_part->GetDrumTrack() == this));
+}
+
+bool CMidiTrack::IsAutoProgramChange(const CMidiTrackEvent& event) {
+    const auto* change = dynamic_cast<const CMidiProgramChange*>(&event);
+    const CMidiTrack* track = change ? change->GetTrack() : nullptr;
+    return track && change->FollowsInstrument() && track->TakesAutoProgramChanges();
+}
+
+CMidiProgramChange* CMidiTrack::FindAutoProgramChange(const CMidiInstrument* instrument) const {
+    if (!instrument)
+        return nullptr;
+    for (const auto& measure : m_measures) {
+        for (CMidiTrackEvent* event : measure->GetEvents()) {
+            auto* change = dynamic_cast<CMidiProgramChange*>(event);
+            if (change && change->FollowsInstrument() && change->GetInstrument() == instrument)
+                return change;
+        }
+    }
+    return nullptr;
+}
+
+CMidiProgramChange* CMidiTrack::EnsureProgramChange(CMidiInstrument* instrument) {
+    if (!instrument || m_changingAutoPrograms || !TakesAutoProgramChanges())
+        return nullptr;
+    if (CMidiProgramChange* found = FindAutoProgramChange(instrument))
+        return found;
+    // A first measure that is being emptied takes nothing new: the next settling of the part brings it back.
+    CMidiMeasure* first = GetFirstMeasure();
+    if (!first || first->IsClearing())
+        return nullptr;
+    CMidi* midi = GetMidi();
+    m_changingAutoPrograms = true;
+    auto* change = new CMidiProgramChange(midi ? midi->NewObjectId() : 0);
+    change->SetFollowInstrument(true);
+    change->SetOffsets(0, 0);
+    first->AddEvent(change);
+    change->SetInstrument(instrument);
+    m_changingAutoPrograms = false;
+    return change;
+}
+
+void CMidiTrack::RemoveAutoProgramChange(CMidiInstrument* instrument) {
+    if (m_changingAutoPrograms || !TakesAutoProgramChanges())
+        return;
+    CMidiProgramChange* change = FindAutoProgramChange(instrument);
+    CMidiMeasure* measure = change ? change->GetMidiMeasure() : nullptr;
+    // A measure being emptied lets it go with the rest.
+    if (!measure || measure->IsClearing())
+        return;
+    m_changingAutoPrograms = true;
+    measure->RemoveEvent(change, true);
+    m_changingAutoPrograms = false;
+}
+
+void CMidiTrack::RefreshAutoProgramChanges() {
+    if (!TakesAutoProgramChanges())
+        return;
+    // Per instrument its automatic program changes, from the first measure on.
+    std::map<CMidiInstrument*, std::vector<CMidiProgramChange*>> automatic;
+    for (const auto& measure : m_measures) {
+        for (CMidiTrackEvent* event : measure->GetEvents()) {
+            auto* change = dynamic_cast<CMidiProgramChange*>(event);
+            if (change && change->FollowsInstrument() && change->GetInstrument())
+                automatic[change->GetInstrument()].push_back(change);
+        }
+    }
+    // One stays for an instrument that other events play, at the start of the first measure; the rest go.
+    CMidiMeasure* first = GetFirstMeasure();
+    const bool saved = m_changingAutoPrograms;
+    m_changingAutoPrograms = true;
+    for (const auto& [instrument, changes] : automatic) {
+        const bool played = GetInstrumentUseCount(instrument) > static_cast<int>(changes.size());
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            CMidiProgramChange* change = changes[i];
+            CMidiMeasure* measure = change->GetMidiMeasure();
+            if (!played || i > 0 || !first) {
+                measure->RemoveEvent(change, true);
+            } else if (measure != first || change->GetOffset() != 0 || change->GetNotatedOffset() != 0) {
+                measure->RemoveEvent(change, false);
+                change->SetOffsets(0, 0);
+                first->AddEvent(change);
+            }
+        }
+    }
+    m_changingAutoPrograms = saved;
+    std::vector<CMidiInstrument*> missing;
+    for (const auto& [instrument, count] : m_instrumentUses) {
+        if (count > 0 && automatic.find(instrument) == automatic.end())
+            missing.push_back(instrument);
+    }
+    for (CMidiInstrument* instrument : missing)
+        EnsureProgramChange(instrument);
 }
 
 void CMidiTrack::AddNoteInstrumentUse(CMidiInstrument* instrument) {
@@ -516,17 +634,29 @@ void CMidiTrack::RemoveNoteInstrumentUse(CMidiInstrument* instrument) {
 }
 
 void CMidiTrack::BookEventUse(const CMidiEvent& event, CMidiInstrument& instrument) {
-    if (event.GetStatusByte() == kMidiNoteOn)
+    if (event.GetStatusByte() == kMidiNoteOn) {
         AddNoteInstrumentUse(&instrument);
-    else
-        AddInstrumentUse(&instrument);
+        return;
+    }
+    // A program change that follows its instrument is counted, but is no reason to make another one.
+    const auto* change = dynamic_cast<const CMidiProgramChange*>(&event);
+    const bool saved = m_changingAutoPrograms;
+    m_changingAutoPrograms = saved || (change && change->FollowsInstrument());
+    AddInstrumentUse(&instrument);
+    m_changingAutoPrograms = saved;
 }
 
 void CMidiTrack::ReleaseEventUse(const CMidiEvent& event, CMidiInstrument& instrument) {
-    if (event.GetStatusByte() == kMidiNoteOn)
+    if (event.GetStatusByte() == kMidiNoteOn) {
         RemoveNoteInstrumentUse(&instrument);
-    else
-        RemoveInstrumentUse(&instrument);
+        return;
+    }
+    // The automatic program change that leaves is still in its measure's list: it must not remove itself.
+    const auto* change = dynamic_cast<const CMidiProgramChange*>(&event);
+    const bool saved = m_changingAutoPrograms;
+    m_changingAutoPrograms = saved || (change && change->FollowsInstrument());
+    RemoveInstrumentUse(&instrument);
+    m_changingAutoPrograms = saved;
 }
 
 void CMidiTrack::NotifyInstrumentsChanged() {

@@ -25,6 +25,7 @@ class CMidiInstrument;
 class CMidiMeasure;
 class CMidiNote;
 class CMidiPart;
+class CMidiProgramChange;
 class CMidiStylesGroup;
 class CMidiSystem;
 class CMidiTrack;
@@ -139,6 +140,20 @@ public:
     void BookEventUse(const CMidiEvent& event, CMidiInstrument& instrument);
     void ReleaseEventUse(const CMidiEvent& event, CMidiInstrument& instrument);
 
+    // Automatic program changes: a staff's track and the drum track send the program of every instrument they
+    // play from their start, through one program change per instrument that follows it, made when the first
+    // event with the instrument comes and removed when the last one goes. Other tracks carry their program
+    // changes as ordinary events. EnsureProgramChange answers the track's one for the instrument, made when
+    // the track has none and a first measure to hold it.
+    bool TakesAutoProgramChanges() const;
+    static bool IsAutoProgramChange(const CMidiTrackEvent& event);
+    CMidiProgramChange* FindAutoProgramChange(const CMidiInstrument* instrument) const;
+    CMidiProgramChange* EnsureProgramChange(CMidiInstrument* instrument);
+    void RemoveAutoProgramChange(CMidiInstrument* instrument);
+    // Brings the automatic program changes in step with the instruments the track's other events play, after
+    // a rebuild emptied the measure that held one while other measures still play its instrument.
+    void RefreshAutoProgramChanges();
+
     // After the division changed: staff tracks (and the conductor of a score-linked part) are queued for
     // regeneration; every other track puts each event back at its old absolute tick in the new grid.
     void Rescale(std::int32_t oldDivision, std::int32_t newDivision);
@@ -172,6 +187,7 @@ private:
     int m_lowestKey = -1;
     int m_highestKey = -1;
     bool m_conductor = false;
+    bool m_changingAutoPrograms = false;
     int m_slotIndex = -1;
 };
 

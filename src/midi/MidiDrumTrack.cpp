@@ -66,9 +66,11 @@ void CMidiMeasure::FillFromDrumPattern(CDrumData* pattern) {
             controls[i]->SetInstrument(percussion);
         }
     }
-    RemoveAllEvents(true);
-    if (!pattern)
+    if (!pattern) {
+        RemoveAllEvents(true);
         return;
+    }
+    RemoveAllEventsForRefill();
     for (auto& control : controls) {
         if (control)
             AddEvent(control.release());

@@ -88,6 +88,9 @@ bool CMidiTrackEvent::SetTimeWithUndo(COperationRecorder* recorder, std::int32_t
 bool CMidiTrackEvent::DeleteWithUndo(COperationRecorder* recorder) {
     if (!m_measure || IsScoreLinked())
         return false;
+    // A staff's own program change goes with the last event of its instrument, never on its own.
+    if (CMidiTrack::IsAutoProgramChange(*this))
+        return true;
     // The operation deletes this event: nothing of it may be touched after the change.
     CMidiTrack* track = IsEndOfTrack(*this) ? nullptr : GetTrack();
     return InUndoGroup(recorder, kUndoDeleteMidiEvent, [&] {

@@ -417,10 +417,10 @@ bool ResyncMeasures(const std::vector<CMidiMeasure*>& measures, COperationRecord
     if (ok)
         ok = TieAcrossMeasures(recorder, build);
 
-    // 9. The MIDI measures are emptied ...
+    // 9. The MIDI measures are emptied (the track's automatic program changes stay) ...
     for (const auto& [midiMeasure, measure] : pairs) {
         midiMeasure->RemoveAllGroups();
-        midiMeasure->RemoveAllEvents(true);
+        midiMeasure->RemoveAllEventsForRefill();
     }
     if (CMidiTrack* track = pairs.front().first->GetTrack())
         track->UpdateEndOfTrack();
@@ -436,6 +436,10 @@ bool ResyncMeasures(const std::vector<CMidiMeasure*>& measures, COperationRecord
         if (neighbour && !rebuilt && neighbour->GetMeasure())
             FillMidiMeasure(*neighbour->GetMeasure(), *neighbour);
     }
+    // A program change kept for an instrument that no note plays any more goes, one for an instrument that
+    // came with the refill is made.
+    if (CMidiTrack* track = pairs.front().first->GetTrack())
+        track->RefreshAutoProgramChanges();
     // Redo ends with the times of the new content.
     for (std::size_t i = 0; i < scratchPairs.size() && ok; ++i)
         ok = recorder->Do(std::make_unique<COpMeasureTimesRecalc>(pairs[i].second));

@@ -183,6 +183,8 @@ bool CVerticalEventChunk::PlaceInVoice(CDurationChunk& chunk, int newSlot, int o
     // after it: the measure spells again.
     if (CarriesAccidentals(&chunk) || CarriesAccidentals(occupant))
         RefreshPitches();
+    // Each voice plays its own instrument: the MIDI twin hears of the chords' new voices.
+    ReportChanged();
     CoveredNotesMayHaveChanged(*this);
     return true;
 }
@@ -213,9 +215,12 @@ bool CVerticalEventChunk::ReorderVoices(const std::array<int, kVoiceSlots>& orde
         if (chunk)
             chunk->SetVoiceIndex(slot);
     }
-    // As for one chord placed in another slot: the order of the accidentals changes.
+    // As for one chord placed in another slot: the order of the accidentals changes, and the instruments the
+    // chords play.
     if (std::any_of(m_voices.begin(), m_voices.end(), CarriesAccidentals))
         RefreshPitches();
+    if (m_voices != before)
+        ReportChanged();
     return true;
 }
 

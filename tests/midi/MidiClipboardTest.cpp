@@ -542,6 +542,46 @@ TEST_F(MidiClipboardScoreTest, PasteAndCutReachTheScore) {
     EXPECT_EQ(test::SnapshotScore(m_doc.m_score), before);
 }
 
+// The MIDI window's Cut of a whole bar of a staff's track, its program change at the start among the selected
+// events: the bar's notes leave the score, the program change stays as long as the staff's later notes play its
+// instrument, and one undo gives the score's bytes back. Cutting the rest leaves no note of the instrument, and
+// the program change goes with the last one.
+TEST_F(MidiClipboardScoreTest, TheCutCommandKeepsTheStaffsOwnProgramChange) {
+    AddChord(0, {test::kC4});
+    AddChord(1, {test::kE4});
+    m_twins.BuildFromScore(&m_doc.m_score);
+    CMidiTrack& track = *MidiBar(0).GetTrack();
+    CMidiInstrument* instrument = Staff().GetVoice(0);
+    const CMidiProgramChange* own = track.FindAutoProgramChange(instrument);
+    ASSERT_NE(own, nullptr);
+    const std::int32_t ownId = own->GetId();
+    ASSERT_EQ(own->GetMidiMeasure(), &MidiBar(0));
+    const std::vector<std::uint8_t> before = test::SnapshotScore(m_doc.m_score);
+
+    CMidiPart& part = *track.GetPart();
+    part.DeselectAll(true);
+    for (CMidiTrackEvent* event : MidiBar(0).GetEvents())
+        event->Select();
+    ASSERT_TRUE(CutSelectedMidi(m_clipboard, part, false));
+    EXPECT_TRUE(Heads(0).empty());
+    EXPECT_EQ(Heads(1), (std::vector<std::pair<int, double>>{{64, 0}}));
+    EXPECT_NE(MidiBar(0).FindEvent(ownId), nullptr) << "the staff's own program change stays";
+    EXPECT_EQ(track.FindAutoProgramChange(instrument), MidiBar(0).FindEvent(ownId));
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_EQ(test::SnapshotScore(m_doc.m_score), before);
+    EXPECT_NE(track.FindAutoProgramChange(instrument), nullptr);
+    m_doc.m_history.DropRedoTail();
+
+    part.SelectAll(true);
+    ASSERT_TRUE(CutSelectedMidi(m_clipboard, part, false));
+    EXPECT_TRUE(Heads(0).empty());
+    EXPECT_TRUE(Heads(1).empty());
+    EXPECT_EQ(track.FindAutoProgramChange(instrument), nullptr);
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_EQ(test::SnapshotScore(m_doc.m_score), before);
+    EXPECT_NE(track.FindAutoProgramChange(instrument), nullptr);
+}
+
 // The staff's track sends its instrument's program from its start through a program change that follows the
 // instrument: the clipboard's cut of everything in the bar takes the notes and a program change with a program
 // of its own, and leaves that one.

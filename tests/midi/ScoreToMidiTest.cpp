@@ -28,6 +28,7 @@
 #include "midi/CMidiScoreTwins.h"
 #include "midi/CMidiSysExEvent.h"
 #include "midi/CMidiTempo.h"
+#include "midi/CMidiTrack.h"
 #include "midi/MidiTestModel.h"
 #include "midi/ScoreMidiFixture.h"
 #include "model/CLongChunkEnd.h"
@@ -328,6 +329,72 @@ TEST_F(ScoreToMidiTest, InsertingANoteWithFixedChannelsMarksItsInstrumentUntilUn
     EXPECT_FALSE(voice->IsFixedChannel());
 }
 
+// The automatic program changes of a staff's track, as (offset, program) per bar, of every instrument.
+std::vector<std::vector<std::pair<std::int32_t, int>>> AutoPrograms(const CMidiTrack& track,
+                                                                    const CMidiInstrument* instrument) {
+    std::vector<std::vector<std::pair<std::int32_t, int>>> bars;
+    for (int m = 0; m < track.GetMeasureCount(); ++m) {
+        bars.emplace_back();
+        for (const CMidiTrackEvent* event : track.GetMeasure(m)->GetEvents()) {
+            const auto* change = dynamic_cast<const CMidiProgramChange*>(event);
+            if (change && change->FollowsInstrument() && change->GetInstrument() == instrument)
+                bars.back().emplace_back(change->GetOffset(), change->GetProgram());
+        }
+    }
+    return bars;
+}
+
+// A staff's track sends the program of the instrument it plays from its start: the first note with the
+// instrument, wherever it stands, brings one program change that follows the instrument to the start of the
+// first bar; more notes bring no more; when the last note goes, so does the program change. The MIDI editor's
+// delete leaves it alone, and undo and redo of the note bring the track's program change in step.
+TEST_F(ScoreToMidiTest, AStaffsTrackSendsItsInstrumentsProgramFromItsStart) {
+    CMidiTrack& track = *MidiBar(0).GetTrack();
+    CMidiInstrument* voice = Staff().GetVoice(0);
+    ASSERT_NE(voice, nullptr);
+    voice->SetProgram(40);
+    using TBars = std::vector<std::vector<std::pair<std::int32_t, int>>>;
+    const TBars none(3);
+    const TBars atStart{{{0, 40}}, {}, {}};
+    EXPECT_EQ(AutoPrograms(track, voice), none) << "an empty staff plays nothing";
+
+    CStemChunk* later = AddChord(1, {kG4});
+    EXPECT_EQ(AutoPrograms(track, voice), atStart);
+    AddChord(2, {kC4, kE4});
+    EXPECT_EQ(AutoPrograms(track, voice), atStart) << "one program change per instrument";
+    EXPECT_EQ(track.FindAutoProgramChange(voice), track.EnsureProgramChange(voice));
+
+    CMidiProgramChange* change = track.FindAutoProgramChange(voice);
+    ASSERT_NE(change, nullptr);
+    EXPECT_TRUE(CMidiTrack::IsAutoProgramChange(*change));
+    EXPECT_TRUE(change->DeleteWithUndo(&m_doc.m_recorder));
+    EXPECT_EQ(AutoPrograms(track, voice), atStart) << "the editor's delete leaves the staff's own change";
+
+    // The notes go one chord after the other; the change goes with the last.
+    later->GetVerticalEvent()->DetachFromMeasure(Bar(1), true, nullptr);
+    EXPECT_EQ(AutoPrograms(track, voice), atStart);
+    CStemChunk* chord = AddChord(0, {});
+    const auto chunks = Bar(2).GetChunks();
+    for (CMeasureChunk* chunk : std::vector<CMeasureChunk*>(chunks.begin(), chunks.end())) {
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+            event->DetachFromMeasure(Bar(2), true, nullptr);
+    }
+    EXPECT_EQ(AutoPrograms(track, voice), none);
+    EXPECT_EQ(track.GetInstrumentUseCount(voice), 0);
+
+    m_doc.m_recorder.Begin(44164);
+    ASSERT_NE(CreateNote(&m_doc.m_recorder, *chord, kG4), nullptr);
+    ASSERT_TRUE(m_doc.m_recorder.End());
+    EXPECT_EQ(AutoPrograms(track, voice), atStart);
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_EQ(AutoPrograms(track, voice), none);
+    ASSERT_TRUE(m_doc.m_history.Redo());
+    EXPECT_EQ(AutoPrograms(track, voice), atStart);
+    // A fresh build of the twin gives the same.
+    m_twins.BuildFromScore(&m_doc.m_score);
+    EXPECT_EQ(AutoPrograms(*MidiBar(0).GetTrack(), voice), atStart);
+}
+
 TEST_F(ScoreToMidiTest, AnArpeggioRollsItsChordAndUndoPlaysItTogetherAgain) {
     // Half notes of 240 ticks at division 120: playback 64 spreads over half the shortest note, 120 ticks,
     // in three equal steps for three keys.
@@ -622,9 +689,10 @@ TEST_F(ScoreToMidiTest, TheDrumTrackPartPlaysTheDrumPlanThroughThePercussionInst
     CMidiInstrument* percussion = m_document.m_instruments.GetPercussionInstrument();
     const CMidiMeasure& first = *drums->GetMeasure(0);
     EXPECT_TRUE(NotesOf(first).empty());
-    ASSERT_EQ(first.GetEventCount(), 2) << "the pan and volume of the percussion instrument";
+    ASSERT_EQ(first.GetEventCount(), 3) << "the program, pan and volume of the percussion instrument";
     for (const CMidiTrackEvent* event : first.GetEvents())
-        EXPECT_EQ(dynamic_cast<const CMidiControlEvent&>(*event).GetInstrument(), percussion);
+        EXPECT_EQ(dynamic_cast<const CMidiEvent&>(*event).GetInstrument(), percussion);
+    EXPECT_EQ(drums->FindAutoProgramChange(percussion), first.GetEvents().front());
     for (int bar = 1; bar < 3; ++bar) {
         const std::vector<const CMidiNote*> notes = NotesOf(*drums->GetMeasure(bar));
         ASSERT_EQ(notes.size(), 2u) << bar;
@@ -642,6 +710,17 @@ TEST_F(ScoreToMidiTest, TheDrumTrackPartPlaysTheDrumPlanThroughThePercussionInst
     ASSERT_EQ(drums->GetMeasureCount(), 4);
     EXPECT_TRUE(NotesOf(*drums->GetMeasure(0)).empty());
     EXPECT_EQ(NotesOf(*drums->GetMeasure(1)).size(), 2u);
+    // The track still sends the percussion instrument's program from its start, once.
+    const CMidiProgramChange* program = drums->FindAutoProgramChange(percussion);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->GetMidiMeasure(), drums->GetMeasure(0));
+    EXPECT_EQ(program->GetOffset(), 0);
+    int programs = 0;
+    for (int bar = 0; bar < drums->GetMeasureCount(); ++bar) {
+        for (const CMidiTrackEvent* event : drums->GetMeasure(bar)->GetEvents())
+            programs += dynamic_cast<const CMidiProgramChange*>(event) ? 1 : 0;
+    }
+    EXPECT_EQ(programs, 1);
 
     // No drum part: the track goes.
     m_doc.m_score.SetDrumTrackPart(nullptr);

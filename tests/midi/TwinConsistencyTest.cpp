@@ -18,6 +18,7 @@
 #include "midi/CMidiDurationEvent.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
+#include "midi/CMidiProgramChange.h"
 #include "midi/CMidiTempo.h"
 #include "midi/CMidiTrack.h"
 #include "midi/MidiResync.h"
@@ -314,6 +315,46 @@ TEST_F(TwinConsistencyTest, ShiftingANoteTiedOverTheBarlineKeepsTheLaterBarInSte
         ASSERT_TRUE(m_doc.m_history.Redo());
         EXPECT_EQ(Compare(), "") << "after redoing a shift by " << steps;
     }
+}
+
+// Each voice of a staff plays its own instrument, which its track sends from its start. A chord moved to another
+// voice plays that voice's instrument at once, and the track gains the program change of it; undo gives the chord
+// its first voice's instrument back and takes the program change away again. After each step the twin is as a
+// fresh build makes it.
+TEST_F(TwinConsistencyTest, AChordMovedToAnotherVoicePlaysThatVoicesInstrument) {
+    CMidiInstrument* first = Staff().GetVoice(0);
+    CMidiInstrument* third = Staff().GetVoice(2);
+    ASSERT_TRUE(first && third && first != third);
+    CStemChunk* chord = Chords().front();
+    ASSERT_EQ(chord->GetVoice(), 0);
+    const auto played = [chord] {
+        std::vector<const CMidiInstrument*> instruments;
+        for (const CNoteChunk* head : chord->GetNotes()) {
+            const auto* note = dynamic_cast<const CMidiNote*>(head->GetMidiObject());
+            instruments.push_back(note ? note->GetInstrument() : nullptr);
+        }
+        return instruments;
+    };
+    const auto track = [this]() -> const CMidiTrack& { return *MidiBar(0).GetTrack(); };
+    using TInstruments = std::vector<const CMidiInstrument*>;
+    ASSERT_EQ(played(), (TInstruments{first, first}));
+    EXPECT_EQ(track().FindAutoProgramChange(third), nullptr);
+
+    COperationRecorder& recorder = m_doc.m_recorder;
+    recorder.Begin(kEditStep);
+    ASSERT_TRUE(chord->SetVoiceWithUndo(&recorder, 2));
+    ASSERT_TRUE(recorder.End());
+    EXPECT_EQ(played(), (TInstruments{third, third}));
+    EXPECT_NE(track().FindAutoProgramChange(third), nullptr);
+    EXPECT_NE(track().FindAutoProgramChange(first), nullptr) << "the other chords still play the first voice";
+    EXPECT_EQ(Compare(), "");
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_EQ(played(), (TInstruments{first, first}));
+    EXPECT_EQ(track().FindAutoProgramChange(third), nullptr);
+    EXPECT_EQ(Compare(), "");
+    ASSERT_TRUE(m_doc.m_history.Redo());
+    EXPECT_EQ(played(), (TInstruments{third, third}));
+    EXPECT_EQ(Compare(), "");
 }
 
 // An accent plays its chord louder, and a note of the chord tied on into the next bar keeps that loudness: the
