@@ -4,6 +4,7 @@
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
 #include "editor/CScoreEditor.h"
+#include "editor/IEditorDialogs.h"
 #include "editor/IPropertyDialogs.h"
 #include "editor/IScoreEditorHost.h"
 #include "editor/StaffPropValues.h"
@@ -56,6 +57,8 @@ constexpr std::int32_t kUndoTempoProperties = 44111;
 constexpr std::int32_t kUndoChangeExpression = 44190;
 // Document preference "Minimize reformating": staff changes keep the bars' widths within each line.
 constexpr std::int32_t kPropMinimizeReformatting = 0x203B;
+// "The staff could not be changed ..." after a staff properties change the model refused.
+constexpr std::int32_t kStrStaffNotChanged = 90911;
 
 // One undo group around the apply steps; an empty or failed group records nothing.
 template <typename Apply>
@@ -151,7 +154,10 @@ bool CScoreEditor::EditStaffProperties(CStaff& staff, CStaffLayout* entry) {
         return true;
     const IPropertiesOwner* document = m_score.GetDocumentProperties();
     const bool keepSpacing = document != nullptr && document->GetPrefBool(kPropMinimizeReformatting);
-    ApplyStaffProperties(m_recorder, *part, staff, entry, values, keepSpacing);
+    // A change the model refuses (a staff whose beams or ties cannot be taken away cannot become tablature) is
+    // taken back whole; the user is told rather than left with a dialog that seemed to do nothing.
+    if (!ApplyStaffProperties(m_recorder, *part, staff, entry, values, keepSpacing) && m_dialogs != nullptr)
+        m_dialogs->ShowMessage(kStrStaffNotChanged);
     // The lines were laid out again: the editor's current line and row are found anew.
     ForceResync();
     return true;

@@ -8,6 +8,7 @@
 #include "base/COperationHistory.h"
 #include "base/ScoreKinds.h"
 #include "editor/EditorScore.h"
+#include "editor/IEditorDialogs.h"
 #include "editor/IPropertyDialogs.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
@@ -22,6 +23,7 @@
 #include "properties/IPropertiesOwner.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CTrillChunkData.h"
+#include "symbols/CStemChunk.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CKeySignatureChunk.h"
@@ -496,6 +498,39 @@ TEST_F(EditorStaffProperties, BackToStandardHidingAndMeasuresPerLine) {
     ClickStaff(0);
     EXPECT_EQ(s.builder.Staff(0).GetDrumKeyMaps(), edited);
     EXPECT_EQ(History().GetUndoCount(), 4);
+}
+
+// A staff holding a beam cannot become tablature: the model refuses, the score keeps its bytes, no undo step is
+// left, and the user is told instead of seeing the dialog close on nothing.
+TEST(EditorStaffPropertiesRefused, ATablatureChangeTheModelRefusesIsReportedAndChangesNothing) {
+    CEditorScore s{1, 1, 2, 0, [](CScoreBuilder& b) {
+                       b.Beam(0, {&b.Chord(0, 1, 0x4000, CDurationChunk::kEighth, {kG4}),
+                                  &b.Chord(0, 1, 0x5000, CDurationChunk::kEighth, {kA4})});
+                   }};
+    CScriptedPropertyDialogs dialogs;
+    struct CMessages : IEditorDialogs {
+        bool RunRepeatsDialog(std::uint32_t&) override { return false; }
+        bool ConfirmLineEndBarlineRemoval() override { return false; }
+        void ShowMessage(int id) override { shown.push_back(id); }
+        std::vector<int> shown;
+    } messages;
+    s.host.propertyDialogs = &dialogs;
+    s.Editor().SetDialogs(&messages);
+    dialogs.staff = [](TStaffPropValues& v) {
+        v.applyStaffType = 1;
+        v.typeIndex = 3;
+        v.TypeChanged();
+        return true;
+    };
+    CStaff& staff = s.builder.Staff(0);
+    const std::vector<std::uint8_t> before = SavePartRecords(s.builder.Part(0));
+
+    ASSERT_TRUE(s.Editor().EditStaffProperties(staff, nullptr));
+    EXPECT_FALSE(staff.IsTablature());
+    EXPECT_EQ(messages.shown, std::vector<int>{90911});
+    EXPECT_EQ(s.Document().m_history.GetUndoCount(), 0);
+    s.Score().Repaginate();
+    EXPECT_EQ(SavePartRecords(s.builder.Part(0)), before);
 }
 
 }  // namespace
