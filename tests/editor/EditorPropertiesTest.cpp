@@ -23,10 +23,10 @@
 #include "properties/IPropertiesOwner.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CTrillChunkData.h"
-#include "symbols/CStemChunk.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 
 #include <algorithm>
