@@ -200,8 +200,8 @@ TFigures Measure(const std::string& name) {
                     continue;
                 bool steps = true;
                 for (std::size_t k = 0; k < p.steps.size(); ++k)
-                    steps = steps && std::abs(p.steps[k] - map(pedal["steps"][k].get<double>(), y0).first) <=
-                                         heads.space;
+                    steps =
+                        steps && std::abs(p.steps[k] - map(pedal["steps"][k].get<double>(), y0).first) <= heads.space;
                 hit = hit || steps;
             }
             f.pedals.Add(hit);
@@ -215,10 +215,11 @@ TFigures Measure(const std::string& name) {
             std::printf("  %s: arc on no engraved curve on stave %d from %.0f to %.0f%s\n", name.c_str(), arc.stave,
                         arc.x0, arc.x1, arc.below ? " below" : " above");
         }
-    std::printf("%s: ties %d/%d, slurs %d/%d, hairpins %d/%d, pedal lines %d/%d; %d arcs on no engraved curve, %zu "
-                "hairpins found\n",
-                name.c_str(), f.ties.found, f.ties.total, f.slurs.found, f.slurs.total, f.hairpins.found,
-                f.hairpins.total, f.pedals.found, f.pedals.total, spare, recorder.hairpins.size());
+    std::printf(
+        "%s: ties %d/%d, slurs %d/%d, hairpins %d/%d, pedal lines %d/%d; %d arcs on no engraved curve, %zu "
+        "hairpins found\n",
+        name.c_str(), f.ties.found, f.ties.total, f.slurs.found, f.slurs.total, f.hairpins.found, f.hairpins.total,
+        f.pedals.found, f.pedals.total, spare, recorder.hairpins.size());
     return f;
 }
 
