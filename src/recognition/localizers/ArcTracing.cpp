@@ -249,8 +249,10 @@ bool CLongSymbolLocalizer::TraceArm(const TArmRules& rules, int x, int y, TArcPo
             // An arm that meets a staff line of its own stave and goes on beyond it (a tie whose middle stands
             // above the top line, its ends in the space below): the run just past the line that touches the
             // followed end carries the arm on.
+            // The band a staff line takes in the seed's test: the line's row and the tolerance either side.
+            const int band = 2 * ((f.s / 5 + 2) / 2) + 1;
             int across = row;
-            while (OnStaffLine(previousEnd, across) && std::abs(across - row) <= f.s / 4)
+            while (OnStaffLine(previousEnd, across) && std::abs(across - row) <= band)
                 across += dy;
             // The arm comes out below (or above) the line further outward: look for it up to a head width
             // out from the followed end.
