@@ -209,6 +209,9 @@ bool CLongSymbolLocalizer::TraceArm(const TArmRules& rules, int x, int y, TArcPo
         limit = rules.down ? f.Top(x) - tenth
                            : (m_stave > 0 ? m_staves[static_cast<std::size_t>(m_stave - 1)].Bottom(x) + tenth : 0);
     }
+    // Whether the limit is the arm's own stave's (the arm heads for the stave it stands over or under): there a
+    // long run ends the arm only on a staff line, since a flat arc just outside its stave is made of long runs.
+    const bool ownLimit = (y > f.Bottom(x)) != rules.down;
     int rs = 0;
     int re = 0;
     if (m_image->GetRowRun(x, y, rs, re) != kRunBlack)
@@ -245,7 +248,8 @@ bool CLongSymbolLocalizer::TraceArm(const TArmRules& rules, int x, int y, TArcPo
         const bool beyond = rules.down ? row > limit : row < limit;
         const int previousRow = row - dy;
         const int previousEnd = rules.left ? prevS : prevE - 1;
-        if (!rules.inside && e - s > 3 * f.T && (std::abs(dist) < f.s / 5 || beyond)) {
+        if (!rules.inside && e - s > 3 * f.T && (std::abs(dist) < f.s / 5 || beyond) &&
+            (!ownLimit || OnStaffLine(rules.left ? s : e - 1, row))) {
             // An arm that meets a staff line of its own stave and goes on beyond it (a tie whose middle stands
             // above the top line, its ends in the space below): the run just past the line that touches the
             // followed end carries the arm on.

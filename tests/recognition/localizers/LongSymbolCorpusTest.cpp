@@ -226,18 +226,16 @@ TFigures Measure(const std::string& name) {
 struct TGroup {
     const char* what;
     std::vector<std::string> pages;
-    double slurs, hairpins;  // the least percentages
+    double ties, slurs, hairpins;  // the least percentages
 };
 
-// Slurs and hairpins are held to their figures. Ties and pedal lines are printed and not yet held to theirs: a tie
-// above a head in the top space whose curve rises through the top staff line loses its arms at that line (they stop
-// there, too flat for an arc), and the pedal-line reader is still to come.
-TEST(LongSymbolCorpusTest, SlursAndHairpinsOfEngravedPagesAreFound) {
+// Pedal lines are printed and not yet held to their figure: the pedal-line reader is still to come.
+TEST(LongSymbolCorpusTest, TiesSlursAndHairpinsOfEngravedPagesAreFound) {
     const std::vector<TGroup> groups = {
-        {"clean 300 dpi", {"longsyms-300", "longpiano-300"}, 85, 90},
-        {"200 dpi", {"longsyms-200", "longpiano-200"}, 80, 85},
-        {"600 dpi", {"longsyms-600", "longpiano-600"}, 80, 85},
-        {"turned 1 degree", {"longsyms-300-rot1", "longsyms-300-rot-1", "longpiano-300-rot1"}, 80, 85},
+        {"clean 300 dpi", {"longsyms-300", "longpiano-300"}, 95, 85, 90},
+        {"200 dpi", {"longsyms-200", "longpiano-200"}, 90, 80, 85},
+        {"600 dpi", {"longsyms-600", "longpiano-600"}, 90, 80, 85},
+        {"turned 1 degree", {"longsyms-300-rot1", "longsyms-300-rot-1", "longpiano-300-rot1"}, 90, 80, 85},
     };
     for (const TGroup& group : groups) {
         SCOPED_TRACE(group.what);
@@ -248,6 +246,7 @@ TEST(LongSymbolCorpusTest, SlursAndHairpinsOfEngravedPagesAreFound) {
                     group.what, all.ties.Percent(), all.ties.total, all.slurs.Percent(), all.slurs.total,
                     all.hairpins.Percent(), all.hairpins.total, all.pedals.Percent(), all.pedals.total);
         EXPECT_GT(all.ties.total, 0);
+        EXPECT_GE(all.ties.Percent(), group.ties);
         EXPECT_GE(all.slurs.Percent(), group.slurs);
         EXPECT_GE(all.hairpins.Percent(), group.hairpins);
     }
