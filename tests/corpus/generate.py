@@ -54,6 +54,8 @@ FAMILIES = {
     "spans": 3,  # three-staff keyboard systems with chords whose one stem joins heads on all three staves
     "octaves": 1,  # 8va and 8vb lines short and across line breaks, with and without hooks; multi-measure rests; segno, coda
     "octpiano": 2,  # octave lines over, under and between the staves of piano systems; multi-measure rests
+    "longsyms": 1,  # ties, slurs over and under, short and over bars, across line breaks; hairpins under the staff
+    "longpiano": 2,  # the same on piano systems, hairpins between the staves, pedal lines with notches
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -154,6 +156,17 @@ PAGES = [
     ("octpiano-300", "octpiano", 300, "clean"),
     ("octpiano-600", "octpiano", 600, "clean"),
     ("octpiano-300-noise", "octpiano", 300, "noise"),
+    ("longsyms-200", "longsyms", 200, "clean"),
+    ("longsyms-300", "longsyms", 300, "clean"),
+    ("longsyms-600", "longsyms", 600, "clean"),
+    ("longsyms-300-noise", "longsyms", 300, "noise"),
+    ("longsyms-300-rot1", "longsyms", 300, "rot1"),
+    ("longsyms-300-rot-1", "longsyms", 300, "rot-1"),
+    ("longpiano-200", "longpiano", 200, "clean"),
+    ("longpiano-300", "longpiano", 300, "clean"),
+    ("longpiano-600", "longpiano", 600, "clean"),
+    ("longpiano-300-noise", "longpiano", 300, "noise"),
+    ("longpiano-300-rot1", "longpiano", 300, "rot1"),
 ]
 
 # Pages turned by up to 4 degrees either way, of other families than the melody: piano systems, choir systems
@@ -164,7 +177,7 @@ PAGES += [("%s-300-rot%s%s" % (family, sign, turn), family, 300, "rot%s%s" % (si
 
 # Families whose truth lists their notes.
 NOTE_FAMILIES = ("melody", "piano", "marks", "rhythms", "keystreble", "keysbass", "keysalto", "keystenor",
-                 "graces", "stemless", "meters")
+                 "graces", "stemless", "meters", "longsyms", "longpiano")
 # Families whose truth lists their grace notes.
 GRACE_FAMILIES = ("graces",)
 # Families whose truth lists their key signatures and the accidentals of their notes.
@@ -179,6 +192,8 @@ DYNAMIC_FAMILIES = ("dynamics", "dynpiano")
 REST_FAMILIES = ("restkinds", "melody", "piano", "choir")
 # Families whose truth lists their octave lines, multi-measure rests and segno and coda signs.
 SPAN_SIGN_FAMILIES = ("octaves", "octpiano")
+# Families whose truth lists their ties, slurs, hairpins and pedal lines.
+LONG_SYMBOL_FAMILIES = ("longsyms", "longpiano")
 
 BROKEN_GAP = 3  # pixels of white cut into every staff line, every BROKEN_STEP pixels
 BROKEN_STEP = 157
@@ -207,8 +222,12 @@ def staff_lines(ps_path):
     text = open(ps_path, "rb").read()
     mm_per_unit = float(re.search(rb"/output-scale ([\d.]+) def", text).group(1))
     groups = {}
+    # Lines drawn for a marking (a pedal bracket's line) follow the marking's source place; staff lines do not.
+    marked = [m.span(4) for m in LINES_RE.finditer(text)]
     for m in LINE_RE.finditer(text):
         x, y, dx, dy, x1, y1, w = map(float, m.groups())
+        if any(a <= m.start() < b for a, b in marked):
+            continue
         if dy != 0 or dx < 10:  # ledger lines and short strokes are no staff lines
             continue
         key = (round(x + x1, 4), dx, w)
@@ -1064,6 +1083,147 @@ def truth_span_signs(per_staff, scale, transform):
     return result
 
 
+# A slur or tie: its source place (the "(" or "~" that starts it), then "X Y moveto" and the curve's outline drawn
+# from there, its first curve running from one end to the other through two control points.
+ARC_RE = re.compile(rb"\(textedit:([^:)]*):(\d+):(\d+):\d+\) mark_URI\s+(-?[\d.]+) (-?[\d.]+) moveto\s+"
+                    rb"gsave currentpoint translate\s+[^\n]*setlinewidth\s+(-?[\d.]+) (-?[\d.]+) moveto "
+                    rb"((?:-?[\d.]+ ){6})curveto")
+# A hairpin or a piece of a pedal bracket: its source place ("\\<", "\\>" or "\\sustainOn"/"\\sustainOff"), then its
+# lines, each "X Y moveto" and "DX DY X1 Y1 THICKNESS draw_line" (from the point moved by X1, Y1 on by DX, DY).
+LINES_RE = re.compile(rb"\(textedit:([^:)]*):(\d+):(\d+):\d+\) mark_URI((?:\s+-?[\d.]+ -?[\d.]+ moveto\s+"
+                      rb"-?[\d.]+ -?[\d.]+ -?[\d.]+ -?[\d.]+ [\d.]+ draw_line)+)")
+LINE_PARTS_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+(-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) [\d.]+ draw_line")
+
+
+def long_symbols(ps_path, staves, per_staff):
+    """Per staff, its ties and slurs (the curve's two ends, whether it bows above them, and the centre x of the note
+    head at each end: the head nearest the end in x within two staff spaces, none for the free end of a
+    piece broken by a line end), its hairpins (box, crescendo or diminuendo, the head nearest each end) and its
+    pedal lines (box and the x of every notch between two pedal presses), each left to right, in staff-space units.
+    A curve or hairpin belongs to the staff whose nearest line is nearest it; a pedal line to the staff above it."""
+    text = open(ps_path, "rb").read()
+    lines_of = {}
+
+    def source(m):
+        path, line, col = m.group(1).decode(), int(m.group(2)), int(m.group(3))
+        path = path[2:] if path.startswith("//") else path
+        if path not in lines_of:
+            lines_of[path] = open(path, encoding="utf-8").read().split("\n")
+        return lines_of[path][line - 1][col:]
+
+    def staff_of(y):
+        return min(range(len(staves)), key=lambda k: min(abs(y - staves[k][0][2]), abs(y - staves[k][-1][2])))
+
+    def head_at(i, x, y):
+        near = [n for n in per_staff[i] if abs(n["x"] - x) < 2.0]
+        if not near:
+            return None
+        best = min(abs(n["x"] - x) for n in near)
+        # Of a chord's heads (one x), the nearest in y.
+        return min((n for n in near if abs(n["x"] - x) < best + 0.3), key=lambda n: abs(n["y"] - y))
+
+    result = [{"ties": [], "slurs": [], "hairpins": [], "pedals": []} for _ in staves]
+    for m in ARC_RE.finditer(text):
+        kind = {"~": "ties", "(": "slurs"}.get(source(m)[:1])
+        if kind is None:
+            raise SystemExit("curve from %r in %s" % (source(m)[:10], ps_path))
+        ox, oy = float(m.group(4)), float(m.group(5))
+        ax, ay = ox + float(m.group(6)), -(oy + float(m.group(7)))
+        v = [float(t) for t in m.group(8).split()]
+        bx, by = ox + v[4], -(oy + v[5])
+        control = -(oy + (v[1] + v[3]) / 2)
+        i = staff_of((ay + by) / 2)
+        first, last = head_at(i, ax, ay), head_at(i, bx, by)
+        result[i][kind].append({"from": (ax, ay), "to": (bx, by), "above": control < (ay + by) / 2,
+                                "first": first, "last": last})
+    pieces = []
+    for m in LINES_RE.finditer(text):
+        what = source(m)
+        segments = []
+        for p in LINE_PARTS_RE.finditer(m.group(4)):
+            x, y, dx, dy, x1, y1 = map(float, p.groups())
+            segments.append(((x + x1, -(y + y1)), (x + x1 + dx, -(y + y1 + dy))))
+        if what.startswith("\\<") or what.startswith("\\>"):
+            if len(segments) != 2:
+                raise SystemExit("hairpin of %d lines in %s" % (len(segments), ps_path))
+            left = [min(s, key=lambda q: q[0]) for s in segments]
+            right = [max(s, key=lambda q: q[0]) for s in segments]
+            x0, x1 = min(q[0] for q in left), max(q[0] for q in right)
+            ys = [q[1] for s in segments for q in s]
+            opening = abs(right[0][1] - right[1][1]) > abs(left[0][1] - left[1][1])
+            i = staff_of(sum(ys) / len(ys))
+            y = sum(ys) / len(ys)
+            result[i]["hairpins"].append({"box": (x0, min(ys), x1, max(ys)),
+                                          "kind": "crescendo" if opening else "diminuendo",
+                                          "first": head_at(i, x0, y), "last": head_at(i, x1, y)})
+        elif what.startswith("\\sustain"):
+            flat = [s for s in segments if abs(s[0][1] - s[1][1]) < 1e-3]
+            if len(flat) != 1:
+                raise SystemExit("pedal bracket without its line in %s" % ps_path)
+            y = flat[0][0][1]
+            x0, x1 = sorted((flat[0][0][0], flat[0][1][0]))
+            # A slanted stroke at an end is half a notch: the line goes on with the next piece.
+            left_notch = any(abs(s[0][0] - s[1][0]) > 0.1 and min(s[0][0], s[1][0]) < x0 + 0.6 for s in segments)
+            right_notch = any(abs(s[0][0] - s[1][0]) > 0.1 and max(s[0][0], s[1][0]) > x1 - 0.6 for s in segments)
+            top = min(min(s[0][1], s[1][1]) for s in segments)
+            pieces.append({"x0": min(min(s[0][0], s[1][0]) for s in segments),
+                           "x1": max(max(s[0][0], s[1][0]) for s in segments), "y": y, "top": top,
+                           "left_notch": left_notch, "right_notch": right_notch})
+    pieces.sort(key=lambda p: (round(p["y"], 1), p["x0"]))
+    for piece in pieces:
+        above = [k for k in range(len(staves)) if staves[k][-1][2] < piece["y"]]
+        i = max(above, key=lambda k: staves[k][-1][2]) if above else 0
+        pedals = result[i]["pedals"]
+        if pedals and piece["left_notch"] and pedals[-1]["open"] and abs(pedals[-1]["box"][2] - piece["x0"]) < 1.0:
+            last = pedals[-1]
+            last["steps"].append((last["box"][2] + piece["x0"]) / 2)
+            last["box"] = (last["box"][0], min(last["box"][1], piece["top"]), piece["x1"],
+                           max(last["box"][3], piece["y"]))
+            last["open"] = piece["right_notch"]
+        else:
+            pedals.append({"box": (piece["x0"], piece["top"], piece["x1"], piece["y"]), "steps": [],
+                           "open": piece["right_notch"]})
+    for staff in result:
+        for key in ("ties", "slurs"):
+            staff[key].sort(key=lambda a: a["from"][0])
+        staff["hairpins"].sort(key=lambda h: h["box"][0])
+    return result
+
+
+def truth_long_symbols(per_staff, scale, transform):
+    """Pixel truth of the ties, slurs, hairpins and pedal lines, moved as the page was: an end's note is the centre
+    (x, y) of its head, null where the curve ends at a line break."""
+    def point(p):
+        x, y = transform(p[0] * scale, p[1] * scale)
+        return round(x, 2), round(y - 0.5, 2)
+
+    def head(n):
+        if n is None:
+            return None
+        x, y = point((n["x"], n["y"]))
+        return {"x": x, "y": y, "position": n["position"]}
+
+    result = []
+    for staff in per_staff:
+        entries = {}
+        for key in ("ties", "slurs"):
+            entries[key] = []
+            for a in staff[key]:
+                (x0, y0), (x1, y1) = point(a["from"]), point(a["to"])
+                entries[key].append({"x0": x0, "y0": y0, "x1": x1, "y1": y1, "above": a["above"],
+                                     "first": head(a["first"]), "last": head(a["last"])})
+        entries["hairpins"] = truth_boxes([staff["hairpins"]], scale, transform, ("kind",))[0]
+        for e, h in zip(entries["hairpins"], staff["hairpins"]):
+            e["first"], e["last"] = head(h["first"]), head(h["last"])
+        entries["pedals"] = []
+        for p in staff["pedals"]:
+            e = pixel_box(p["box"], scale, transform)
+            e["steps"] = [round(transform(x * scale, p["box"][3] * scale)[0], 2) for x in p["steps"]]
+            entries["pedals"].append(e)
+        result.append(entries)
+    return result
+
+
 def rasterise(pdf, dpi, gray, out):
     if gray:
         run("gs", "-q", "-sDEVICE=pnggray", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4", "-r%d" % dpi,
@@ -1228,6 +1388,11 @@ def make_page(name, family, dpi, variant, work, extents):
     if family in SPAN_SIGN_FAMILIES:
         PER_SOURCE_SYSTEM[0] = FAMILIES[family]
         for staff, entries in zip(staves_truth, truth_span_signs(span_signs(pdf, staves, bars), scale, transform)):
+            staff.update(entries)
+    if family in LONG_SYMBOL_FAMILIES:
+        per_staff, _ = notes(pdf, staves, bars)
+        for staff, entries in zip(staves_truth, truth_long_symbols(long_symbols(pdf, staves, per_staff), scale,
+                                                                   transform)):
             staff.update(entries)
     if variant not in ("crop", "side"):
         for staff, entries in zip(staves_truth, truth_clefs(clefs(pdf, staves, bars, extents), scale, transform)):

@@ -27,9 +27,12 @@
 #include "recognition/notes/GraceNotes.h"
 #include "spans/CAll8ChunkData.h"
 #include "spans/CBeamChunkData.h"
+#include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
+#include "spans/CTieChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CDurationChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
@@ -116,10 +119,13 @@ json Stave(const TStaveEntry& entry) {
             {"samples", samples}};
 }
 
+json AnchorPlace(const CMeasureChunk* anchor, const CSystemManager& manager);
+
 // The symbols of a measure in position order: kind, position and time; a clef its kind, a dynamic or pedal mark its
 // number, a vertical event the pitch words of its chords' notes (staff positions) and beside them their accidental
-// codes (0 none), and its rests; a grace event also the position of its main note (`main`).
-json Symbols(const CMeasure& measure) {
+// codes (0 none), the notes their ties lead to (`ties`: per note the place and pitch of the note its tie ends at,
+// null for a note no tie starts at) and its rests; a grace event also the position of its main note (`main`).
+json Symbols(const CMeasure& measure, const CSystemManager& manager) {
     json symbols = json::array();
     for (const CMeasureChunk* chunk : measure.GetChunks()) {
         json symbol = {{"kind", KindToString(chunk->GetKind())},
@@ -136,14 +142,28 @@ json Symbols(const CMeasure& measure) {
             symbol["grace"] = event->IsGrace();
             json notes = json::array();
             json accidentals = json::array();
+            json ties = json::array();
             for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
                 if (const auto* chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(slot)))
                     for (const CNoteChunk* note : chord->GetNotes()) {
                         notes.push_back(note->GetPitch());
                         accidentals.push_back(note->GetAccidental());
+                        const auto* tie = dynamic_cast<const CTieChunkData*>(note->GetTie(1));
+                        const CNoteChunk* end = tie ? tie->GetEndNote() : nullptr;
+                        const CDurationChunk* endStem = end ? end->GetStem() : nullptr;
+                        if (tie && !end)
+                            ties.push_back({{"open", true}});
+                        else if (endStem && endStem->GetVerticalEvent()) {
+                            json place = AnchorPlace(endStem->GetVerticalEvent(), manager);
+                            if (place.is_object())
+                                place["pitch"] = end->GetPitch();
+                            ties.push_back(place);
+                        } else
+                            ties.push_back(nullptr);
                     }
             symbol["notes"] = notes;
             symbol["accidentals"] = accidentals;
+            symbol["ties"] = ties;
             // Its rests: note-value code (2 whole .. 7 thirty-second) and dots.
             json rests = json::array();
             for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
@@ -175,7 +195,9 @@ json AnchorPlace(const CMeasureChunk* anchor, const CSystemManager& manager) {
 }
 
 // The staff's spanning markings (beams, pedal lines, hairpins, slurs, octave lines): kind and how many stems, steps
-// or ends they join; an octave line also its kind ("8va" or "8vb") and the places of its first and last note.
+// or ends they join; an octave line also its kind ("8va" or "8vb"); every marking but a beam the places of its first
+// and last anchor (for a slur its first and last note); a hairpin its kind ("crescendo" or "diminuendo"); a pedal
+// line the places of its steps.
 json Markings(const CStaff& staff, const CSystemManager& manager) {
     json markings = json::array();
     for (const CLongChunkData* data : staff.GetSpanningData()) {
@@ -185,10 +207,20 @@ json Markings(const CStaff& staff, const CSystemManager& manager) {
         else if (const auto* line = dynamic_cast<const CLongPedalChunkData*>(data))
             members = line->GetSteps().size();
         markings.push_back({{"kind", KindToString(data->GetKind())}, {"members", members}});
-        if (const auto* octave = dynamic_cast<const CAll8ChunkData*>(data)) {
-            markings.back()["octave"] = octave->GetSubtype() == CAll8ChunkData::kOttavaAlta ? "8va" : "8vb";
-            markings.back()["first"] = AnchorPlace(data->GetStartAnchor(), manager);
-            markings.back()["last"] = AnchorPlace(data->GetEndAnchor(), manager);
+        json& marking = markings.back();
+        if (!dynamic_cast<const CBeamChunkData*>(data)) {
+            marking["first"] = AnchorPlace(data->GetStartAnchor(), manager);
+            marking["last"] = AnchorPlace(data->GetEndAnchor(), manager);
+        }
+        if (const auto* octave = dynamic_cast<const CAll8ChunkData*>(data))
+            marking["octave"] = octave->GetSubtype() == CAll8ChunkData::kOttavaAlta ? "8va" : "8vb";
+        if (const auto* hairpin = dynamic_cast<const CHairpinChunkData*>(data))
+            marking["hairpin"] = hairpin->GetSubtype() == CDynamicsChunkData::kDiminuendo ? "diminuendo" : "crescendo";
+        if (const auto* line = dynamic_cast<const CLongPedalChunkData*>(data)) {
+            json steps = json::array();
+            for (const CLongPedalStepChunk* step : line->GetSteps())
+                steps.push_back(AnchorPlace(step, manager));
+            marking["steps"] = steps;
         }
     }
     return markings;
@@ -325,7 +357,7 @@ json PageScore(const CScore& score) {
                                     {"endJumps", Jumps(system->GetEndBarline())},
                                     {"repeatLast", measure->IsRepeatLast()},
                                     {"multiRest", system->GetMultiRestCount()},
-                                    {"symbols", Symbols(*measure)}});
+                                    {"symbols", Symbols(*measure, manager)}});
                 if (measure->OwnsKeySignature())
                     measures.back()["key"] = {measure->GetKeySignature()->GetCount(),
                                               measure->GetKeySignature()->GetKeyKind()};

@@ -143,6 +143,7 @@ void LongSymbolsOfPage(benchmark::State& state, const char* name) {
 
 BENCHMARK_CAPTURE(LongSymbolsOfPage, dense_300dpi, "dense-300")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LongSymbolsOfPage, piano_600dpi, "piano-600")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LongSymbolsOfPage, longsyms_300dpi, "longsyms-300")->Unit(benchmark::kMillisecond);
 
 // The final passes over a page's runs as the page stages leave them (without the erasure of the located symbols,
 // so every glyph of the page is offered): the dispatcher's run with the rest recogniser and the mark settling.

@@ -209,6 +209,9 @@ bool CLongSymbolLocalizer::TraceArm(const TArmRules& rules, int x, int y, TArcPo
         limit = rules.down ? f.Top(x) - tenth
                            : (m_stave > 0 ? m_staves[static_cast<std::size_t>(m_stave - 1)].Bottom(x) + tenth : 0);
     }
+    // Whether the limit is the arm's own stave's (the arm heads for the stave it stands over or under): there a
+    // long run ends the arm only on a staff line, since a flat arc just outside its stave is made of long runs.
+    const bool ownLimit = (y > f.Bottom(x)) != rules.down;
     int rs = 0;
     int re = 0;
     if (m_image->GetRowRun(x, y, rs, re) != kRunBlack)
@@ -245,8 +248,40 @@ bool CLongSymbolLocalizer::TraceArm(const TArmRules& rules, int x, int y, TArcPo
         const bool beyond = rules.down ? row > limit : row < limit;
         const int previousRow = row - dy;
         const int previousEnd = rules.left ? prevS : prevE - 1;
-        if (!rules.inside && e - s > 3 * f.T && (std::abs(dist) < f.s / 5 || beyond))
+        if (!rules.inside && e - s > 3 * f.T && (std::abs(dist) < f.s / 5 || beyond) &&
+            (!ownLimit || OnStaffLine(rules.left ? s : e - 1, row))) {
+            // An arm that meets a staff line of its own stave and goes on beyond it (a tie whose middle stands
+            // above the top line, its ends in the space below): the run just past the line that touches the
+            // followed end carries the arm on.
+            // The band a staff line takes in the seed's test: the line's row and the tolerance either side.
+            const int band = 2 * ((f.s / 5 + 2) / 2) + 1;
+            int across = row;
+            while (OnStaffLine(previousEnd, across) && std::abs(across - row) <= band)
+                across += dy;
+            // The arm comes out below (or above) the line further outward: look for it up to a head width
+            // out from the followed end.
+            int as = 0;
+            int ae = 0;
+            bool goesOn = false;
+            const int outward = rules.left ? -1 : 1;
+            for (int off = 0; off <= f.T && across != row && !OnStaffLine(previousEnd, across); ++off) {
+                const int ax = previousEnd + outward * off;
+                if (ax < 0 || ax >= m_image->Width())
+                    break;
+                if (m_image->GetRowRun(ax, across, as, ae) == kRunBlack && ae > as) {
+                    goesOn = ae - as <= 3 * f.T;
+                    break;
+                }
+            }
+            if (goesOn) {
+                end = {rules.left ? as : ae - 1, across};
+                prevS = as;
+                prevE = ae;
+                row = across;
+                continue;
+            }
             return EndRefinement(rules, x, previousEnd, previousRow, end, extend, depth);
+        }
         const int prevLength = prevE - prevS;
         const bool shortPrevious = rules.inside || prevLength < shortFactor * f.T || std::abs(dist) < 2;
         // The outside right up-tracer ends at a run already twice as long as the previous one.
@@ -273,6 +308,20 @@ bool CLongSymbolLocalizer::TraceArm(const TArmRules& rules, int x, int y, TArcPo
         prevE = e;
     }
     return true;
+}
+
+bool CLongSymbolLocalizer::OnStaffLine(int x, int y) const {
+    const TStaveFigures& f = F();
+    if (!f.entry)
+        return false;
+    TStaveLines lines;
+    lines.x = x;
+    InterpolateStaveLines(lines, *f.entry);
+    const int tolerance = (f.s / 5 + 2) / 2;
+    for (int j = 0; j < std::clamp(lines.lineCount, 0, kMaxSampleLines); ++j)
+        if (std::abs(y - lines.y[static_cast<std::size_t>(j)]) <= tolerance)
+            return true;
+    return false;
 }
 
 bool CLongSymbolLocalizer::EndRefinement(const TArmRules& rules, int startX, int ps, int row, TArcPoint& end,

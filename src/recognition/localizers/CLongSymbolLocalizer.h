@@ -171,6 +171,8 @@ private:
     bool EndRefinement(const TArmRules& rules, int startX, int ps, int row, TArcPoint& end, bool extend,
                        int depth) const;
     bool FindArcFrom(const TRect32& seed, bool over, bool inside);
+    // True when (x, y) lies on a staff line of the current stave, within the tolerance of a seed's test.
+    bool OnStaffLine(int x, int y) const;
     double ArmDensity(const TRect32& box) const;
     bool IsDense(const CArcheInfo& n) const;
     bool ShouldSkip(std::size_t i) const;
