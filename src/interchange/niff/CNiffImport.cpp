@@ -106,11 +106,10 @@ struct TNamedKind {
     const char* name;
     int kind;
 };
-constexpr TNamedKind kTempoWords[] = {{"Lento", 1},      {"Largo", 2},  {"Adagio", 3},      {"Andante", 4},
-                                      {"Allegro", 5},    {"Allegretto", 6}, {"Presto", 7}, {"Prestissimo", 8},
-                                      {"a tempo", 9}};
-constexpr TNamedKind kTempoChanges[] = {
-    {"Rit.", 9}, {"Ritenuto", 9}, {"Accel.", 3}, {"Accelerando", 3}, {"Decel.", 4}};
+constexpr TNamedKind kTempoWords[] = {{"Lento", 1},   {"Largo", 2},       {"Adagio", 3},
+                                      {"Andante", 4}, {"Allegro", 5},     {"Allegretto", 6},
+                                      {"Presto", 7},  {"Prestissimo", 8}, {"a tempo", 9}};
+constexpr TNamedKind kTempoChanges[] = {{"Rit.", 9}, {"Ritenuto", 9}, {"Accel.", 3}, {"Accelerando", 3}, {"Decel.", 4}};
 
 bool SameIgnoringCase(const std::string& a, const char* b) {
     std::size_t i = 0;
@@ -726,8 +725,9 @@ bool CNiffImport::ConvertVoices(const TNiffStaff& staff, bool gracePass) {
         if (HasTag(chunk, niff::kTagNumNodes.id)) {
             slur.start = chord;
             const std::int64_t dir = m_reader.FindTag(chunk, niff::kTagTieDir.id);
-            slur.direction = dir != CNiffRead::kNone ? (m_reader.Byte(m_reader.TagData(dir)) == 1 ? -1 : 1)
-                                                     : (chord->GetStemLength() <= 0 || chord->GetDurationCode() <= 2 ? -1 : 1);
+            slur.direction = dir != CNiffRead::kNone
+                                 ? (m_reader.Byte(m_reader.TagData(dir)) == 1 ? -1 : 1)
+                                 : (chord->GetStemLength() <= 0 || chord->GetDurationCode() <= 2 ? -1 : 1);
             slur.hidden = HasTag(chunk, niff::kTagInvisible.id);
         } else {
             slur.end = chord;
@@ -1010,8 +1010,7 @@ void CNiffImport::ConvertSymbols(const TNiffStaff& staff) {
             }
             case niff::kIdTempo: {
                 const int offsetWidth = m_reader.LongStringOffsets() ? 4 : 2;
-                const std::int64_t offset =
-                    offsetWidth == 4 ? m_reader.Long(body) : std::int64_t{m_reader.Short(body)};
+                const std::int64_t offset = offsetWidth == 4 ? m_reader.Long(body) : std::int64_t{m_reader.Short(body)};
                 if (offset >= 0) {
                     const std::string text = m_reader.GetString(offset);
                     if (const int word = TempoWordOf(text))
@@ -1023,8 +1022,8 @@ void CNiffImport::ConvertSymbols(const TNiffStaff& staff) {
                 int value = 0;
                 int dots = 0;
                 const int beats = m_reader.Short(body + offsetWidth + 4);
-                if (TempoMarkOf(m_reader.Short(body + offsetWidth), m_reader.Short(body + offsetWidth + 2), beats, value,
-                                dots))
+                if (TempoMarkOf(m_reader.Short(body + offsetWidth), m_reader.Short(body + offsetWidth + 2), beats,
+                                value, dots))
                     m_builder->CreateTempoMark(x, value, dots, beats, hidden);
                 break;
             }

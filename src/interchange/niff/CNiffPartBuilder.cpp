@@ -448,8 +448,7 @@ void CNiffPartBuilder::ExtendTuplet(std::int32_t id, CDurationChunk& chunk) {
     CLongChunkEnd* end = tuplet.GetEndAnchor();
     auto* endMeasure = end ? dynamic_cast<CMeasure*>(end->GetMeasure()) : nullptr;
     // A tuplet stays on its staff.
-    if (!endMeasure || !endMeasure->GetSystem() || !measure->GetSystem() ||
-        tuplet.GetStaff() != measure->GetStaff())
+    if (!endMeasure || !endMeasure->GetSystem() || !measure->GetSystem() || tuplet.GetStaff() != measure->GetStaff())
         return;
     const std::int32_t to = std::min(chunk.GetPosition() + 1, kSpan);
     const int endBar = endMeasure->GetSystem()->GetIndex();

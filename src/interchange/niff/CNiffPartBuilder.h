@@ -140,8 +140,7 @@ private:
         return CreateSpan(data, start, end);
     }
     // The slur's anchors just before the first chord's event and just after the last one's.
-    void CreateSlurSpan(CAnchoredSpanData& data, CMeasure& first, std::int32_t from, CMeasure& last,
-                        std::int32_t to) {
+    void CreateSlurSpan(CAnchoredSpanData& data, CMeasure& first, std::int32_t from, CMeasure& last, std::int32_t to) {
         AnchorSpan(data, first, from, last, to);
     }
 
