@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,17 +25,29 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "spans/CAccelerandoChunkData.h"
+#include "spans/CAll8ChunkData.h"
+#include "spans/CDynamicsChunkData.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTieChunkData.h"
+#include "spans/CTrillChunkData.h"
+#include "spans/CTupletChunkData.h"
 #include "support/CTestEditDocument.h"
 #include "support/ScoreGridInvariants.h"
 #include "support/TempFolder.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CBreathChunk.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CDynaSymbolChunk.h"
+#include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CPedalBaseChunk.h"
+#include "symbols/CRehearsalChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTempoMarkChunk.h"
+#include "symbols/CTempoSymbolChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -97,9 +110,51 @@ Bytes Craft(const std::vector<std::vector<TCraftStaff>>& systems) {
     return Cat({Text("RIFX"), Be(static_cast<std::int64_t>(body.size()), 4), body});
 }
 
+// The marks of a chord or rest: its tuplet (actual:normal), its fermata and the articulation bytes it sets.
+std::string MarksOf(const CDurationChunk& chunk) {
+    std::ostringstream out;
+    for (int t = 0; t < chunk.GetTupletCount(); ++t)
+        if (const auto* tuplet = dynamic_cast<const CTupletChunkData*>(chunk.GetTuplet(t)))
+            out << " t" << tuplet->GetActualCount() << ":" << tuplet->GetNormalCount();
+    if (chunk.GetFermata() != 0)
+        out << " f" << int{chunk.GetFermata()};
+    if (const auto* chord = dynamic_cast<const CStemChunk*>(&chunk)) {
+        const CStemArticulations& marks = chord->GetArticulations();
+        for (const int byte : {0, 1, 2, 3, 4, 5, 6, 7, 9, 13, 14})
+            if (marks.bytes[static_cast<std::size_t>(byte)] != 0)
+                out << " @" << byte << "=" << int{marks.Signed(byte)};
+    }
+    return out.str();
+}
+
+// The spanning markings of a staff other than slurs, ties, beams and tuplets, by family and kind, sorted.
+std::string SpansOf(const CStaff& staff) {
+    std::vector<std::string> spans;
+    for (const CLongChunkData* data : staff.GetSpanningData()) {
+        if (const auto* hairpin = dynamic_cast<const CHairpinChunkData*>(data))
+            spans.push_back("hairpin" + std::to_string(hairpin->GetSubtype()));
+        else if (const auto* word = dynamic_cast<const CCrescendoChunkData*>(data))
+            spans.push_back("word" + std::to_string(word->GetSubtype()));
+        else if (const auto* octave = dynamic_cast<const CAll8ChunkData*>(data))
+            spans.push_back("octave" + std::to_string(octave->GetSubtype()));
+        else if (const auto* trill = dynamic_cast<const CTrillChunkData*>(data))
+            spans.push_back("trill" + std::to_string(trill->GetAccidental()));
+        else if (const auto* tempo = dynamic_cast<const CAccelerandoChunkData*>(data))
+            spans.push_back("tempo" + std::to_string(tempo->GetSubtype()));
+    }
+    std::sort(spans.begin(), spans.end());
+    std::string text;
+    for (const std::string& span : spans)
+        text += " " + span;
+    return text;
+}
+
 // What the import carries back, one line per shown bar of a staff: the clefs, the key and time the bar starts,
-// then each event's chords (value code, dots, staff steps, accidentals, ties going on) and rests, and the kind
-// of the bar's end barline. Positions, stems and spacing are left out: they are drawn anew.
+// then each event's chords (value code, dots, staff steps, accidentals, ties going on, tuplet and articulation
+// marks) and rests, then the bar's dynamics, tempo marks, pedals, breath marks and fingerings, and the kind of its
+// end barline; last the staff's slurs, its other spanning markings and its jumps. Positions, stems and spacing are
+// left out: they are drawn anew. So is the order of a mark among the events of its bar (a mark without a place of
+// its own stands at its time slice, before the chords of the slice) and the barline a jump sits on.
 std::vector<std::string> StaffLines(const CPart& part, int staffIndex) {
     std::vector<std::string> lines;
     const CStaff* staff = part.GetSystemManager()->GetStaff(staffIndex);
@@ -109,16 +164,20 @@ std::vector<std::string> StaffLines(const CPart& part, int staffIndex) {
     for (const CLongChunkData* data : staff->GetSpanningData())
         if (dynamic_cast<const CSlurChunkData*>(data))
             ++slurs;
+    std::vector<int> jumps;
     for (const CMeasure* measure : staff->GetMeasures()) {
         if (!measure || !measure->IsShown())
             continue;
         std::ostringstream line;
+        std::ostringstream marks;
         if (const CTimeSignatureChunk* time = measure->GetSystem()->GetTimeSignature();
             time && time->IsFirstMeasure(*measure))
             line << "T" << time->GetNumerator() << "/" << time->GetDenominator() << " ";
         if (const CKeySignatureChunk* key = measure->GetKeySignature();
             key && measure->OwnsKeySignature() && key->GetCount() > 0)
             line << "K" << int{key->GetCount()} << (key->GetKeyKind() & 0x20 ? "b " : "# ");
+        if (measure->IsRepeatLast())
+            line << "% ";
         for (const CMeasureChunk* chunk : measure->GetChunks()) {
             if (const auto* clef = dynamic_cast<const CClefChunk*>(chunk)) {
                 line << "C" << clef->GetClefKind() << " ";
@@ -135,19 +194,39 @@ std::vector<std::string> StaffLines(const CPart& part, int staffIndex) {
                             if (note->GetTie(1))
                                 line << "~";
                         }
-                        line << ";";
+                        line << MarksOf(*chord) << ";";
                     } else if (const auto* rest = dynamic_cast<const CRestChunk*>(d)) {
-                        line << "r" << rest->GetDurationCode() << "." << rest->GetDots() << ";";
+                        line << "r" << rest->GetDurationCode() << "." << rest->GetDots() << MarksOf(*rest) << ";";
                     }
                 }
                 line << ") ";
+            } else if (const auto* dynamic = dynamic_cast<const CDynaSymbolChunk*>(chunk)) {
+                marks << "dyn" << dynamic->GetDynamicKind() << " ";
+            } else if (const auto* mark = dynamic_cast<const CTempoMarkChunk*>(chunk)) {
+                marks << "mm" << mark->GetData().beatValue << "." << mark->GetData().dots << "="
+                      << mark->GetData().beatsPerMinute << " ";
+            } else if (const auto* word = dynamic_cast<const CTempoSymbolChunk*>(chunk)) {
+                marks << "tempo" << word->GetWord() << " ";
+            } else if (const auto* pedal = dynamic_cast<const CPedalChunk*>(chunk)) {
+                marks << (pedal->IsPedalDown() ? "ped " : "*ped ");
+            } else if (dynamic_cast<const CBreathChunk*>(chunk)) {
+                marks << "breath ";
+            } else if (const auto* finger = dynamic_cast<const CRehearsalChunk*>(chunk)) {
+                marks << "finger" << finger->GetSymbolNumber() + 1 << " ";
             }
         }
         const CBarlineChunk* end = measure->GetSystem()->GetEndBarline();
-        line << "|" << (end ? end->GetBarlineKind() : -1);
+        if (end)
+            for (const CJumpChunk* jump : end->GetJumps())
+                jumps.push_back(jump->GetJumpType());
+        line << marks.str() << "|" << (end ? end->GetBarlineKind() : -1);
         lines.push_back(line.str());
     }
-    lines.push_back("slurs " + std::to_string(slurs));
+    std::sort(jumps.begin(), jumps.end());
+    std::string jumpTypes;
+    for (const int jump : jumps)
+        jumpTypes += " jump" + std::to_string(jump);
+    lines.push_back("slurs " + std::to_string(slurs) + SpansOf(*staff) + jumpTypes);
     return lines;
 }
 
@@ -170,11 +249,50 @@ protected:
     test::CTempFolder m_folder;
 };
 
-// What the round trip does not carry back, because the import does not read it: texts, lyrics, dynamics and
-// the other directions, articulations, ornaments, tremolos, arpeggios, glissandi, endings and tuplets; and the
-// voices' instruments and the staves' names.
+// A staff of marks on chords and rests: articulations on either side, a strong accent, fermatas, mordents with
+// their accidentals, a turn, a tremolo, a trill line, a flat key and a tuplet that runs over a rest.
+void BuildMarks(test::CScoreBuilder& b) {
+    b.AddPart(1, 2);
+    b.Key(0, 0, 2, CKeySignatureChunk::kFlats);
+    const auto mark = [](CStemChunk& chord, int byte, std::int8_t value) {
+        CStemArticulations marks = chord.GetArticulations();
+        marks.bytes[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(value);
+        chord.SetArticulations(marks);
+    };
+    CStemChunk& a = b.Chord(0, 0, test::Beat(0), test::kQuarter, {test::kG4});
+    mark(a, CStemArticulations::kStaccato, 1);
+    mark(a, CStemArticulations::kAccent, -1);
+    CStemChunk& c = b.Chord(0, 0, test::Beat(1), test::kQuarter, {test::kA4});
+    mark(c, CStemArticulations::kTenuto, -1);
+    mark(c, CStemArticulations::kSforzato, 1);
+    c.SetFermata(-1);
+    CStemChunk& d = b.Chord(0, 0, test::Beat(2), test::kQuarter, {test::kB4});
+    mark(d, CStemArticulations::kMordent, -1);
+    mark(d, CStemArticulations::kOrnamentLower, static_cast<std::int8_t>(0x80));
+    CStemChunk& e = b.Chord(0, 0, test::Beat(3), test::kQuarter, {test::kC5});
+    mark(e, CStemArticulations::kInvertedMordent, -1);
+    mark(e, CStemArticulations::kOrnamentUpper, 0x20);
+    mark(e, CStemArticulations::kTremoloStrokes, 2);
+    std::vector<CDurationChunk*> triplet;
+    triplet.push_back(&b.Chord(0, 1, test::Beat(0), test::kEighth, {test::kD5}));
+    triplet.push_back(&b.Rest(0, 1, test::Beat(0) + 0x900, test::kEighth));
+    triplet.push_back(&b.Chord(0, 1, test::Beat(0) + 0x1200, test::kEighth, {test::kB4}));
+    b.Tuplet(0, triplet, 3, 2);
+    CStemChunk& f = b.Chord(0, 1, test::Beat(1), test::kQuarter, {test::kG4});
+    mark(f, CStemArticulations::kTurn, -1);
+    b.Chord(0, 1, test::Beat(2), test::kQuarter, {test::kA4});
+    b.Trill(0, 1, test::Beat(2) - 1, test::Beat(3) + 1, CTrillChunkData::kDefaultValue);
+    b.Rest(0, 1, test::Beat(3), test::kQuarter).SetFermata(1);
+}
+
+// What the round trip does not carry back, because the import does not read it: texts, lyrics, chord symbols,
+// sforzando as such (it comes back as sforzato), sf, sfz and fp (no dynamic code of the file names them),
+// arpeggios, glissandi, endings, bowings and soft accents; the voices' instruments and the staves' names. The
+// fixtures of the MusicXML tests and a staff of marks are exported and read back.
 TEST_F(CNiffImportTest, ExportedFixturesComeBackBarForBar) {
-    for (const test::TMusicXmlFixture& fixture : test::MusicXmlFixtures()) {
+    std::vector<test::TMusicXmlFixture> fixtures = test::MusicXmlFixtures();
+    fixtures.push_back({"marks", BuildMarks});
+    for (const test::TMusicXmlFixture& fixture : fixtures) {
         SCOPED_TRACE(fixture.name);
         test::CScoreBuilder b;
         fixture.build(b);
