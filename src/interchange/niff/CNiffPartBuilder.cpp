@@ -82,7 +82,7 @@ void CNiffPartBuilder::EnsureStaffCount(int n) {
         CStaff* staff = m_part.CreateStaff(m_recorder.NewObjectId(), 0, m_manager->GetStaffCount());
         if (!staff)
             return;
-        staff->CreateMissingMeasures();
+        staff->CreateMeasures(&m_recorder);
         for (CMeasure* measure : staff->GetMeasures())
             if (measure)
                 measure->SetShown(false);
@@ -300,8 +300,15 @@ CStemChunk* CNiffPartBuilder::CreateStem(CVerticalEventChunk& event, int voice, 
         made->GetMeasure() && made->GetMeasure()->GetStaff() ? made->GetMeasure()->GetStaff()->GetIndex() : -1;
     const std::pair<int, int> key{staff, made->GetVoice()};
     auto& group = m_beams[key];
-    if (!(beamedFromLeft && code >= 5 && !group.empty() && group.back()->GetDurationCode() >= 5 &&
-          group.back()->GetVerticalEvent() != &event)) {
+    // The chord before this one in its voice (rests passed over); grace chords beam among themselves.
+    const CDurationChunk* previous = group.empty() ? nullptr : group.back();
+    if (!event.IsGrace() && made->GetMeasure() && made->GetMeasure()->GetStaff()) {
+        previous = made->GetMeasure()->GetStaff()->FindNextDurationChunk(*made, true);
+        while (previous && !dynamic_cast<const CStemChunk*>(previous) && previous->GetMeasure())
+            previous = previous->GetMeasure()->GetStaff()->FindNextDurationChunk(*previous, true);
+    }
+    if (!(beamedFromLeft && code >= 5 && previous && !group.empty() && group.back() == previous &&
+          previous->GetDurationCode() >= 5 && previous->GetVerticalEvent() != &event)) {
         if (group.size() >= 2 && group.front()->GetMeasure())
             CBeamChunkData::Create(*group.front()->GetMeasure()->GetStaff(), group, nullptr);
         group.clear();
@@ -384,8 +391,8 @@ void CNiffPartBuilder::CreateTimeSignature(std::int32_t x, std::int32_t numerato
         return;
     auto* signature = new CTimeSignatureChunk(m_recorder.NewObjectId());
     signature->SetSignature(numerator, denominator, false);
-    signature->AddSystem(system, true);
-    m_manager->ChainTimeSignatures();
+    signature->AddMeasure(*measure);
+    m_manager->PropagateTimeSignatures();
 }
 
 void CNiffPartBuilder::AnchorSpan(CAnchoredSpanData& data, CMeasure& startMeasure, std::int32_t start,
@@ -615,10 +622,10 @@ void CNiffPartBuilder::Finish() {
             CBeamChunkData::Create(*group.front()->GetMeasure()->GetStaff(), group, nullptr);
     m_beams.clear();
     m_manager->RenumberMeasures();
-    m_manager->ChainTimeSignatures();
+    m_manager->PropagateTimeSignatures();
     for (int s = 0; s < m_manager->GetStaffCount(); ++s) {
         CStaff& staff = *m_manager->GetStaff(s);
-        staff.PropagateClefs();
+        staff.RelinkClefs();
         staff.RelinkKeySignatures();
         for (CMeasure* measure : staff.GetMeasures()) {
             if (!measure)

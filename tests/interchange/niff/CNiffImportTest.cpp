@@ -27,6 +27,7 @@
 #include "model/CSystemManager.h"
 #include "spans/CAccelerandoChunkData.h"
 #include "spans/CAll8ChunkData.h"
+#include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTieChunkData.h"
@@ -110,9 +111,12 @@ Bytes Craft(const std::vector<std::vector<TCraftStaff>>& systems) {
     return Cat({Text("RIFX"), Be(static_cast<std::int64_t>(body.size()), 4), body});
 }
 
-// The marks of a chord or rest: its tuplet (actual:normal), its fermata and the articulation bytes it sets.
+// The marks of a chord or rest: the size of its beam, its tuplet (actual:normal), its fermata and the
+// articulation bytes it sets.
 std::string MarksOf(const CDurationChunk& chunk) {
     std::ostringstream out;
+    if (const auto* beam = dynamic_cast<const CBeamChunkData*>(chunk.GetBeam()))
+        out << " b" << beam->GetStems().size();
     for (int t = 0; t < chunk.GetTupletCount(); ++t)
         if (const auto* tuplet = dynamic_cast<const CTupletChunkData*>(chunk.GetTuplet(t)))
             out << " t" << tuplet->GetActualCount() << ":" << tuplet->GetNormalCount();
