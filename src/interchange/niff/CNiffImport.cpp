@@ -44,6 +44,7 @@ std::int32_t BarlineKindOf(int record) {
         case 148:
             return 4;
         case 11:
+        case 13:  // dots before thick-thin: the end of a repeat all the same
         case 19:
         case 21:
         case 149:
