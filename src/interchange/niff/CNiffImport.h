@@ -109,8 +109,6 @@ private:
     bool CheckCounts();
     void ImportPartsAndInfo();
     void ImportFonts();
-    void ImportPageTemplate(const TNiffPage& page);
-    void ImportStaff(const TNiffSystem& system, int index);
     bool ConvertAll();
     bool ConvertBarlines(const TNiffStaff& staff, const TNiffSystem& system);
     void RefineBarlinePositions(const TNiffSystem& system, std::vector<std::int64_t>& positions) const;
@@ -135,8 +133,6 @@ private:
     std::vector<CTieBegs::tie_beg> m_ties;
     std::map<std::int16_t, CSlurData::data> m_slurs;
     std::vector<CTrilData::data> m_trills;
-    // The page template made for each page, as margins: left, right (page units).
-    std::vector<std::pair<std::int32_t, std::int32_t>> m_margins;
 };
 
 }  // namespace corv
