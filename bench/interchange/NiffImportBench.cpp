@@ -58,14 +58,14 @@ bool WriteFile(const std::string& path, int bars, int& pages) {
 void BM_OpenHundredPages(benchmark::State& state) {
     const std::string path =
         (std::filesystem::temp_directory_path() / ("corv-niff-bench-" + std::to_string(getpid()) + ".nif")).string();
-    // A short file gives the bars a page holds; the file is made once with enough bars for a hundred pages.
+    // A file of a few pages gives the bars a page holds; the file is made once with enough bars for a hundred.
     int pages = 0;
     const int sample = static_cast<int>(state.range(0));
     if (!WriteFile(path, sample, pages) || pages < 1) {
         state.SkipWithError("the NIFF export failed");
         return;
     }
-    int bars = sample * 101 / pages + 1;
+    int bars = static_cast<int>(std::int64_t{sample} * 101 / pages + 1);
     if (!WriteFile(path, bars, pages) || pages < 100) {
         state.SkipWithError("the NIFF export did not write a file of 100 pages");
         return;
@@ -91,6 +91,6 @@ void BM_OpenHundredPages(benchmark::State& state) {
     state.counters["bars"] = bars;
     state.counters["per_bar_us"] = seconds * 1e6 / static_cast<double>(state.iterations()) / bars;
 }
-BENCHMARK(BM_OpenHundredPages)->Arg(40)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_OpenHundredPages)->Arg(240)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
