@@ -16,11 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -35,8 +35,8 @@ bool WriteFile(const std::string& path, int bars, int& pages) {
         std::vector<CDurationChunk*> half;
         std::vector<CDurationChunk*> all;
         for (int n = 0; n < 8; ++n) {
-            half.push_back(&b.Chord(0, bar, test::Beat(n / 2) + (n % 2) * 0x1000, test::kEighth,
-                                    {test::Treble(n % 7)}));
+            half.push_back(
+                &b.Chord(0, bar, test::Beat(n / 2) + (n % 2) * 0x1000, test::kEighth, {test::Treble(n % 7)}));
             all.push_back(half.back());
             if (n % 4 == 3) {
                 b.Beam(0, half);
