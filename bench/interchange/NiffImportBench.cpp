@@ -32,6 +32,12 @@ bool WriteFile(const std::string& path, int bars, int& pages) {
     b.AddPart(2, bars);
     b.Clef(1, 0, 2);
     for (int bar = 0; bar < bars; ++bar) {
+        // A clef in every bar, as a recognised page has one per line: the pitches of a bar are found from the
+        // clef before it.
+        if (bar > 0) {
+            b.Clef(0, bar, 1);
+            b.Clef(1, bar, 2);
+        }
         std::vector<CDurationChunk*> half;
         std::vector<CDurationChunk*> all;
         for (int n = 0; n < 8; ++n) {
