@@ -62,6 +62,10 @@ public:
     // (CStaffNavigation.cpp).
     CDurationChunk* FindNextChunkInVoice(const CChunk* chunk, int voice) const;
     CDurationChunk* FindPreviousChunkInVoice(const CChunk* chunk, int voice) const;
+    // The duration chunk of the chunk's voice after it (before it with `backward`) along the staff, going on into
+    // the measures of the following (preceding) bars: FindNextChunkInVoice or FindPreviousChunkInVoice with the
+    // chunk's own voice slot.
+    CDurationChunk* FindNextDurationChunk(const CDurationChunk& chunk, bool backward) const;
     int GetIndex() const { return m_index; }
     void SetIndex(int index) { m_index = index; }
     // -1 for an ossia staff, else the position among the part's normal staves.
@@ -108,6 +112,9 @@ public:
     bool AllMeasuresHoldOnlyAnchors() const;
     // One slot per system of the part; every empty slot gets a new measure.
     void CreateMissingMeasures();
+    // The measures of a staff just added to a part, one in every system: CreateMissingMeasures. The new ids come
+    // from the document's counter that the recorder hands out too.
+    void CreateMeasures(COperationRecorder* /*recorder*/) { CreateMissingMeasures(); }
     // Every measure drops its chunks and goes with its system slot, the staff leaves the part; all of it is
     // reported in `deleted` and deleted.
     void RemoveAndDelete(std::vector<CScoreObject*>* deleted);
@@ -174,6 +181,8 @@ public:
     // Every measure without a key signature of its own takes the one in force from the measure before it.
     // Every measure in slot order recomputes its pitches with the clef the measure before it ends with.
     void PropagateClefs();
+    // The clefs along the staff linked again after clefs were added: PropagateClefs.
+    void RelinkClefs() { PropagateClefs(); }
     void RelinkKeySignatures();
     // Dynamics along the staff (CMeasureDynamics.cpp): ClearDynamics gives every measure no start or end dynamic;
     // PropagateDynamics walks the measures in slot order, each starting with the end dynamic of the one before;

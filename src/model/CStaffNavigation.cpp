@@ -60,6 +60,11 @@ CDurationChunk* CStaff::FindNextChunkInVoice(const CChunk* chunk, int voice) con
     return nullptr;
 }
 
+CDurationChunk* CStaff::FindNextDurationChunk(const CDurationChunk& chunk, bool backward) const {
+    return backward ? FindPreviousChunkInVoice(&chunk, chunk.GetVoice())
+                    : FindNextChunkInVoice(&chunk, chunk.GetVoice());
+}
+
 CDurationChunk* CStaff::FindPreviousChunkInVoice(const CChunk* chunk, int voice) const {
     if (voice < 0 || voice >= kVoiceCount)
         return nullptr;

@@ -95,6 +95,7 @@ public:
     void RenumberStaves();
     // Systems without a time signature join the one in force before them.
     void ChainTimeSignatures();
+    void PropagateTimeSignatures() { ChainTimeSignatures(); }
     // Each system's start tempo from the last tempo change of the system before it.
     void PropagateTempo();
 

@@ -60,6 +60,11 @@ bool CTimeSignatureChunk::IsFirstMeasure(const CMeasure& measure) const {
     return measure.GetSystem() && IsFirstSystem(measure.GetSystem());
 }
 
+void CTimeSignatureChunk::AddMeasure(CMeasure& measure) {
+    if (CSystem* system = measure.GetSystem())
+        AddSystem(system, true);
+}
+
 void CTimeSignatureChunk::AddSystem(CSystem* system, bool sort) {
     if (!system)
         return;

@@ -66,6 +66,8 @@ public:
     bool IsFirstMeasure(const CMeasure& measure) const;
     // The system takes this signature as the one in force and joins the list.
     void AddSystem(CSystem* system, bool sort);
+    // The measure's bar takes this signature: AddSystem of the measure's system, kept sorted.
+    void AddMeasure(CMeasure& measure);
     // The system drops the signature and leaves the list; with deleteWhenEmpty the signature deletes itself
     // when no system is left (the caller must not touch it afterwards).
     void RemoveSystem(CSystem* system, bool deleteWhenEmpty);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/COperationRecorder.h"
+#include "doctables/CETextStyleMgr.h"
+#include "doctables/CInstrumentTemplateTable.h"
 #include "interchange/niff/CNiffPartBuilder.h"
 #include "interchange/niff/NiffFormat.h"
 #include "model/CPart.h"
@@ -13,6 +15,9 @@
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+
+#include <cctype>
+#include <cstdio>
 
 namespace corv {
 
@@ -39,6 +44,7 @@ std::int32_t BarlineKindOf(int record) {
         case 148:
             return 4;
         case 11:
+        case 13:  // dots before thick-thin: the end of a repeat all the same
         case 19:
         case 21:
         case 149:
@@ -89,7 +95,79 @@ std::uint8_t AccidentalOf(int type) {
     }
 }
 
+// Jump types of the repeat-sign codes 0 to 21 (0: none; 10: repeat the last bar).
+constexpr int kJumpOfRepeatCode[22] = {0, 6, 8, 0, 0, 0, 0, 10, 0, 0, 0, 11, 3, 4, 0, 12, 7, 5, 8, 9, 1, 2};
+constexpr int kMeasureRepeat = 10;
+
+// The program's dynamic of the dynamic codes 0 to 19: 1 and 2 are the crescendo and diminuendo words, 3 to 14
+// the dynamic marks; 0 none.
+constexpr int kDynamicOfCode[20] = {0, 13, 3, 4, 5, 6, 7, 8, 9, 10, 14, 0, 11, 12, 0, 15, 1, 1, 2, 2};
+
+struct TNamedKind {
+    const char* name;
+    int kind;
+};
+constexpr TNamedKind kTempoWords[] = {{"Lento", 1},   {"Largo", 2},       {"Adagio", 3},
+                                      {"Andante", 4}, {"Allegro", 5},     {"Allegretto", 6},
+                                      {"Presto", 7},  {"Prestissimo", 8}, {"a tempo", 9}};
+constexpr TNamedKind kTempoChanges[] = {{"Rit.", 9}, {"Ritenuto", 9}, {"Accel.", 3}, {"Accelerando", 3}, {"Decel.", 4}};
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i] != 0; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return i == a.size() && b[i] == 0;
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    std::size_t from = 0;
+    std::size_t to = text.size();
+    while (from < to && blank(text[from]))
+        ++from;
+    while (to > from && blank(text[to - 1]))
+        --to;
+    return text.substr(from, to - from);
+}
+
 }  // namespace
+
+int CNiffImport::TempoWordOf(const std::string& text) {
+    const std::string trimmed = Trimmed(text);
+    for (const TNamedKind& word : kTempoWords)
+        if (SameIgnoringCase(trimmed, word.name))
+            return word.kind;
+    return 0;
+}
+
+int CNiffImport::TempoChangeOf(const std::string& text) {
+    const std::string trimmed = Trimmed(text);
+    for (const TNamedKind& word : kTempoChanges)
+        if (SameIgnoringCase(trimmed, word.name))
+            return word.kind;
+    return 0;
+}
+
+bool CNiffImport::TempoMarkOf(int numerator, int denominator, int beatsPerMinute, int& value, int& dots) {
+    value = 0;
+    dots = 0;
+    if (numerator == 0 || denominator == 0 || beatsPerMinute == 0)
+        return false;
+    if (beatsPerMinute < 30 || beatsPerMinute > 200)
+        return false;
+    if (numerator == 1 && denominator == 8)
+        value = 5;
+    else if (numerator == 1 && denominator == 4)
+        value = 4;
+    else if (numerator == 1 && denominator == 2)
+        value = 3;
+    else if (numerator == 3 && denominator == 8) {
+        value = 4;
+        dots = 1;
+    }
+    return value != 0;
+}
 
 CNiffImport::CNiffImport(CScore& score) : m_score(score) {}
 
@@ -137,6 +215,7 @@ int CNiffImport::ImportLoaded(COperationRecorder& recorder) {
     m_part = part.get();
     m_score.AddPart(std::move(part));
     m_builder = std::make_unique<CNiffPartBuilder>(*m_part, recorder);
+    ImportFonts();
     const bool complete = ConvertAll();
     if (complete)
         CreateTies();
@@ -164,6 +243,24 @@ bool CNiffImport::CheckCounts() {
 }
 
 void CNiffImport::ImportPartsAndInfo() {
+    // Each part of the file names a row of the score's instruments; the staves all go into the one new part.
+    const int offsetWidth = m_reader.LongStringOffsets() ? 4 : 2;
+    const auto stringOffset = [&](std::int64_t at) {
+        return offsetWidth == 4 ? std::int64_t{m_reader.Long(at)} : std::int64_t{m_reader.Short(at)};
+    };
+    CInstrumentTemplateTable& templates = m_score.GetInstrumentTemplates();
+    for (const std::int64_t part : m_reader.Parts()) {
+        const std::int64_t body = m_reader.ChunkBody(part);
+        const std::int32_t fixed = m_reader.FindChunkLength(niff::kIdPart);
+        if (fixed < 2 + 2 * offsetWidth + 1 || std::int64_t{m_reader.ChunkSize(part)} < fixed)
+            continue;
+        const int row = templates.AddTemplate();
+        if (row < 0)
+            continue;
+        templates.SetName(row, m_reader.GetString(stringOffset(body + 2)));
+        templates.SetAbbreviation(row, m_reader.GetString(stringOffset(body + 2 + offsetWidth)));
+        templates.GetAt(row).transposition = static_cast<std::int8_t>(m_reader.Byte(body + fixed - 1));
+    }
     const std::int64_t info = m_reader.InfoList();
     if (info == CNiffRead::kNone)
         return;
@@ -180,6 +277,44 @@ void CNiffImport::ImportPartsAndInfo() {
             m_score.SetTitle(text);
         else
             m_score.SetComposer(text);
+    }
+}
+
+void CNiffImport::ImportFonts() {
+    CETextStyleMgr& styles = m_score.GetTextStyles();
+    const int offsetWidth = m_reader.LongStringOffsets() ? 4 : 2;
+    const std::int32_t fixed = m_reader.FindChunkLength(niff::kIdFont);
+    for (const std::int64_t font : m_reader.Fonts()) {
+        const std::int64_t body = m_reader.ChunkBody(font);
+        if (fixed < offsetWidth + 3 || std::int64_t{m_reader.ChunkSize(font)} < fixed)
+            continue;
+        const std::int64_t offset = offsetWidth == 4 ? std::int64_t{m_reader.Long(body)} : m_reader.Short(body);
+        const std::string name = m_reader.GetString(offset);
+        // Twentieths of a point; a negative height asks for the height of the characters.
+        const auto height = static_cast<std::int32_t>(m_reader.Short(body + offsetWidth) * -0.05);
+        const int bits = m_reader.Byte(body + fixed - 1);
+        const bool bold = (bits & 1) != 0;
+        const bool italic = (bits & 2) != 0;
+        const bool underline = (bits & 4) != 0;
+        bool known = false;
+        for (const tagETextStyle& style : styles.Styles()) {
+            if (style.lfHeight == height && (style.lfWeight == 700) == bold && (style.lfItalic != 0) == italic &&
+                (style.lfUnderline != 0) == underline && style.GetFaceName() == name) {
+                known = true;
+                break;
+            }
+        }
+        if (known)
+            continue;
+        tagETextStyle style;
+        std::snprintf(style.name, sizeof style.name, "%s", name.c_str());
+        std::snprintf(style.lfFaceName, sizeof style.lfFaceName, "%s", name.c_str());
+        style.lfHeight = height;
+        style.lfWeight = bold ? 700 : 0;
+        style.lfItalic = italic ? 1 : 0;
+        style.lfUnderline = underline ? 1 : 0;
+        style.lfCharSet = 1;
+        styles.Add(style);
     }
 }
 
@@ -242,7 +377,7 @@ bool CNiffImport::ConvertAll() {
         if (!m_builder->NextSystem())
             return false;
         const TNiffStaff& first = staves[static_cast<std::size_t>(system.firstStaff)];
-        if (!ConvertBarlines(first))
+        if (!ConvertBarlines(first, system))
             return false;
         for (int i = 0; i < system.staffCount; ++i) {
             const TNiffStaff& staff = staves[static_cast<std::size_t>(system.firstStaff + i)];
@@ -251,13 +386,15 @@ bool CNiffImport::ConvertAll() {
             ConvertSignatures(staff);
             if (ConvertVoices(staff, false))
                 ConvertVoices(staff, true);
+            ConvertSymbols(staff);
             CreateSlurs();
+            CreateTrills();
         }
     }
     return true;
 }
 
-bool CNiffImport::ConvertBarlines(const TNiffStaff& staff) {
+bool CNiffImport::ConvertBarlines(const TNiffStaff& staff, const TNiffSystem& system) {
     struct TRecord {
         std::int64_t x = 0;
         int kind = 0;
@@ -267,6 +404,8 @@ bool CNiffImport::ConvertBarlines(const TNiffStaff& staff) {
     std::int64_t x = 0;
     int lines = 0;
     bool dotsBefore = false;
+    bool refine = false;
+    bool afterMeasureStart = false;
     for (std::int64_t chunk = m_reader.NextInList(staff.list, CNiffRead::kNone); chunk != CNiffRead::kNone;
          chunk = m_reader.NextInList(staff.list, chunk)) {
         const std::uint32_t id = m_reader.ChunkId(chunk);
@@ -281,11 +420,16 @@ bool CNiffImport::ConvertBarlines(const TNiffStaff& staff) {
             if (m_reader.Byte(body) == niff::kSliceMeasureStart) {
                 measureX += sx;
                 x = measureX;
-            } else {
-                x = measureX + sx;
-                lines = 0;
-                dotsBefore = false;
+                afterMeasureStart = true;
+                continue;
             }
+            x = measureX + sx;
+            lines = 0;
+            dotsBefore = false;
+            // An event at its bar's very start: the file placed its bars at their first notes, not at the
+            // barlines, which then lie between the bars' notes.
+            refine = refine || (sx == 0 && afterMeasureStart);
+            afterMeasureStart = false;
         } else if (id == niff::kIdBarline) {
             if (lines == 0)
                 records.push_back({x, dotsBefore ? 1 : 0});
@@ -302,6 +446,14 @@ bool CNiffImport::ConvertBarlines(const TNiffStaff& staff) {
                 records.back().kind += 128;
         }
     }
+    if (records.size() >= 2 && refine) {
+        std::vector<std::int64_t> positions;
+        for (const TRecord& record : records)
+            positions.push_back(record.x);
+        RefineBarlinePositions(system, positions);
+        for (std::size_t i = 0; i < records.size(); ++i)
+            records[i].x = positions[i];
+    }
     bool lineStart = true;
     for (const TRecord& record : records) {
         CBarlineChunk* barline = m_builder->GetBarlineAt(ToPage(record.x));
@@ -314,6 +466,52 @@ bool CNiffImport::ConvertBarlines(const TNiffStaff& staff) {
             barline->SetParam(0, kind);
     }
     return true;
+}
+
+void CNiffImport::RefineBarlinePositions(const TNiffSystem& system, std::vector<std::int64_t>& positions) const {
+    // Barline k lies between the last note or rest before the (k + 2)-th bar start of the staves and that
+    // bar start: halfway from the latest such note of any staff to the earliest such start.
+    const std::size_t count = positions.size();
+    std::vector<std::int64_t> lastNote(count, 0);
+    std::vector<std::int64_t> start(count, INT64_MAX);
+    const std::vector<TNiffStaff>& staves = m_reader.Staves();
+    for (int i = 0; i < system.staffCount; ++i) {
+        const TNiffStaff& staff = staves[static_cast<std::size_t>(system.firstStaff + i)];
+        std::int64_t measureX = 0;
+        std::int64_t x = 0;
+        std::int64_t note = 0;
+        std::size_t starts = 0;
+        for (std::int64_t chunk = m_reader.NextInList(staff.list, CNiffRead::kNone); chunk != CNiffRead::kNone;
+             chunk = m_reader.NextInList(staff.list, chunk)) {
+            const std::uint32_t id = m_reader.ChunkId(chunk);
+            std::int16_t px = 0;
+            std::int16_t py = 0;
+            Placement(chunk, px, py);
+            if (id == niff::kIdStem || id == niff::kIdRest) {
+                note = x;
+                continue;
+            }
+            if (id != niff::kIdTimeSlice)
+                continue;
+            if (m_reader.Byte(m_reader.ChunkBody(chunk)) != niff::kSliceMeasureStart) {
+                x = measureX + px;
+                continue;
+            }
+            measureX += px;
+            x = measureX;
+            ++starts;
+            if (starts >= 2 && starts - 2 < count) {
+                lastNote[starts - 2] = std::max(lastNote[starts - 2], note);
+                start[starts - 2] = std::min(start[starts - 2], x);
+            }
+        }
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        if (start[k] == INT64_MAX)
+            continue;
+        const std::int64_t sum = lastNote[k] + start[k];
+        positions[k] = sum >= 0 ? sum / 2 : (sum - 1) / 2;
+    }
 }
 
 void CNiffImport::ConvertSignatures(const TNiffStaff& staff) {
@@ -379,7 +577,145 @@ bool CNiffImport::ConvertVoices(const TNiffStaff& staff, bool gracePass) {
     CDurationChunk* current = nullptr;
     CNoteChunk* note = nullptr;
     std::vector<std::int64_t> queuedSlurs;
+    std::vector<std::int64_t> queuedArticulations;
+    // Each queued ornament with the chunk that follows it in the file (its accidental, when it has one).
+    std::vector<std::pair<std::int64_t, std::int64_t>> queuedOrnaments;
+    int tremolo = 0;
+    std::int32_t chordX = 0;
+    // Tuplets: the ids waiting for their next chord, last pushed on top, and the tuplets of this pass by id.
+    std::vector<std::int16_t> pendingTuplets;
+    std::map<std::int16_t, CTuplData::data> tuplets;
     std::uint32_t previous = 0;
+
+    // Where a mark goes: -1 above, 1 below. Without a placement of its own a mark goes above, except on a chord
+    // whose stem goes up (and that has a stem), where `byStem` marks go below.
+    const auto sideOf = [&](std::int64_t chunk, bool byStem) {
+        const std::int64_t logical = m_reader.FindTag(chunk, niff::kTagLogPlace.id);
+        const int vertical = logical != CNiffRead::kNone ? m_reader.Byte(m_reader.TagData(logical) + 1) : 0;
+        if (vertical == 1)
+            return -1;
+        if (vertical == 2)
+            return 1;
+        const auto* chord = dynamic_cast<const CStemChunk*>(current);
+        return byStem && chord && chord->GetStemLength() > 0 && chord->GetDurationCode() > 2 ? 1 : -1;
+    };
+    const auto applyArticulation = [&](std::int64_t chunk) {
+        if (!current)
+            return;
+        const int type = m_reader.Short(m_reader.ChunkBody(chunk));
+        const auto side = static_cast<std::int8_t>(sideOf(chunk, type != niff::kArticFermata));
+        if (type == niff::kArticFermata) {
+            current->SetFermata(side);
+            return;
+        }
+        auto* chord = dynamic_cast<CStemChunk*>(current);
+        if (!chord)
+            return;
+        CStemArticulations marks = chord->GetArticulations();
+        switch (type) {
+            case niff::kArticStrongAccent:
+                // The strong accent is the chord's sforzato, as it is written.
+                marks.bytes[CStemArticulations::kSforzato] = 1;
+                break;
+            case niff::kArticAccent:
+                marks.bytes[CStemArticulations::kAccent] = static_cast<std::uint8_t>(side);
+                break;
+            case niff::kArticTenuto:
+                marks.bytes[CStemArticulations::kTenuto] = static_cast<std::uint8_t>(side);
+                break;
+            case niff::kArticStaccato:
+                marks.bytes[CStemArticulations::kStaccato] = static_cast<std::uint8_t>(side);
+                break;
+            default:
+                return;
+        }
+        chord->SetArticulations(marks);
+    };
+    const auto applyOrnament = [&](std::int64_t chunk, std::int64_t next) {
+        auto* chord = dynamic_cast<CStemChunk*>(current);
+        if (!chord || !event)
+            return;
+        const int type = m_reader.Short(m_reader.ChunkBody(chunk));
+        const bool hidden = HasTag(chunk, niff::kTagInvisible.id);
+        std::uint8_t accidental = 0;
+        if (next != CNiffRead::kNone && m_reader.ChunkId(next) == niff::kIdAccidental) {
+            const std::int64_t anchor = m_reader.FindTag(next, niff::kTagAnchorOvr.id);
+            if (anchor != CNiffRead::kNone &&
+                static_cast<std::uint32_t>(m_reader.Long(m_reader.TagData(anchor))) == niff::kIdOrnament) {
+                const int shape = m_reader.Byte(m_reader.ChunkBody(next));
+                accidental = shape == niff::kAccFlat      ? 0x20
+                             : shape == niff::kAccNatural ? 0x08
+                             : shape == niff::kAccSharp   ? 0x80
+                                                          : 0;
+            }
+        }
+        if (type == niff::kOrnTrillSign || type == niff::kOrnTrillLine) {
+            const std::int64_t idTag = m_reader.FindTag(chunk, niff::kTagId.id);
+            const std::int16_t id = idTag != CNiffRead::kNone ? m_reader.Short(m_reader.TagData(idTag)) : -1;
+            CTrilData::data trill{chordX, 0, -1, 0, accidental, -1, hidden};
+            if (HasTag(chunk, niff::kTagNumNodes.id)) {
+                const std::int64_t width = m_reader.FindTag(chunk, niff::kTagWidth.id);
+                if (width != CNiffRead::kNone) {
+                    trill.endX = chordX + ToPage(std::max<std::int16_t>(m_reader.Short(m_reader.TagData(width)), 0));
+                } else if (idTag != CNiffRead::kNone) {
+                    trill.id = id;
+                } else {
+                    return;
+                }
+                m_trills.push_back(trill);
+            } else if (idTag != CNiffRead::kNone) {
+                // The end of an open trill: a closed copy of it is listed.
+                for (std::size_t i = m_trills.size(); i-- > 0;) {
+                    if (m_trills[i].id == id && m_trills[i].endX < 0) {
+                        CTrilData::data closed = m_trills[i];
+                        closed.endX = chordX;
+                        m_trills.push_back(closed);
+                        break;
+                    }
+                }
+            } else {
+                trill.endX = chordX;
+                m_trills.push_back(trill);
+            }
+            return;
+        }
+        if (hidden)
+            return;
+        const auto side = static_cast<std::uint8_t>(static_cast<std::int8_t>(sideOf(chunk, true)));
+        CStemArticulations marks = chord->GetArticulations();
+        switch (type) {
+            case niff::kOrnInvertedMordent:
+                marks.bytes[CStemArticulations::kInvertedMordent] = side;
+                if (accidental != 0)
+                    marks.bytes[CStemArticulations::kOrnamentUpper] = accidental;
+                break;
+            case niff::kOrnMordent:
+                marks.bytes[CStemArticulations::kMordent] = side;
+                if (accidental != 0)
+                    marks.bytes[CStemArticulations::kOrnamentLower] = accidental;
+                break;
+            case niff::kOrnTurn:
+                marks.bytes[CStemArticulations::kTurn] = side;
+                break;
+            default:
+                return;
+        }
+        chord->SetArticulations(marks);
+    };
+    const auto applyTuplets = [&](CStemChunk& chord) {
+        while (!pendingTuplets.empty()) {
+            const std::int16_t id = pendingTuplets.back();
+            pendingTuplets.pop_back();
+            const auto found = tuplets.find(id);
+            if (found == tuplets.end())
+                break;
+            const CTuplData::data& tuplet = found->second;
+            if (tuplet.started == 0)
+                m_builder->CreateTuplet(id, tuplet.first, tuplet.second, tuplet.hidden, chord);
+            else
+                m_builder->ExtendTuplet(id, chord);
+        }
+    };
 
     const auto applySlur = [&](std::int64_t chunk) {
         auto* chord = dynamic_cast<CStemChunk*>(current);
@@ -390,8 +726,9 @@ bool CNiffImport::ConvertVoices(const TNiffStaff& staff, bool gracePass) {
         if (HasTag(chunk, niff::kTagNumNodes.id)) {
             slur.start = chord;
             const std::int64_t dir = m_reader.FindTag(chunk, niff::kTagTieDir.id);
-            slur.direction = dir != CNiffRead::kNone ? (m_reader.Byte(m_reader.TagData(dir)) == 1 ? -1 : 1)
-                                                     : (chord->GetStemLength() <= 0 ? -1 : 1);
+            slur.direction = dir != CNiffRead::kNone
+                                 ? (m_reader.Byte(m_reader.TagData(dir)) == 1 ? -1 : 1)
+                                 : (chord->GetStemLength() <= 0 || chord->GetDurationCode() <= 2 ? -1 : 1);
             slur.hidden = HasTag(chunk, niff::kTagInvisible.id);
         } else {
             slur.end = chord;
@@ -433,12 +770,69 @@ bool CNiffImport::ConvertVoices(const TNiffStaff& staff, bool gracePass) {
                 voice != CNiffRead::kNone ? static_cast<std::int8_t>(m_reader.Byte(m_reader.TagData(voice) + 1)) : -1;
             stemHidden = !visible;
             stemX = sliceX + px;
+            tremolo = 0;
             queuedSlurs.clear();
+            queuedArticulations.clear();
+            queuedOrnaments.clear();
         } else if (id == niff::kIdBeam) {
             if (visible) {
                 beamSeen = true;
                 beamLeft = m_reader.Byte(body);
                 beamRight = m_reader.Byte(body + 1);
+            }
+        } else if (id == niff::kIdTremolo) {
+            // One to four strokes; more are drawn as four.
+            if (visible)
+                tremolo = std::min<int>(m_reader.Byte(body), 4);
+        } else if (id == niff::kIdArticulation) {
+            if (skip || !visible)
+                continue;
+            if (firstNote)
+                queuedArticulations.push_back(chunk);
+            else
+                applyArticulation(chunk);
+        } else if (id == niff::kIdOrnament) {
+            if (skip)
+                continue;
+            const std::int64_t next = m_reader.NextInList(staff.list, chunk);
+            if (firstNote)
+                queuedOrnaments.emplace_back(chunk, next);
+            else
+                applyOrnament(chunk, next);
+        } else if (id == niff::kIdTuplet) {
+            if (skip)
+                continue;
+            const std::int64_t idTag = m_reader.FindTag(chunk, niff::kTagId.id);
+            const std::int64_t description = m_reader.FindTag(chunk, niff::kTagTupletDes.id);
+            const std::int64_t count = m_reader.FindTag(chunk, niff::kTagNumNodes.id);
+            const bool described = description != CNiffRead::kNone && m_reader.TagSize(description) >= 6;
+            const auto start = [&](std::int16_t tupletId, int nodes) {
+                CTuplData::data tuplet;
+                tuplet.id = tupletId;
+                tuplet.nodes = static_cast<std::uint8_t>(nodes);
+                tuplet.first = static_cast<std::uint8_t>(m_reader.Short(m_reader.TagData(description)) & 0xFF);
+                tuplet.second = static_cast<std::uint8_t>(m_reader.Short(m_reader.TagData(description) + 4) & 0xFF);
+                tuplet.hidden = !visible;
+                tuplets[tupletId] = tuplet;
+                pendingTuplets.push_back(tupletId);
+                m_builder->ForgetTuplet(tupletId);
+            };
+            if (idTag != CNiffRead::kNone && count != CNiffRead::kNone && described) {
+                start(m_reader.Short(m_reader.TagData(idTag)), m_reader.Byte(m_reader.TagData(count) + 1));
+            } else if (idTag != CNiffRead::kNone && count == CNiffRead::kNone) {
+                const std::int16_t tupletId = m_reader.Short(m_reader.TagData(idTag));
+                const auto found = tuplets.find(tupletId);
+                if (found == tuplets.end())
+                    continue;
+                // The node after the last the file counted is ignored.
+                if (found->second.started + 1 >= found->second.nodes) {
+                    tuplets.erase(found);
+                } else {
+                    ++found->second.started;
+                    pendingTuplets.push_back(tupletId);
+                }
+            } else if (idTag == CNiffRead::kNone && described) {
+                start(-1, 1);
             }
         } else if (id == niff::kIdNotehead) {
             if (skip)
@@ -468,10 +862,23 @@ bool CNiffImport::ConvertVoices(const TNiffStaff& staff, bool gracePass) {
                 continue;
             }
             chord->SetHidden(stemHidden);
+            chordX = ToPage(stemX);
             note = m_builder->AddNote(*chord, position);
+            applyTuplets(*chord);
+            for (const std::int64_t mark : queuedArticulations)
+                applyArticulation(mark);
+            for (const auto& [mark, next] : queuedOrnaments)
+                applyOrnament(mark, next);
+            if (tremolo != 0) {
+                CStemArticulations marks = chord->GetArticulations();
+                marks.bytes[CStemArticulations::kTremoloStrokes] = static_cast<std::uint8_t>(tremolo);
+                chord->SetArticulations(marks);
+            }
             for (const std::int64_t slur : queuedSlurs)
                 applySlur(slur);
             queuedSlurs.clear();
+            queuedArticulations.clear();
+            queuedOrnaments.clear();
         } else if (id == niff::kIdRest) {
             if (gracePass) {
                 skip = true;
@@ -534,6 +941,115 @@ void CNiffImport::CreateSlurs() {
         if (slur.start && slur.end)
             m_builder->CreateSlur(*slur.start, *slur.end, slur.direction == 1);
     m_slurs.clear();
+}
+
+void CNiffImport::ConvertSymbols(const TNiffStaff& staff) {
+    std::int64_t measureX = 0;
+    std::int64_t sliceX = 0;
+    for (std::int64_t chunk = m_reader.NextInList(staff.list, CNiffRead::kNone); chunk != CNiffRead::kNone;
+         chunk = m_reader.NextInList(staff.list, chunk)) {
+        const std::uint32_t id = m_reader.ChunkId(chunk);
+        const std::int64_t body = m_reader.ChunkBody(chunk);
+        const bool hidden = HasTag(chunk, niff::kTagInvisible.id);
+        std::int16_t px = 0;
+        std::int16_t py = 0;
+        const bool placed = Placement(chunk, px, py);
+        const std::int32_t x = ToPage(sliceX + px);
+        const auto tagShort = [&](const niff::TTagInfo& tag, std::int16_t& value) {
+            const std::int64_t at = m_reader.FindTag(chunk, tag.id);
+            if (at == CNiffRead::kNone || m_reader.TagSize(at) < 2)
+                return false;
+            value = m_reader.Short(m_reader.TagData(at));
+            return true;
+        };
+        std::int16_t width = 0;
+        std::int16_t height = 0;
+        switch (id) {
+            case niff::kIdTimeSlice:
+                if (m_reader.Byte(body) == niff::kSliceMeasureStart) {
+                    measureX += px;
+                    sliceX = measureX;
+                } else {
+                    sliceX = measureX + px;
+                }
+                break;
+            case niff::kIdRest:
+                if (m_reader.Byte(body) == niff::kRestBreath && placed)
+                    m_builder->CreateBreath(x, hidden);
+                break;
+            case niff::kIdRepeatSign: {
+                const int code = m_reader.Short(body);
+                const int type = code >= 0 && code < 22 ? kJumpOfRepeatCode[code] : 0;
+                if (type == kMeasureRepeat)
+                    m_builder->SetMeasureRepeat(x);
+                else if (type != 0)
+                    m_builder->CreateJump(x, type, hidden);
+                break;
+            }
+            case niff::kIdDynamic: {
+                const int code = m_reader.Byte(body);
+                const int kind = code < 20 ? kDynamicOfCode[code] : 0;
+                if (kind == 1 || kind == 2)
+                    m_builder->CreateCrescendoWord(x, kind);
+                else if ((kind >= 3 && kind <= 10) || kind == 13 || kind == 14)
+                    m_builder->CreateDynamic(x, kind, hidden);
+                break;
+            }
+            case niff::kIdHairpin:
+                // A hairpin is drawn from its placement over its width and opens to its height.
+                if (placed && tagShort(niff::kTagWidth, width) && tagShort(niff::kTagHeight, height))
+                    m_builder->CreateHairpin(x, ToPage(sliceX + px + width), m_reader.Byte(body) == 1 ? 2 : 1, hidden);
+                break;
+            case niff::kIdFingering: {
+                const std::int64_t anchor = m_reader.FindTag(chunk, niff::kTagAnchorOvr.id);
+                const int type = m_reader.Byte(body);
+                if (placed && anchor != CNiffRead::kNone && m_reader.TagSize(anchor) >= 4 &&
+                    static_cast<std::uint32_t>(m_reader.Long(m_reader.TagData(anchor))) == niff::kIdTimeSlice &&
+                    type >= 1 && type <= 10)
+                    m_builder->CreateFingering(x, type, hidden);
+                break;
+            }
+            case niff::kIdTempo: {
+                const int offsetWidth = m_reader.LongStringOffsets() ? 4 : 2;
+                const std::int64_t offset = offsetWidth == 4 ? m_reader.Long(body) : std::int64_t{m_reader.Short(body)};
+                if (offset >= 0) {
+                    const std::string text = m_reader.GetString(offset);
+                    if (const int word = TempoWordOf(text))
+                        m_builder->CreateTempoWord(x, word, hidden);
+                    else if (const int change = TempoChangeOf(text))
+                        m_builder->CreateAccelerando(x, change);
+                    break;
+                }
+                int value = 0;
+                int dots = 0;
+                const int beats = m_reader.Short(body + offsetWidth + 4);
+                if (TempoMarkOf(m_reader.Short(body + offsetWidth), m_reader.Short(body + offsetWidth + 2), beats,
+                                value, dots))
+                    m_builder->CreateTempoMark(x, value, dots, beats, hidden);
+                break;
+            }
+            case niff::kIdPedal: {
+                const int code = m_reader.Byte(body);
+                if (code == 1 || code == 2)
+                    m_builder->CreatePedal(x, code == 1 ? 1 : 0, hidden);
+                break;
+            }
+            case niff::kIdOctaveSign:
+                if (placed && tagShort(niff::kTagWidth, width) && m_reader.Byte(body) != 0)
+                    m_builder->CreateOctaveLine(x, ToPage(sliceX + px + width), m_reader.Byte(body + 1) == 1 ? 5 : 6,
+                                                hidden);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void CNiffImport::CreateTrills() {
+    for (const CTrilData::data& trill : m_trills)
+        if (trill.startX >= 0 && trill.endX >= 0)
+            m_builder->CreateTrill(trill.startX, std::max(trill.startX, trill.endX), trill.accidental, trill.hidden);
+    m_trills.clear();
 }
 
 void CNiffImport::CreateTies() {

@@ -2,9 +2,11 @@
 // Reads a NIFF file into one new part of a score. The file's pages, systems and staves give the part's lines
 // and staves (a staff's number in the part is its id, or its place in the system when it has none); the
 // barlines of each line's first staff cut the line into bars; then, staff by staff, the signatures, the chords
-// and rests with their heads, dots, accidentals and beams, and the slurs and ties are made. Note values come from
-// the head shapes with their flags or beams, and the order of events from the time slices: the file's
-// durations are not used. Texts, lyrics, dynamics and the other marks are not read back.
+// and rests with their heads, dots, accidentals, beams, articulations, ornaments and tuplets, then the dynamics,
+// hairpins, tempo marks, pedals, octave lines and the other marks, and the slurs, trills and ties are made. Note
+// values come from the head shapes with their flags or beams, and the order of events from the time slices: the
+// file's durations are not used. Texts, lyrics, chord symbols, figured bass, arpeggios and glissandi are not
+// read back.
 //
 // A file the reader refuses, or one whose counts are out of range, adds nothing to the score.
 
@@ -44,12 +46,47 @@ struct CSlurData {
     };
 };
 
+// A tuplet of one staff while its chords are met: the file counts its nodes, each chord of it carrying a "tupl"
+// chunk with the tuplet's id.
+struct CTuplData {
+    struct data {
+        std::int16_t id = -1;
+        std::uint8_t nodes = 0;    // how many chords the file says it has
+        std::uint8_t started = 0;  // how many after the first have been met
+        std::uint8_t first = 0;    // the actual count (3 of a triplet)
+        std::uint8_t second = 0;   // the normal count (2 of a triplet)
+        std::int32_t placement = 0;
+        bool hidden = false;
+    };
+};
+
+// A trill line of one staff, in page units from the start of the line; an open one waits for its end.
+struct CTrilData {
+    struct data {
+        std::int32_t startX = -1;
+        std::int32_t startY = 0;
+        std::int32_t endX = -1;
+        std::int32_t endY = 0;
+        std::uint8_t accidental = 0;
+        std::int16_t id = -1;
+        bool hidden = false;
+    };
+};
+
 class CNiffImport {
 public:
     // The message of counts past what a part can take.
     static constexpr int kBadCountsMessage = 57368;
     static constexpr int kMaxSystemsPerPage = 100;
     static constexpr int kMaxStavesPerSystem = 100;
+
+    // The tempo word (1 to 9) of a text, ignoring case and blanks around it; 0 for another text.
+    static int TempoWordOf(const std::string& text);
+    // The kind of tempo change (9 ritardando, 3 accelerando, 4 decelerando) of a text; 0 for another.
+    static int TempoChangeOf(const std::string& text);
+    // The note value and dots of a metronome beat num/den at the given speed; false when there is none (a
+    // speed outside 30 to 200 counts as none).
+    static bool TempoMarkOf(int numerator, int denominator, int beatsPerMinute, int& value, int& dots);
 
     explicit CNiffImport(CScore& score);
     virtual ~CNiffImport();
@@ -71,11 +108,15 @@ private:
     int ImportLoaded(COperationRecorder& recorder);
     bool CheckCounts();
     void ImportPartsAndInfo();
+    void ImportFonts();
     bool ConvertAll();
-    bool ConvertBarlines(const TNiffStaff& staff);
+    bool ConvertBarlines(const TNiffStaff& staff, const TNiffSystem& system);
+    void RefineBarlinePositions(const TNiffSystem& system, std::vector<std::int64_t>& positions) const;
     void ConvertSignatures(const TNiffStaff& staff);
     bool ConvertVoices(const TNiffStaff& staff, bool gracePass);
+    void ConvertSymbols(const TNiffStaff& staff);
     void CreateSlurs();
+    void CreateTrills();
     void CreateTies();
     std::int32_t ToPage(std::int64_t v) const;
     bool HasTag(std::int64_t chunk, std::uint8_t id) const;
@@ -91,6 +132,7 @@ private:
     std::int32_t m_scale = 30;
     std::vector<CTieBegs::tie_beg> m_ties;
     std::map<std::int16_t, CSlurData::data> m_slurs;
+    std::vector<CTrilData::data> m_trills;
 };
 
 }  // namespace corv

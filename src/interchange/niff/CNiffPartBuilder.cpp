@@ -12,14 +12,26 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "spans/CAccelerandoChunkData.h"
+#include "spans/CAll8ChunkData.h"
 #include "spans/CBeamChunkData.h"
+#include "spans/CDynamicsChunkData.h"
 #include "spans/CSlurChunkData.h"
+#include "spans/CTrillChunkData.h"
+#include "spans/CTupletChunkData.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CBreathChunk.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CDynaSymbolChunk.h"
+#include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CPedalBaseChunk.h"
+#include "symbols/CRehearsalChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTempoMarkChunk.h"
+#include "symbols/CTempoSymbolChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -70,7 +82,7 @@ void CNiffPartBuilder::EnsureStaffCount(int n) {
         CStaff* staff = m_part.CreateStaff(m_recorder.NewObjectId(), 0, m_manager->GetStaffCount());
         if (!staff)
             return;
-        staff->CreateMissingMeasures();
+        staff->CreateMeasures(&m_recorder);
         for (CMeasure* measure : staff->GetMeasures())
             if (measure)
                 measure->SetShown(false);
@@ -288,8 +300,15 @@ CStemChunk* CNiffPartBuilder::CreateStem(CVerticalEventChunk& event, int voice, 
         made->GetMeasure() && made->GetMeasure()->GetStaff() ? made->GetMeasure()->GetStaff()->GetIndex() : -1;
     const std::pair<int, int> key{staff, made->GetVoice()};
     auto& group = m_beams[key];
-    if (!(beamedFromLeft && code >= 5 && !group.empty() && group.back()->GetDurationCode() >= 5 &&
-          group.back()->GetVerticalEvent() != &event)) {
+    // The chord before this one in its voice (rests passed over); grace chords beam among themselves.
+    const CDurationChunk* previous = group.empty() ? nullptr : group.back();
+    if (!event.IsGrace() && made->GetMeasure() && made->GetMeasure()->GetStaff()) {
+        previous = made->GetMeasure()->GetStaff()->FindNextDurationChunk(*made, true);
+        while (previous && !dynamic_cast<const CStemChunk*>(previous) && previous->GetMeasure())
+            previous = previous->GetMeasure()->GetStaff()->FindNextDurationChunk(*previous, true);
+    }
+    if (!(beamedFromLeft && code >= 5 && previous && !group.empty() && group.back() == previous &&
+          previous->GetDurationCode() >= 5 && previous->GetVerticalEvent() != &event)) {
         if (group.size() >= 2 && group.front()->GetMeasure())
             CBeamChunkData::Create(*group.front()->GetMeasure()->GetStaff(), group, nullptr);
         group.clear();
@@ -326,17 +345,7 @@ void CNiffPartBuilder::CreateSlur(CDurationChunk& first, CDurationChunk& last, b
     auto* slur = new CSlurChunkData(m_recorder.NewObjectId());
     slur->SetStaff(ma->GetStaff());
     slur->SetVoice(a->GetVoice());
-    const std::int32_t start = std::max(a->GetPosition() - 1, 0);
-    const std::int32_t end = std::min(b->GetPosition() + 1, kSpan);
-    for (const auto& [kind, measure, position] :
-         {std::tuple{slur->GetStartKind(), ma, start}, std::tuple{slur->GetEndKind(), mb, end}}) {
-        auto* anchor = new CLongChunkEnd(kind, m_recorder.NewObjectId());
-        anchor->SetPosition(position);
-        anchor->AttachToMeasure(*measure);
-        measure->SortChunks();
-        slur->AttachAnchor(*anchor);
-    }
-    slur->RebuildPieces();
+    CreateSlurSpan(*slur, *ma, std::max(a->GetPosition() - 1, 0), *mb, std::min(b->GetPosition() + 1, kSpan));
     slur->PlaceAboveOrBelow(below, 0, 0);
 }
 
@@ -382,8 +391,226 @@ void CNiffPartBuilder::CreateTimeSignature(std::int32_t x, std::int32_t numerato
         return;
     auto* signature = new CTimeSignatureChunk(m_recorder.NewObjectId());
     signature->SetSignature(numerator, denominator, false);
-    signature->AddSystem(system, true);
-    m_manager->ChainTimeSignatures();
+    signature->AddMeasure(*measure);
+    m_manager->PropagateTimeSignatures();
+}
+
+void CNiffPartBuilder::AnchorSpan(CAnchoredSpanData& data, CMeasure& startMeasure, std::int32_t start,
+                                  CMeasure& endMeasure, std::int32_t end) {
+    for (const auto& [kind, measure, position] :
+         {std::tuple{data.GetStartKind(), &startMeasure, start}, std::tuple{data.GetEndKind(), &endMeasure, end}}) {
+        auto* anchor = new CLongChunkEnd(kind, m_recorder.NewObjectId());
+        anchor->SetPosition(position);
+        anchor->AttachToMeasure(*measure);
+        measure->SortChunks();
+        data.AttachAnchor(*anchor);
+    }
+    data.RebuildPieces();
+}
+
+CMeasure* CNiffPartBuilder::SpanEndAt(std::int32_t x, std::int32_t& position) const {
+    if (CMeasure* measure = MeasureAt(x, position))
+        return measure;
+    // Past the end of the line: the end of its last bar.
+    const std::vector<CSystem*> bars = LineBars();
+    if (bars.empty() || m_staff < 0 || x < 0)
+        return nullptr;
+    position = kSpan;
+    return bars.back()->GetMeasure(m_staff);
+}
+
+bool CNiffPartBuilder::CreateSpan(CAnchoredSpanData& data, std::int32_t start, std::int32_t end) {
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+    CMeasure* first = MeasureAt(start, from);
+    CMeasure* last = first ? SpanEndAt(std::max(start, end), to) : nullptr;
+    if (!first || !last)
+        return false;
+    data.SetStaff(first->GetStaff());
+    AnchorSpan(data, *first, from, *last, last == first ? std::max(to, from) : to);
+    return true;
+}
+
+void CNiffPartBuilder::CreateTuplet(std::int32_t id, int actual, int normal, bool hidden, CDurationChunk& first) {
+    m_tuplets.erase(id);
+    CMeasure* measure = first.GetMeasure();
+    if (!measure || actual < 1 || normal < 1)
+        return;
+    auto* tuplet = new CTupletChunkData(m_recorder.NewObjectId());
+    tuplet->SetStaff(measure->GetStaff());
+    tuplet->SetData(actual, normal, TupletRatioText(normal, actual));
+    tuplet->SetVoice(first.GetVoice());
+    tuplet->SetHidden(hidden);
+    AnchorSpan(*tuplet, *measure, std::max(first.GetPosition() - 1, 0), *measure,
+               std::min(first.GetPosition() + 1, kSpan));
+    m_tuplets[id] = tuplet;
+}
+
+void CNiffPartBuilder::ExtendTuplet(std::int32_t id, CDurationChunk& chunk) {
+    const auto found = m_tuplets.find(id);
+    CMeasure* measure = chunk.GetMeasure();
+    if (found == m_tuplets.end() || !measure)
+        return;
+    CTupletChunkData& tuplet = *found->second;
+    CLongChunkEnd* end = tuplet.GetEndAnchor();
+    auto* endMeasure = end ? dynamic_cast<CMeasure*>(end->GetMeasure()) : nullptr;
+    // A tuplet stays on its staff.
+    if (!endMeasure || !endMeasure->GetSystem() || !measure->GetSystem() || tuplet.GetStaff() != measure->GetStaff())
+        return;
+    const std::int32_t to = std::min(chunk.GetPosition() + 1, kSpan);
+    const int endBar = endMeasure->GetSystem()->GetIndex();
+    const int bar = measure->GetSystem()->GetIndex();
+    if (bar < endBar || (bar == endBar && to <= end->GetPosition()))
+        return;
+    if (endMeasure != measure)
+        end->DetachFromMeasure(*endMeasure, false, nullptr);
+    end->SetPosition(to);
+    if (!end->GetMeasure())
+        end->AttachToMeasure(*measure);
+    else
+        measure->SortChunks();
+    tuplet.Reassociate();
+    if (CStaff* staff = measure->GetStaff())
+        staff->RebuildSpanningMarkings();
+}
+
+template <class TSymbol>
+static TSymbol* AttachPoint(CMeasure& measure, std::int32_t position, TSymbol* symbol) {
+    symbol->SetPosition(position);
+    symbol->AttachToMeasure(measure);
+    measure.SortChunks();
+    return symbol;
+}
+
+void CNiffPartBuilder::CreateDynamic(std::int32_t x, int kind, bool hidden) {
+    std::int32_t position = 0;
+    CMeasure* measure = MeasureAt(x, position);
+    if (!measure)
+        return;
+    auto* mark = new CDynaSymbolChunk(m_recorder.NewObjectId());
+    mark->SetNumber(kind);
+    mark->SetHidden(hidden);
+    AttachPoint(*measure, position, mark);
+}
+
+void CNiffPartBuilder::CreateTempoWord(std::int32_t x, int word, bool hidden) {
+    std::int32_t position = 0;
+    CMeasure* measure = MeasureAt(x, position);
+    if (!measure)
+        return;
+    auto* tempo = new CTempoSymbolChunk(m_recorder.NewObjectId());
+    tempo->SetNumber(word);
+    tempo->SetHidden(hidden);
+    AttachPoint(*measure, position, tempo);
+}
+
+void CNiffPartBuilder::CreateTempoMark(std::int32_t x, int value, int dots, int beatsPerMinute, bool hidden) {
+    std::int32_t position = 0;
+    CMeasure* measure = MeasureAt(x, position);
+    if (!measure)
+        return;
+    auto* mark = new CTempoMarkChunk(m_recorder.NewObjectId());
+    mark->SetData({value, dots, beatsPerMinute, !hidden});
+    mark->SetHidden(hidden);
+    AttachPoint(*measure, position, mark);
+}
+
+void CNiffPartBuilder::CreateBreath(std::int32_t x, bool hidden) {
+    std::int32_t position = 0;
+    CMeasure* measure = MeasureAt(x, position);
+    if (!measure)
+        return;
+    auto* breath = new CBreathChunk(m_recorder.NewObjectId());
+    breath->SetHidden(hidden);
+    AttachPoint(*measure, position, breath);
+}
+
+void CNiffPartBuilder::CreatePedal(std::int32_t x, int kind, bool hidden) {
+    std::int32_t position = 0;
+    CMeasure* measure = MeasureAt(x, position);
+    if (!measure)
+        return;
+    auto* pedal = new CPedalChunk(m_recorder.NewObjectId());
+    pedal->SetNumber(kind);
+    pedal->SetHidden(hidden);
+    AttachPoint(*measure, position, pedal);
+}
+
+void CNiffPartBuilder::CreateFingering(std::int32_t x, int number, bool hidden) {
+    std::int32_t position = 0;
+    CMeasure* measure = MeasureAt(x, position);
+    if (!measure || number < 1 || number - 1 > CRehearsalChunk::kMaxNumber)
+        return;
+    auto* finger = new CRehearsalChunk(m_recorder.NewObjectId());
+    finger->SetNumber(number - 1);
+    finger->SetHidden(hidden);
+    AttachPoint(*measure, position, finger);
+}
+
+void CNiffPartBuilder::SetMeasureRepeat(std::int32_t x) {
+    std::int32_t position = 0;
+    if (CMeasure* measure = MeasureAt(x, position))
+        measure->SetRepeatLast(true);
+}
+
+void CNiffPartBuilder::CreateJump(std::int32_t x, int type, bool hidden) {
+    std::int32_t position = 0;
+    CMeasure* measure = MeasureAt(x, position);
+    CSystem* bar = measure ? measure->GetSystem() : nullptr;
+    CBarlineChunk* barline = bar ? (position < kSpan / 2 ? bar->GetStartBarline() : bar->GetEndBarline()) : nullptr;
+    if (!barline)
+        return;
+    auto* jump = new CJumpChunk(m_recorder.NewObjectId());
+    jump->SetJumpType(type);
+    jump->SetHidden(hidden);
+    barline->AddJump(jump);
+}
+
+void CNiffPartBuilder::CreateHairpin(std::int32_t start, std::int32_t end, int kind, bool hidden) {
+    auto hairpin = std::make_unique<CHairpinChunkData>(m_recorder.NewObjectId());
+    hairpin->SetSubtype(kind);
+    hairpin->SetHidden(hidden);
+    if (CreateHairpinSpan(*hairpin, start, end))
+        hairpin.release();
+}
+
+void CNiffPartBuilder::CreateOctaveLine(std::int32_t start, std::int32_t end, int kind, bool hidden) {
+    auto line = std::make_unique<CAll8ChunkData>(m_recorder.NewObjectId());
+    line->SetSubtype(kind);
+    line->SetHidden(hidden);
+    if (CreateSpan(*line, start, end))
+        line.release();
+}
+
+void CNiffPartBuilder::CreateTrill(std::int32_t start, std::int32_t end, int accidental, bool hidden) {
+    auto trill = std::make_unique<CTrillChunkData>(m_recorder.NewObjectId());
+    trill->SetAccidental(accidental);
+    trill->SetHidden(hidden);
+    if (CreateSpan(*trill, start, end))
+        trill.release();
+}
+
+void CNiffPartBuilder::CreateAccelerando(std::int32_t x, int kind) {
+    std::int32_t position = 0;
+    const CMeasure* measure = MeasureAt(x, position);
+    if (!measure)
+        return;
+    auto span = std::make_unique<CAccelerandoChunkData>(m_recorder.NewObjectId());
+    span->SetSubtype(kind);
+    const std::int64_t space = std::max<std::int32_t>(measure->GetParam(2), 1);
+    if (CreateSpan(*span, x, static_cast<std::int32_t>(std::min<std::int64_t>(x + 6 * space, INT32_MAX))))
+        span.release();
+}
+
+void CNiffPartBuilder::CreateCrescendoWord(std::int32_t x, int kind) {
+    std::int32_t from = 0;
+    CMeasure* measure = MeasureAt(x, from);
+    if (!measure)
+        return;
+    auto* word = new CCrescendoChunkData(m_recorder.NewObjectId());
+    word->SetSubtype(kind);
+    word->SetStaff(measure->GetStaff());
+    AnchorSpan(*word, *measure, from, *measure, kSpan);
 }
 
 void CNiffPartBuilder::Finish() {
@@ -395,10 +622,10 @@ void CNiffPartBuilder::Finish() {
             CBeamChunkData::Create(*group.front()->GetMeasure()->GetStaff(), group, nullptr);
     m_beams.clear();
     m_manager->RenumberMeasures();
-    m_manager->ChainTimeSignatures();
+    m_manager->PropagateTimeSignatures();
     for (int s = 0; s < m_manager->GetStaffCount(); ++s) {
         CStaff& staff = *m_manager->GetStaff(s);
-        staff.PropagateClefs();
+        staff.RelinkClefs();
         staff.RelinkKeySignatures();
         for (CMeasure* measure : staff.GetMeasures()) {
             if (!measure)

@@ -14,8 +14,10 @@
 
 namespace corv {
 
+class CAnchoredSpanData;
 class CBarlineChunk;
 class CDurationChunk;
+class CLongChunkData;
 class CMeasure;
 class COperationRecorder;
 class CNoteChunk;
@@ -25,6 +27,7 @@ class CScore;
 class CStemChunk;
 class CSystem;
 class CSystemManager;
+class CTupletChunkData;
 class CVerticalEventChunk;
 
 class CNiffPartBuilder {
@@ -85,6 +88,33 @@ public:
     void CreateKeySignature(std::int32_t x, int kind, int count);
     void CreateTimeSignature(std::int32_t x, std::int32_t numerator, std::int32_t denominator);
 
+    // Tuplets: the first chord of tuplet `id` makes it (actual : normal over that chord's event); each later
+    // chord of it widens it to its event. An id that made no tuplet is ignored.
+    void CreateTuplet(std::int32_t id, int actual, int normal, bool hidden, CDurationChunk& first);
+    void ExtendTuplet(std::int32_t id, CDurationChunk& chunk);
+    // A new tuplet of the file takes the id: the one made before under it is no longer extended.
+    void ForgetTuplet(std::int32_t id) { m_tuplets.erase(id); }
+
+    // Point symbols at x in the current staff's measure of the bar under x; nothing past the end of the line.
+    void CreateDynamic(std::int32_t x, int kind, bool hidden);
+    void CreateTempoWord(std::int32_t x, int word, bool hidden);
+    void CreateTempoMark(std::int32_t x, int value, int dots, int beatsPerMinute, bool hidden);
+    void CreateBreath(std::int32_t x, bool hidden);
+    void CreatePedal(std::int32_t x, int kind, bool hidden);
+    void CreateFingering(std::int32_t x, int number, bool hidden);
+    void SetMeasureRepeat(std::int32_t x);
+    // A jump in the first half of a bar goes to its start barline, else to its end barline.
+    void CreateJump(std::int32_t x, int type, bool hidden);
+
+    // Spans from one x to another on the current staff (an end past the line ends with the line).
+    void CreateHairpin(std::int32_t start, std::int32_t end, int kind, bool hidden);
+    void CreateOctaveLine(std::int32_t start, std::int32_t end, int kind, bool hidden);
+    void CreateTrill(std::int32_t start, std::int32_t end, int accidental, bool hidden);
+    // Six staff spaces from x.
+    void CreateAccelerando(std::int32_t x, int kind);
+    // From x to the end of its bar.
+    void CreateCrescendoWord(std::int32_t x, int kind);
+
     // Links clefs, keys and time signatures along the part, gives events their times and paginates; the
     // destructor calls it when the caller did not.
     void Finish();
@@ -99,6 +129,20 @@ private:
     std::vector<CSystem*> LineBars() const;
     CMeasure* MeasureAt(std::int32_t x, std::int32_t& position) const;
     std::int32_t PositionIn(const CSystem& bar, std::int32_t within) const;
+    // The measure under x and the place in it, with x past the end of the line taken as the line's end.
+    CMeasure* SpanEndAt(std::int32_t x, std::int32_t& position) const;
+    // Anchors the span on the current staff from one measure place to another and lays it out.
+    void AnchorSpan(CAnchoredSpanData& data, CMeasure& startMeasure, std::int32_t start, CMeasure& endMeasure,
+                    std::int32_t end);
+    // A span between two x of the current staff; false (nothing attached) when the start lies past the line.
+    bool CreateSpan(CAnchoredSpanData& data, std::int32_t start, std::int32_t end);
+    bool CreateHairpinSpan(CAnchoredSpanData& data, std::int32_t start, std::int32_t end) {
+        return CreateSpan(data, start, end);
+    }
+    // The slur's anchors just before the first chord's event and just after the last one's.
+    void CreateSlurSpan(CAnchoredSpanData& data, CMeasure& first, std::int32_t from, CMeasure& last, std::int32_t to) {
+        AnchorSpan(data, first, from, last, to);
+    }
 
     CPart& m_part;
     COperationRecorder& m_recorder;
@@ -111,6 +155,8 @@ private:
     bool m_finished = false;
     // The chords of the beam being gathered, per staff and voice slot.
     std::map<std::pair<int, int>, std::vector<CDurationChunk*>> m_beams;
+    // The tuplets made, by the file's id.
+    std::map<std::int32_t, CTupletChunkData*> m_tuplets;
 };
 
 }  // namespace corv

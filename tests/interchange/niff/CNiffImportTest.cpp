@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "base/COperationRecorder.h"
+#include "doctables/CETextStyleMgr.h"
 #include "doctables/CInstrumentTemplateTable.h"
 #include "interchange/musicxml/MusicXmlFixtures.h"
 #include "interchange/musicxml/ScoreBuilder.h"
@@ -24,17 +26,30 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "spans/CAccelerandoChunkData.h"
+#include "spans/CAll8ChunkData.h"
+#include "spans/CBeamChunkData.h"
+#include "spans/CDynamicsChunkData.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTieChunkData.h"
+#include "spans/CTrillChunkData.h"
+#include "spans/CTupletChunkData.h"
 #include "support/CTestEditDocument.h"
 #include "support/ScoreGridInvariants.h"
 #include "support/TempFolder.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CBreathChunk.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CDynaSymbolChunk.h"
+#include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CPedalBaseChunk.h"
+#include "symbols/CRehearsalChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTempoMarkChunk.h"
+#include "symbols/CTempoSymbolChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -65,28 +80,63 @@ Bytes Dots(int side) {
     return Chunk("rept", Cat({Be(10, 2), Be(side, 1)}));
 }
 
+Bytes Tempo(int text, int numerator, int denominator, int beats) {
+    return Chunk("tmpo", Cat({Be(text, 4), Be(numerator, 2), Be(denominator, 2), Be(beats, 2)}));
+}
+Bytes Tuplet(int id, int nodes, bool described) {
+    return Chunk("tupl", Cat({id >= 0 ? Tag(18, Be(id, 2)) : Bytes{}, nodes >= 0 ? Tag(28, Be(nodes, 2)) : Bytes{},
+                              described ? Tag(45, Cat({Be(3, 2), Be(1, 2), Be(2, 2), Be(1, 2), Be(0, 2)})) : Bytes{}}));
+}
+Bytes Slur(int id, bool start) {
+    return Chunk("slur", Cat({Tag(18, Be(id, 2)), start ? Tag(28, Be(2, 2)) : Bytes{}}));
+}
+Bytes Beam(int left, int right) {
+    return Chunk("beam", Cat({Be(left, 1), Be(right, 1)}));
+}
+Bytes Repeat(int code, int x) {
+    return Chunk("rept", Cat({Be(code, 2), Be(0, 1), At(x, -40)}));
+}
+
 struct TCraftStaff {
     std::vector<Bytes> chunks;
     int lines = 5;
+    int id = -1;  // none
+};
+
+// The setup of a crafted file: its units, its string table (texts ended by NUL; the part's name is the first),
+// the part's abbreviation (an offset of the table) and transposition, and its fonts.
+struct TCraftSetup {
+    int standardUnits = 1;
+    int absoluteUnits = 300;
+    // The part's name, then two tempo texts at 6 and 16.
+    std::string strings = std::string("Flute\0 allegro \0Allegro molto\0", 30);
+    int abbreviation = -1;
+    int transpose = 0;
+    std::vector<Bytes> fonts;
 };
 
 // A file of one page with the systems given, each a list of staves.
-Bytes Craft(const std::vector<std::vector<TCraftStaff>>& systems) {
+Bytes Craft(const std::vector<std::vector<TCraftStaff>>& systems, const TCraftSetup& setupOf = {}) {
     Bytes rows;
     for (const niff::TLengthRow& row : niff::kLengthTable)
         rows = Cat({rows, Be(row.id, 4), Be(row.length6b, 4)});
-    const Bytes info =
-        Chunk("nnfo", Cat({Text(std::string("6b\0\0\0\0\0\0", 8)), Be(2, 1), Be(1, 1), Be(300, 2), Be(-1, 2)}));
-    const Bytes part = Chunk("part", Cat({Be(0, 2), Be(0, 4), Be(-1, 4), Be(1, 1), Be(-1, 1), Be(-1, 1), Be(0, 1)}));
-    const Bytes setup =
-        List("setp", {Chunk("clt ", rows), info, List("prts", {part}), Chunk("stbl", Text(std::string("Flute\0", 6)))});
+    const Bytes info = Chunk("nnfo", Cat({Text(std::string("6b\0\0\0\0\0\0", 8)), Be(2, 1),
+                                          Be(setupOf.standardUnits, 1), Be(setupOf.absoluteUnits, 2), Be(-1, 2)}));
+    const Bytes part = Chunk("part", Cat({Be(0, 2), Be(0, 4), Be(setupOf.abbreviation, 4), Be(1, 1), Be(-1, 1),
+                                          Be(-1, 1), Be(setupOf.transpose, 1)}));
+    std::vector<Bytes> setupLists{Chunk("clt ", rows), info, List("prts", {part}),
+                                  Chunk("stbl", Text(setupOf.strings))};
+    if (!setupOf.fonts.empty())
+        setupLists.push_back(List("fnts", setupOf.fonts));
+    const Bytes setup = List("setp", setupLists);
     std::vector<Bytes> page{Chunk("pghd", Cat({Tag(48, Be(2550, 2)), Tag(17, Be(3300, 2))}))};
     int top = 225;
     for (const std::vector<TCraftStaff>& staves : systems) {
         std::vector<Bytes> system{Chunk("syhd", {})};
         for (const TCraftStaff& staff : staves) {
             std::vector<Bytes> list{Chunk("sthd", Cat({At(150, top), Tag(48, Be(2000, 2)), Tag(17, Be(80, 2)),
-                                                       staff.lines != 5 ? Tag(29, Be(staff.lines, 1)) : Bytes{}}))};
+                                                       staff.lines != 5 ? Tag(29, Be(staff.lines, 1)) : Bytes{},
+                                                       staff.id >= 0 ? Tag(18, Be(staff.id, 2)) : Bytes{}}))};
             list.insert(list.end(), staff.chunks.begin(), staff.chunks.end());
             system.push_back(List("staf", list));
             top += 30;
@@ -97,9 +147,54 @@ Bytes Craft(const std::vector<std::vector<TCraftStaff>>& systems) {
     return Cat({Text("RIFX"), Be(static_cast<std::int64_t>(body.size()), 4), body});
 }
 
+// The marks of a chord or rest: the size of its beam, its tuplet (actual:normal), its fermata and the
+// articulation bytes it sets.
+std::string MarksOf(const CDurationChunk& chunk) {
+    std::ostringstream out;
+    if (const auto* beam = dynamic_cast<const CBeamChunkData*>(chunk.GetBeam()))
+        out << " b" << beam->GetStems().size();
+    for (int t = 0; t < chunk.GetTupletCount(); ++t)
+        if (const auto* tuplet = dynamic_cast<const CTupletChunkData*>(chunk.GetTuplet(t)))
+            out << " t" << tuplet->GetActualCount() << ":" << tuplet->GetNormalCount();
+    if (chunk.GetFermata() != 0)
+        out << " f" << int{chunk.GetFermata()};
+    if (const auto* chord = dynamic_cast<const CStemChunk*>(&chunk)) {
+        const CStemArticulations& marks = chord->GetArticulations();
+        for (const int byte : {0, 1, 2, 3, 4, 5, 6, 7, 9, 13, 14})
+            if (marks.bytes[static_cast<std::size_t>(byte)] != 0)
+                out << " @" << byte << "=" << int{marks.Signed(byte)};
+    }
+    return out.str();
+}
+
+// The spanning markings of a staff other than slurs, ties, beams and tuplets, by family and kind, sorted.
+std::string SpansOf(const CStaff& staff) {
+    std::vector<std::string> spans;
+    for (const CLongChunkData* data : staff.GetSpanningData()) {
+        if (const auto* hairpin = dynamic_cast<const CHairpinChunkData*>(data))
+            spans.push_back("hairpin" + std::to_string(hairpin->GetSubtype()));
+        else if (const auto* word = dynamic_cast<const CCrescendoChunkData*>(data))
+            spans.push_back("word" + std::to_string(word->GetSubtype()));
+        else if (const auto* octave = dynamic_cast<const CAll8ChunkData*>(data))
+            spans.push_back("octave" + std::to_string(octave->GetSubtype()));
+        else if (const auto* trill = dynamic_cast<const CTrillChunkData*>(data))
+            spans.push_back("trill" + std::to_string(trill->GetAccidental()));
+        else if (const auto* tempo = dynamic_cast<const CAccelerandoChunkData*>(data))
+            spans.push_back("tempo" + std::to_string(tempo->GetSubtype()));
+    }
+    std::sort(spans.begin(), spans.end());
+    std::string text;
+    for (const std::string& span : spans)
+        text += " " + span;
+    return text;
+}
+
 // What the import carries back, one line per shown bar of a staff: the clefs, the key and time the bar starts,
-// then each event's chords (value code, dots, staff steps, accidentals, ties going on) and rests, and the kind
-// of the bar's end barline. Positions, stems and spacing are left out: they are drawn anew.
+// then each event's chords (value code, dots, staff steps, accidentals, ties going on, tuplet and articulation
+// marks) and rests, then the bar's dynamics, tempo marks, pedals, breath marks and fingerings, and the kind of its
+// end barline; last the staff's slurs, its other spanning markings and its jumps. Positions, stems and spacing are
+// left out: they are drawn anew. So is the order of a mark among the events of its bar (a mark without a place of
+// its own stands at its time slice, before the chords of the slice) and the barline a jump sits on.
 std::vector<std::string> StaffLines(const CPart& part, int staffIndex) {
     std::vector<std::string> lines;
     const CStaff* staff = part.GetSystemManager()->GetStaff(staffIndex);
@@ -109,16 +204,20 @@ std::vector<std::string> StaffLines(const CPart& part, int staffIndex) {
     for (const CLongChunkData* data : staff->GetSpanningData())
         if (dynamic_cast<const CSlurChunkData*>(data))
             ++slurs;
+    std::vector<int> jumps;
     for (const CMeasure* measure : staff->GetMeasures()) {
         if (!measure || !measure->IsShown())
             continue;
         std::ostringstream line;
+        std::ostringstream marks;
         if (const CTimeSignatureChunk* time = measure->GetSystem()->GetTimeSignature();
             time && time->IsFirstMeasure(*measure))
             line << "T" << time->GetNumerator() << "/" << time->GetDenominator() << " ";
         if (const CKeySignatureChunk* key = measure->GetKeySignature();
             key && measure->OwnsKeySignature() && key->GetCount() > 0)
             line << "K" << int{key->GetCount()} << (key->GetKeyKind() & 0x20 ? "b " : "# ");
+        if (measure->IsRepeatLast())
+            line << "% ";
         for (const CMeasureChunk* chunk : measure->GetChunks()) {
             if (const auto* clef = dynamic_cast<const CClefChunk*>(chunk)) {
                 line << "C" << clef->GetClefKind() << " ";
@@ -135,19 +234,39 @@ std::vector<std::string> StaffLines(const CPart& part, int staffIndex) {
                             if (note->GetTie(1))
                                 line << "~";
                         }
-                        line << ";";
+                        line << MarksOf(*chord) << ";";
                     } else if (const auto* rest = dynamic_cast<const CRestChunk*>(d)) {
-                        line << "r" << rest->GetDurationCode() << "." << rest->GetDots() << ";";
+                        line << "r" << rest->GetDurationCode() << "." << rest->GetDots() << MarksOf(*rest) << ";";
                     }
                 }
                 line << ") ";
+            } else if (const auto* dynamic = dynamic_cast<const CDynaSymbolChunk*>(chunk)) {
+                marks << "dyn" << dynamic->GetDynamicKind() << " ";
+            } else if (const auto* mark = dynamic_cast<const CTempoMarkChunk*>(chunk)) {
+                marks << "mm" << mark->GetData().beatValue << "." << mark->GetData().dots << "="
+                      << mark->GetData().beatsPerMinute << " ";
+            } else if (const auto* word = dynamic_cast<const CTempoSymbolChunk*>(chunk)) {
+                marks << "tempo" << word->GetWord() << " ";
+            } else if (const auto* pedal = dynamic_cast<const CPedalChunk*>(chunk)) {
+                marks << (pedal->IsPedalDown() ? "ped " : "*ped ");
+            } else if (dynamic_cast<const CBreathChunk*>(chunk)) {
+                marks << "breath ";
+            } else if (const auto* finger = dynamic_cast<const CRehearsalChunk*>(chunk)) {
+                marks << "finger" << finger->GetSymbolNumber() + 1 << " ";
             }
         }
         const CBarlineChunk* end = measure->GetSystem()->GetEndBarline();
-        line << "|" << (end ? end->GetBarlineKind() : -1);
+        if (end)
+            for (const CJumpChunk* jump : end->GetJumps())
+                jumps.push_back(jump->GetJumpType());
+        line << marks.str() << "|" << (end ? end->GetBarlineKind() : -1);
         lines.push_back(line.str());
     }
-    lines.push_back("slurs " + std::to_string(slurs));
+    std::sort(jumps.begin(), jumps.end());
+    std::string jumpTypes;
+    for (const int jump : jumps)
+        jumpTypes += " jump" + std::to_string(jump);
+    lines.push_back("slurs " + std::to_string(slurs) + SpansOf(*staff) + jumpTypes);
     return lines;
 }
 
@@ -170,11 +289,50 @@ protected:
     test::CTempFolder m_folder;
 };
 
-// What the round trip does not carry back, because the import does not read it: texts, lyrics, dynamics and
-// the other directions, articulations, ornaments, tremolos, arpeggios, glissandi, endings and tuplets; and the
-// voices' instruments and the staves' names.
+// A staff of marks on chords and rests: articulations on either side, a strong accent, fermatas, mordents with
+// their accidentals, a turn, a tremolo, a trill line, a flat key and a tuplet that runs over a rest.
+void BuildMarks(test::CScoreBuilder& b) {
+    b.AddPart(1, 2);
+    b.Key(0, 0, 2, CKeySignatureChunk::kFlats);
+    const auto mark = [](CStemChunk& chord, int byte, std::int8_t value) {
+        CStemArticulations marks = chord.GetArticulations();
+        marks.bytes[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(value);
+        chord.SetArticulations(marks);
+    };
+    CStemChunk& a = b.Chord(0, 0, test::Beat(0), test::kQuarter, {test::kG4});
+    mark(a, CStemArticulations::kStaccato, 1);
+    mark(a, CStemArticulations::kAccent, -1);
+    CStemChunk& c = b.Chord(0, 0, test::Beat(1), test::kQuarter, {test::kA4});
+    mark(c, CStemArticulations::kTenuto, -1);
+    mark(c, CStemArticulations::kSforzato, 1);
+    c.SetFermata(-1);
+    CStemChunk& d = b.Chord(0, 0, test::Beat(2), test::kQuarter, {test::kB4});
+    mark(d, CStemArticulations::kMordent, -1);
+    mark(d, CStemArticulations::kOrnamentLower, static_cast<std::int8_t>(0x80));
+    CStemChunk& e = b.Chord(0, 0, test::Beat(3), test::kQuarter, {test::kC5});
+    mark(e, CStemArticulations::kInvertedMordent, -1);
+    mark(e, CStemArticulations::kOrnamentUpper, 0x20);
+    mark(e, CStemArticulations::kTremoloStrokes, 2);
+    std::vector<CDurationChunk*> triplet;
+    triplet.push_back(&b.Chord(0, 1, test::Beat(0), test::kEighth, {test::kD5}));
+    triplet.push_back(&b.Rest(0, 1, test::Beat(0) + 0x900, test::kEighth));
+    triplet.push_back(&b.Chord(0, 1, test::Beat(0) + 0x1200, test::kEighth, {test::kB4}));
+    b.Tuplet(0, triplet, 3, 2);
+    CStemChunk& f = b.Chord(0, 1, test::Beat(1), test::kQuarter, {test::kG4});
+    mark(f, CStemArticulations::kTurn, -1);
+    b.Chord(0, 1, test::Beat(2), test::kQuarter, {test::kA4});
+    b.Trill(0, 1, test::Beat(2) - 1, test::Beat(3) + 1, CTrillChunkData::kDefaultValue);
+    b.Rest(0, 1, test::Beat(3), test::kQuarter).SetFermata(1);
+}
+
+// What the round trip does not carry back, because the import does not read it: texts, lyrics, chord symbols,
+// sforzando as such (it comes back as sforzato), sf, sfz and fp (no dynamic code of the file names them),
+// arpeggios, glissandi, endings, bowings and soft accents; the voices' instruments and the staves' names. The
+// fixtures of the MusicXML tests and a staff of marks are exported and read back.
 TEST_F(CNiffImportTest, ExportedFixturesComeBackBarForBar) {
-    for (const test::TMusicXmlFixture& fixture : test::MusicXmlFixtures()) {
+    std::vector<test::TMusicXmlFixture> fixtures = test::MusicXmlFixtures();
+    fixtures.push_back({"marks", BuildMarks});
+    for (const test::TMusicXmlFixture& fixture : fixtures) {
         SCOPED_TRACE(fixture.name);
         test::CScoreBuilder b;
         fixture.build(b);
@@ -224,28 +382,87 @@ TEST_F(CNiffImportTest, CraftedStavesBecomeTheirSymbols) {
          {lineStart, Chunk("clef", Cat({Be(3, 1), Be(4, 1), Be(0, 1), At(40, -40)})),
           Chunk("keys", Cat({Be(10, 1), At(100, -80)})), Chunk("time", Cat({Be(255, 1), Be(255, 1), At(180, -80)})),
           Slice(2, 400), Stem(1), Head(4, 4), endBar},
-         "T4/0 K3b C4 (c4.0 4;) |3\n"},
+         "T4/0 K3b C4 (c4.0 4;) |3\nslurs 0\n"},
         {"a G clef an octave down; key codes of 128 and more make no key",
          {lineStart, Chunk("clef", Cat({Be(1, 1), Be(2, 1), Be(2, 1), At(40, -40)})),
           Chunk("keys", Cat({Be(200, 1), At(100, -80)})), Slice(2, 400), Stem(1), Head(4, 4), endBar},
-         "C7 (c4.0 4;) |3\n"},
+         "C7 (c4.0 4;) |3\nslurs 0\n"},
         {"value codes from the head shape and the flags or beams; shapes 0 and 5 count as filled",
          {lineStart, Slice(2, 300), Stem(1, 2), Head(4, 0), Slice(2, 600), Stem(1), Head(0, 1), Slice(2, 900), Stem(1),
           Head(5, 2), Slice(2, 1200), Stem(1), Chunk("beam", Cat({Be(0, 1), Be(3, 1)})), Head(4, 3), endBar},
-         "(c6.0 0;) (c4.0 1;) (c4.0 2;) (c7.0 3;) |3\n"},
+         "(c6.0 0;) (c4.0 1;) (c4.0 2;) (c7.0 3;) |3\nslurs 0\n"},
         {"two stems in one slice: the first up, the second down, one event; three dotted heads give one dot",
          {lineStart, Slice(2, 300), Stem(0), Head(3, 6), Stem(0), Head(3, 0), Slice(2, 900), Stem(1), Head(2, 2),
           Chunk("augd", {}), Head(2, 4), Chunk("augd", {}), Head(2, 6), Chunk("augd", {}), endBar},
-         "(c3.0 6;c3.0 0;) (c2.1 2 4 6;) |3\n"},
+         "(c3.0 6;c3.0 0;) (c2.1 2 4 6;) |3\nslurs 0\n"},
         {"thin-thin is a double barline, dots before thin-thick a repeat's end",
          {lineStart, Slice(2, 300), Stem(1), Head(2, 4), Slice(2, 1000), Barline(false), Barline(false), Slice(1, 1000),
           Slice(2, 300), Stem(1), Head(2, 4), Slice(2, 1000), Dots(2), Barline(false), Barline(true), Slice(1, 1000)},
-         "(c2.0 4;) |2\n(c2.0 4;) |5\n"},
+         "(c2.0 4;) |2\n(c2.0 4;) |5\nslurs 0\n"},
         {"rests take their shape as value; accidentals and a cautionary one in brackets",
          {lineStart, Slice(2, 300), Chunk("rest", Cat({Be(5, 1), Be(4, 1), Be(1, 2), Be(8, 2)})), Slice(2, 600),
           Stem(1), Head(4, 3), Chunk("acdl", Be(2, 1)), Slice(2, 900), Stem(1), Head(4, 3), Chunk("acdl", Be(4, 1)),
           Chunk("pren", Be(7, 1)), endBar},
-         "(r5.0;) (c4.0 3a32;) (c4.0 3a132;) |3\n"},
+         "(r5.0;) (c4.0 3a32;) (c4.0 3a132;) |3\nslurs 0\n"},
+        {"repeats: thick-thin with dots before ends one; dots on both sides of one thick line, of thin-thin and of "
+         "thin-thick-thin are repeats both ways",
+         {lineStart,      Slice(2, 200),  Stem(1),        Head(2, 4),     Slice(2, 400), Dots(2),        Barline(true),
+          Barline(false), Slice(1, 400),  Slice(2, 200),  Stem(1),        Head(2, 4),    Slice(2, 400),  Dots(2),
+          Barline(true),  Dots(1),        Slice(1, 400),  Slice(2, 200),  Stem(1),       Head(2, 4),     Slice(2, 400),
+          Dots(2),        Barline(false), Barline(false), Dots(1),        Slice(1, 400), Slice(2, 200),  Stem(1),
+          Head(2, 4),     Slice(2, 400),  Dots(2),        Barline(false), Barline(true), Barline(false), Dots(1),
+          Slice(1, 400),  Slice(2, 200),  Stem(1),        Head(2, 4),     Slice(2, 400), Barline(false), Barline(true),
+          Slice(1, 400)},
+         "(c2.0 4;) |5\n(c2.0 4;) |6\n(c2.0 4;) |6\n(c2.0 4;) |6\n(c2.0 4;) |3\nslurs 0\n"},
+        {"a barline within a staff space of the line's end splits nothing",
+         {lineStart, Slice(2, 300), Stem(1), Head(2, 4), Slice(2, 1990), Barline(false), Barline(true), Slice(1, 1990)},
+         "(c2.0 4;) |3\nslurs 0\n"},
+        {"tempo texts are words without case or blanks around them; metronome marks of 30 to 200 beats",
+         {lineStart, Slice(2, 300), Tempo(6, 0, 0, 0), Stem(1), Head(2, 4), Slice(2, 600), Tempo(16, 0, 0, 0),
+          Tempo(-1, 3, 8, 60), Tempo(-1, 1, 4, 240), Stem(1), Head(2, 4), endBar},
+         "(c2.0 4;) (c2.0 4;) tempo5 mm4.1=60 |3\nslurs 0\n"},
+        {"dynamic 16 is a crescendo word to the bar's end; a hairpin needs its height",
+         {lineStart, Slice(2, 300), Chunk("dynm", Cat({Be(16, 1), At(0, 100)})), Chunk("dynm", Cat({Be(4, 1)})),
+          Chunk("hrpn", Cat({Be(0, 1), At(0, 100), Tag(48, Be(300, 2))})),
+          Chunk("hrpn", Cat({Be(1, 1), At(0, 100), Tag(48, Be(300, 2)), Tag(17, Be(20, 2))})), Stem(1), Head(2, 4),
+          endBar},
+         "(c2.0 4;) dyn5 |3\nslurs 0 hairpin2 word1\n"},
+        {"a tuplet of three nodes covers the chords of its first three chunks, passing a rest; the fourth is ignored",
+         {lineStart,
+          Slice(2, 200),
+          Stem(1, 1),
+          Tuplet(7, 3, true),
+          Head(4, 0),
+          Slice(2, 400),
+          Stem(1, 1),
+          Tuplet(7, -1, false),
+          Head(4, 1),
+          Slice(2, 600),
+          Tuplet(7, -1, false),
+          Chunk("rest", Cat({Be(5, 1), Be(4, 1), Be(1, 2), Be(8, 2)})),
+          Slice(2, 800),
+          Stem(1, 1),
+          Head(4, 2),
+          Slice(2, 1000),
+          Stem(1, 1),
+          Tuplet(7, -1, false),
+          Head(4, 3),
+          endBar},
+         "(c5.0 0 t3:2;) (c5.0 1 t3:2;) (r5.0 t3:2;) (c5.0 2 t3:2;) (c5.0 3;) |3\nslurs 0\n"},
+        {"a slur whose end comes first in the file; a grace chord in its own pass and event",
+         {lineStart, Slice(2, 300), Stem(1), Head(2, 4), Slur(3, false), Slice(2, 600),
+          Chunk("stem", Cat({Tag(14, Cat({Be(0, 2), Be(1, 2)})), Tag(27, Be(1, 1))})), Head(4, 6), Slice(2, 900),
+          Stem(1), Head(2, 2), Slur(3, true), endBar},
+         "(c2.0 4;) g(c5.0 6;) (c2.0 2;) |3\nslurs 1\n"},
+        {"a quarter beamed from the left joins no beam; eighths do",
+         {lineStart, Slice(2, 300), Stem(1), Beam(0, 1), Head(4, 0), Slice(2, 500), Stem(1), Beam(1, 0), Head(3, 1),
+          Slice(2, 700), Stem(1), Beam(0, 1), Head(4, 2), Slice(2, 900), Stem(1), Beam(1, 0), Head(4, 3), endBar},
+         "(c5.0 0;) (c4.0 1;) (c5.0 2 b2;) (c5.0 3 b2;) |3\nslurs 0\n"},
+        {"a clef in the first fifth of a bar starts it",
+         {lineStart, Slice(2, 100), Stem(1), Head(2, 4),
+          Chunk("clef", Cat({Be(2, 1), Be(6, 1), Be(0, 1), At(100, -40)})), Slice(2, 1000), Stem(1), Head(2, 4),
+          endBar},
+         "C2 (c2.0 4;) (c2.0 4;) |3\nslurs 0\n"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,7 +475,128 @@ TEST_F(CNiffImportTest, CraftedStavesBecomeTheirSymbols) {
         CScore score;
         CNiffImport importer(score);
         ASSERT_EQ(ImportInto(score, file.string(), importer), 1) << importer.Error().text;
-        EXPECT_EQ(Joined(StaffLines(static_cast<const CPart&>(*score.GetPart(0)), 0)), c.expected + "slurs 0\n");
+        EXPECT_EQ(Joined(StaffLines(static_cast<const CPart&>(*score.GetPart(0)), 0)), c.expected);
+    }
+}
+
+// Jumps go to the start barline of the bar they stand in when they stand in its first half, else to its end
+// barline; a repeat-the-bar sign marks its bar.
+TEST_F(CNiffImportTest, JumpsGoToTheBarlineOfTheirHalf) {
+    const Bytes bar = Cat({Slice(2, 200), Stem(1), Head(2, 4), Slice(2, 1000), Barline(false), Slice(1, 1000)});
+    // Code 12 is a segno (3), 11 a fine (11) at 40 % of the first bar; 12 at 60 % of the second; 7 repeats the bar.
+    const Bytes bytes = Craft({{TCraftStaff{{Barline(false), Slice(1, 0), Repeat(12, 400), Repeat(11, 400), bar,
+                                             Repeat(12, 600), Repeat(7, 500), Slice(2, 200), Stem(1), Head(2, 4),
+                                             Slice(2, 1000), Barline(false), Barline(true), Slice(1, 1000)}}}});
+    CScore score;
+    CNiffImport importer(score);
+    COperationRecorder recorder(nullptr, nullptr, &m_ids);
+    recorder.SetTargetScore(&score);
+    ASSERT_EQ(importer.Import(bytes, "jumps.nif", recorder), 1) << importer.Error().text;
+    const CSystemManager& manager = *static_cast<const CPart&>(*score.GetPart(0)).GetSystemManager();
+    ASSERT_EQ(manager.GetSystemCount(), 2);
+    const auto types = [](const CBarlineChunk* barline) {
+        std::string text;
+        for (const CJumpChunk* jump : barline->GetJumps())
+            text += std::to_string(jump->GetJumpType()) + " ";
+        return text;
+    };
+    EXPECT_EQ(types(manager.GetSystem(0)->GetStartBarline()), "3 11 ");
+    EXPECT_EQ(types(manager.GetSystem(0)->GetEndBarline()), "");
+    EXPECT_EQ(types(manager.GetSystem(1)->GetEndBarline()), "3 ");
+    EXPECT_FALSE(manager.GetSystem(0)->GetMeasure(0)->IsRepeatLast());
+    EXPECT_TRUE(manager.GetSystem(1)->GetMeasure(0)->IsRepeatLast());
+}
+
+// The setup of a file: each part adds an instrument row (name cut to 25 characters, abbreviation to 11, the
+// transposition as a signed byte); each font not yet a text style of the score adds one, once, its size in
+// twentieths of a point becoming a character height; the units give the scale of the page.
+TEST_F(CNiffImportTest, SetupBecomesInstrumentRowsTextStylesAndScale) {
+    const Bytes notes = Cat({Barline(false), Slice(1, 0), Slice(2, 300), Stem(1), Head(4, 4)});
+    const auto font = [](int name, int size, int style) {
+        return Chunk("fntd", Cat({Be(name, 4), Be(size, 2), Be(0, 2), Be(-1, 2), Be(style, 1)}));
+    };
+    TCraftSetup setup;
+    static constexpr char kStrings[] = "Contrabass clarinet in B flat\0Cb. Cl. in B flat\0Serif";
+    setup.strings = std::string(kStrings, sizeof kStrings);
+    setup.abbreviation = 30;
+    setup.transpose = 0xF2;  // -14
+    setup.fonts = {font(48, 240, 3), font(48, 240, 3), font(48, 200, 0)};
+    CScore score;
+    const int rows = score.GetInstrumentTemplates().GetCount();
+    const int styles = score.GetTextStyles().GetSize();
+    CNiffImport importer(score);
+    COperationRecorder recorder(nullptr, nullptr, &m_ids);
+    recorder.SetTargetScore(&score);
+    ASSERT_EQ(importer.Import(Craft({{TCraftStaff{{notes}}}}, setup), "setup.nif", recorder), 1)
+        << importer.Error().text;
+    const CInstrumentTemplateTable& templates = score.GetInstrumentTemplates();
+    ASSERT_EQ(templates.GetCount(), rows + 1);
+    EXPECT_EQ(templates.GetName(rows), "Contrabass clarinet in B ");
+    EXPECT_EQ(templates.GetAbbreviation(rows), "Cb. Cl. in ");
+    EXPECT_EQ(templates.GetAt(rows).transposition, -14);
+    const CETextStyleMgr& textStyles = score.GetTextStyles();
+    ASSERT_EQ(textStyles.GetSize(), styles + 2);
+    const tagETextStyle& bold = textStyles.GetAt(styles);
+    EXPECT_EQ(bold.GetFaceName(), "Serif");
+    EXPECT_EQ(bold.lfHeight, -12);
+    EXPECT_EQ(bold.lfWeight, 700);
+    EXPECT_EQ(bold.lfItalic, 1);
+    EXPECT_EQ(textStyles.GetAt(styles + 1).lfHeight, -10);
+
+    // Units: page units (9144 to the inch) per file unit, seen in the width of the line, whose staff spans 1999
+    // file units. Inches and centimetres without a count take 300 per inch and 118 per centimetre (299 per inch);
+    // points are 72 per inch.
+    struct TUnits {
+        int standard;
+        int absolute;
+        std::int32_t scale;
+    };
+    for (const TUnits& units : {TUnits{1, 300, 30}, TUnits{1, 0, 30}, TUnits{2, 118, 30}, TUnits{2, 0, 30},
+                                TUnits{1, 600, 15}, TUnits{3, 1, 127}}) {
+        SCOPED_TRACE(std::to_string(units.standard) + " " + std::to_string(units.absolute));
+        TCraftSetup scaled;
+        scaled.standardUnits = units.standard;
+        scaled.absoluteUnits = units.absolute;
+        CScore other;
+        CNiffImport reader(other);
+        COperationRecorder otherRecorder(nullptr, nullptr, &m_ids);
+        otherRecorder.SetTargetScore(&other);
+        ASSERT_EQ(reader.Import(Craft({{TCraftStaff{{notes}}}}, scaled), "units.nif", otherRecorder), 1)
+            << reader.Error().text;
+        const CSystemManager& manager = *static_cast<const CPart&>(*other.GetPart(0)).GetSystemManager();
+        EXPECT_EQ(manager.GetSystem(0)->GetNominalWidth(), 1999 * units.scale);
+    }
+}
+
+// Staves are placed by the ids of their headers, or by their order in the system without them; a staff the file
+// does not show in a line is hidden there.
+TEST_F(CNiffImportTest, StaffIdsPlaceTheStaves) {
+    const auto staff = [](int step, int id) {
+        return TCraftStaff{{Cat({Barline(false), Slice(1, 0), Slice(2, 300), Stem(1), Head(2, step)})}, 5, id};
+    };
+    struct TCase {
+        const char* name;
+        std::vector<std::vector<TCraftStaff>> systems;
+        std::vector<std::string> staves;  // the first line of each staff, "-" when hidden there
+    };
+    const std::vector<TCase> cases = {
+        {"no ids", {{staff(1, -1), staff(2, -1)}}, {"(c2.0 1;) |1", "(c2.0 2;) |1"}},
+        {"ids in reverse order", {{staff(1, 1), staff(2, 0)}}, {"(c2.0 2;) |1", "(c2.0 1;) |1"}},
+        {"an id past the staves before it", {{staff(1, 0), staff(3, 2)}}, {"(c2.0 1;) |1", "-", "(c2.0 3;) |1"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScore score;
+        CNiffImport importer(score);
+        COperationRecorder recorder(nullptr, nullptr, &m_ids);
+        recorder.SetTargetScore(&score);
+        ASSERT_EQ(importer.Import(Craft(c.systems), "staves.nif", recorder), 1) << importer.Error().text;
+        const auto& part = static_cast<const CPart&>(*score.GetPart(0));
+        ASSERT_EQ(part.GetSystemManager()->GetStaffCount(), static_cast<int>(c.staves.size()));
+        for (std::size_t i = 0; i < c.staves.size(); ++i) {
+            const std::vector<std::string> lines = StaffLines(part, static_cast<int>(i));
+            EXPECT_EQ(lines.size() > 1 ? lines.front() : "-", c.staves[i]) << "staff " << i;
+        }
     }
 }
 
