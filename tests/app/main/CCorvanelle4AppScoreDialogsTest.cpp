@@ -5,6 +5,7 @@
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CInstrumentTemplatesDlg.h"
 #include "app/main/CMainFrame.h"
+#include "app/main/MenuActions.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/main/ScoreViewCommands.h"
 #include "app/main/ScoreViewKeyFilter.h"
@@ -109,16 +110,7 @@ public:
     std::vector<std::string> imageFiles;
 };
 
-QAction* MenuAction(QWidget* menu, int command) {
-    for (QAction* action : menu->actions()) {
-        if (CCommandRouter::CommandOf(action) == command)
-            return action;
-        if (action->menu() != nullptr)
-            if (QAction* inner = MenuAction(action->menu(), command))
-                return inner;
-    }
-    return nullptr;
-}
+using test::MenuAction;
 
 // The editor of the active score window's score pane.
 CScoreEditor* Editor(CCorvanelle4App& app) {

@@ -21,6 +21,7 @@
 #include "app/main/CConfigPDFExportDlg.h"
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
+#include "app/main/MenuActions.h"
 #include "app/main/ScoreViewCommands.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/ui/CCommandRouter.h"
@@ -104,16 +105,7 @@ int Unmatched(const TInk& a, const TInk& b, int reach, int& total) {
     return missing;
 }
 
-QAction* MenuAction(QWidget* menu, int command) {
-    for (QAction* action : menu->actions()) {
-        if (CCommandRouter::CommandOf(action) == command)
-            return action;
-        if (action->menu() != nullptr)
-            if (QAction* inner = MenuAction(action->menu(), command))
-                return inner;
-    }
-    return nullptr;
-}
+using test::MenuAction;
 
 class CScript : public IDialogScript {
 public:

@@ -34,6 +34,7 @@
 #include "app/main/CMainFrame.h"
 #include "app/main/CScrollListView.h"
 #include "app/main/CTransposeSheet.h"
+#include "app/main/MenuActions.h"
 #include "app/main/SetupDialogCommands.h"
 #include "app/main/SetupDialogSupport.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -81,16 +82,7 @@ public:
     std::vector<std::string> messages;
 };
 
-QAction* MenuAction(QWidget* menu, int command) {
-    for (QAction* action : menu->actions()) {
-        if (CCommandRouter::CommandOf(action) == command)
-            return action;
-        if (action->menu() != nullptr)
-            if (QAction* inner = MenuAction(action->menu(), command))
-                return inner;
-    }
-    return nullptr;
-}
+using test::MenuAction;
 
 CScoreEditor* Editor(CCorvanelle4App& app) {
     auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());

@@ -6,6 +6,7 @@
 #include "app/main/CRecognitionDlg.h"
 #include "app/main/CSplash.h"
 #include "app/main/CTaskDlg.h"
+#include "app/main/MenuActions.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
 #include "app/shell/CommandIds.h"
@@ -166,17 +167,7 @@ public:
     std::vector<std::string> opened;
 };
 
-// The menu item that sends `command`, searched through every menu of the bar.
-QAction* MenuAction(QWidget* menu, int command) {
-    for (QAction* action : menu->actions()) {
-        if (CCommandRouter::CommandOf(action) == command)
-            return action;
-        if (action->menu() != nullptr)
-            if (QAction* inner = MenuAction(action->menu(), command))
-                return inner;
-    }
-    return nullptr;
-}
+using test::MenuAction;
 
 // Runs `inDialog` on the modal window the menu command opens, then chooses the menu command.
 template <typename Dialog>

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "app/main/CMainFrame.h"
+#include "app/main/MenuActions.h"
 #include "app/main/QuietDialogScript.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -65,16 +66,7 @@ public:
     std::vector<std::string> messages;
 };
 
-QAction* MenuAction(QWidget* menu, int command) {
-    for (QAction* action : menu->actions()) {
-        if (CCommandRouter::CommandOf(action) == command)
-            return action;
-        if (action->menu() != nullptr)
-            if (QAction* inner = MenuAction(action->menu(), command))
-                return inner;
-    }
-    return nullptr;
-}
+using test::MenuAction;
 
 class InstrumentAndDrumDialogsAppTest : public testing::Test {
 protected:

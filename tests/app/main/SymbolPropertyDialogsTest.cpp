@@ -270,6 +270,26 @@ protected:
             value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
     }
 
+    // Opens the file of the folder in the program, score pane alone at zoom 100 scrolled to the top, keeps a copy
+    // of it as "before.diz" and brings the editor in step with the view.
+    void OpenAtZoom100(const std::string& name, CCorvanelle4View*& view) {
+        app = std::make_unique<CCorvanelle4App>(&script);
+        ASSERT_TRUE(app->InitInstance({EStartCommand::OpenFile, (folder / name).string()}));
+        app->MainFrame()->resize(1200, 900);
+        QCoreApplication::processEvents();
+        auto* frame = dynamic_cast<CDIZFrame*>(app->MainFrame()->MdiArea()->activeSubWindow());
+        ASSERT_NE(frame, nullptr);
+        view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+        ASSERT_NE(view, nullptr);
+        frame->Splitter().DeleteImagePane();
+        ASSERT_TRUE(app->Router().Route(kCmdZoom100));
+        view->ScrollToPosition(0, 0);
+        ASSERT_TRUE(view->GetDocument().SaveCopyTo((folder / "before.diz").string()));
+        ASSERT_NE(view->GetEditor(), nullptr);
+        view->GetEditor()->ResyncIfNeeded();
+        QCoreApplication::processEvents();
+    }
+
     static std::string Bytes(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -284,23 +304,10 @@ private:
 };
 
 TEST_F(CPropertiesClickTest, AClickOnTheTimeSignatureOpensItsDialogAndOkIsOneUndoStep) {
-    app = std::make_unique<CCorvanelle4App>(&script);
-    ASSERT_TRUE(app->InitInstance({EStartCommand::OpenFile, (folder / "piano-300.diz").string()}));
-    app->MainFrame()->resize(1200, 900);
-    QCoreApplication::processEvents();
-    auto* frame = dynamic_cast<CDIZFrame*>(app->MainFrame()->MdiArea()->activeSubWindow());
-    ASSERT_NE(frame, nullptr);
-    auto* view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
-    ASSERT_NE(view, nullptr);
-    frame->Splitter().DeleteImagePane();
-    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
-    view->ScrollToPosition(0, 0);
+    CCorvanelle4View* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenAtZoom100("piano-300.diz", view));
     CCorvanelle4Doc& document = view->GetDocument();
     CScore& score = *document.GetScore();
-    ASSERT_TRUE(document.SaveCopyTo((folder / "before.diz").string()));
-    ASSERT_NE(view->GetEditor(), nullptr);
-    view->GetEditor()->ResyncIfNeeded();
-    QCoreApplication::processEvents();
 
     // The first time signature drawn on the first line, and the pixel at its middle.
     const CScorePage& page = *view->GetEditor()->GetCurrentPage();
@@ -358,23 +365,10 @@ TEST_F(CPropertiesClickTest, AClickOnTheTimeSignatureOpensItsDialogAndOkIsOneUnd
 TEST_F(CPropertiesClickTest, AClickBesideTheSymbolsOfAStaffOpensTheStaffDialogWithItsCustomTablature) {
     // A score whose staves hold no notes yet: the conversion of a staff with notes is refused by the model today.
     fs::copy_file(fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz", folder / "song.diz");
-    app = std::make_unique<CCorvanelle4App>(&script);
-    ASSERT_TRUE(app->InitInstance({EStartCommand::OpenFile, (folder / "song.diz").string()}));
-    app->MainFrame()->resize(1200, 900);
-    QCoreApplication::processEvents();
-    auto* frame = dynamic_cast<CDIZFrame*>(app->MainFrame()->MdiArea()->activeSubWindow());
-    ASSERT_NE(frame, nullptr);
-    auto* view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
-    ASSERT_NE(view, nullptr);
-    frame->Splitter().DeleteImagePane();
-    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
-    view->ScrollToPosition(0, 0);
+    CCorvanelle4View* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenAtZoom100("song.diz", view));
     CCorvanelle4Doc& document = view->GetDocument();
     CScore& score = *document.GetScore();
-    ASSERT_TRUE(document.SaveCopyTo((folder / "before.diz").string()));
-    ASSERT_NE(view->GetEditor(), nullptr);
-    view->GetEditor()->ResyncIfNeeded();
-    QCoreApplication::processEvents();
 
     // The middle of the widest stretch of the first staff's middle line that no symbol's box covers.
     const CScorePage& page = *view->GetEditor()->GetCurrentPage();
