@@ -129,13 +129,22 @@ void CMidiArpeggio::Generate(CMidiMeasure& /*measure*/) {
         if (!track || note->GetTiePrevious() || !note->IsGroupActive(this))
             continue;
         const auto start = static_cast<std::int32_t>(time + 0.5);
-        // The note keeps where its tie chain ends, and with it its onward tie.
-        const std::int32_t end = note->GetTime() + note->GetTieChainLength(kModePerformed);
+        // The note keeps its own end, and with it its onward tie: whether the chain goes on over the bar line
+        // or to a later note of the same bar, its continuations stay as they are.
+        const std::int32_t end = note->GetTime() + note->GetDuration();
         if (end - start <= 0)
             continue;
         const std::int32_t notatedOffset = note->GetNotatedOffset();
         const std::int32_t notatedDuration = note->GetNotatedDuration();
-        if (track->MoveNote(note, start, end - start)) {
+        CMidiMeasure* measure = note->GetMidiMeasure();
+        if (note->GetTieNext()) {
+            // A new length for the chain would run it on as one note and drop the later tied notes (with their
+            // heads in the score), so only this note's start moves, inside its own measure.
+            note->SetOffsets(note->GetOffset() + (start - note->GetTime()), notatedOffset);
+            note->SetDuration(end - start);
+            measure->RepositionEvent(note, nullptr);
+            note->UpdateEndEvent();
+        } else if (track->MoveNote(note, start, end - start)) {
             note->SetNotatedOffset(notatedOffset);
             note->SetNotatedDuration(notatedDuration);
         }

@@ -401,6 +401,57 @@ TEST_F(TwinConsistencyTest, AnAccentKeepsItsLoudnessAlongATieIntoARefilledBar) {
     }
 }
 
+// An arpeggio rolls a chord one of whose notes is tied on to the next chord of the same bar. The rolled note
+// starts later and still ends where it did, tied on as before; the later chord keeps its tied note, in the score
+// and in the twin. After the insertion, its undo and its redo the twin is as a fresh build makes it.
+TEST_F(TwinConsistencyTest, AnArpeggioOverANoteTiedOnInsideTheBarKeepsTheTiedNote) {
+    const std::vector<CStemChunk*> chords = Chords();
+    ASSERT_GE(chords.size(), 2U);
+    CStemChunk* rolled = chords[0];
+    CStemChunk* next = chords[1];
+    ASSERT_TRUE(rolled->GetMeasure() == &Bar(0) && next->GetMeasure() == &Bar(0));
+    ASSERT_EQ(rolled->GetNotes().size(), 2U);
+    COperationRecorder& recorder = m_doc.m_recorder;
+    // The eighth after the first chord down to its upper note, then tied to it.
+    recorder.Begin(kEditStep);
+    ASSERT_TRUE(next->ShiftWithUndo(&recorder, -2, 0));
+    ASSERT_TRUE(recorder.End());
+    CNoteChunk& upper = *rolled->GetNotes().back();
+    CNoteChunk& tiedOn = *next->GetNotes().front();
+    ASSERT_EQ(upper.GetMidiKey(false), tiedOn.GetMidiKey(false));
+    Tie(upper, tiedOn);
+    m_twins.BuildFromScore(&m_doc.m_score);
+    const auto twin = [](const CNoteChunk& head) { return dynamic_cast<const CMidiNote*>(head.GetMidiObject()); };
+    ASSERT_TRUE(twin(upper) && twin(tiedOn));
+    ASSERT_EQ(twin(upper)->GetTieNext(), twin(tiedOn));
+    const std::int32_t upperEnd = twin(upper)->GetTime() + twin(upper)->GetDuration();
+    const std::int32_t tiedOnTime = twin(tiedOn)->GetTime();
+    const std::int32_t tiedOnLength = twin(tiedOn)->GetDuration();
+
+    const auto expectTiedNoteKept = [&](const char* when) {
+        ASSERT_EQ(next->GetNotes().size(), 1U) << when;
+        ASSERT_EQ(next->GetNotes().front(), &tiedOn) << when;
+        ASSERT_TRUE(twin(upper) && twin(tiedOn)) << when;
+        EXPECT_EQ(twin(upper)->GetTieNext(), twin(tiedOn)) << when;
+        EXPECT_EQ(twin(upper)->GetTime() + twin(upper)->GetDuration(), upperEnd) << when;
+        EXPECT_EQ(twin(tiedOn)->GetTime(), tiedOnTime) << when;
+        EXPECT_EQ(twin(tiedOn)->GetDuration(), tiedOnLength) << when;
+    };
+    recorder.Begin(kEditStep);
+    ASSERT_NE(InsertArpeggio(&recorder, *rolled->GetVerticalEvent(), 0), nullptr);
+    ASSERT_TRUE(recorder.End());
+    expectTiedNoteKept("after the insertion");
+    EXPECT_GT(twin(upper)->GetTime(), twin(*rolled->GetNotes().front())->GetTime()) << "the upper note is rolled";
+    EXPECT_EQ(Compare(), "") << "after the insertion";
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    expectTiedNoteKept("after the undo");
+    EXPECT_EQ(twin(upper)->GetTime(), twin(*rolled->GetNotes().front())->GetTime());
+    EXPECT_EQ(Compare(), "") << "after the undo";
+    ASSERT_TRUE(m_doc.m_history.Redo());
+    expectTiedNoteKept("after the redo");
+    EXPECT_EQ(Compare(), "") << "after the redo";
+}
+
 TEST_F(TwinConsistencyTest, FixedSeed) {
     Run(61);
 }
@@ -413,6 +464,12 @@ TEST_F(TwinConsistencyTest, SeedOfATieChainShiftedAcrossABarline) {
 
 TEST_F(TwinConsistencyTest, SeedOfABarEmptiedUnderATieChain) {
     Run(2);
+}
+
+// An arpeggio over a chord one of whose notes (an ornamented one) was tied on to later notes of its bar ran the
+// whole chain on as one note and dropped the later notes.
+TEST_F(TwinConsistencyTest, SeedOfAnArpeggioOverATieChainInsideABar) {
+    Run(1010315069);
 }
 
 TEST_F(TwinConsistencyTest, SeedOfThisRun) {
