@@ -121,6 +121,9 @@ CMidiNote* CMidiAddedEvents::TakeNote(TRun& run, const CMidiNote& from, CMidiNot
         if (CMidiNote* previous = note->GetAddedPrevious())
             previous->SetAddedNext(nullptr);
         note->CopyFrom(from);
+        // The chord may have moved to another voice since the note was made: it plays the instrument its
+        // source note plays now.
+        note->SetInstrument(from.GetInstrument());
         return note;
     }
     CMidi* midi = from.GetMidi();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidiDurationEvent.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
@@ -55,6 +56,11 @@ std::string DumpTwin(const CMidi& midi) {
                         line << " key " << note->GetKey() << " v " << note->GetVelocity() << "/"
                              << note->GetWrittenVelocity() << (note->GetTieNext() ? " tied" : "")
                              << (note->GetOwnerGroup() ? " added" : "");
+                    // The instrument too: each voice plays its own, and a chord moved to another voice takes
+                    // the notes its marks add along.
+                    if (const auto* channelEvent = dynamic_cast<const CMidiEvent*>(event);
+                        channelEvent && channelEvent->GetInstrument())
+                        line << " ins " << channelEvent->GetInstrument()->GetId();
                     if (const auto* tempo = dynamic_cast<const CMidiTempo*>(event))
                         line << " tempo " << tempo->GetTempo();
                     lines.push_back(line.str());
@@ -357,6 +363,47 @@ TEST_F(TwinConsistencyTest, AChordMovedToAnotherVoicePlaysThatVoicesInstrument) 
     EXPECT_EQ(Compare(), "");
 }
 
+// The notes a mordent adds to its chord go with the chord to another voice and back: they play the instrument
+// of the voice the chord is in, as its own notes do.
+TEST_F(TwinConsistencyTest, TheNotesOfAMordentPlayTheInstrumentOfItsChordsVoice) {
+    CMidiInstrument* first = Staff().GetVoice(0);
+    CMidiInstrument* third = Staff().GetVoice(2);
+    ASSERT_TRUE(first && third && first != third);
+    CStemChunk* ornamented = nullptr;
+    for (CStemChunk* chord : Chords()) {
+        if (chord->GetMeasure() == &Bar(1) && chord->GetArticulations().bytes[CStemArticulations::kMordent])
+            ornamented = chord;
+    }
+    ASSERT_NE(ornamented, nullptr);
+    ASSERT_EQ(ornamented->GetVoice(), 0);
+    // The instruments of the notes the bar's marks added, each once.
+    const auto added = [this] {
+        std::vector<const CMidiInstrument*> instruments;
+        for (const CMidiTrackEvent* event : MidiBar(1).GetEvents()) {
+            const auto* note = dynamic_cast<const CMidiNote*>(event);
+            if (note && note->GetOwnerGroup() &&
+                std::find(instruments.begin(), instruments.end(), note->GetInstrument()) == instruments.end())
+                instruments.push_back(note->GetInstrument());
+        }
+        return instruments;
+    };
+    using TInstruments = std::vector<const CMidiInstrument*>;
+    ASSERT_EQ(added(), (TInstruments{first}));
+
+    COperationRecorder& recorder = m_doc.m_recorder;
+    recorder.Begin(kEditStep);
+    ASSERT_TRUE(ornamented->SetVoiceWithUndo(&recorder, 2));
+    ASSERT_TRUE(recorder.End());
+    EXPECT_EQ(added(), (TInstruments{third}));
+    EXPECT_EQ(Compare(), "");
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_EQ(added(), (TInstruments{first}));
+    EXPECT_EQ(Compare(), "");
+    ASSERT_TRUE(m_doc.m_history.Redo());
+    EXPECT_EQ(added(), (TInstruments{third}));
+    EXPECT_EQ(Compare(), "");
+}
+
 // An accent plays its chord louder, and a note of the chord tied on into the next bar keeps that loudness: the
 // accent lives in the first bar, yet a shift of the tied-in chord refills the later bar alone. After the shift,
 // its undo and its redo the later bar's tied note plays as loud as its chain's first note, as in a fresh build.
@@ -470,6 +517,20 @@ TEST_F(TwinConsistencyTest, SeedOfABarEmptiedUnderATieChain) {
 // whole chain on as one note and dropped the later notes.
 TEST_F(TwinConsistencyTest, SeedOfAnArpeggioOverATieChainInsideABar) {
     Run(1010315069);
+}
+
+// A chord with a mordent moved to another voice (or back, by undo) left the notes the mordent adds playing the old
+// voice's instrument, and with them that instrument's program change at the start of the track.
+TEST_F(TwinConsistencyTest, SeedOfAnOrnamentedChordMovedToAnotherVoice) {
+    Run(1965419161);
+}
+
+TEST_F(TwinConsistencyTest, SeedOfAnOrnamentedChordMovedBackByUndo) {
+    Run(552059745);
+}
+
+TEST_F(TwinConsistencyTest, SeedOfAnOrnamentedChordMovedBackByUndoEarly) {
+    Run(3780339607);
 }
 
 TEST_F(TwinConsistencyTest, SeedOfThisRun) {
