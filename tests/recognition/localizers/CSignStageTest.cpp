@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -37,10 +38,20 @@ struct TPageState {
     int stemTables = 0;
 };
 
-TEST(CSignStageTest, EveryCorpusPageRunsAllStepsAndEndsClear) {
+// The corpus walk is the slowest check of the stage; it is dealt out over a few shards (every page to exactly one)
+// so that the test runner can run them side by side.
+constexpr int kCorpusShards = 8;
+
+class CSignStageCorpusTest : public testing::TestWithParam<int> {};
+
+TEST(CSignStageTest, TheCorpusHasItsPages) {
+    EXPECT_GE(CorpusNames().size(), 20u);
+}
+
+TEST_P(CSignStageCorpusTest, EveryCorpusPageRunsAllStepsAndEndsClear) {
     const std::vector<std::string> names = CorpusNames();
-    ASSERT_GE(names.size(), 20u);
-    for (const std::string& name : names) {
+    for (std::size_t page = static_cast<std::size_t>(GetParam()); page < names.size(); page += kCorpusShards) {
+        const std::string& name = names[page];
         SCOPED_TRACE(name);
         CSignStage stage;
         test::CRecordingHandOver builder;
@@ -74,6 +85,8 @@ TEST(CSignStageTest, EveryCorpusPageRunsAllStepsAndEndsClear) {
         EXPECT_GT(barlines, 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, CSignStageCorpusTest, testing::Range(0, kCorpusShards));
 
 TEST(CSignStageTest, ACancelAfterAnyStepFailsThePageAndEmptiesTheManagers) {
     for (int step = 1; step <= CSignStage::kSteps; ++step) {
