@@ -131,22 +131,24 @@ std::string Trimmed(const std::string& text) {
     return text.substr(from, to - from);
 }
 
-}  // namespace
-
-int CNiffImport::TempoWordOf(const std::string& text) {
+// The kind of the table's word the text is, blanks around it and case aside; 0 when it is none of them.
+template <std::size_t N>
+int KindOfWord(const TNamedKind (&table)[N], const std::string& text) {
     const std::string trimmed = Trimmed(text);
-    for (const TNamedKind& word : kTempoWords)
+    for (const TNamedKind& word : table)
         if (SameIgnoringCase(trimmed, word.name))
             return word.kind;
     return 0;
 }
 
+}  // namespace
+
+int CNiffImport::TempoWordOf(const std::string& text) {
+    return KindOfWord(kTempoWords, text);
+}
+
 int CNiffImport::TempoChangeOf(const std::string& text) {
-    const std::string trimmed = Trimmed(text);
-    for (const TNamedKind& word : kTempoChanges)
-        if (SameIgnoringCase(trimmed, word.name))
-            return word.kind;
-    return 0;
+    return KindOfWord(kTempoChanges, text);
 }
 
 bool CNiffImport::TempoMarkOf(int numerator, int denominator, int beatsPerMinute, int& value, int& dots) {
