@@ -331,10 +331,17 @@ void CMidiMeasure::AddInstrumentUses() {
 }
 
 void CMidiMeasure::ReleaseInstrumentUses() {
-    // The last use of an instrument may take its track's program change out of this list.
+    // The last use of an instrument may take its track's program change out of this list (and free it). Only
+    // the automatic program changes can go, so only they are looked for again: a long bar stays linear.
     const std::vector<CMidiTrackEvent*> events = m_events;
+    std::vector<const CMidiTrackEvent*> removable;
+    for (const CMidiTrackEvent* event : events) {
+        if (CMidiTrack::IsAutoProgramChange(*event))
+            removable.push_back(event);
+    }
     for (CMidiTrackEvent* event : events) {
-        if (std::find(m_events.begin(), m_events.end(), event) != m_events.end())
+        const bool mayBeGone = std::find(removable.begin(), removable.end(), event) != removable.end();
+        if (!mayBeGone || std::find(m_events.begin(), m_events.end(), event) != m_events.end())
             Book(*event, false);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -234,8 +235,13 @@ TEST(MidiToScoreConverterTest, KnownMusicComesBackAsTheSameNotes) {
 }
 
 // Every file of Debian's free game music set opens, converts through the command's steps with the default
-// options and gives a score with notes in it.
-TEST(MidiToScoreConverterTest, EveryFileOfAGameMusicSetConverts) {
+// options and gives a score with notes in it. The set is dealt out over a few shards (every file to exactly one)
+// so that the test runner can convert them side by side.
+constexpr int kGameMusicShards = 4;
+
+class MidiToScoreGameMusicTest : public testing::TestWithParam<int> {};
+
+TEST_P(MidiToScoreGameMusicTest, EveryFileOfAGameMusicSetConverts) {
     const fs::path set = "/usr/share/games/openttd/baseset/openmsx";
     if (!fs::is_directory(set))
         GTEST_SKIP() << "openttd-openmsx is not installed";
@@ -249,7 +255,8 @@ TEST(MidiToScoreConverterTest, EveryFileOfAGameMusicSetConverts) {
     const fs::path folder = fs::temp_directory_path() / ("midi-set-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     int converted = 0;
-    for (const fs::path& file : files) {
+    for (std::size_t index = static_cast<std::size_t>(GetParam()); index < files.size(); index += kGameMusicShards) {
+        const fs::path& file = files[index];
         SCOPED_TRACE(file.filename().string());
         CConvertingHost host((folder / "settings.ini").string());
         test::CNoOtherFormats others;
@@ -269,9 +276,11 @@ TEST(MidiToScoreConverterTest, EveryFileOfAGameMusicSetConverts) {
         EXPECT_NE(described.find('('), std::string::npos) << "no note in the score";
         ++converted;
     }
-    std::cout << converted << " of " << files.size() << " files converted\n";
+    std::cout << converted << " files of the set's " << files.size() << " converted in this shard\n";
     fs::remove_all(folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, MidiToScoreGameMusicTest, testing::Range(0, kGameMusicShards));
 
 // The score is built on the progress task's worker while the UI thread polls the progress window; the MIDI
 // document is marked busy for the run, so its views leave the model alone (the thread checker's run of this
