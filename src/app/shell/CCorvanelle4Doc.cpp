@@ -210,9 +210,7 @@ bool CCorvanelle4Doc::OnNewDocument() {
             return false;
         IncrementSetting(kSettingRecognitions);
     } else if (flags & RequestFlags::kMidiToScore) {
-        const bool built = m_host.ConvertMidiToScore(*this);
-        flags &= ~RequestFlags::kMidiToScore;
-        if (!built)
+        if (!BuildScoreFromConverter())
             return false;
         IncrementSetting(kSettingMidiConversions);
     } else if (flags & RequestFlags::kCopyOfPart) {
@@ -254,6 +252,17 @@ bool CCorvanelle4Doc::OnNewDocument() {
     if (m_score && !m_hasMidiModel)
         m_hasMidiModel = BuildMidiTwins();
     return true;
+}
+
+bool CCorvanelle4Doc::BuildScoreFromConverter() {
+    const bool built = m_host.ConvertMidiToScore(*this);
+    if (built && m_score) {
+        // Paginated twice, as a score is after a recording into it.
+        for (int pass = 0; pass < 2; ++pass)
+            m_score->Repaginate();
+    }
+    m_host.RequestFlags() &= ~RequestFlags::kMidiToScore;
+    return built;
 }
 
 bool CCorvanelle4Doc::CreateEmptyMidi() {

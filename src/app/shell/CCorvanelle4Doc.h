@@ -233,6 +233,9 @@ public:
     // model that is not the twin of the document's own score.
     bool CanConvertMidiToScore() const { return m_midi != nullptr && m_score == nullptr; }
     void OnConvertMidiToScore();
+    // The score of a new document asked for by View > Convert MIDI to DIZ: built by the current converter and
+    // paginated; false (and no score to keep) when the conversion fails or is cancelled.
+    bool BuildScoreFromConverter();
 
     // IEditDocument
     IMidiPathRoot* GetMidiPathRoot() override;

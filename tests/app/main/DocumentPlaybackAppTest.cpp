@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -451,6 +454,51 @@ TEST_F(DocumentPlaybackAppTest, AMidiFileOfAKnownMelodyConvertsIntoANewScore) {
 
     // A score's own MIDI twin is not converted.
     EXPECT_FALSE(score->CanConvertMidiToScore());
+    app.ExitInstance();
+}
+
+// A conversion that does not finish (cancelled in its progress window) leaves no new document behind; the MIDI
+// document stays open with its quantised model.
+TEST_F(DocumentPlaybackAppTest, ACancelledConversionLeavesNoNewDocument) {
+    if (std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-mido is not installed";
+    const fs::path source = folder / "LongMelody.mid";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" CORV_TEST_DATA_DIR "/app/mido_melody.py' '" + source.string() +
+                           "' --repeat 1000")
+                              .c_str()),
+              0);
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    ASSERT_EQ(app.CountDocuments(kDocKindMidi), 1);
+    CCorvanelle4Doc& midiDocument = *app.DocumentAt(0);
+    CMidi* model = midiDocument.GetMidi();
+
+    bool cancelled = false;
+    QTimer watcher;
+    watcher.setInterval(20);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(window);
+            if (dialog == nullptr || !dialog->isVisible() || dialog->windowTitle() != QStringLiteral(" Please Wait"))
+                continue;
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("Cancel") && button->isEnabled()) {
+                    button->click();
+                    cancelled = true;
+                }
+        }
+    });
+    watcher.start();
+    script.convert = true;
+    ASSERT_TRUE(app.Router().Route(kCmdConvertMidiToScore));
+    watcher.stop();
+    if (!cancelled)
+        GTEST_SKIP() << "the conversion finished before its progress window could be cancelled";
+    EXPECT_EQ(app.CountDocuments(kDocKindScore), 0) << "a cancelled conversion leaves no document";
+    ASSERT_EQ(app.CountDocuments(kDocKindMidi), 1) << "the MIDI document stays open";
+    EXPECT_EQ(midiDocument.GetMidi(), model);
+    EXPECT_FALSE(midiDocument.IsBusy());
+    EXPECT_TRUE(app.Router().Update(kCmdConvertMidiToScore).IsEnabled()) << "it can be converted again";
     app.ExitInstance();
 }
 
