@@ -41,6 +41,9 @@ constexpr int kMaxTries = 12;
 // The middle line of the own staff, as a stem's or rest's pitch word without staff flags.
 constexpr std::int32_t kMiddleLine = 0x8004;
 constexpr std::int32_t kStaffFlags = 0x2F0000;
+// A tie's property that says its curve bends below the notes, and the position byte from which it bends above.
+constexpr int kTieBelowProperty = 1;
+constexpr int kTieBelowUnder = 133;
 constexpr std::int32_t kUndoTranspose = 44184;
 
 int FloorDiv(int a, int b) {
@@ -554,6 +557,7 @@ void CTransposeJob::TransposeChord(CStemChunk& chord, bool adjustStem) {
         if (mapped.accidental != note->GetAccidental())
             note->SetAccidentalWithUndo(m_recorder, mapped.accidental);
         m_transposed.push_back(note);
+        SetTieSides(*note, mapped.position);
         for (int side = 0; side < 2; ++side) {
             CLongChunkData* tie = note->GetTie(side);
             if (tie != nullptr && std::find(m_ties.begin(), m_ties.end(), tie) == m_ties.end())
@@ -590,6 +594,22 @@ void CTransposeJob::TransposeChord(CStemChunk& chord, bool adjustStem) {
     const std::int32_t length = chord.GetRecordedStemLength();
     if ((middle <= kMiddleLine && length < 0) || (middle > kMiddleLine && length > 0))
         chord.SetStemLengthWithUndo(m_recorder, -length);
+}
+
+void CTransposeJob::SetTieSides(const CNoteChunk& note, int position) {
+    // A note low on the staff (below the middle line's space above) has its ties curve below; every tie of the
+    // chain that ends at the note follows it. A damaged chain that loops is walked once.
+    const std::int32_t below = position < kTieBelowUnder ? 1 : 0;
+    std::vector<const CLongChunkData*> seen;
+    for (const CNoteChunk* at = &note; at != nullptr;) {
+        auto* tie = dynamic_cast<CTieChunkData*>(at->GetTie(0));
+        if (tie == nullptr || std::find(seen.begin(), seen.end(), tie) != seen.end())
+            break;
+        seen.push_back(tie);
+        if (tie->GetProperty(kTieBelowProperty) != below)
+            tie->SetPropertyWithUndo(m_recorder, kTieBelowProperty, below);
+        at = tie->GetStartNote();
+    }
 }
 
 void CTransposeJob::SetKeySignatures(CProgressTask& task) {

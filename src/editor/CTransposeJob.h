@@ -120,6 +120,8 @@ private:
     void SetKeySignatures(CProgressTask& task);
     bool SetClefs(CProgressTask& task);
     void RepairTies();
+    // The ties of the chain that ends at the note curve to the side its new position byte gives.
+    void SetTieSides(const CNoteChunk& note, int position);
 
     CScoreEditor& m_editor;
     CScore& m_score;

@@ -1,6 +1,7 @@
 #include "editor/StaffPropValues.h"
 
 #include "base/COperationRecorder.h"
+#include "base/IStagedProgress.h"
 #include "layout/CPageSpacingSnapshot.h"
 #include "layout/CScorePage.h"
 #include "layout/CStaffLayout.h"
@@ -13,6 +14,8 @@
 #include "symbols/CClefChunk.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace corv {
 
@@ -39,6 +42,42 @@ const CMeasure* ReferenceMeasure(const CStaff& staff, const CStaffLayout* entry)
 
 bool SetParamIfDifferent(COperationRecorder& recorder, CMeasure& measure, int param, std::int32_t value) {
     return measure.GetParam(param) == value || measure.SetParamWithUndo(&recorder, param, value);
+}
+
+// The staff's measures in systems first..last, each set where it differs.
+bool SetParamsInRange(COperationRecorder& recorder, CStaff& staff, int first, int last,
+                      std::initializer_list<std::pair<int, std::int32_t>> values) {
+    bool done = true;
+    for (int system = first; system <= last; ++system)
+        if (CMeasure* measure = staff.GetMeasure(system))
+            for (const auto& [param, value] : values)
+                done = SetParamIfDifferent(recorder, *measure, param, value) && done;
+    return done;
+}
+
+bool ShowMeasuresInRange(COperationRecorder& recorder, CStaff& staff, int first, int last) {
+    bool done = true;
+    for (int system = first; system <= last; ++system)
+        if (CMeasure* measure = staff.GetMeasure(system); measure != nullptr && !measure->IsShown())
+            done = measure->SetShownWithUndo(&recorder, true) && done;
+    return done;
+}
+
+// After its drum maps changed the staff's notes read their drums anew: every measure recomputes its pitches,
+// every chord caches its notes' keys from the new maps and the event times follow.
+void RefreshMeasures(CStaff& staff) {
+    staff.PropagateClefs();
+    staff.RefreshNoteKeys();
+    staff.RecalcEventTimes();
+}
+
+// The staff leaves every line of the part whose first system is at or after `first`.
+bool DeleteStaffEntriesFrom(COperationRecorder& recorder, CPart& part, const CStaff& staff, int first) {
+    bool done = true;
+    for (int page = 0; page < part.GetPageCount(); ++page)
+        if (CScorePage* each = part.GetPage(page))
+            done = each->HideStaffFromSystem(&recorder, staff, first) && done;
+    return done;
 }
 
 bool SetStaffSpaceEverywhere(COperationRecorder& recorder, CStaff& staff, std::int32_t space) {
@@ -157,10 +196,18 @@ TStaffPropValues TStaffPropValues::ForStaff(const CStaff& staff, const CStaffLay
 }
 
 bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& staff, CStaffLayout* entry,
-                          const TStaffPropValues& values, bool keepSpacing) {
+                          const TStaffPropValues& values, bool keepSpacing, IStagedProgress* progress) {
     CSystemManager* manager = part.GetSystemManager();
     if (manager == nullptr || manager->GetSystemCount() == 0)
         return false;
+    // Six stages: range, line spacing, visibility, drum map, staff type, lines and pages.
+    constexpr int kStages = 6;
+    const auto step = [progress] {
+        if (progress != nullptr)
+            progress->Step(1);
+    };
+    if (progress != nullptr)
+        progress->PushStage(kStages);
     recorder.Begin(kUndoStaffProperties);
     bool done = true;
 
@@ -183,13 +230,7 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
     CPageSpacingSnapshot snapshot(nullptr, part);
     if (keepSpacing)
         snapshot.Capture(false);
-    auto measuresInRange = [&](CStaff& each) {
-        std::vector<CMeasure*> measures;
-        for (int system = firstSystem; system <= lastSystem; ++system)
-            if (CMeasure* measure = each.GetMeasure(system))
-                measures.push_back(measure);
-        return measures;
-    };
+    step();
 
     // Line spacing: the clicked row's staff space.
     if (values.applyLineSpacing != 0 && entry != nullptr) {
@@ -198,36 +239,36 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
                                        : entry->GetMeasures().front()->GetParam(kStaffSpaceParam);
         for (CStaff* each : staves)
             if (!each->IsOssia())
-                for (CMeasure* measure : measuresInRange(*each))
-                    done = SetParamIfDifferent(recorder, *measure, kStaffSpaceParam, space) && done;
+                done = SetParamsInRange(recorder, *each, firstSystem, lastSystem, {{kStaffSpaceParam, space}}) && done;
     }
+    step();
 
     // Visibility.
     if (values.visibility != 0) {
         if (values.showHide == TStaffPropValues::kShow) {
             for (CStaff* each : staves)
                 if (!each->IsOssia())
-                    for (CMeasure* measure : measuresInRange(*each))
-                        if (!measure->IsShown())
-                            done = measure->SetShownWithUndo(&recorder, true) && done;
+                    done = ShowMeasuresInRange(recorder, *each, firstSystem, lastSystem) && done;
         } else if (values.applyTo == TStaffPropValues::kCurrentLine) {
             if (entry != nullptr)
                 done = entry->HideStaff(&recorder) && done;
         } else if (values.applyTo >= TStaffPropValues::kEntirePart) {
             const int from = values.applyTo == TStaffPropValues::kSystemOn ? firstSystem : 0;
-            for (int page = 0; page < part.GetPageCount(); ++page)
-                if (CScorePage* each = part.GetPage(page))
-                    done = each->HideStaffFromSystem(&recorder, staff, from) && done;
+            done = DeleteStaffEntriesFrom(recorder, part, staff, from) && done;
         }
     }
+    step();
 
-    // Drum map.
+    // Drum map: the notes of the staves read their drums from the new map.
     if (values.drumMapChanged) {
         recorder.Begin(kUndoChangeDrumSet);
-        for (CStaff* each : staves)
+        for (CStaff* each : staves) {
             done = each->SetDrumSetWithUndo(&recorder, values.drumMaps) && done;
+            RefreshMeasures(*each);
+        }
         done = recorder.End() && done;
     }
+    step();
 
     // Staff type.
     if (values.applyStaffType != 0 && values.typeIndex >= 0 && values.typeIndex < kStaffTypeCount) {
@@ -241,11 +282,10 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
             } else if (row.kind == kStaffKindPercussion) {
                 if (!each->IsPercussion())
                     done = each->MakePercussion(&recorder) && done;
-                for (CMeasure* measure : measuresInRange(*each)) {
-                    done = SetParamIfDifferent(recorder, *measure, kLineCountParam, row.lines) && done;
-                    done = SetParamIfDifferent(recorder, *measure, kLineBaseParam, row.base) && done;
-                    done = SetParamIfDifferent(recorder, *measure, kLineFlagParam, row.flag) && done;
-                }
+                done = SetParamsInRange(
+                           recorder, *each, firstSystem, lastSystem,
+                           {{kLineCountParam, row.lines}, {kLineBaseParam, row.base}, {kLineFlagParam, row.flag}}) &&
+                       done;
             } else {
                 const bool custom = values.typeIndex == kStaffTypeCustomTab;
                 const std::vector<int> used = values.tuning.Used();
@@ -256,15 +296,29 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
             }
         }
     }
+    step();
 
+    // A refused step takes the whole apply back: the user gets the score as it was, not a part of the change.
+    if (!done) {
+        recorder.Abort();
+        part.RequestRepaginate();
+        step();
+        if (progress != nullptr)
+            progress->PopStage();
+        return false;
+    }
     if (keepSpacing)
         snapshot.Apply(&recorder);
     if (values.setMeasures != 0)
         part.SetMeasuresPerLine(
             &recorder, firstSystem, lastSystem,
             std::clamp(values.measuresPerLine, TStaffPropValues::kMinMeasures, TStaffPropValues::kMaxMeasures));
+    // Re-pagination lays the part's lines out again and fits each line's bars to its width.
     part.RequestRepaginate();
     done = recorder.End() && done;
+    step();
+    if (progress != nullptr)
+        progress->PopStage();
     return done;
 }
 

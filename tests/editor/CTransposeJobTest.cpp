@@ -13,6 +13,7 @@
 #include "editor/CTransposeJob.h"
 #include "editor/EditorScore.h"
 #include "layout/CHitList.h"
+#include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
@@ -333,6 +334,39 @@ TEST(CTransposeJobTest, TieIntoAnUntransposedBarFollowsItsFirstNote) {
     const std::vector<TNoteView> moved = Notes(s);
     EXPECT_EQ(std::get<0>(moved[1]), std::get<0>(moved[0]));
     EXPECT_NE(s.builder.Bar(0, 1).GetChunks().size(), 0u);
+}
+
+// Ties curve below low notes and above high ones: every tie of a chain follows its notes to their new place,
+// and one Undo gives the bytes of before.
+TEST(CTransposeJobTest, TiesOfAChainCurveToTheSideOfTheirNewPlace) {
+    CNoteChunk* first = nullptr;
+    CNoteChunk* second = nullptr;
+    CEditorScore s(1, 1, 2, 0, [&](CScoreBuilder& b) {
+        first = &AddNote(b, 0, 0x4000, kC4);
+        second = &AddNote(b, 0, 0x6000, kC4);
+        CNoteChunk& third = AddNote(b, 1, 0, kC4);
+        b.Tie(*first, *second);
+        b.Tie(*second, third);
+    });
+    const auto sides = [&] {
+        return std::vector<std::int32_t>{first->GetTie(1)->GetProperty(1), second->GetTie(1)->GetProperty(1)};
+    };
+    const struct {
+        int semitones;
+        std::int32_t below;
+    } steps[] = {{12, 0}, {-12, 1}, {-12, 1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.semitones);
+        const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+        TRun run;
+        run.amount = step.semitones;
+        run.direction = step.semitones > 0 ? CTransposeJob::kUp : CTransposeJob::kDown;
+        ASSERT_TRUE(Transpose(s, run));
+        EXPECT_EQ(sides(), (std::vector<std::int32_t>{step.below, step.below}));
+        ASSERT_TRUE(s.Document().m_history.Undo());
+        EXPECT_EQ(SavedBytes(s.Score()), before);
+        ASSERT_TRUE(s.Document().m_history.Redo());
+    }
 }
 
 TEST(CTransposeJobTest, StemsFollowOnlyInOneVoiceMeasures) {
