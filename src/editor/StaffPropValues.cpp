@@ -12,6 +12,8 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CTabulatureNoteChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -30,6 +32,11 @@ constexpr int kLineFlagParam = 6;
 // Staff space of a staff that leaves tablature, and of any tablature staff.
 constexpr std::int32_t kStandardFromTabSpace = 457;
 constexpr std::int32_t kTablatureSpace = 914;
+// A staff's lines stay centred: the bottom line's step is this less the line count.
+constexpr std::int32_t kTabMiddleStep = 0x8005;
+// The instrument templates of a six-string tablature staff and of any other.
+constexpr std::int32_t kSixStringTemplate = 9;
+constexpr std::int32_t kOtherStringTemplate = 13;
 
 // The measure the staff's type is read from: the clicked row's first, else the first shown, else the first.
 const CMeasure* ReferenceMeasure(const CStaff& staff, const CStaffLayout* entry) {
@@ -77,6 +84,69 @@ bool DeleteStaffEntriesFrom(COperationRecorder& recorder, CPart& part, const CSt
     for (int page = 0; page < part.GetPageCount(); ++page)
         if (CScorePage* each = part.GetPage(page))
             done = each->HideStaffFromSystem(&recorder, staff, first) && done;
+    return done;
+}
+
+// The tablature staff's one tuning clef, at the start of its first measure; null when the staff has none or more
+// than one tablature clef.
+CClefChunk* OnlyTablatureClef(const CStaff& staff) {
+    CClefChunk* found = nullptr;
+    for (const CMeasure* measure : staff.GetMeasures())
+        for (CMeasureChunk* chunk : measure != nullptr ? measure->GetChunks() : std::vector<CMeasureChunk*>())
+            if (auto* clef = dynamic_cast<CClefChunk*>(chunk); clef != nullptr) {
+                if (found != nullptr || clef->GetClefKind() != CClefChunk::kTablature)
+                    return nullptr;
+                found = clef;
+            }
+    const CMeasure* first = staff.GetMeasure(0);
+    return found != nullptr && first != nullptr && first->FindStartClefChunk() == found ? found : nullptr;
+}
+
+// Whether a tablature staff can take a new string count and tuning with its music: one tuning clef, and either a
+// tuning given or a clef that plays the default tuning of its line count (whose default then follows the count).
+bool CanRetune(const CStaff& staff, bool tuningGiven) {
+    const CClefChunk* clef = staff.IsTablature() ? OnlyTablatureClef(staff) : nullptr;
+    return clef != nullptr && (tuningGiven || clef->GetStringPitches().empty());
+}
+
+// Tablature to tablature with the fingerings converted: every tablature note keeps the key it sounds and is
+// placed on the strings of the new tuning, the notes of a chord fingered together; a note that no string of the
+// new tuning reaches is deleted. The staff's lines follow the string count.
+bool RetuneTablature(COperationRecorder& recorder, CStaff& staff, int strings,
+                     const std::vector<std::int32_t>* pitches) {
+    CClefChunk* clef = OnlyTablatureClef(staff);
+    if (clef == nullptr || strings < 2 || (pitches != nullptr && static_cast<int>(pitches->size()) < strings))
+        return false;
+    std::vector<std::pair<CTabulatureNoteChunk*, std::int32_t>> sounding;
+    for (const CMeasure* measure : staff.GetMeasures())
+        for (CMeasureChunk* chunk : measure != nullptr ? measure->GetChunks() : std::vector<CMeasureChunk*>())
+            if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk)) {
+                std::vector<CTabulatureNoteChunk*> notes;
+                event->CollectTabNotes(notes);
+                for (CTabulatureNoteChunk* note : notes)
+                    sounding.emplace_back(note, note->GetMidiKey(true));
+            }
+    bool done =
+        SetParamsInRange(recorder, staff, 0, staff.GetMeasureCount() - 1,
+                         {{kLineCountParam, strings}, {kLineBaseParam, kTabMiddleStep - strings}, {kLineFlagParam, 0}});
+    // The first pitch given belongs to the highest string.
+    for (int i = 0; pitches != nullptr && i < strings; ++i) {
+        const int string = strings - 1 - i;
+        const std::int32_t key = (*pitches)[static_cast<std::size_t>(i)];
+        if (static_cast<int>(clef->GetStringPitches().size()) <= string || clef->GetStringPitch(string) != key)
+            done = clef->SetStringPitchWithUndo(&recorder, string, key) && done;
+    }
+    for (const auto& [note, key] : sounding) {
+        if (note->GetString() < strings && note->GetMidiKey(true) == key)
+            continue;
+        if (!note->SetMidiKeyWithUndo(key, &recorder) || note->GetString() >= strings || note->GetMidiKey(true) != key)
+            done = note->DeleteWithUndo(&recorder) && done;
+    }
+    // The instrument follows the string count, as for a staff newly made tablature.
+    const std::int32_t templateIndex = strings == 6 ? kSixStringTemplate : kOtherStringTemplate;
+    if (staff.GetTemplate() != templateIndex)
+        done = staff.SetTemplateWithUndo(&recorder, templateIndex) && done;
+    staff.RecalcEventTimes();
     return done;
 }
 
@@ -291,7 +361,10 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
                 const std::vector<int> used = values.tuning.Used();
                 const std::vector<std::int32_t> pitches(used.begin(), used.end());
                 const int strings = custom ? values.tuning.count : row.lines;
-                done = each->MakeTablature(&recorder, strings, custom ? &pitches : nullptr, true) && done;
+                if (values.convertFingerings != 0 && values.wasTablature && CanRetune(*each, custom))
+                    done = RetuneTablature(recorder, *each, strings, custom ? &pitches : nullptr) && done;
+                else
+                    done = each->MakeTablature(&recorder, strings, custom ? &pitches : nullptr, true) && done;
                 done = SetStaffSpaceEverywhere(recorder, *each, kTablatureSpace) && done;
             }
         }

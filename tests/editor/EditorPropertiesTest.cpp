@@ -33,6 +33,7 @@
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTabulatureNoteChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -553,6 +554,74 @@ TEST(EditorStaffPropertiesMarkings, AStaffWithBeamsTupletsAndTiesChangesTypeInOn
         ASSERT_TRUE(history.Redo());
         EXPECT_EQ(staff.IsTablature(), c.tablature);
         EXPECT_TRUE(staff.GetSpanningData().empty());
+    }
+}
+
+// Tablature to tablature with "Convert fingerings": the music stays, every note sounding its key on the strings
+// of the new tuning; a note no string reaches goes. Without the box the old notes go, as from any staff.
+TEST(EditorStaffPropertiesFingerings, TablatureToTablatureKeepsEveryKeyTheNewStringsReach) {
+    const auto sounding = [](const CStaff& staff) {
+        std::vector<std::int32_t> keys;
+        for (const CMeasure* measure : staff.GetMeasures())
+            for (CMeasureChunk* chunk : measure->GetChunks())
+                if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk)) {
+                    std::vector<CTabulatureNoteChunk*> notes;
+                    event->CollectTabNotes(notes);
+                    for (const CTabulatureNoteChunk* note : notes) {
+                        EXPECT_LT(note->GetString(), measure->GetParam(4));
+                        keys.push_back(note->GetMidiKey(true));
+                    }
+                }
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    TTabTuning sevenStrings;
+    sevenStrings.count = 7;
+    const int sevenKeys[] = {76, 71, 67, 62, 57, 52, 47};
+    std::copy(std::begin(sevenKeys), std::end(sevenKeys), sevenStrings.pitches.begin());
+    const struct {
+        const char* name;
+        int type;
+        TTabTuning tuning;
+        int convert;
+        std::vector<std::int32_t> keys;
+        int lines;
+    } cases[] = {
+        {"custom seven strings", kStaffTypeCustomTab, sevenStrings, 1, {55, 64, 76, 96}, 7},
+        {"4-string bass: the high note is out of reach", 3, {}, 1, {55, 64, 76}, 4},
+        {"without converting the notes go", 3, {}, 0, {}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEditorScore s{1, 1, 2, 0, [](CScoreBuilder& b) {
+                           ASSERT_TRUE(b.Staff(0).MakeTablature(nullptr, 6, nullptr, false));
+                           b.TabChord(0, 0, 0, CDurationChunk::kQuarter, {{0, 3}, {2, 2}});
+                           b.TabChord(0, 0, 0x4000, CDurationChunk::kQuarter, {{5, 0}});
+                           b.TabChord(0, 1, 0, CDurationChunk::kQuarter, {{5, 20}});
+                       }};
+        CStaff& staff = s.builder.Staff(0);
+        ASSERT_EQ(sounding(staff), (std::vector<std::int32_t>{55, 64, 76, 96}));
+        CScriptedPropertyDialogs dialogs;
+        s.host.propertyDialogs = &dialogs;
+        dialogs.staff = [&](TStaffPropValues& v) {
+            EXPECT_TRUE(v.wasTablature);
+            v.applyStaffType = 1;
+            v.typeIndex = c.type;
+            v.tuning = c.tuning;
+            v.convertFingerings = c.convert;
+            v.TypeChanged();
+            EXPECT_TRUE(v.Enables().convertFingerings);
+            return true;
+        };
+        const std::vector<std::uint8_t> before = SavePartRecords(s.builder.Part(0));
+        ASSERT_TRUE(s.Editor().EditStaffProperties(staff, nullptr));
+        ASSERT_TRUE(staff.IsTablature());
+        EXPECT_EQ(staff.GetMeasure(1)->GetParam(4), c.lines);
+        EXPECT_EQ(sounding(staff), c.keys);
+        ASSERT_EQ(s.Document().m_history.GetUndoCount(), 1);
+        ASSERT_TRUE(s.Document().m_history.Undo());
+        s.Score().Repaginate();
+        EXPECT_EQ(SavePartRecords(s.builder.Part(0)), before);
     }
 }
 
