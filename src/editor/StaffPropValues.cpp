@@ -117,14 +117,18 @@ bool RetuneTablature(COperationRecorder& recorder, CStaff& staff, int strings,
     CClefChunk* clef = OnlyTablatureClef(staff);
     if (clef == nullptr || strings < 2 || (pitches != nullptr && static_cast<int>(pitches->size()) < strings))
         return false;
-    std::vector<std::pair<CTabulatureNoteChunk*, std::int32_t>> sounding;
+    // Each event's notes by id with the keys they sound now: re-fingering a chord may take surplus notes away.
+    std::vector<std::pair<CVerticalEventChunk*, std::vector<std::pair<TObjectId, std::int32_t>>>> sounding;
     for (const CMeasure* measure : staff.GetMeasures())
         for (CMeasureChunk* chunk : measure != nullptr ? measure->GetChunks() : std::vector<CMeasureChunk*>())
             if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk)) {
                 std::vector<CTabulatureNoteChunk*> notes;
                 event->CollectTabNotes(notes);
-                for (CTabulatureNoteChunk* note : notes)
-                    sounding.emplace_back(note, note->GetMidiKey(true));
+                std::vector<std::pair<TObjectId, std::int32_t>> keys;
+                for (const CTabulatureNoteChunk* note : notes)
+                    keys.emplace_back(note->GetId(), note->GetMidiKey(true));
+                if (!keys.empty())
+                    sounding.emplace_back(event, std::move(keys));
             }
     bool done =
         SetParamsInRange(recorder, staff, 0, staff.GetMeasureCount() - 1,
@@ -136,11 +140,30 @@ bool RetuneTablature(COperationRecorder& recorder, CStaff& staff, int strings,
         if (static_cast<int>(clef->GetStringPitches().size()) <= string || clef->GetStringPitch(string) != key)
             done = clef->SetStringPitchWithUndo(&recorder, string, key) && done;
     }
-    for (const auto& [note, key] : sounding) {
-        if (note->GetString() < strings && note->GetMidiKey(true) == key)
-            continue;
-        if (!note->SetMidiKeyWithUndo(key, &recorder) || note->GetString() >= strings || note->GetMidiKey(true) != key)
-            done = note->DeleteWithUndo(&recorder) && done;
+    for (const auto& [event, keys] : sounding) {
+        for (const auto& [id, key] : keys) {
+            std::vector<CTabulatureNoteChunk*> notes;
+            event->CollectTabNotes(notes);
+            const auto found = std::find_if(notes.begin(), notes.end(), [id = id](const CTabulatureNoteChunk* note) {
+                return note->GetId() == id;
+            });
+            if (found == notes.end())
+                continue;
+            CTabulatureNoteChunk* note = *found;
+            if (note->GetString() < strings && note->GetMidiKey(true) == key)
+                continue;
+            if (!note->SetMidiKeyWithUndo(key, &recorder))
+                done = note->DeleteWithUndo(&recorder) && done;
+        }
+        // What the chord's fingering left off the strings or out of tune goes.
+        std::vector<CTabulatureNoteChunk*> notes;
+        event->CollectTabNotes(notes);
+        for (CTabulatureNoteChunk* note : notes) {
+            const auto wanted = std::find_if(keys.begin(), keys.end(),
+                                             [note](const auto& each) { return each.first == note->GetId(); });
+            if (note->GetString() >= strings || (wanted != keys.end() && note->GetMidiKey(true) != wanted->second))
+                done = note->DeleteWithUndo(&recorder) && done;
+        }
     }
     // The instrument follows the string count, as for a staff newly made tablature.
     const std::int32_t templateIndex = strings == 6 ? kSixStringTemplate : kOtherStringTemplate;

@@ -590,17 +590,26 @@ TEST(EditorStaffPropertiesFingerings, TablatureToTablatureKeepsEveryKeyTheNewStr
         {"custom seven strings", kStaffTypeCustomTab, sevenStrings, 1, {55, 64, 76, 96}, 7},
         {"4-string bass: the high note is out of reach", 3, {}, 1, {55, 64, 76}, 4},
         {"without converting the notes go", 3, {}, 0, {}, 4},
+        {"a six-note chord on four strings keeps four", 3, {}, 1, {}, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CEditorScore s{1, 1, 2, 0, [](CScoreBuilder& b) {
-                           ASSERT_TRUE(b.Staff(0).MakeTablature(nullptr, 6, nullptr, false));
-                           b.TabChord(0, 0, 0, CDurationChunk::kQuarter, {{0, 3}, {2, 2}});
-                           b.TabChord(0, 0, 0x4000, CDurationChunk::kQuarter, {{5, 0}});
-                           b.TabChord(0, 1, 0, CDurationChunk::kQuarter, {{5, 20}});
-                       }};
+        const bool fullChord = std::string(c.name).find("six-note") != std::string::npos;
+        CEditorScore s{
+            1, 1, 2, 0, [&](CScoreBuilder& b) {
+                ASSERT_TRUE(b.Staff(0).MakeTablature(nullptr, 6, nullptr, false));
+                if (fullChord) {
+                    b.TabChord(0, 0, 0, CDurationChunk::kQuarter, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}});
+                    return;
+                }
+                b.TabChord(0, 0, 0, CDurationChunk::kQuarter, {{0, 3}, {2, 2}});
+                b.TabChord(0, 0, 0x4000, CDurationChunk::kQuarter, {{5, 0}});
+                b.TabChord(0, 1, 0, CDurationChunk::kQuarter, {{5, 20}});
+            }};
         CStaff& staff = s.builder.Staff(0);
-        ASSERT_EQ(sounding(staff), (std::vector<std::int32_t>{55, 64, 76, 96}));
+        if (!fullChord) {
+            ASSERT_EQ(sounding(staff), (std::vector<std::int32_t>{55, 64, 76, 96}));
+        }
         CScriptedPropertyDialogs dialogs;
         s.host.propertyDialogs = &dialogs;
         dialogs.staff = [&](TStaffPropValues& v) {
@@ -617,7 +626,15 @@ TEST(EditorStaffPropertiesFingerings, TablatureToTablatureKeepsEveryKeyTheNewStr
         ASSERT_TRUE(s.Editor().EditStaffProperties(staff, nullptr));
         ASSERT_TRUE(staff.IsTablature());
         EXPECT_EQ(staff.GetMeasure(1)->GetParam(4), c.lines);
-        EXPECT_EQ(sounding(staff), c.keys);
+        if (fullChord) {
+            const std::vector<std::int32_t> kept = sounding(staff);
+            EXPECT_EQ(kept.size(), 4U);
+            const std::vector<std::int32_t> open{52, 57, 62, 67, 71, 76};
+            for (const std::int32_t key : kept)
+                EXPECT_NE(std::find(open.begin(), open.end(), key), open.end()) << "a kept note sounds its own key";
+        } else {
+            EXPECT_EQ(sounding(staff), c.keys);
+        }
         ASSERT_EQ(s.Document().m_history.GetUndoCount(), 1);
         ASSERT_TRUE(s.Document().m_history.Undo());
         s.Score().Repaginate();
