@@ -21,6 +21,7 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "model/IScorePart.h"
+#include "progress/CProgressTask.h"
 #include "properties/IPropertiesOwner.h"
 #include "properties/PropertyIds.h"
 #include "spans/CAccelerandoChunkData.h"
@@ -59,6 +60,7 @@ constexpr std::int32_t kUndoChangeExpression = 44190;
 constexpr std::int32_t kPropMinimizeReformatting = 0x203B;
 // "The staff could not be changed ..." after a staff properties change the model refused.
 constexpr std::int32_t kStrStaffNotChanged = 90911;
+constexpr std::int32_t kStrProcessing = 268;
 
 // One undo group around the apply steps; an empty or failed group records nothing.
 template <typename Apply>
@@ -154,9 +156,14 @@ bool CScoreEditor::EditStaffProperties(CStaff& staff, CStaffLayout* entry) {
         return true;
     const IPropertiesOwner* document = m_score.GetDocumentProperties();
     const bool keepSpacing = document != nullptr && document->GetPrefBool(kPropMinimizeReformatting);
-    // A change the model refuses (a staff whose beams or ties cannot be taken away cannot become tablature) is
-    // taken back whole; the user is told rather than left with a dialog that seemed to do nothing.
-    if (!ApplyStaffProperties(m_recorder, *part, staff, entry, values, keepSpacing) && m_dialogs != nullptr)
+    // The apply runs as a progress task, stage by stage. It runs on this thread, so no view paints the score while
+    // it changes. A change the model refuses is taken back whole; the user is told rather than left with a dialog
+    // that seemed to do nothing.
+    CProgressTask task([&](CProgressTask& running, void*) -> std::int32_t {
+        running.SetTextId(kStrProcessing);
+        return ApplyStaffProperties(m_recorder, *part, staff, entry, values, keepSpacing, &running) ? 1 : 0;
+    });
+    if (task.Run() == 0 && m_dialogs != nullptr)
         m_dialogs->ShowMessage(kStrStaffNotChanged);
     // The lines were laid out again: the editor's current line and row are found anew.
     ForceResync();

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <unordered_set>
 
 #include "base/COperationRecorder.h"
 #include "editor/CScoreEditor.h"
 #include "layout/CHitList.h"
 #include "model/CLongChunkData.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CScore.h"
 #include "progress/CProgressTask.h"
 #include "spans/CBeamChunkData.h"
+#include "spans/CSlurChunkData.h"
 #include "spans/CTieChunkData.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CGuitarChordChunk.h"
@@ -20,6 +23,7 @@
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/PitchWord.h"
 
 namespace corv {
 
@@ -41,6 +45,11 @@ constexpr int kMaxTries = 12;
 // The middle line of the own staff, as a stem's or rest's pitch word without staff flags.
 constexpr std::int32_t kMiddleLine = 0x8004;
 constexpr std::int32_t kStaffFlags = 0x2F0000;
+// A tie's property that says its curve bends below the notes, and the position byte from which it bends above.
+constexpr int kTieBelowProperty = 1;
+constexpr int kTieBelowUnder = 133;
+// The bits of a curve's end height that hold the position part of its pitch word.
+constexpr std::uint32_t kHeightPositionBits = 0x00FFFF00;
 constexpr std::int32_t kUndoTranspose = 44184;
 
 int FloorDiv(int a, int b) {
@@ -439,6 +448,7 @@ void CTransposeJob::TransposeMeasure(CMeasure& measure) {
     m_target.ComputeInterval(m_source, m_direction, m_amount);
     m_source.BuildAccidentals(m_source.sourceKey);
     m_target.BuildAccidentals(m_target.targetKey);
+    m_crossStaff.clear();
 
     int voicesUsed = 0;
     for (CMeasureChunk* chunk : measure.GetChunks())
@@ -461,6 +471,11 @@ void CTransposeJob::TransposeMeasure(CMeasure& measure) {
         }
         if (auto* symbol = dynamic_cast<CGuitarChordChunk*>(chunk)) {
             TransposeChordSymbol(*symbol);
+            continue;
+        }
+        if (auto* anchor = dynamic_cast<CLongChunkEnd*>(chunk)) {
+            if (auto* slur = dynamic_cast<CSlurChunkData*>(anchor->GetData()))
+                TransposeSlurEnd(*slur, anchor->IsStartAnchor());
             continue;
         }
         auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
@@ -536,6 +551,26 @@ void CTransposeJob::TransposeChordSymbol(CGuitarChordChunk& symbol) {
                                                                 mapped.position + CTransposeKeyState::kPositionBase));
 }
 
+void CTransposeJob::TransposeSlurEnd(CSlurChunkData& slur, bool start) {
+    // An end height is a pitch word times 256 plus an offset of its own: the position byte sits in bits 8..15.
+    // The end whose anchor lies in this bar moves with the notes; its flag bits and low byte stay. The mapping
+    // runs on copies of the key states: a curve's end writes no accidental that the bar's notes would then read.
+    const std::int32_t height = slur.GetEndHeight(start);
+    const int position =
+        static_cast<int>((static_cast<std::uint32_t>(height) >> 8) & 0xFFFF) - CTransposeKeyState::kPositionBase;
+    if (position < 0 || position > 255)
+        return;
+    CTransposeKeyState source = m_source;
+    CTransposeKeyState target = m_target;
+    const CTransposeKeyState::TMapped mapped = target.MapPosition(0, position, source, m_strategy);
+    if (mapped.position < 0 || mapped.position > 255 || mapped.position == position)
+        return;
+    const std::uint32_t word = static_cast<std::uint32_t>(mapped.position + CTransposeKeyState::kPositionBase);
+    const auto moved =
+        static_cast<std::int32_t>((static_cast<std::uint32_t>(height) & ~kHeightPositionBits) | (word << 8));
+    slur.SetEndHeightWithUndo(m_recorder, start, moved);
+}
+
 void CTransposeJob::TransposeChord(CStemChunk& chord, bool adjustStem) {
     // Setting a pitch re-sorts the chord's notes: take them first.
     const std::vector<CNoteChunk*> notes(chord.GetNotes().begin(), chord.GetNotes().end());
@@ -544,8 +579,18 @@ void CTransposeJob::TransposeChord(CStemChunk& chord, bool adjustStem) {
         const int position = (word & 0xFFFF) - CTransposeKeyState::kPositionBase;
         if (position < 0 || position > 255)
             continue;
+        // A note written on the staff above or below is spelt with that staff's clef and key.
+        TCrossStaffStates* other = nullptr;
+        const std::int32_t flag = pitchword::StaffFlagOf(word);
+        if (flag == pitchword::kStaffAbove || flag == pitchword::kStaffBelow) {
+            other = CrossStaffStates(chord, flag);
+            if (other == nullptr)
+                continue;
+        }
+        CTransposeKeyState& source = other != nullptr ? other->source : m_source;
+        CTransposeKeyState& target = other != nullptr ? other->target : m_target;
         const CTransposeKeyState::TMapped mapped =
-            m_target.MapPosition(note->GetAccidental(), position, m_source, m_strategy);
+            target.MapPosition(note->GetAccidental(), position, source, m_strategy);
         if (mapped.position < 0 || mapped.position > 255)
             continue;
         const std::int32_t newWord = (word & kStaffFlags) | (mapped.position + CTransposeKeyState::kPositionBase);
@@ -554,6 +599,7 @@ void CTransposeJob::TransposeChord(CStemChunk& chord, bool adjustStem) {
         if (mapped.accidental != note->GetAccidental())
             note->SetAccidentalWithUndo(m_recorder, mapped.accidental);
         m_transposed.push_back(note);
+        SetTieSides(*note, mapped.position);
         for (int side = 0; side < 2; ++side) {
             CLongChunkData* tie = note->GetTie(side);
             if (tie != nullptr && std::find(m_ties.begin(), m_ties.end(), tie) == m_ties.end())
@@ -590,6 +636,58 @@ void CTransposeJob::TransposeChord(CStemChunk& chord, bool adjustStem) {
     const std::int32_t length = chord.GetRecordedStemLength();
     if ((middle <= kMiddleLine && length < 0) || (middle > kMiddleLine && length > 0))
         chord.SetStemLengthWithUndo(m_recorder, -length);
+}
+
+CTransposeJob::TCrossStaffStates* CTransposeJob::CrossStaffStates(const CStemChunk& chord, std::int32_t flag) {
+    const CVerticalEventChunk* event = chord.GetVerticalEvent();
+    const CClefChunk* clef = event != nullptr ? event->GetClefForStaff(flag) : nullptr;
+    const CMeasure* measure = event != nullptr ? event->GetMeasureForStaff(flag) : nullptr;
+    if (clef == nullptr || measure == nullptr || !IsPitchedClef(clef->GetClefKind()))
+        return nullptr;
+    // A clef change moves the note only when that staff's bar takes the new clef too; otherwise the note keeps
+    // its place and its sound.
+    if (m_type == kClef && std::find(m_measures.begin(), m_measures.end(), measure) == m_measures.end())
+        return nullptr;
+    auto found = m_crossStaff.find(flag);
+    if (found == m_crossStaff.end()) {
+        TCrossStaffStates states;
+        const int key = transpose::KeyOfMeasure(*measure);
+        for (CTransposeKeyState* side : {&states.source, &states.target}) {
+            side->type = m_type;
+            side->clef = m_type == kClef && side == &states.target ? m_target.clef : clef->GetClefKind();
+            side->sourceKey = key;
+            side->targetKey = m_type == kKey ? key + m_amount : key;
+        }
+        states.source.key = transpose::NormalizeKey(key);
+        states.target.key = transpose::NormalizeKey(states.target.targetKey);
+        states.target.ComputeInterval(states.source, m_direction, m_amount);
+        states.source.BuildAccidentals(states.source.sourceKey);
+        states.target.BuildAccidentals(states.target.targetKey);
+        found = m_crossStaff.emplace(flag, states).first;
+    } else if (found->second.source.clef != clef->GetClefKind()) {
+        // A clef change on that staff within the bar: the accidentals written so far hold on.
+        found->second.source.clef = clef->GetClefKind();
+        if (m_type != kClef)
+            found->second.target.clef = clef->GetClefKind();
+        found->second.target.ComputeInterval(found->second.source, m_direction, m_amount);
+    }
+    return &found->second;
+}
+
+void CTransposeJob::SetTieSides(const CNoteChunk& note, int position) {
+    // A note low on the staff (below the middle line's space above) has its ties curve below; every tie of the
+    // chain that ends at the note follows it. A damaged chain that loops is walked once.
+    const std::int32_t below = position < kTieBelowUnder ? 1 : 0;
+    std::vector<const CLongChunkData*> seen;
+    for (const CNoteChunk* at = &note; at != nullptr;) {
+        auto* tie = dynamic_cast<CTieChunkData*>(at->GetTie(0));
+        if (tie == nullptr || std::find(seen.begin(), seen.end(), tie) != seen.end())
+            break;
+        seen.push_back(tie);
+        if (tie->GetProperty(kTieBelowProperty) != below)
+            tie->SetPropertyWithUndo(m_recorder, kTieBelowProperty, below);
+        at = tie->GetStartNote();
+    }
 }
 
 void CTransposeJob::SetKeySignatures(CProgressTask& task) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace corv {
@@ -22,6 +23,7 @@ class CScore;
 class CScoreEditor;
 class CGuitarChordChunk;
 class CStemChunk;
+class CSlurChunkData;
 
 // One side of a transposition inside the current measure: the clef and keys, the interval (target side only)
 // and the alteration in force for each diatonic step of ten octaves.
@@ -120,6 +122,14 @@ private:
     void SetKeySignatures(CProgressTask& task);
     bool SetClefs(CProgressTask& task);
     void RepairTies();
+    // The slur's start (or end) height follows the notes of the bar that holds that anchor.
+    void TransposeSlurEnd(CSlurChunkData& slur, bool start);
+    // The ties of the chain that ends at the note curve to the side its new position byte gives.
+    void SetTieSides(const CNoteChunk& note, int position);
+    // The states a note written on the staff of `flag` (above or below) is spelt with; none where that staff has
+    // no pitched clef, or under a clef change that leaves that staff's bar alone, and the note then stays.
+    struct TCrossStaffStates;
+    TCrossStaffStates* CrossStaffStates(const CStemChunk& chord, std::int32_t flag);
 
     CScoreEditor& m_editor;
     CScore& m_score;
@@ -142,6 +152,12 @@ private:
     CTransposeKeyState m_source;
     CTransposeKeyState m_target;
     std::vector<CLongChunkData*> m_ties;
+    // The key states of the staves above and below for the notes written there, made on first use in a bar.
+    struct TCrossStaffStates {
+        CTransposeKeyState source;
+        CTransposeKeyState target;
+    };
+    std::map<std::int32_t, TCrossStaffStates> m_crossStaff;
     std::vector<const CNoteChunk*> m_transposed;
 };
 

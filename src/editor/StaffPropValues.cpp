@@ -1,6 +1,7 @@
 #include "editor/StaffPropValues.h"
 
 #include "base/COperationRecorder.h"
+#include "base/IStagedProgress.h"
 #include "layout/CPageSpacingSnapshot.h"
 #include "layout/CScorePage.h"
 #include "layout/CStaffLayout.h"
@@ -11,8 +12,12 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CTabulatureNoteChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace corv {
 
@@ -27,6 +32,11 @@ constexpr int kLineFlagParam = 6;
 // Staff space of a staff that leaves tablature, and of any tablature staff.
 constexpr std::int32_t kStandardFromTabSpace = 457;
 constexpr std::int32_t kTablatureSpace = 914;
+// A staff's lines stay centred: the bottom line's step is this less the line count.
+constexpr std::int32_t kTabMiddleStep = 0x8005;
+// The instrument templates of a six-string tablature staff and of any other.
+constexpr std::int32_t kSixStringTemplate = 9;
+constexpr std::int32_t kOtherStringTemplate = 13;
 
 // The measure the staff's type is read from: the clicked row's first, else the first shown, else the first.
 const CMeasure* ReferenceMeasure(const CStaff& staff, const CStaffLayout* entry) {
@@ -39,6 +49,128 @@ const CMeasure* ReferenceMeasure(const CStaff& staff, const CStaffLayout* entry)
 
 bool SetParamIfDifferent(COperationRecorder& recorder, CMeasure& measure, int param, std::int32_t value) {
     return measure.GetParam(param) == value || measure.SetParamWithUndo(&recorder, param, value);
+}
+
+// The staff's measures in systems first..last, each set where it differs.
+bool SetParamsInRange(COperationRecorder& recorder, CStaff& staff, int first, int last,
+                      std::initializer_list<std::pair<int, std::int32_t>> values) {
+    bool done = true;
+    for (int system = first; system <= last; ++system)
+        if (CMeasure* measure = staff.GetMeasure(system))
+            for (const auto& [param, value] : values)
+                done = SetParamIfDifferent(recorder, *measure, param, value) && done;
+    return done;
+}
+
+bool ShowMeasuresInRange(COperationRecorder& recorder, CStaff& staff, int first, int last) {
+    bool done = true;
+    for (int system = first; system <= last; ++system)
+        if (CMeasure* measure = staff.GetMeasure(system); measure != nullptr && !measure->IsShown())
+            done = measure->SetShownWithUndo(&recorder, true) && done;
+    return done;
+}
+
+// After its drum maps changed the staff's notes read their drums anew: every measure recomputes its pitches,
+// every chord caches its notes' keys from the new maps and the event times follow.
+void RefreshMeasures(CStaff& staff) {
+    staff.PropagateClefs();
+    staff.RefreshNoteKeys();
+    staff.RecalcEventTimes();
+}
+
+// The staff leaves every line of the part whose first system is at or after `first`.
+bool DeleteStaffEntriesFrom(COperationRecorder& recorder, CPart& part, const CStaff& staff, int first) {
+    bool done = true;
+    for (int page = 0; page < part.GetPageCount(); ++page)
+        if (CScorePage* each = part.GetPage(page))
+            done = each->HideStaffFromSystem(&recorder, staff, first) && done;
+    return done;
+}
+
+// The tablature staff's one tuning clef, at the start of its first measure; null when the staff has none or more
+// than one tablature clef.
+CClefChunk* OnlyTablatureClef(const CStaff& staff) {
+    CClefChunk* found = nullptr;
+    for (const CMeasure* measure : staff.GetMeasures())
+        for (CMeasureChunk* chunk : measure != nullptr ? measure->GetChunks() : std::vector<CMeasureChunk*>())
+            if (auto* clef = dynamic_cast<CClefChunk*>(chunk); clef != nullptr) {
+                if (found != nullptr || clef->GetClefKind() != CClefChunk::kTablature)
+                    return nullptr;
+                found = clef;
+            }
+    const CMeasure* first = staff.GetMeasure(0);
+    return found != nullptr && first != nullptr && first->FindStartClefChunk() == found ? found : nullptr;
+}
+
+// Whether a tablature staff can take a new string count and tuning with its music: one tuning clef, and either a
+// tuning given or a clef that plays the default tuning of its line count (whose default then follows the count).
+bool CanRetune(const CStaff& staff, bool tuningGiven) {
+    const CClefChunk* clef = staff.IsTablature() ? OnlyTablatureClef(staff) : nullptr;
+    return clef != nullptr && (tuningGiven || clef->GetStringPitches().empty());
+}
+
+// Tablature to tablature with the fingerings converted: every tablature note keeps the key it sounds and is
+// placed on the strings of the new tuning, the notes of a chord fingered together; a note that no string of the
+// new tuning reaches is deleted. The staff's lines follow the string count.
+bool RetuneTablature(COperationRecorder& recorder, CStaff& staff, int strings,
+                     const std::vector<std::int32_t>* pitches) {
+    CClefChunk* clef = OnlyTablatureClef(staff);
+    if (clef == nullptr || strings < 2 || (pitches != nullptr && static_cast<int>(pitches->size()) < strings))
+        return false;
+    // Each event's notes by id with the keys they sound now: re-fingering a chord may take surplus notes away.
+    std::vector<std::pair<CVerticalEventChunk*, std::vector<std::pair<TObjectId, std::int32_t>>>> sounding;
+    for (const CMeasure* measure : staff.GetMeasures())
+        for (CMeasureChunk* chunk : measure != nullptr ? measure->GetChunks() : std::vector<CMeasureChunk*>())
+            if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk)) {
+                std::vector<CTabulatureNoteChunk*> notes;
+                event->CollectTabNotes(notes);
+                std::vector<std::pair<TObjectId, std::int32_t>> keys;
+                for (const CTabulatureNoteChunk* note : notes)
+                    keys.emplace_back(note->GetId(), note->GetMidiKey(true));
+                if (!keys.empty())
+                    sounding.emplace_back(event, std::move(keys));
+            }
+    bool done =
+        SetParamsInRange(recorder, staff, 0, staff.GetMeasureCount() - 1,
+                         {{kLineCountParam, strings}, {kLineBaseParam, kTabMiddleStep - strings}, {kLineFlagParam, 0}});
+    // The first pitch given belongs to the highest string.
+    for (int i = 0; pitches != nullptr && i < strings; ++i) {
+        const int string = strings - 1 - i;
+        const std::int32_t key = (*pitches)[static_cast<std::size_t>(i)];
+        if (static_cast<int>(clef->GetStringPitches().size()) <= string || clef->GetStringPitch(string) != key)
+            done = clef->SetStringPitchWithUndo(&recorder, string, key) && done;
+    }
+    for (const auto& [event, keys] : sounding) {
+        for (const auto& [id, key] : keys) {
+            std::vector<CTabulatureNoteChunk*> notes;
+            event->CollectTabNotes(notes);
+            const auto found = std::find_if(notes.begin(), notes.end(), [id = id](const CTabulatureNoteChunk* note) {
+                return note->GetId() == id;
+            });
+            if (found == notes.end())
+                continue;
+            CTabulatureNoteChunk* note = *found;
+            if (note->GetString() < strings && note->GetMidiKey(true) == key)
+                continue;
+            if (!note->SetMidiKeyWithUndo(key, &recorder))
+                done = note->DeleteWithUndo(&recorder) && done;
+        }
+        // What the chord's fingering left off the strings or out of tune goes.
+        std::vector<CTabulatureNoteChunk*> notes;
+        event->CollectTabNotes(notes);
+        for (CTabulatureNoteChunk* note : notes) {
+            const auto wanted = std::find_if(keys.begin(), keys.end(),
+                                             [note](const auto& each) { return each.first == note->GetId(); });
+            if (note->GetString() >= strings || (wanted != keys.end() && note->GetMidiKey(true) != wanted->second))
+                done = note->DeleteWithUndo(&recorder) && done;
+        }
+    }
+    // The instrument follows the string count, as for a staff newly made tablature.
+    const std::int32_t templateIndex = strings == 6 ? kSixStringTemplate : kOtherStringTemplate;
+    if (staff.GetTemplate() != templateIndex)
+        done = staff.SetTemplateWithUndo(&recorder, templateIndex) && done;
+    staff.RecalcEventTimes();
+    return done;
 }
 
 bool SetStaffSpaceEverywhere(COperationRecorder& recorder, CStaff& staff, std::int32_t space) {
@@ -157,10 +289,18 @@ TStaffPropValues TStaffPropValues::ForStaff(const CStaff& staff, const CStaffLay
 }
 
 bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& staff, CStaffLayout* entry,
-                          const TStaffPropValues& values, bool keepSpacing) {
+                          const TStaffPropValues& values, bool keepSpacing, IStagedProgress* progress) {
     CSystemManager* manager = part.GetSystemManager();
     if (manager == nullptr || manager->GetSystemCount() == 0)
         return false;
+    // Six stages: range, line spacing, visibility, drum map, staff type, lines and pages.
+    constexpr int kStages = 6;
+    const auto step = [progress] {
+        if (progress != nullptr)
+            progress->Step(1);
+    };
+    if (progress != nullptr)
+        progress->PushStage(kStages);
     recorder.Begin(kUndoStaffProperties);
     bool done = true;
 
@@ -183,13 +323,7 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
     CPageSpacingSnapshot snapshot(nullptr, part);
     if (keepSpacing)
         snapshot.Capture(false);
-    auto measuresInRange = [&](CStaff& each) {
-        std::vector<CMeasure*> measures;
-        for (int system = firstSystem; system <= lastSystem; ++system)
-            if (CMeasure* measure = each.GetMeasure(system))
-                measures.push_back(measure);
-        return measures;
-    };
+    step();
 
     // Line spacing: the clicked row's staff space.
     if (values.applyLineSpacing != 0 && entry != nullptr) {
@@ -198,36 +332,36 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
                                        : entry->GetMeasures().front()->GetParam(kStaffSpaceParam);
         for (CStaff* each : staves)
             if (!each->IsOssia())
-                for (CMeasure* measure : measuresInRange(*each))
-                    done = SetParamIfDifferent(recorder, *measure, kStaffSpaceParam, space) && done;
+                done = SetParamsInRange(recorder, *each, firstSystem, lastSystem, {{kStaffSpaceParam, space}}) && done;
     }
+    step();
 
     // Visibility.
     if (values.visibility != 0) {
         if (values.showHide == TStaffPropValues::kShow) {
             for (CStaff* each : staves)
                 if (!each->IsOssia())
-                    for (CMeasure* measure : measuresInRange(*each))
-                        if (!measure->IsShown())
-                            done = measure->SetShownWithUndo(&recorder, true) && done;
+                    done = ShowMeasuresInRange(recorder, *each, firstSystem, lastSystem) && done;
         } else if (values.applyTo == TStaffPropValues::kCurrentLine) {
             if (entry != nullptr)
                 done = entry->HideStaff(&recorder) && done;
         } else if (values.applyTo >= TStaffPropValues::kEntirePart) {
             const int from = values.applyTo == TStaffPropValues::kSystemOn ? firstSystem : 0;
-            for (int page = 0; page < part.GetPageCount(); ++page)
-                if (CScorePage* each = part.GetPage(page))
-                    done = each->HideStaffFromSystem(&recorder, staff, from) && done;
+            done = DeleteStaffEntriesFrom(recorder, part, staff, from) && done;
         }
     }
+    step();
 
-    // Drum map.
+    // Drum map: the notes of the staves read their drums from the new map.
     if (values.drumMapChanged) {
         recorder.Begin(kUndoChangeDrumSet);
-        for (CStaff* each : staves)
+        for (CStaff* each : staves) {
             done = each->SetDrumSetWithUndo(&recorder, values.drumMaps) && done;
+            RefreshMeasures(*each);
+        }
         done = recorder.End() && done;
     }
+    step();
 
     // Staff type.
     if (values.applyStaffType != 0 && values.typeIndex >= 0 && values.typeIndex < kStaffTypeCount) {
@@ -241,30 +375,46 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
             } else if (row.kind == kStaffKindPercussion) {
                 if (!each->IsPercussion())
                     done = each->MakePercussion(&recorder) && done;
-                for (CMeasure* measure : measuresInRange(*each)) {
-                    done = SetParamIfDifferent(recorder, *measure, kLineCountParam, row.lines) && done;
-                    done = SetParamIfDifferent(recorder, *measure, kLineBaseParam, row.base) && done;
-                    done = SetParamIfDifferent(recorder, *measure, kLineFlagParam, row.flag) && done;
-                }
+                done = SetParamsInRange(
+                           recorder, *each, firstSystem, lastSystem,
+                           {{kLineCountParam, row.lines}, {kLineBaseParam, row.base}, {kLineFlagParam, row.flag}}) &&
+                       done;
             } else {
                 const bool custom = values.typeIndex == kStaffTypeCustomTab;
                 const std::vector<int> used = values.tuning.Used();
                 const std::vector<std::int32_t> pitches(used.begin(), used.end());
                 const int strings = custom ? values.tuning.count : row.lines;
-                done = each->MakeTablature(&recorder, strings, custom ? &pitches : nullptr, true) && done;
+                if (values.convertFingerings != 0 && values.wasTablature && CanRetune(*each, custom))
+                    done = RetuneTablature(recorder, *each, strings, custom ? &pitches : nullptr) && done;
+                else
+                    done = each->MakeTablature(&recorder, strings, custom ? &pitches : nullptr, true) && done;
                 done = SetStaffSpaceEverywhere(recorder, *each, kTablatureSpace) && done;
             }
         }
     }
+    step();
 
+    // A refused step takes the whole apply back: the user gets the score as it was, not a part of the change.
+    if (!done) {
+        recorder.Abort();
+        part.RequestRepaginate();
+        step();
+        if (progress != nullptr)
+            progress->PopStage();
+        return false;
+    }
     if (keepSpacing)
         snapshot.Apply(&recorder);
     if (values.setMeasures != 0)
         part.SetMeasuresPerLine(
             &recorder, firstSystem, lastSystem,
             std::clamp(values.measuresPerLine, TStaffPropValues::kMinMeasures, TStaffPropValues::kMaxMeasures));
+    // Re-pagination lays the part's lines out again and fits each line's bars to its width.
     part.RequestRepaginate();
     done = recorder.End() && done;
+    step();
+    if (progress != nullptr)
+        progress->PopStage();
     return done;
 }
 

@@ -14,6 +14,7 @@
 namespace corv {
 
 class COperationRecorder;
+class IStagedProgress;
 class CPart;
 class CStaff;
 class CStaffLayout;
@@ -110,9 +111,10 @@ struct TStaffPropValues {
 
 // Carries the choices into the part, inside one undo group "Staff properties": the range of staves and systems,
 // the line spacing, the visibility, the drum map, the staff type, the measures per line, then re-pagination.
-// With `keepSpacing` (the document's "Minimize reformating") the bars' widths within each line are kept. False
-// when a step was refused.
+// With `keepSpacing` (the document's "Minimize reformating") the bars' widths within each line are kept; without
+// it the part is only re-paginated. Reports six steps (one per stage) to `progress` when given. False when a step
+// was refused; the recorder's open transaction is then aborted, so the part is as it was.
 bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& staff, CStaffLayout* entry,
-                          const TStaffPropValues& values, bool keepSpacing);
+                          const TStaffPropValues& values, bool keepSpacing, IStagedProgress* progress = nullptr);
 
 }  // namespace corv

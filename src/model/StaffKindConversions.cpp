@@ -11,11 +11,14 @@
 #include "model/CMeasure.h"
 #include "model/CSystemManager.h"
 #include "model/UndoRecording.h"
+#include "spans/CAnchoredSpanData.h"
+#include "spans/CTupletChunkData.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace corv {
@@ -81,6 +84,28 @@ void RefreshKeysOfDeletedNotes(CStaff& staff, COperationRecorder* recorder) {
         staff.RefreshNoteKeys();
 }
 
+// The markings that hold chords or notes themselves (beams, tuplets, ties, glissandi, two-note tremolos) would
+// keep the notes a conversion lets go of from being deleted with undo. With a history they go first, newest first,
+// each as an undoable deletion whose undo links the same chords and notes again; without one the notes take them
+// along at once.
+bool DeleteNoteMarkings(CStaff& staff, COperationRecorder* recorder) {
+    if (!KeepsHistory(recorder))
+        return true;
+    const std::vector<CLongChunkData*> markings = staff.GetSpanningData();
+    bool done = true;
+    for (auto it = markings.rbegin(); it != markings.rend(); ++it) {
+        auto* span = dynamic_cast<CAnchoredSpanData*>(*it);
+        if (span == nullptr)
+            continue;
+        const std::vector<CChunk*> members = span->GetLinkedMembers();
+        const bool holdsNotes = dynamic_cast<CTupletChunkData*>(span) != nullptr ||
+                                std::any_of(members.begin(), members.end(), [](CChunk* m) { return m != nullptr; });
+        if (holdsNotes)
+            done = span->DeleteWithUndo(recorder) && done;
+    }
+    return done;
+}
+
 // A new clef of the kind at the start of the staff's first bar; null when it could not be made.
 CClefChunk* InsertFirstClef(CStaff& staff, COperationRecorder* recorder, std::int32_t kind) {
     CMeasure* first = staff.GetMeasure(0);
@@ -142,7 +167,7 @@ bool CStaff::MakeStandardStaff(COperationRecorder* recorder) {
     const std::int32_t firstLines = first ? first->GetParam(kLineCountParam) : 5;
     CConversionGroup group(recorder);
     RefreshKeysOfDeletedNotes(*this, recorder);
-    bool done = true;
+    bool done = DeleteNoteMarkings(*this, recorder);
     for (CMeasure* measure : m_measures) {
         if (!measure)
             continue;
@@ -176,9 +201,9 @@ bool CStaff::MakeTablature(COperationRecorder* recorder, int strings, const std:
     if (strings < 2 || (pitches && static_cast<int>(pitches->size()) < strings))
         return false;
     CConversionGroup group(recorder);
-    bool done = true;
+    bool done = DeleteNoteMarkings(*this, recorder);
     if (IsPercussion() || (convertExisting && IsTablature()))
-        done = MakeStandardStaff(recorder);
+        done = MakeStandardStaff(recorder) && done;
     RefreshKeysOfDeletedNotes(*this, recorder);
     for (CMeasure* measure : m_measures) {
         if (!measure)

@@ -13,9 +13,11 @@
 #include "editor/CTransposeJob.h"
 #include "editor/EditorScore.h"
 #include "layout/CHitList.h"
+#include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
+#include "spans/CSlurChunkData.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CGuitarChordChunk.h"
 #include "symbols/CKeySignatureChunk.h"
@@ -23,6 +25,7 @@
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 #include "symbols/MeasureChunkInsertion.h"
+#include "symbols/PitchWord.h"
 
 namespace corv::test {
 namespace {
@@ -333,6 +336,103 @@ TEST(CTransposeJobTest, TieIntoAnUntransposedBarFollowsItsFirstNote) {
     const std::vector<TNoteView> moved = Notes(s);
     EXPECT_EQ(std::get<0>(moved[1]), std::get<0>(moved[0]));
     EXPECT_NE(s.builder.Bar(0, 1).GetChunks().size(), 0u);
+}
+
+// Ties curve below low notes and above high ones: every tie of a chain follows its notes to their new place,
+// and one Undo gives the bytes of before.
+TEST(CTransposeJobTest, TiesOfAChainCurveToTheSideOfTheirNewPlace) {
+    CNoteChunk* first = nullptr;
+    CNoteChunk* second = nullptr;
+    CEditorScore s(1, 1, 2, 0, [&](CScoreBuilder& b) {
+        first = &AddNote(b, 0, 0x4000, kC4);
+        second = &AddNote(b, 0, 0x6000, kC4);
+        CNoteChunk& third = AddNote(b, 1, 0, kC4);
+        b.Tie(*first, *second);
+        b.Tie(*second, third);
+    });
+    const auto sides = [&] {
+        return std::vector<std::int32_t>{first->GetTie(1)->GetProperty(1), second->GetTie(1)->GetProperty(1)};
+    };
+    const struct {
+        int semitones;
+        std::int32_t below;
+    } steps[] = {{12, 0}, {-12, 1}, {-12, 1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.semitones);
+        const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+        TRun run;
+        run.amount = step.semitones;
+        run.direction = step.semitones > 0 ? CTransposeJob::kUp : CTransposeJob::kDown;
+        ASSERT_TRUE(Transpose(s, run));
+        EXPECT_EQ(sides(), (std::vector<std::int32_t>{step.below, step.below}));
+        ASSERT_TRUE(s.Document().m_history.Undo());
+        EXPECT_EQ(SavedBytes(s.Score()), before);
+        ASSERT_TRUE(s.Document().m_history.Redo());
+    }
+}
+
+// A slur's ends move with the notes of the bar that holds each anchor: a slur within the range moves whole, one
+// that leaves it keeps the height of its end outside.
+TEST(CTransposeJobTest, SlurEndsFollowTheNotesOfTheirBars) {
+    CSlurChunkData* inside = nullptr;
+    CSlurChunkData* leaving = nullptr;
+    CEditorScore s(1, 1, 2, 0, [&](CScoreBuilder& b) {
+        CStemChunk& first = b.Chord(0, 0, 0, CDurationChunk::kQuarter, {kC4});
+        CStemChunk& second = b.Chord(0, 0, 0x2000, CDurationChunk::kQuarter, {kE4});
+        CStemChunk& third = b.Chord(0, 0, 0x6000, CDurationChunk::kQuarter, {kG4});
+        CStemChunk& fourth = b.Chord(0, 1, 0x2000, CDurationChunk::kQuarter, {kG4});
+        inside = dynamic_cast<CSlurChunkData*>(&b.Slur(0, first, second));
+        leaving = dynamic_cast<CSlurChunkData*>(&b.Slur(0, third, fourth));
+    });
+    ASSERT_TRUE(inside != nullptr && leaving != nullptr);
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    const std::int32_t insideStart = inside->GetEndHeight(true);
+    const std::int32_t insideEnd = inside->GetEndHeight(false);
+    const std::int32_t leavingStart = leaving->GetEndHeight(true);
+    const std::int32_t leavingEnd = leaving->GetEndHeight(false);
+    TRun run;
+    run.amount = 7;  // a fifth up: four steps, 256 height units each
+    run.first = 0;
+    run.last = 0;
+    ASSERT_TRUE(Transpose(s, run));
+    EXPECT_EQ(inside->GetEndHeight(true), insideStart + 4 * 256);
+    EXPECT_EQ(inside->GetEndHeight(false), insideEnd + 4 * 256);
+    EXPECT_EQ(leaving->GetEndHeight(true), leavingStart + 4 * 256);
+    EXPECT_EQ(leaving->GetEndHeight(false), leavingEnd) << "its end lies in a bar outside the range";
+    ASSERT_TRUE(s.Document().m_history.Undo());
+    EXPECT_EQ(SavedBytes(s.Score()), before);
+}
+
+// A note of a treble chord written on the bass staff below is spelt in the bass clef: B2 up a major second is
+// C sharp 3, not the A that its place would be in the treble clef. A clef change keeps its sound.
+TEST(CTransposeJobTest, ANoteOnTheStaffBelowIsSpeltWithThatStaffsClef) {
+    CNoteChunk* crossing = nullptr;
+    CEditorScore s(1, 2, 1, 0, [&](CScoreBuilder& b) {
+        for (CMeasureChunk* chunk : b.Bar(1, 0).GetChunks())
+            if (auto* clef = dynamic_cast<CClefChunk*>(chunk))
+                clef->SetClefKind(CClefChunk::kBass);
+        b.Staff(1).PropagateClefs();
+        const std::int32_t b2 = pitchword::kStaffBelow | (pitchword::kBottomLine + 2);
+        crossing = b.Chord(0, 0, 0, CDurationChunk::kQuarter, {b2}).GetLowestNote();
+    });
+    ASSERT_NE(crossing, nullptr);
+    const int keyBefore = crossing->GetMidiKey(false);
+    ASSERT_EQ(keyBefore, 47) << "B2 on the bass staff";
+
+    TRun clef;
+    clef.type = CTransposeJob::kClef;
+    clef.amount = CClefChunk::kAlto;
+    clef.direction = 0;
+    ASSERT_TRUE(Transpose(s, clef));
+    EXPECT_EQ(crossing->GetMidiKey(false), keyBefore);
+    ASSERT_TRUE(s.Document().m_history.Undo());
+
+    TRun second;
+    second.amount = 2;
+    ASSERT_TRUE(Transpose(s, second));
+    EXPECT_EQ(crossing->GetPitch(), pitchword::kStaffBelow | (pitchword::kBottomLine + 3));
+    EXPECT_EQ(crossing->GetAccidental(), 128) << "C sharp";
+    EXPECT_EQ(crossing->GetMidiKey(false), keyBefore + 2);
 }
 
 TEST(CTransposeJobTest, StemsFollowOnlyInOneVoiceMeasures) {

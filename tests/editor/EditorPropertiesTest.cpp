@@ -6,10 +6,13 @@
 
 #include "base/CMultiOperation.h"
 #include "base/COperationHistory.h"
+#include "base/COperationRecorder.h"
+#include "base/IStagedProgress.h"
 #include "base/ScoreKinds.h"
 #include "editor/EditorScore.h"
 #include "editor/IEditorDialogs.h"
 #include "editor/IPropertyDialogs.h"
+#include "editor/StaffPropValues.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
 #include "layout/CScorePage.h"
@@ -20,14 +23,19 @@
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "properties/IPropertiesOwner.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CTrillChunkData.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTabulatureNoteChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 #include <algorithm>
 #include <functional>
@@ -500,7 +508,141 @@ TEST_F(EditorStaffProperties, BackToStandardHidingAndMeasuresPerLine) {
     EXPECT_EQ(History().GetUndoCount(), 4);
 }
 
-// A staff holding a beam cannot become tablature: the model refuses, the score keeps its bytes, no undo step is
+// Beams, tuplets and ties hold the notes a conversion lets go of: they go with them, inside the one step, and
+// undo brings every note and marking back.
+TEST(EditorStaffPropertiesMarkings, AStaffWithBeamsTupletsAndTiesChangesTypeInOneStep) {
+    const struct {
+        const char* name;
+        int type;
+        bool tablature;
+    } cases[] = {{"4-string bass", 3, true}, {"5-line melody", 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEditorScore s{1, 1, 2, 0, [](CScoreBuilder& b) {
+                           CStemChunk& g = b.Chord(0, 0, 0x4000, CDurationChunk::kEighth, {kG4});
+                           CStemChunk& a = b.Chord(0, 0, 0x5000, CDurationChunk::kEighth, {kA4});
+                           b.Beam(0, {&g, &a});
+                           CStemChunk& t1 = b.Chord(0, 0, 0x6000, CDurationChunk::kEighth, {kG4});
+                           CStemChunk& t2 = b.Chord(0, 0, 0x6AAA, CDurationChunk::kEighth, {kA4});
+                           CStemChunk& t3 = b.Chord(0, 0, 0x7555, CDurationChunk::kEighth, {kG4});
+                           b.Tuplet(0, {&t1, &t2, &t3}, 3, 2);
+                           CStemChunk& held = b.Chord(0, 1, 0x0000, CDurationChunk::kHalf, {kA4});
+                           b.Tie(*a.GetNotes().front(), *held.GetNotes().front());
+                       }};
+        CScriptedPropertyDialogs dialogs;
+        s.host.propertyDialogs = &dialogs;
+        dialogs.staff = [&](TStaffPropValues& v) {
+            v.applyStaffType = 1;
+            v.typeIndex = c.type;
+            v.TypeChanged();
+            return true;
+        };
+        CStaff& staff = s.builder.Staff(0);
+        ASSERT_FALSE(staff.GetSpanningData().empty());
+        const std::vector<std::uint8_t> before = SavePartRecords(s.builder.Part(0));
+        COperationHistory& history = s.Document().m_history;
+
+        ASSERT_TRUE(s.Editor().EditStaffProperties(staff, nullptr));
+        EXPECT_EQ(staff.IsTablature(), c.tablature);
+        EXPECT_TRUE(staff.GetSpanningData().empty()) << "the markings went with their notes";
+        ASSERT_EQ(history.GetUndoCount(), 1);
+        EXPECT_EQ(history.GetCurrent()->GetUndoNameId(), 44151);
+
+        ASSERT_TRUE(history.Undo());
+        s.Score().Repaginate();
+        EXPECT_EQ(SavePartRecords(s.builder.Part(0)), before);
+        ASSERT_TRUE(history.Redo());
+        EXPECT_EQ(staff.IsTablature(), c.tablature);
+        EXPECT_TRUE(staff.GetSpanningData().empty());
+    }
+}
+
+// Tablature to tablature with "Convert fingerings": the music stays, every note sounding its key on the strings
+// of the new tuning; a note no string reaches goes. Without the box the old notes go, as from any staff.
+TEST(EditorStaffPropertiesFingerings, TablatureToTablatureKeepsEveryKeyTheNewStringsReach) {
+    const auto sounding = [](const CStaff& staff) {
+        std::vector<std::int32_t> keys;
+        for (const CMeasure* measure : staff.GetMeasures())
+            for (CMeasureChunk* chunk : measure->GetChunks())
+                if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk)) {
+                    std::vector<CTabulatureNoteChunk*> notes;
+                    event->CollectTabNotes(notes);
+                    for (const CTabulatureNoteChunk* note : notes) {
+                        EXPECT_LT(note->GetString(), measure->GetParam(4));
+                        keys.push_back(note->GetMidiKey(true));
+                    }
+                }
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    TTabTuning sevenStrings;
+    sevenStrings.count = 7;
+    const int sevenKeys[] = {76, 71, 67, 62, 57, 52, 47};
+    std::copy(std::begin(sevenKeys), std::end(sevenKeys), sevenStrings.pitches.begin());
+    const struct {
+        const char* name;
+        int type;
+        TTabTuning tuning;
+        int convert;
+        std::vector<std::int32_t> keys;
+        int lines;
+    } cases[] = {
+        {"custom seven strings", kStaffTypeCustomTab, sevenStrings, 1, {55, 64, 76, 96}, 7},
+        {"4-string bass: the high note is out of reach", 3, {}, 1, {55, 64, 76}, 4},
+        {"without converting the notes go", 3, {}, 0, {}, 4},
+        {"a six-note chord on four strings keeps four", 3, {}, 1, {}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool fullChord = std::string(c.name).find("six-note") != std::string::npos;
+        CEditorScore s{
+            1, 1, 2, 0, [&](CScoreBuilder& b) {
+                ASSERT_TRUE(b.Staff(0).MakeTablature(nullptr, 6, nullptr, false));
+                if (fullChord) {
+                    b.TabChord(0, 0, 0, CDurationChunk::kQuarter, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}});
+                    return;
+                }
+                b.TabChord(0, 0, 0, CDurationChunk::kQuarter, {{0, 3}, {2, 2}});
+                b.TabChord(0, 0, 0x4000, CDurationChunk::kQuarter, {{5, 0}});
+                b.TabChord(0, 1, 0, CDurationChunk::kQuarter, {{5, 20}});
+            }};
+        CStaff& staff = s.builder.Staff(0);
+        if (!fullChord) {
+            ASSERT_EQ(sounding(staff), (std::vector<std::int32_t>{55, 64, 76, 96}));
+        }
+        CScriptedPropertyDialogs dialogs;
+        s.host.propertyDialogs = &dialogs;
+        dialogs.staff = [&](TStaffPropValues& v) {
+            EXPECT_TRUE(v.wasTablature);
+            v.applyStaffType = 1;
+            v.typeIndex = c.type;
+            v.tuning = c.tuning;
+            v.convertFingerings = c.convert;
+            v.TypeChanged();
+            EXPECT_TRUE(v.Enables().convertFingerings);
+            return true;
+        };
+        const std::vector<std::uint8_t> before = SavePartRecords(s.builder.Part(0));
+        ASSERT_TRUE(s.Editor().EditStaffProperties(staff, nullptr));
+        ASSERT_TRUE(staff.IsTablature());
+        EXPECT_EQ(staff.GetMeasure(1)->GetParam(4), c.lines);
+        if (fullChord) {
+            const std::vector<std::int32_t> kept = sounding(staff);
+            EXPECT_EQ(kept.size(), 4U);
+            const std::vector<std::int32_t> open{52, 57, 62, 67, 71, 76};
+            for (const std::int32_t key : kept)
+                EXPECT_NE(std::find(open.begin(), open.end(), key), open.end()) << "a kept note sounds its own key";
+        } else {
+            EXPECT_EQ(sounding(staff), c.keys);
+        }
+        ASSERT_EQ(s.Document().m_history.GetUndoCount(), 1);
+        ASSERT_TRUE(s.Document().m_history.Undo());
+        s.Score().Repaginate();
+        EXPECT_EQ(SavePartRecords(s.builder.Part(0)), before);
+    }
+}
+
+// A tuning the model cannot lay out (a single string) is refused: the score keeps its bytes, no undo step is
 // left, and the user is told instead of seeing the dialog close on nothing.
 TEST(EditorStaffPropertiesRefused, ATablatureChangeTheModelRefusesIsReportedAndChangesNothing) {
     CEditorScore s{1, 1, 2, 0, [](CScoreBuilder& b) {
@@ -518,7 +660,8 @@ TEST(EditorStaffPropertiesRefused, ATablatureChangeTheModelRefusesIsReportedAndC
     s.Editor().SetDialogs(&messages);
     dialogs.staff = [](TStaffPropValues& v) {
         v.applyStaffType = 1;
-        v.typeIndex = 3;
+        v.typeIndex = kStaffTypeCustomTab;
+        v.tuning.count = 1;
         v.TypeChanged();
         return true;
     };
@@ -531,6 +674,98 @@ TEST(EditorStaffPropertiesRefused, ATablatureChangeTheModelRefusesIsReportedAndC
     EXPECT_EQ(s.Document().m_history.GetUndoCount(), 0);
     s.Score().Repaginate();
     EXPECT_EQ(SavePartRecords(s.builder.Part(0)), before);
+}
+
+// The apply reports one progress step per stage: range, line spacing, visibility, drum map, staff type, lines.
+TEST(EditorStaffPropertiesProgress, TheApplyRunsInSixStages) {
+    CEditorScore s{1, 2, 2, 1};
+    struct CStages : IStagedProgress {
+        void PushStage(int count) override { pushed.push_back(count); }
+        void PopStage() override { ++popped; }
+        void Step(int count) override { steps += count; }
+        std::vector<int> pushed;
+        int popped = 0;
+        int steps = 0;
+    } stages;
+    TStaffPropValues values = TStaffPropValues::ForStaff(s.builder.Staff(1), nullptr);
+    values.applyStaffType = 1;
+    values.typeIndex = 6;
+    COperationRecorder& recorder = s.Document().m_recorder;
+    ASSERT_TRUE(ApplyStaffProperties(recorder, s.builder.Part(0), s.builder.Staff(1), nullptr, values, false, &stages));
+    EXPECT_EQ(stages.pushed.front(), 6);
+    EXPECT_EQ(stages.popped, static_cast<int>(stages.pushed.size()));
+    EXPECT_EQ(stages.steps, 6);
+}
+
+// A new drum map changes what the percussion staff's notes play: their keys follow it at once, and undo gives
+// the bytes of before.
+TEST(EditorStaffPropertiesDrums, ANewDrumMapRederivesTheNotesKeys) {
+    CEditorScore s{1, 1, 2, 1, [](CScoreBuilder& b) { ASSERT_TRUE(b.Staff(0).MakePercussion(nullptr)); }};
+    CScriptedPropertyDialogs dialogs;
+    s.host.propertyDialogs = &dialogs;
+    CStaff& staff = s.builder.Staff(0);
+    ASSERT_TRUE(staff.IsPercussion());
+    const CNoteChunk* note = nullptr;
+    for (const CMeasureChunk* chunk : staff.GetMeasure(0)->GetChunks())
+        if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
+            if (const auto* chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(0)); chord && !note)
+                note = chord->GetNotes().front();
+    ASSERT_NE(note, nullptr);
+    constexpr std::uint8_t kCowbell = 56;
+    ASSERT_NE(note->GetCachedMidiKey(), kCowbell);
+    const std::vector<std::uint8_t> before = SavePartRecords(s.builder.Part(0));
+    TDrumKeyMaps cowbells{};
+    cowbells.fill(kCowbell);
+    dialogs.staff = [&](TStaffPropValues& v) {
+        v.drumMaps = cowbells;
+        v.drumMapChanged = true;
+        return true;
+    };
+    ASSERT_TRUE(s.Editor().EditStaffProperties(staff, nullptr));
+    EXPECT_EQ(note->GetCachedMidiKey(), kCowbell);
+    EXPECT_EQ(note->GetMidiKey(false), kCowbell);
+    ASSERT_TRUE(s.Document().m_history.Undo());
+    s.Score().Repaginate();
+    EXPECT_EQ(SavePartRecords(s.builder.Part(0)), before);
+}
+
+// "Minimize reformating" off: the part is only re-paginated, no bar is given a new width; on: the bars of a line
+// whose room changed keep their shares of it.
+TEST(EditorStaffPropertiesSpacing, MinimizeReformatingDecidesWhetherBarWidthsAreKeptInProportion) {
+    constexpr std::int32_t kMinimizeReformating = 0x203B;
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "on" : "off");
+        CEditorScore s{1, 2, 4, 1, [](CScoreBuilder& b) {
+                           b.Key(0, 0, 4, 0x80);
+                           b.Key(1, 0, 4, 0x80);
+                       }};
+        s.Document().GetDocumentProperties()->SetPrefBool(kMinimizeReformating, keep);
+        ASSERT_EQ(s.Score().GetDocumentProperties()->GetPrefBool(kMinimizeReformating), keep);
+        CScriptedPropertyDialogs dialogs;
+        s.host.propertyDialogs = &dialogs;
+        CSystemManager& manager = *s.builder.Part(0).GetSystemManager();
+        std::vector<std::int32_t> widths;
+        for (const CSystem* system : manager.GetSystems())
+            widths.push_back(system->GetNominalWidth());
+        dialogs.staff = [](TStaffPropValues& v) {
+            v.applyTo = TStaffPropValues::kAllParts;
+            v.applyToTouched = true;
+            v.applyStaffType = 1;
+            v.typeIndex = 1;
+            return true;
+        };
+        ASSERT_TRUE(s.Editor().EditStaffProperties(s.builder.Staff(0), nullptr));
+        ASSERT_TRUE(s.builder.Staff(1).IsTablature());
+        std::vector<std::int32_t> after;
+        for (const CSystem* system : manager.GetSystems())
+            after.push_back(system->GetNominalWidth());
+        if (!keep) {
+            EXPECT_EQ(after, widths);
+        } else {
+            EXPECT_NE(after, widths) << "the line lost its key signatures: its bars share the room they left";
+        }
+        EXPECT_GT(s.builder.Part(0).GetPageCount(), 0);
+    }
 }
 
 }  // namespace

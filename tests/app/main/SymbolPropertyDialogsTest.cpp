@@ -359,23 +359,12 @@ TEST_F(CPropertiesClickTest, AClickOnTheTimeSignatureOpensItsDialogAndOkIsOneUnd
     QTest::mouseMove(app->MainFrame(), QPoint(0, 0));
 }
 
-// The staff dialog reached as the user reaches it: a Properties-mode click on a staff where no symbol lies. The
-// first staff becomes a custom tablature of seven strings set up in "Custom TAB Setup...", in one undo step whose
-// undo gives the bytes of before.
-TEST_F(CPropertiesClickTest, AClickBesideTheSymbolsOfAStaffOpensTheStaffDialogWithItsCustomTablature) {
-    // A score whose staves hold no notes yet: the conversion of a staff with notes is refused by the model today.
-    fs::copy_file(fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz", folder / "song.diz");
-    CCorvanelle4View* view = nullptr;
-    ASSERT_NO_FATAL_FAILURE(OpenAtZoom100("song.diz", view));
-    CCorvanelle4Doc& document = view->GetDocument();
-    CScore& score = *document.GetScore();
-
-    // The middle of the widest stretch of the first staff's middle line that no symbol's box covers.
-    const CScorePage& page = *view->GetEditor()->GetCurrentPage();
+// The window point of the middle of the widest stretch of the first line's first staff, on its middle line, that
+// no symbol's box covers: where a Properties click finds the staff and no symbol.
+QPoint FirstStaffGap(CCorvanelle4View& view) {
+    CScore& score = *view.GetDocument().GetScore();
+    const CScorePage& page = *view.GetEditor()->GetCurrentPage();
     const CStaffLayout& entry = *page.GetLine(0)->GetFirstStaff();
-    CStaff* staff = entry.GetStaff();
-    ASSERT_NE(staff, nullptr);
-    ASSERT_FALSE(staff->IsTablature());
     std::vector<std::pair<int, int>> covered;
     std::vector<int> boxes = entry.GetLayoutBoxIndices();
     boxes.insert(boxes.end(), entry.GetBarlineBoxIndices().begin(), entry.GetBarlineBoxIndices().end());
@@ -393,13 +382,29 @@ TEST_F(CPropertiesClickTest, AClickBesideTheSymbolsOfAStaffOpensTheStaffDialogWi
         }
         reached = std::max(reached, x2);
     }
-    ASSERT_GT(gapWidth, 0);
+    EXPECT_GT(gapWidth, 0);
     const std::int64_t x = std::int64_t{entry.GetLeftX()} + gapStart + gapWidth / 2;
     const std::int64_t y = entry.StepToY((entry.GetTopStep() + entry.GetBottomStep()) / 2);
-    const CRect sheet = view->PageRect(0);
-    const CPoint scroll = view->GetScrollPosition();
-    const QPoint at(sheet.left + static_cast<int>(x * sheet.Width() / page.GetWidth()) - scroll.x,
-                    sheet.top + static_cast<int>(y * sheet.Height() / page.GetHeight()) - scroll.y);
+    const CRect sheet = view.PageRect(0);
+    const CPoint scroll = view.GetScrollPosition();
+    return {sheet.left + static_cast<int>(x * sheet.Width() / page.GetWidth()) - scroll.x,
+            sheet.top + static_cast<int>(y * sheet.Height() / page.GetHeight()) - scroll.y};
+}
+
+// The staff dialog reached as the user reaches it: a Properties-mode click on a staff where no symbol lies. The
+// first staff becomes a custom tablature of seven strings set up in "Custom TAB Setup...", in one undo step whose
+// undo gives the bytes of before.
+TEST_F(CPropertiesClickTest, AClickBesideTheSymbolsOfAStaffOpensTheStaffDialogWithItsCustomTablature) {
+    fs::copy_file(fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz", folder / "song.diz");
+    CCorvanelle4View* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenAtZoom100("song.diz", view));
+    CCorvanelle4Doc& document = view->GetDocument();
+    const CScorePage& page = *view->GetEditor()->GetCurrentPage();
+    const CStaffLayout& entry = *page.GetLine(0)->GetFirstStaff();
+    CStaff* staff = entry.GetStaff();
+    ASSERT_NE(staff, nullptr);
+    ASSERT_FALSE(staff->IsTablature());
+    const QPoint at = FirstStaffGap(*view);
     app->PaletteManager().SetEditModeFlags(CScoreEditor::kSelectFilter, kModeProperties);
     QWidget* area = view->viewport();
 
@@ -465,6 +470,37 @@ TEST_F(CPropertiesClickTest, AClickBesideTheSymbolsOfAStaffOpensTheStaffDialogWi
     EXPECT_TRUE(offered);
     EXPECT_EQ(script.opened.size(), 3U);
     EXPECT_EQ(document.GetHistory().GetUndoCount(), 0);
+    QTest::mouseMove(app->MainFrame(), QPoint(0, 0));
+}
+
+// A recognised page's staff, with its beams and ties, becomes guitar tablature through the dialog: the notation
+// goes with its beams and ties in the one step, and its undo gives the bytes of before.
+TEST_F(CPropertiesClickTest, ARecognisedStaffWithBeamsAndTiesBecomesTablatureInOneStep) {
+    CCorvanelle4View* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenAtZoom100("piano-300.diz", view));
+    CCorvanelle4Doc& document = view->GetDocument();
+    CStaff* staff = view->GetEditor()->GetCurrentPage()->GetLine(0)->GetFirstStaff()->GetStaff();
+    ASSERT_NE(staff, nullptr);
+    ASSERT_FALSE(staff->GetSpanningData().empty()) << "the page's first staff holds beams";
+    const QPoint at = FirstStaffGap(*view);
+    app->PaletteManager().SetEditModeFlags(CScoreEditor::kSelectFilter, kModeProperties);
+    QWidget* area = view->viewport();
+    script.fill = [&](CDialog& dialog) {
+        auto& shown = dynamic_cast<CStaffPropDlg&>(dialog);
+        shown.ApplyTypeBox()->click();
+        shown.TypeList()->setCurrentIndex(1);
+        return 1;
+    };
+    QTest::mouseMove(area, at);
+    QTest::mouseClick(area, Qt::LeftButton, {}, at);
+    ASSERT_EQ(script.opened.size(), 1U) << "no message: the change was applied";
+    EXPECT_TRUE(staff->IsTablature());
+    EXPECT_EQ(staff->GetMeasure(0)->GetParam(4), 6);
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), 1);
+    EXPECT_EQ(app->Router().Update(kCmdEditUndo).Text(), "&Undo Staff properties\tCtrl+Z");
+    ASSERT_TRUE(app->Router().Route(kCmdEditUndo));
+    ASSERT_TRUE(document.SaveCopyTo((folder / "undone.diz").string()));
+    EXPECT_EQ(Bytes(folder / "undone.diz"), Bytes(folder / "before.diz"));
     QTest::mouseMove(app->MainFrame(), QPoint(0, 0));
 }
 
