@@ -3,7 +3,6 @@
 #include "base/COperationRecorder.h"
 #include "base/IStagedProgress.h"
 #include "layout/CPageSpacingSnapshot.h"
-#include "layout/CScorePage.h"
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
 #include "model/CMeasure.h"
@@ -16,7 +15,6 @@
 #include "symbols/CVerticalEventChunk.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <utility>
 
 namespace corv {
@@ -45,46 +43,6 @@ const CMeasure* ReferenceMeasure(const CStaff& staff, const CStaffLayout* entry)
     if (const CMeasure* shown = staff.GetFirstShownMeasure())
         return shown;
     return staff.GetMeasure(0);
-}
-
-bool SetParamIfDifferent(COperationRecorder& recorder, CMeasure& measure, int param, std::int32_t value) {
-    return measure.GetParam(param) == value || measure.SetParamWithUndo(&recorder, param, value);
-}
-
-// The staff's measures in systems first..last, each set where it differs.
-bool SetParamsInRange(COperationRecorder& recorder, CStaff& staff, int first, int last,
-                      std::initializer_list<std::pair<int, std::int32_t>> values) {
-    bool done = true;
-    for (int system = first; system <= last; ++system)
-        if (CMeasure* measure = staff.GetMeasure(system))
-            for (const auto& [param, value] : values)
-                done = SetParamIfDifferent(recorder, *measure, param, value) && done;
-    return done;
-}
-
-bool ShowMeasuresInRange(COperationRecorder& recorder, CStaff& staff, int first, int last) {
-    bool done = true;
-    for (int system = first; system <= last; ++system)
-        if (CMeasure* measure = staff.GetMeasure(system); measure != nullptr && !measure->IsShown())
-            done = measure->SetShownWithUndo(&recorder, true) && done;
-    return done;
-}
-
-// After its drum maps changed the staff's notes read their drums anew: every measure recomputes its pitches,
-// every chord caches its notes' keys from the new maps and the event times follow.
-void RefreshMeasures(CStaff& staff) {
-    staff.PropagateClefs();
-    staff.RefreshNoteKeys();
-    staff.RecalcEventTimes();
-}
-
-// The staff leaves every line of the part whose first system is at or after `first`.
-bool DeleteStaffEntriesFrom(COperationRecorder& recorder, CPart& part, const CStaff& staff, int first) {
-    bool done = true;
-    for (int page = 0; page < part.GetPageCount(); ++page)
-        if (CScorePage* each = part.GetPage(page))
-            done = each->HideStaffFromSystem(&recorder, staff, first) && done;
-    return done;
 }
 
 // The tablature staff's one tuning clef, at the start of its first measure; null when the staff has none or more
@@ -131,8 +89,7 @@ bool RetuneTablature(COperationRecorder& recorder, CStaff& staff, int strings,
                     sounding.emplace_back(event, std::move(keys));
             }
     bool done =
-        SetParamsInRange(recorder, staff, 0, staff.GetMeasureCount() - 1,
-                         {{kLineCountParam, strings}, {kLineBaseParam, kTabMiddleStep - strings}, {kLineFlagParam, 0}});
+        staff.SetLineLayoutWithUndo(&recorder, 0, staff.GetMeasureCount() - 1, strings, kTabMiddleStep - strings, 0);
     // The first pitch given belongs to the highest string.
     for (int i = 0; pitches != nullptr && i < strings; ++i) {
         const int string = strings - 1 - i;
@@ -174,11 +131,7 @@ bool RetuneTablature(COperationRecorder& recorder, CStaff& staff, int strings,
 }
 
 bool SetStaffSpaceEverywhere(COperationRecorder& recorder, CStaff& staff, std::int32_t space) {
-    bool done = true;
-    for (CMeasure* measure : std::vector<CMeasure*>(staff.GetMeasures()))
-        if (measure != nullptr)
-            done = SetParamIfDifferent(recorder, *measure, kStaffSpaceParam, space) && done;
-    return done;
+    return staff.SetMeasureSpacingWithUndo(&recorder, space, 0, staff.GetMeasureCount() - 1);
 }
 
 }  // namespace
@@ -332,7 +285,7 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
                                        : entry->GetMeasures().front()->GetParam(kStaffSpaceParam);
         for (CStaff* each : staves)
             if (!each->IsOssia())
-                done = SetParamsInRange(recorder, *each, firstSystem, lastSystem, {{kStaffSpaceParam, space}}) && done;
+                done = each->SetMeasureSpacingWithUndo(&recorder, space, firstSystem, lastSystem) && done;
     }
     step();
 
@@ -341,13 +294,13 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
         if (values.showHide == TStaffPropValues::kShow) {
             for (CStaff* each : staves)
                 if (!each->IsOssia())
-                    done = ShowMeasuresInRange(recorder, *each, firstSystem, lastSystem) && done;
+                    done = each->ShowMeasuresWithUndo(&recorder, firstSystem, lastSystem, true) && done;
         } else if (values.applyTo == TStaffPropValues::kCurrentLine) {
             if (entry != nullptr)
                 done = entry->HideStaff(&recorder) && done;
         } else if (values.applyTo >= TStaffPropValues::kEntirePart) {
             const int from = values.applyTo == TStaffPropValues::kSystemOn ? firstSystem : 0;
-            done = DeleteStaffEntriesFrom(recorder, part, staff, from) && done;
+            done = part.DeleteStaffEntriesFromWithUndo(&recorder, staff, from) && done;
         }
     }
     step();
@@ -357,7 +310,7 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
         recorder.Begin(kUndoChangeDrumSet);
         for (CStaff* each : staves) {
             done = each->SetDrumSetWithUndo(&recorder, values.drumMaps) && done;
-            RefreshMeasures(*each);
+            each->RefreshMeasures();
         }
         done = recorder.End() && done;
     }
@@ -369,15 +322,13 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
         for (CStaff* each : staves) {
             if (row.kind == kStaffKindStandard) {
                 const bool wasTablature = each->IsTablature();
-                done = each->MakeStandardStaff(&recorder) && done;
+                done = each->ConvertToStandardWithUndo(&recorder) && done;
                 if (wasTablature)
                     done = SetStaffSpaceEverywhere(recorder, *each, kStandardFromTabSpace) && done;
             } else if (row.kind == kStaffKindPercussion) {
                 if (!each->IsPercussion())
-                    done = each->MakePercussion(&recorder) && done;
-                done = SetParamsInRange(
-                           recorder, *each, firstSystem, lastSystem,
-                           {{kLineCountParam, row.lines}, {kLineBaseParam, row.base}, {kLineFlagParam, row.flag}}) &&
+                    done = each->ConvertToPercussionWithUndo(&recorder) && done;
+                done = each->SetLineLayoutWithUndo(&recorder, firstSystem, lastSystem, row.lines, row.base, row.flag) &&
                        done;
             } else {
                 const bool custom = values.typeIndex == kStaffTypeCustomTab;
@@ -387,7 +338,8 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
                 if (values.convertFingerings != 0 && values.wasTablature && CanRetune(*each, custom))
                     done = RetuneTablature(recorder, *each, strings, custom ? &pitches : nullptr) && done;
                 else
-                    done = each->MakeTablature(&recorder, strings, custom ? &pitches : nullptr, true) && done;
+                    done =
+                        each->ConvertToTablatureWithUndo(&recorder, strings, custom ? &pitches : nullptr, true) && done;
                 done = SetStaffSpaceEverywhere(recorder, *each, kTablatureSpace) && done;
             }
         }

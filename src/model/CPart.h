@@ -81,6 +81,9 @@ public:
     // measure in every system; the measures copy the staff geometry of `staffBelow` when given
     // (StaffStructureEdits.cpp). Answers the staff, none when refused.
     CStaff* InsertStaffWithUndo(COperationRecorder* recorder, int index, std::int32_t ossiaKind, CStaff* staffBelow);
+    // The staff leaves (is hidden from) every line of the part whose first system is at or after `first`, inside
+    // the caller's transaction. False when a line refused.
+    bool DeleteStaffEntriesFromWithUndo(COperationRecorder* recorder, const CStaff& staff, int first);
 
     // A copy of the part for the target score, through its own records; every object of the copy gets a fresh
     // id from the target's counter (or `idCounter` when given). Null when the copy could not be read back.

@@ -228,17 +228,27 @@ public:
     bool DeleteClefsWithUndo(COperationRecorder* recorder);
     bool UnifyClefsWithUndo(COperationRecorder* recorder);
     // Staff kinds and the key passes along the staff (StaffKindConversions.cpp). The conversions are one undo
-    // step "Insert clef" with a history and nest in the caller's. MakeStandardStaff gives every measure five
+    // step "Insert clef" with a history and nest in the caller's. ConvertToStandardWithUndo gives every measure five
     // lines of the staff's height, one treble clef (bass for a tablature staff of fewer than six strings) and
-    // no notes; MakePercussion (nothing on a percussion staff) one percussion clef and no key signatures;
-    // MakeTablature `strings` lines of the staff's height, the tablature clef tuned by `pitches` (the first for
-    // the highest string) when given, no key signatures, no notes, no names of its own, its voices following the
-    // template, and the guitar template (6 strings) or the other plucked one. MakeTablature refuses fewer than two
-    // strings or fewer pitches than strings, changing nothing.
-    bool MakeStandardStaff(COperationRecorder* recorder);
-    bool MakePercussion(COperationRecorder* recorder);
-    bool MakeTablature(COperationRecorder* recorder, int strings, const std::vector<std::int32_t>* pitches,
-                       bool convertExisting);
+    // no notes; ConvertToPercussionWithUndo (nothing on a percussion staff) one percussion clef and no key signatures;
+    // ConvertToTablatureWithUndo `strings` lines of the staff's height, the tablature clef tuned by `pitches` (the
+    // first for the highest string) when given, no key signatures, no notes, no names of its own, its voices following
+    // the template, and the guitar template (6 strings) or the other plucked one. ConvertToTablatureWithUndo refuses
+    // fewer than two strings or fewer pitches than strings, changing nothing.
+    bool ConvertToStandardWithUndo(COperationRecorder* recorder);
+    bool ConvertToPercussionWithUndo(COperationRecorder* recorder);
+    bool ConvertToTablatureWithUndo(COperationRecorder* recorder, int strings, const std::vector<std::int32_t>* pitches,
+                                    bool convertExisting);
+    // The staff's measures of systems first..last (last clamped to the staff's last measure), each set where it
+    // differs, inside the caller's transaction: the staff space, shown or hidden, and the lines (count, base step
+    // and flag).
+    bool SetMeasureSpacingWithUndo(COperationRecorder* recorder, std::int32_t space, int first, int last);
+    bool ShowMeasuresWithUndo(COperationRecorder* recorder, int first, int last, bool shown);
+    bool SetLineLayoutWithUndo(COperationRecorder* recorder, int first, int last, std::int32_t lines, std::int32_t base,
+                               std::int32_t flag);
+    // After its drum maps changed the staff's notes read their drums anew: every measure recomputes its pitches,
+    // every chord caches its notes' keys from the new maps and the event times follow.
+    void RefreshMeasures();
     // Every key signature a measure owns is deleted, inside the caller's transaction.
     bool DeleteKeySignaturesWithUndo(COperationRecorder* recorder);
     // A key signature that repeats the one in force is deleted; the measures it governed join the one before.

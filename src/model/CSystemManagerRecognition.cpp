@@ -130,9 +130,9 @@ bool ConvertRecognisedStaff(CStaff& staff, COperationRecorder* recorder) {
     constexpr int kGuitarStrings = 6;
     switch (RecognisedKindOf(staff)) {
         case TRecognisedKind::Percussion:
-            return staff.MakePercussion(recorder);
+            return staff.ConvertToPercussionWithUndo(recorder);
         case TRecognisedKind::Tablature:
-            return staff.MakeTablature(recorder, kGuitarStrings, nullptr, false);
+            return staff.ConvertToTablatureWithUndo(recorder, kGuitarStrings, nullptr, false);
         case TRecognisedKind::Standard:
             break;
     }

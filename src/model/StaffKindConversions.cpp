@@ -161,7 +161,7 @@ void CStaff::RecalcEventTimes() {
             measure->RecalcEventTimes(false);
 }
 
-bool CStaff::MakeStandardStaff(COperationRecorder* recorder) {
+bool CStaff::ConvertToStandardWithUndo(COperationRecorder* recorder) {
     const bool wasTablature = IsTablature();
     const CMeasure* first = GetMeasure(0);
     const std::int32_t firstLines = first ? first->GetParam(kLineCountParam) : 5;
@@ -184,26 +184,26 @@ bool CStaff::MakeStandardStaff(COperationRecorder* recorder) {
     return group.End(done);
 }
 
-bool CStaff::MakePercussion(COperationRecorder* recorder) {
+bool CStaff::ConvertToPercussionWithUndo(COperationRecorder* recorder) {
     if (IsPercussion())
         return true;
     CConversionGroup group(recorder);
-    bool done = !IsTablature() || MakeStandardStaff(recorder);
+    bool done = !IsTablature() || ConvertToStandardWithUndo(recorder);
     done = DeleteClefsWithUndo(recorder) && done;
     done = DeleteKeySignaturesWithUndo(recorder) && done;
     done = InsertFirstClef(*this, recorder, CClefChunk::kPercussion) != nullptr && done;
     return group.End(done);
 }
 
-bool CStaff::MakeTablature(COperationRecorder* recorder, int strings, const std::vector<std::int32_t>* pitches,
-                           bool convertExisting) {
+bool CStaff::ConvertToTablatureWithUndo(COperationRecorder* recorder, int strings,
+                                        const std::vector<std::int32_t>* pitches, bool convertExisting) {
     // Staff spaces are shared out over strings - 1 gaps.
     if (strings < 2 || (pitches && static_cast<int>(pitches->size()) < strings))
         return false;
     CConversionGroup group(recorder);
     bool done = DeleteNoteMarkings(*this, recorder);
     if (IsPercussion() || (convertExisting && IsTablature()))
-        done = MakeStandardStaff(recorder) && done;
+        done = ConvertToStandardWithUndo(recorder) && done;
     RefreshKeysOfDeletedNotes(*this, recorder);
     for (CMeasure* measure : m_measures) {
         if (!measure)
@@ -233,6 +233,54 @@ bool CStaff::MakeTablature(COperationRecorder* recorder, int strings, const std:
     LayoutSpanningMarkings();
     RecalcEventTimes();
     return group.End(done);
+}
+
+namespace {
+
+constexpr int kLineFlagParam = 6;
+
+// The staff's measures of systems first..last, the last clamped to the staff's last measure.
+template <typename Change>
+bool ForMeasuresInRange(CStaff& staff, int first, int last, Change change) {
+    bool done = true;
+    last = std::min(last, staff.GetMeasureCount() - 1);
+    for (int system = std::max(first, 0); system <= last; ++system)
+        if (CMeasure* measure = staff.GetMeasure(system))
+            done = change(*measure) && done;
+    return done;
+}
+
+bool SetParamIfDifferent(COperationRecorder* recorder, CMeasure& measure, int param, std::int32_t value) {
+    return measure.GetParam(param) == value || measure.SetParamWithUndo(recorder, param, value);
+}
+
+}  // namespace
+
+bool CStaff::SetMeasureSpacingWithUndo(COperationRecorder* recorder, std::int32_t space, int first, int last) {
+    return ForMeasuresInRange(*this, first, last, [&](CMeasure& measure) {
+        return SetParamIfDifferent(recorder, measure, kStaffSpaceParam, space);
+    });
+}
+
+bool CStaff::ShowMeasuresWithUndo(COperationRecorder* recorder, int first, int last, bool shown) {
+    return ForMeasuresInRange(*this, first, last, [&](CMeasure& measure) {
+        return measure.IsShown() == shown || measure.SetShownWithUndo(recorder, shown);
+    });
+}
+
+bool CStaff::SetLineLayoutWithUndo(COperationRecorder* recorder, int first, int last, std::int32_t lines,
+                                   std::int32_t base, std::int32_t flag) {
+    return ForMeasuresInRange(*this, first, last, [&](CMeasure& measure) {
+        bool done = SetParamIfDifferent(recorder, measure, kLineCountParam, lines);
+        done = SetParamIfDifferent(recorder, measure, kBottomStepParam, base) && done;
+        return SetParamIfDifferent(recorder, measure, kLineFlagParam, flag) && done;
+    });
+}
+
+void CStaff::RefreshMeasures() {
+    PropagateClefs();
+    RefreshNoteKeys();
+    RecalcEventTimes();
 }
 
 }  // namespace corv

@@ -10,6 +10,7 @@
 #include "base/COperationRecorder.h"
 #include "base/DizFormat.h"
 #include "base/UndoNames.h"
+#include "layout/CScorePage.h"
 #include "model/CMeasure.h"
 #include "model/COpMeasureCreate.h"
 #include "model/COpStaffDel.h"
@@ -229,6 +230,14 @@ bool CSystemManager::ClearWithUndo(COperationRecorder* recorder) {
         done = m_systems.back()->DeleteWithUndo(recorder);
     if (done)
         m_systems.front()->DeselectMeasures();
+    return done;
+}
+
+bool CPart::DeleteStaffEntriesFromWithUndo(COperationRecorder* recorder, const CStaff& staff, int first) {
+    bool done = true;
+    for (int page = 0; page < GetPageCount(); ++page)
+        if (CScorePage* each = GetPage(page))
+            done = each->HideStaffFromSystem(recorder, staff, first) && done;
     return done;
 }
 

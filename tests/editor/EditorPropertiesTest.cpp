@@ -597,7 +597,7 @@ TEST(EditorStaffPropertiesFingerings, TablatureToTablatureKeepsEveryKeyTheNewStr
         const bool fullChord = std::string(c.name).find("six-note") != std::string::npos;
         CEditorScore s{
             1, 1, 2, 0, [&](CScoreBuilder& b) {
-                ASSERT_TRUE(b.Staff(0).MakeTablature(nullptr, 6, nullptr, false));
+                ASSERT_TRUE(b.Staff(0).ConvertToTablatureWithUndo(nullptr, 6, nullptr, false));
                 if (fullChord) {
                     b.TabChord(0, 0, 0, CDurationChunk::kQuarter, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}});
                     return;
@@ -700,7 +700,7 @@ TEST(EditorStaffPropertiesProgress, TheApplyRunsInSixStages) {
 // A new drum map changes what the percussion staff's notes play: their keys follow it at once, and undo gives
 // the bytes of before.
 TEST(EditorStaffPropertiesDrums, ANewDrumMapRederivesTheNotesKeys) {
-    CEditorScore s{1, 1, 2, 1, [](CScoreBuilder& b) { ASSERT_TRUE(b.Staff(0).MakePercussion(nullptr)); }};
+    CEditorScore s{1, 1, 2, 1, [](CScoreBuilder& b) { ASSERT_TRUE(b.Staff(0).ConvertToPercussionWithUndo(nullptr)); }};
     CScriptedPropertyDialogs dialogs;
     s.host.propertyDialogs = &dialogs;
     CStaff& staff = s.builder.Staff(0);

@@ -31,9 +31,9 @@ CPart& PartOf(test::CTestEditDocument& document, const std::string& staves, int 
     for (std::size_t i = 0; i < staves.size(); ++i) {
         CStaff& staff = *manager.GetStaff(static_cast<int>(i));
         if (staves[i] == 't')
-            EXPECT_TRUE(staff.MakeTablature(nullptr, 6, nullptr, false));
+            EXPECT_TRUE(staff.ConvertToTablatureWithUndo(nullptr, 6, nullptr, false));
         else if (staves[i] == 'p')
-            EXPECT_TRUE(staff.MakePercussion(nullptr));
+            EXPECT_TRUE(staff.ConvertToPercussionWithUndo(nullptr));
         else if (staves[i] == 'o')
             staff.SetOssiaKind(CStaff::kOssiaBelow);
     }

@@ -696,10 +696,12 @@ std::vector<TUndoAction> ScoreActions() {
         {"ossia staves of the score tidied", [](R&, Rec& rec, CScore& s) { return s.TidyOssiaStaves(&rec); }},
         {"staff made a tablature",
          [](R& r, Rec& rec, CScore& s) {
-             return AnyStaff(r, s)->MakeTablature(&rec, 4 + 2 * Pick(r, 2), nullptr, Pick(r, 2) == 1);
+             return AnyStaff(r, s)->ConvertToTablatureWithUndo(&rec, 4 + 2 * Pick(r, 2), nullptr, Pick(r, 2) == 1);
          }},
-        {"staff made standard", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->MakeStandardStaff(&rec); }},
-        {"staff made percussion", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->MakePercussion(&rec); }},
+        {"staff made standard",
+         [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->ConvertToStandardWithUndo(&rec); }},
+        {"staff made percussion",
+         [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->ConvertToPercussionWithUndo(&rec); }},
         {"redundant key signatures of a staff removed",
          [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->RemoveRedundantKeySignatures(&rec); }},
         {"selection deleted",
