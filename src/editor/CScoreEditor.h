@@ -406,7 +406,7 @@ public:
     void InsertTempoMark(int x, bool hidden);
     void EditExpression(int x, std::int32_t step, CExpressionChunk* expression);
     void InsertMultiMeasureRest(int x, int bars);
-    // Tablature (CScoreEditorTablature.cpp). A note click on a tablature staff puts a note on the string under
+    // Tablature (CScoreEditorInsert.cpp). A note click on a tablature staff puts a note on the string under
     // the pointer, in voice slot 0 for the left button and 1 for the right, and marks it for fret entry: typed
     // digits then set its fret. InsertTabEvent makes the vertical event at page x first.
     void InsertTabEvent(int x, int duration, std::int32_t step, int dots, bool right);
