@@ -53,6 +53,8 @@ class CStemChunk;
 class CSystem;
 class CSystemLayout;
 class CSystemManager;
+class CTabulatureNoteChunk;
+class CTabulatureStemChunk;
 class CTextData;
 class CTextEditor;
 class CVerticalEventChunk;
@@ -404,6 +406,29 @@ public:
     void InsertTempoMark(int x, bool hidden);
     void EditExpression(int x, std::int32_t step, CExpressionChunk* expression);
     void InsertMultiMeasureRest(int x, int bars);
+    // Tablature (CScoreEditorInsert.cpp). A note click on a tablature staff puts a note on the string under
+    // the pointer, in voice slot 0 for the left button and 1 for the right, and marks it for fret entry: typed
+    // digits then set its fret. InsertTabEvent makes the vertical event at page x first.
+    void InsertTabEvent(int x, int duration, std::int32_t step, int dots, bool right);
+    void InsertTabNote(CVerticalEventChunk& event, int duration, std::int32_t step, int dots, bool right);
+    CTabulatureNoteChunk* AddTabNote(CTabulatureStemChunk& stem, std::int32_t step);
+    void ChangeTabChord(CTabulatureStemChunk& stem, int duration, int dots);
+    // Fret entry: the marked note takes digits (the first replaces its fret, later ones are appended, two digits
+    // at most), Backspace and Delete drop the last digit; Enter, Escape and Space end the entry, as do the
+    // timer of preference 70 (seconds, 0 none) and any other edit. Each fret change is one unnamed undo step.
+    void MarkNote(CTabulatureNoteChunk& note, bool firstDigit);
+    void UnmarkNote();
+    CTabulatureNoteChunk* GetMarkedNote() const { return m_markedNote; }
+    bool OnFretEntryKey(int key);
+    // Ctrl+click (CScoreEditorPick.cpp): the palette tool that inserts the symbol under the point is chosen in
+    // Insert mode, with the dots and accidental it carries; without a symbol, the repeat-last-bar or
+    // multi-measure rest tool of the bar there. False when nothing names a tool.
+    bool PickToolFromScore(CPoint point);
+    // A two-chord tremolo of `strokes` beams from the chord to the next chord of its voice (or the strokes of
+    // the tremolo it is in), as one "Insert tremolo"; nothing without a partner.
+    void InsertTremolo(CStemChunk& chord, int strokes);
+    // A pedal change on the clicked pedal line at page x, as one "Insert pedal".
+    void AddPedalMark(CLayoutBox& box, int x);
 
     // Deletion by click (CScoreEditorDelete.cpp): the Delete-mode click removes the symbol under the pointer, or
     // the part of it the selected tool names; any symbol without a tool.
@@ -412,6 +437,8 @@ public:
     void DeleteRest(CDurationChunk& rest);
     void DeleteNotehead(CNoteChunk& note);
     void DeleteArticulation(CStemChunk& chord, int tool);
+    void DeleteTabChord(CDurationChunk& stem);
+    void DeleteTremolo(CStemChunk& chord);
     void DeleteFermata(CDurationChunk& symbol);
     void DeleteSymbol(CScoreObject& symbol);
     void DeleteBarline(CLayoutBox& box);
@@ -579,6 +606,8 @@ private:
     bool MoveToEvent(CVerticalEventChunk* event, int kind);
     CVerticalEventChunk* NeighbourEvent(CVerticalEventChunk* event, bool next) const;
     IEditorDialogs* m_dialogs = nullptr;
+    // The tablature note taking fret digits; null when none.
+    CTabulatureNoteChunk* m_markedNote = nullptr;
 
     // Insertion helpers (CScoreEditorInsert.cpp).
     // The measure at page x on the current staff (strictly, or the last one with clamp) and the bar position

@@ -17,6 +17,7 @@
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CSystem.h"
+#include "spans/CAnchoredSpanData.h"
 #include "spans/CBeamChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CKeySignatureChunk.h"
@@ -45,6 +46,9 @@ constexpr std::int32_t kUndoRemoveAltRepeat = 44123;
 constexpr std::int32_t kUndoDeleteFermata = 44161;
 constexpr std::int32_t kUndoDeleteRepeatLast = 44087;
 constexpr std::int32_t kUndoDeleteMultiRest = 44089;
+constexpr std::int32_t kUndoDeleteTremolo = 44193;
+constexpr int kToolFirstTremolo = 16564;
+constexpr int kToolLastTremolo = 16567;
 
 constexpr int kToolBreve = 16400;
 constexpr int kToolCluster = 16409;
@@ -153,6 +157,15 @@ void CScoreEditor::DeleteAt(CPoint point) {
                 DeleteFermata(*chord);
             }
         }
+    } else if ((noteTool || noTool) && kind == kTabulatureStemKind) {
+        DropHitBox();
+        if (auto* stem = dynamic_cast<CDurationChunk*>(symbol))
+            DeleteTabChord(*stem);
+    } else if ((noteTool || noTool) && kind == kTabulatureNoteKind) {
+        // The fret number goes; the last one of its stem takes the stem (and an emptied event) with it.
+        DropHitBox();
+        UnmarkNote();
+        DeleteSymbol(*symbol);
     } else if ((pressed(kToolFirstRest, kToolLastRest) || noTool) && kind == kRestKind) {
         DropHitBox();
         if (auto* rest = dynamic_cast<CDurationChunk*>(symbol); rest != nullptr && (!partBox || !noTool))
@@ -171,6 +184,8 @@ void CScoreEditor::DeleteAt(CPoint point) {
                 DeleteArticulation(*chord, entry.tool);
                 break;
             }
+    } else if (chord != nullptr && pressed(kToolFirstTremolo, kToolLastTremolo)) {
+        DeleteTremolo(*chord);
     } else if (on(kToolFermata) && dynamic_cast<CDurationChunk*>(symbol) != nullptr) {
         DeleteFermata(*dynamic_cast<CDurationChunk*>(symbol));
     } else if ((on(kToolDot) || on(kToolDoubleDot)) && (dynamic_cast<CDurationChunk*>(symbol) || note)) {
@@ -224,6 +239,25 @@ void CScoreEditor::DeleteChord(CDurationChunk& chord) {
             measure->GetSystem()->Respace(&m_recorder);
     }
     m_recorder.End();
+}
+
+void CScoreEditor::DeleteTabChord(CDurationChunk& stem) {
+    // The fret entry must not outlive the notes it types into.
+    UnmarkNote();
+    DeleteChord(stem);
+}
+
+void CScoreEditor::DeleteTremolo(CStemChunk& chord) {
+    auto* tremolo = dynamic_cast<CAnchoredSpanData*>(chord.GetTremoloData());
+    if (tremolo == nullptr)
+        return;
+    CMeasure* measure = chord.GetMeasure();
+    m_recorder.Begin(kUndoDeleteTremolo);
+    tremolo->DeleteWithUndo(&m_recorder);
+    if ((EditMode() & kModeAutoSpacing) != 0 && measure != nullptr && measure->GetSystem() != nullptr)
+        measure->GetSystem()->Respace(&m_recorder);
+    m_recorder.End();
+    m_score.RecalcEventTimes();
 }
 
 void CScoreEditor::DeleteRest(CDurationChunk& rest) {

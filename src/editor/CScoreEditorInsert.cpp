@@ -13,14 +13,18 @@
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
 #include "layout/ILayoutOwner.h"
+#include "model/CLongChunk.h"
 #include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "properties/IPropertiesOwner.h"
 #include "spans/BeamInsertion.h"
 #include "spans/CBeamChunkData.h"
+#include "spans/CLongPedalChunkData.h"
+#include "spans/CLongTremoloChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CExpressionChunk.h"
@@ -30,6 +34,8 @@
 #include "symbols/CRestChunk.h"
 #include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTabulatureNoteChunk.h"
+#include "symbols/CTabulatureStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 #include "symbols/MeasureChunkInsertion.h"
@@ -68,6 +74,19 @@ constexpr std::int32_t kUndoChangeNote = 44158;
 constexpr std::int32_t kUndoChangeRest = 44159;
 constexpr std::int32_t kUndoInsertFermata = 44162;
 constexpr std::int32_t kUndoInsertMultiRest = 44088;
+constexpr std::int32_t kUndoInsertPedal = 44131;
+constexpr std::int32_t kUndoInsertTremolo = 44192;
+// The application preference holding how many seconds a tablature note waits for fret digits (0: no limit).
+constexpr std::int32_t kPrefFretEntrySeconds = 70;
+constexpr int kToolFirstTremolo = 16564;
+constexpr int kToolLastTremolo = 16567;
+constexpr int kToolPedalNotch = 16534;
+// Keys of fret entry (virtual-key codes).
+constexpr int kKeyBackspace = 0x08;
+constexpr int kKeyEnter = 0x0D;
+constexpr int kKeyEscape = 0x1B;
+constexpr int kKeySpace = 0x20;
+constexpr int kKeyDelete = 0x2E;
 
 // Tools.
 constexpr int kToolBreve = 16400;
@@ -345,18 +364,28 @@ void CScoreEditor::InsertAt(CPoint point, bool left) {
     // 3. Notes.
     if (const int noteTool = palettes.FindSelectedToolInRange(kToolBreve, kToolLastNote); noteTool != 0) {
         const int duration = noteTool - (kToolBreve - 1);
-        const bool tablature = m_staff->IsTablature();
+        // The row's own answer is always "no": the staff it shows knows.
+        const bool tablature = m_staff->GetStaff() != nullptr && m_staff->GetStaff()->IsTablature();
         const std::int32_t margin = tablature ? 0 : kNoteMargin;
         if (rawStep >= m_staff->GetBottomStep() - margin && rawStep <= m_staff->GetTopStep() + margin) {
             if (auto* event = HitAs<CVerticalEventChunk>(hit, kVerticalEventKind)) {
-                if (!tablature)
+                if (tablature)
+                    InsertTabNote(*event, duration, step, dots, right);
+                else
                     InsertNoteIntoEvent(*event, duration, step, dots, right, hidden);
             } else if (auto* chord = HitAs<CStemChunk>(hit, kStemKind)) {
                 ChangeChord(*chord, duration, step, dots, right, hidden);
+            } else if (auto* tabChord = HitAs<CTabulatureStemChunk>(hit, kTabulatureStemKind)) {
+                ChangeTabChord(*tabChord, duration, dots);
+            } else if (auto* tabNote = HitAs<CTabulatureNoteChunk>(hit, kTabulatureNoteKind)) {
+                // A click on a fret number lets the user type it again.
+                MarkNote(*tabNote, true);
             } else if (auto* note = HitAs<CNoteChunk>(hit, kNoteKind)) {
                 if (auto* owner = dynamic_cast<CStemChunk*>(note->GetStem()))
                     ChangeChord(*owner, duration, note->GetPitch(), dots, right, hidden);
-            } else if (hit == nullptr && !tablature) {
+            } else if (hit == nullptr && tablature) {
+                InsertTabEvent(at.x, duration, step, dots, right);
+            } else if (hit == nullptr) {
                 InsertNoteEvent(at.x, duration, step, dots, right, on(kToolGrace), hidden);
             }
             symbol = nullptr;
@@ -392,6 +421,12 @@ void CScoreEditor::InsertAt(CPoint point, bool left) {
                 break;
             }
         }
+    }
+    // 7. Tremolos between the hit chord and the next one.
+    if (const int tremoloTool = palettes.FindSelectedToolInRange(kToolFirstTremolo, kToolLastTremolo);
+        tremoloTool != 0) {
+        if (auto* chord = HitAs<CStemChunk>(hit, kStemKind))
+            InsertTremolo(*chord, tremoloTool - (kToolFirstTremolo - 1));
     }
     // 8. Fermata.
     if (on(kToolFermata)) {
@@ -455,6 +490,9 @@ void CScoreEditor::InsertAt(CPoint point, bool left) {
     // 16. Clefs.
     if (const int clefTool = palettes.FindSelectedToolInRange(kToolFirstClef, kToolLastClef); clefTool != 0)
         SetClefAt(at.x, clefTool, hidden, hit);
+    // 18. A pedal change on a clicked pedal line.
+    if (on(kToolPedalNotch) && hit != nullptr && symbol != nullptr && symbol->GetKind() == kLongPedalPieceKind)
+        AddPedalMark(*hit, at.x);
     // 20. Time signatures.
     if (const int timeTool = palettes.FindSelectedToolInRange(kToolFirstTime, kToolLastTime); timeTool != 0) {
         SetTimeSignatureAt(at.x, timeTool, 0, 0, hidden);
@@ -936,6 +974,149 @@ void CScoreEditor::ToggleHidden(CPoint /*point*/) {
     } else if (auto* other = dynamic_cast<CMeasureChunk*>(symbol)) {
         other->SetHiddenWithUndo(&m_recorder, !other->IsHidden());
     }
+}
+
+// --- tablature and fret entry ---------------------------------------------------------------------------------
+
+void CScoreEditor::InsertTabEvent(int x, int duration, std::int32_t step, int dots, bool right) {
+    if (m_staff == nullptr)
+        return;
+    // As for a note: the click marks the fret number's centre.
+    const int shifted = x - m_staff->GetStaffSpace() * 9 / 8;
+    m_recorder.Begin(kUndoInsertNoteEvent);
+    std::int32_t position = 0;
+    CMeasure* measure = MeasureAt(shifted, position, false);
+    if (measure != nullptr)
+        if (CVerticalEventChunk* event = NewEventIn(m_recorder, *measure, position))
+            InsertTabNote(*event, duration, step, dots, right);
+    m_recorder.End();
+}
+
+void CScoreEditor::InsertTabNote(CVerticalEventChunk& event, int duration, std::int32_t step, int dots, bool right) {
+    // The left button writes the upper voice (stems up), the right one the lower.
+    const int slot = right ? 1 : 0;
+    m_recorder.Begin(kUndoInsertNote);
+    CDurationChunk* occupant = event.GetVoiceChunk(slot);
+    if (occupant != nullptr && occupant->GetKind() != kTabulatureStemKind && occupant->GetKind() != kRestKind) {
+        // Something else in the slot (a chord of a staff turned into tablature) makes way.
+        if (auto* beam = dynamic_cast<CBeamChunkData*>(occupant->GetBeam()))
+            beam->DeleteWithUndo(&m_recorder);
+        occupant->DeleteWithUndo(&m_recorder);
+        occupant = nullptr;
+    }
+    const bool fresh = occupant == nullptr || occupant->GetKind() != kTabulatureStemKind;
+    auto* stem = dynamic_cast<CTabulatureStemChunk*>(GetOrCreateTabulatureStem(&m_recorder, event, slot, duration));
+    if (stem != nullptr) {
+        if (fresh && (EditMode() & kModeHidden) != 0)
+            stem->SetHiddenWithUndo(&m_recorder, true);
+        AddTabNote(*stem, step);
+        if (fresh)
+            stem->SetDotsWithUndo(&m_recorder, dots, false);
+        AfterEventEdit(stem->GetMeasure());
+    }
+    m_recorder.End();
+}
+
+CTabulatureNoteChunk* CScoreEditor::AddTabNote(CTabulatureStemChunk& stem, std::int32_t step) {
+    m_recorder.Begin(kUndoAddNotehead);
+    CTabulatureNoteChunk* note = CreateTabulatureNoteAtStep(&m_recorder, stem, (step & 0xFFFF) | kOwnStaff);
+    CMeasure* measure = stem.GetMeasure();
+    if ((EditMode() & kModeAutoSpacing) != 0 && measure != nullptr && measure->GetSystem() != nullptr)
+        measure->GetSystem()->Respace(&m_recorder);
+    m_recorder.End();
+    if (note != nullptr)
+        MarkNote(*note, true);
+    return note;
+}
+
+void CScoreEditor::ChangeTabChord(CTabulatureStemChunk& stem, int duration, int dots) {
+    if (duration != stem.GetDurationCode() || dots != stem.GetDots()) {
+        m_recorder.Begin(kUndoChangeNote);
+        stem.SetDurationCodeWithUndo(&m_recorder, duration);
+        stem.SetDotsWithUndo(&m_recorder, dots, false);
+        AfterEventEdit(stem.GetMeasure());
+        m_recorder.End();
+    }
+}
+
+void CScoreEditor::MarkNote(CTabulatureNoteChunk& note, bool firstDigit) {
+    UnmarkNote();
+    m_markedNote = &note;
+    note.SetEntryState(firstDigit ? CTabulatureNoteChunk::kEntryFocused : CTabulatureNoteChunk::kEntryTyping);
+    const IPropertiesOwner* app = m_host.GetAppProperties();
+    const std::int32_t seconds = app != nullptr ? app->GetPrefInt(kPrefFretEntrySeconds) : 0;
+    if (seconds > 0)
+        m_host.StartTimer(IScoreEditorHost::kTimerFretMark, seconds * 1000);
+    m_host.Invalidate(nullptr);
+}
+
+void CScoreEditor::UnmarkNote() {
+    if (m_markedNote == nullptr)
+        return;
+    m_markedNote->SetEntryState(0);
+    m_markedNote = nullptr;
+    m_host.StopTimer(IScoreEditorHost::kTimerFretMark);
+    m_host.Invalidate(nullptr);
+}
+
+bool CScoreEditor::OnFretEntryKey(int key) {
+    CTabulatureNoteChunk* note = m_markedNote;
+    if (note == nullptr)
+        return false;
+    if (key >= '0' && key <= '9') {
+        note->TypeFretDigit(&m_recorder, key - '0');
+    } else if (key == kKeyBackspace || key == kKeyDelete) {
+        note->RemoveFretDigit(&m_recorder);
+    } else if (key == kKeyEnter || key == kKeyEscape || key == kKeySpace) {
+        UnmarkNote();
+        return true;
+    } else {
+        return false;
+    }
+    MarkNote(*note, false);
+    RequestRepaginateAndResync();
+    UpdateAllViews();
+    return true;
+}
+
+// --- tremolos and pedal changes ---------------------------------------------------------------------------------
+
+void CScoreEditor::InsertTremolo(CStemChunk& chord, int strokes) {
+    auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(chord.GetTremoloData());
+    CStemChunk* partner = tremolo == nullptr ? chord.FindTremoloPartnerCandidate() : nullptr;
+    if (tremolo == nullptr && partner == nullptr)
+        return;
+    m_recorder.Begin(kUndoInsertTremolo);
+    if (tremolo == nullptr) {
+        // The tremolo's strokes take the place of the chords' beams.
+        for (CStemChunk* each : {&chord, partner})
+            if (auto* beam = dynamic_cast<CBeamChunkData*>(each->GetBeam()))
+                beam->DeleteWithUndo(&m_recorder);
+        tremolo = CLongTremoloChunkData::CreateTremoloSpanWithUndo(&m_recorder, chord, *partner);
+    }
+    if (tremolo != nullptr) {
+        tremolo->SetPropertyWithUndo(&m_recorder, CLongTremoloChunkData::kBeamCountProperty, strokes);
+        CMeasure* measure = chord.GetMeasure();
+        if ((EditMode() & kModeAutoSpacing) != 0 && measure != nullptr && measure->GetSystem() != nullptr)
+            measure->GetSystem()->Respace(&m_recorder);
+    }
+    m_recorder.End();
+    m_score.RecalcEventTimes();
+}
+
+void CScoreEditor::AddPedalMark(CLayoutBox& box, int x) {
+    auto* piece = dynamic_cast<CLongChunk*>(HitSymbol(&box));
+    auto* line = piece != nullptr ? dynamic_cast<CLongPedalChunkData*>(piece->GetData()) : nullptr;
+    if (line == nullptr)
+        return;
+    std::int32_t position = 0;
+    CMeasure* measure = MeasureAt(x, position, true);
+    if (measure == nullptr)
+        return;
+    m_recorder.Begin(kUndoInsertPedal);
+    line->CreateStepWithUndo(m_recorder, *measure, std::clamp(position, 0, kBarEnd));
+    m_recorder.End();
+    RequestRepaginateAndResync();
 }
 
 }  // namespace corv

@@ -108,6 +108,8 @@ bool CScoreEditor::OnLButtonDown(CPoint point, unsigned flags) {
         m_host.Invalidate(nullptr);
         return true;
     }
+    // A press ends the fret entry; a click on a tablature note may start it again.
+    UnmarkNote();
     m_host.ShowPointerPosition(ToPagePoint(point));
     SwitchPageAt(point);
     UpdateHover(point, false, ctrl);
@@ -133,8 +135,10 @@ bool CScoreEditor::OnLButtonDown(CPoint point, unsigned flags) {
         }
         return true;
     }
-    if (ctrl)
+    if (ctrl) {
+        PickToolFromScore(point);
         return true;
+    }
     if ((mode & kModeInsert) != 0 && InsertTextAt(point))
         return true;
     if ((mode & kModeInsert) != 0 && IsSpanningToolOn()) {
@@ -444,6 +448,7 @@ void CScoreEditor::OnTimer(int id) {
             m_host.Invalidate(nullptr);
     } else if (id == IScoreEditorHost::kTimerFretMark) {
         m_host.StopTimer(IScoreEditorHost::kTimerFretMark);
+        UnmarkNote();
         m_host.Invalidate(nullptr);
     }
 }

@@ -237,7 +237,7 @@ void CScoreEditor::InsertText(int x, std::uint32_t position, const CTextData& te
 
 bool CScoreEditor::OnKeyDown(int key, bool shift) {
     if (m_textEditor == nullptr)
-        return false;
+        return !shift && OnFretEntryKey(key);
     if (key == kKeyEscape) {
         CommitTextEdit(true);
         return true;

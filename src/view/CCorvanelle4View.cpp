@@ -568,6 +568,9 @@ void CCorvanelle4View::OnReturnToMainView() {
 bool CCorvanelle4View::OnCommand(int id) {
     if (m_document == nullptr)
         return CScrollZoomView::OnCommand(id);
+    // Fret digits go to a tablature note only until the user does anything else.
+    if (m_editor)
+        m_editor->UnmarkNote();
     switch (id) {
         case kCmdScanViewZoomNormal:
         case kCmdScanViewZoom50:
@@ -891,8 +894,11 @@ void CCorvanelle4View::OnRulerMarkerMoved(int, int) {
 }
 
 bool CCorvanelle4View::OnEditUndo() {
+    if (m_editor)
+        m_editor->UnmarkNote();
     if (m_document == nullptr || !m_document->Undo())
         return false;
+    RemeasureTexts();
     if (CScore* score = m_document->GetScore())
         score->Repaginate();
     if (m_editor)

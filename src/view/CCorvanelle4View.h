@@ -147,6 +147,9 @@ public:
     void OnRulerMarkerMoved(int marker, int position) override;
     // Edit > Undo from the view: one edit taken back, the pages laid out again and every view refreshed.
     bool OnEditUndo();
+    // Every text and lyric of the score takes the size it has on this window again (after an undo or a change
+    // of text styles, which change what the texts hold).
+    void RemeasureTexts();
     // Device pixels per ruler unit: the zoom times the unit's page units / 100 (cm or inch), else 1.
     double GetRulerUnitLength() const;
     // Writes the pointer's distance from the current page's corner, page units, into the position pane.

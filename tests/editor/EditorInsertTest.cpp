@@ -11,6 +11,7 @@
 #include "base/CMultiOperation.h"
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
+#include "base/UndoNames.h"
 #include "editor/EditorScore.h"
 #include "editor/IEditorDialogs.h"
 #include "editor/IPropertyDialogs.h"
@@ -31,6 +32,7 @@
 #include "properties/IPropertiesOwner.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CLongPedalChunkData.h"
+#include "spans/CLongTremoloChunkData.h"
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
@@ -40,6 +42,8 @@
 #include "symbols/CRestChunk.h"
 #include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTabulatureNoteChunk.h"
+#include "symbols/CTabulatureStemChunk.h"
 #include "symbols/CTempoMarkChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -880,6 +884,26 @@ TEST_F(EditorSpanInsert, APedalToolDrawsItsLineAlongTheBand) {
     }
 }
 
+// A click with the notched-pedal tool on a notched pedal line adds a pedal change there: a third step between
+// the two ends, one "Insert pedal" step that undo takes back.
+TEST_F(EditorSpanInsert, TheNotchedPedalToolOnItsLineAddsAPedalChange) {
+    Tool(16534);
+    Band(1, 2, false);
+    auto* line = dynamic_cast<CLongPedalChunkData*>(OnlySpan(kLongPedalDataKind));
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetSteps().size(), 2U);
+    s.Editor().EnsureInSync();
+    CPoint point;
+    ASSERT_TRUE(BoxCentre(
+        [](const CScoreObject& symbol, const CLayoutBox&) { return symbol.GetKind() == kLongPedalPieceKind; }, point));
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    const int steps = Steps();
+    Click(point);
+    EXPECT_EQ(OnlySpan(kLongPedalDataKind), line);
+    EXPECT_EQ(line->GetSteps().size(), 3U);
+    ExpectOneStepUndoneTo(steps, 44131, before);
+}
+
 }  // namespace
 }  // namespace corv::test
 
@@ -1197,6 +1221,225 @@ TEST_F(EditorAutoTuplets, TupletsByPatternTakeTheRestsThePatternNames) {
     EXPECT_EQ(BarsWithTuplets(), (std::vector<int>{1, 2, 3, 4}));
     for (const CDurationChunk* voice : Voices(Bar(3)))
         EXPECT_EQ(voice->GetTupletCount(), 1) << voice->GetKind();
+}
+
+}  // namespace
+}  // namespace corv::test
+
+namespace corv::test {
+namespace {
+
+// A part of one six-string tablature staff, its bars empty.
+class EditorTablature : public EditorInsert {
+protected:
+    EditorTablature()
+        : EditorInsert(0, [](CScoreBuilder& b) { ASSERT_TRUE(b.Staff(0).MakeTablature(nullptr, 6, nullptr, false)); }) {
+    }
+    // Where a click lands on the string (0 the bottom line) halfway into the bar.
+    CPoint OnString(int bar, int string) {
+        const CStaffLayout& row = Row();
+        const int half = (CEditorScore::BarX(row, bar + 1) - CEditorScore::BarX(row, bar)) / 2;
+        return At(bar, half, row.GetBottomStep() + 2 * string);
+    }
+    std::vector<CTabulatureStemChunk*> TabStems(int bar) {
+        std::vector<CTabulatureStemChunk*> found;
+        for (CDurationChunk* voice : Voices(Bar(bar)))
+            if (auto* stem = dynamic_cast<CTabulatureStemChunk*>(voice))
+                found.push_back(stem);
+        return found;
+    }
+    bool Key(int key) { return s.Editor().OnKeyDown(key, false); }
+};
+
+// A note click on a tablature staff puts a fret number on the string under the pointer, in the upper voice for
+// the left button and the lower for the right, and waits for its fret: 1 then 2 gives 12, a third digit 5 gives
+// 25, Backspace drops the last digit, Escape ends the entry (a digit then is no longer taken). The note is one
+// "Insert note" step, each fret change one step more, and undoing them all gives the bytes of before.
+TEST_F(EditorTablature, ANoteClickPlacesAFretNumberThatDigitsThenType) {
+    ASSERT_TRUE(s.builder.Staff(0).IsTablature());
+    Tool(16403);
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    const int steps = Steps();
+    Click(OnString(1, 2));
+    ASSERT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(LastName(), 44009);
+    std::vector<CTabulatureStemChunk*> stems = TabStems(1);
+    ASSERT_EQ(stems.size(), 1U);
+    EXPECT_EQ(stems[0]->GetVoice(), 0);
+    EXPECT_EQ(stems[0]->GetDurationCode(), CDurationChunk::kQuarter);
+    ASSERT_EQ(stems[0]->GetNotes().size(), 1U);
+    CTabulatureNoteChunk* note = stems[0]->GetNotes()[0];
+    EXPECT_EQ(note->GetString(), 2);
+    EXPECT_EQ(s.Editor().GetMarkedNote(), note);
+    EXPECT_EQ(note->GetEntryState(), CTabulatureNoteChunk::kEntryFocused);
+
+    const struct {
+        int key;
+        std::int32_t fret;
+    } typing[] = {{'1', 1}, {'2', 12}, {'5', 25}, {0x08, 2}};
+    for (const auto& step : typing) {
+        SCOPED_TRACE(step.key);
+        EXPECT_TRUE(Key(step.key));
+        EXPECT_EQ(note->GetFret(), step.fret);
+        EXPECT_EQ(note->GetEntryState(), CTabulatureNoteChunk::kEntryTyping);
+    }
+    EXPECT_EQ(Steps(), steps + 5);
+    EXPECT_TRUE(Key(0x1B));
+    EXPECT_EQ(s.Editor().GetMarkedNote(), nullptr);
+    EXPECT_EQ(note->GetEntryState(), 0);
+    EXPECT_FALSE(Key('7'));
+    EXPECT_EQ(note->GetFret(), 2);
+    EXPECT_EQ(Steps(), steps + 5);
+
+    for (int undo = 0; undo < 5; ++undo)
+        ASSERT_TRUE(s.Document().m_history.Undo());
+    s.Score().Repaginate();
+    EXPECT_TRUE(SavedBytes(s.Score()) == before);
+}
+
+// The right button writes the lower voice; another value for a tablature stem is one "Change note"; deleting
+// the stem takes its emptied event; each one step that undo takes back.
+TEST_F(EditorTablature, TheRightButtonWritesTheLowerVoiceAndDeletingTheStemTakesItsEvent) {
+    Tool(16403);
+    const std::vector<std::uint8_t> empty = SavedBytes(s.Score());
+    Click(OnString(1, 0), true);
+    std::vector<CTabulatureStemChunk*> stems = TabStems(1);
+    ASSERT_EQ(stems.size(), 1U);
+    EXPECT_EQ(stems[0]->GetVoice(), 1);
+    ASSERT_EQ(stems[0]->GetNotes().size(), 1U);
+    EXPECT_EQ(stems[0]->GetNotes()[0]->GetString(), 0);
+    EXPECT_TRUE(Key(0x0D));
+    EXPECT_EQ(s.Editor().GetMarkedNote(), nullptr);
+
+    const std::vector<std::uint8_t> placed = SavedBytes(s.Score());
+    int steps = Steps();
+    s.Editor().ChangeTabChord(*stems[0], CDurationChunk::kHalf, 1);
+    ASSERT_EQ(TabStems(1).size(), 1U);
+    EXPECT_EQ(TabStems(1)[0]->GetDurationCode(), CDurationChunk::kHalf);
+    EXPECT_EQ(TabStems(1)[0]->GetDots(), 1);
+    ExpectOneStepUndoneTo(steps, 44158, placed);
+
+    // Deleting the stem takes its emptied event with it.
+    steps = Steps();
+    s.Editor().DeleteTabChord(*TabStems(1)[0]);
+    EXPECT_TRUE(TabStems(1).empty());
+    EXPECT_TRUE(ChunksOf<CVerticalEventChunk>(Bar(1), kVerticalEventKind).empty());
+    ExpectOneStepUndoneTo(steps, 44011, placed);
+    ASSERT_TRUE(s.Document().m_history.Undo());
+    s.Score().Repaginate();
+    EXPECT_TRUE(SavedBytes(s.Score()) == empty);
+}
+
+class EditorTremolo : public EditorInsert {
+protected:
+    EditorTremolo() : EditorInsert(4) {}
+    CStemChunk* FirstChord() {
+        const std::vector<CDurationChunk*> voices = Voices(Bar(0));
+        return voices.empty() ? nullptr : dynamic_cast<CStemChunk*>(voices.front());
+    }
+    bool FirstChordCentre(CPoint& point) {
+        CStemChunk* first = FirstChord();
+        return BoxCentre(
+            [first](const CScoreObject& symbol, const CLayoutBox& box) {
+                return &symbol == first && (box.GetFlags() & (CStemChunk::kBoxAbove | CStemChunk::kBoxBelow)) == 0;
+            },
+            point);
+    }
+};
+
+// A tremolo tool on a chord joins it and the next chord of its voice in a tremolo of the tool's strokes; the
+// next tool on the same chord changes the strokes of that tremolo; with the tool in Delete mode the tremolo
+// goes. Each is one step named for what it did, and undo gives the bytes of before.
+TEST_F(EditorTremolo, ATremoloToolJoinsTwoChordsAndDeleteTakesTheTremolo) {
+    CPoint point;
+    ASSERT_TRUE(FirstChordCentre(point));
+    Tool(16565);
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    int steps = Steps();
+    Click(point);
+    ASSERT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(LastName(), 44192);
+    auto* tremolo = dynamic_cast<CLongTremoloChunkData*>(FirstChord()->GetTremoloData());
+    ASSERT_NE(tremolo, nullptr);
+    EXPECT_EQ(tremolo->GetFirstStem(), FirstChord());
+    EXPECT_EQ(tremolo->GetSecondStem(), Voices(Bar(0)).at(1));
+    EXPECT_EQ(tremolo->GetProperty(CLongTremoloChunkData::kBeamCountProperty), 2);
+
+    const std::vector<std::uint8_t> twoStrokes = SavedBytes(s.Score());
+    s.Editor().EnsureInSync();
+    ASSERT_TRUE(FirstChordCentre(point));
+    Tool(16567);
+    steps = Steps();
+    Click(point);
+    ASSERT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(FirstChord()->GetTremoloData(), tremolo);
+    EXPECT_EQ(tremolo->GetProperty(CLongTremoloChunkData::kBeamCountProperty), 4);
+    ExpectOneStepUndoneTo(steps, 44192, twoStrokes);
+
+    s.Editor().EnsureInSync();
+    ASSERT_TRUE(FirstChordCentre(point));
+    Tool(16564);
+    s.host.SetMode(kModeDelete);
+    steps = Steps();
+    Click(point);
+    EXPECT_EQ(FirstChord()->GetTremoloData(), nullptr);
+    EXPECT_EQ(Voices(Bar(0)).size(), 4U);
+    ExpectOneStepUndoneTo(steps, 44193, twoStrokes);
+    ASSERT_TRUE(s.Document().m_history.Undo());
+    s.Score().Repaginate();
+    EXPECT_TRUE(SavedBytes(s.Score()) == before);
+}
+
+// Ctrl+click picks the tool of what it hits, in any mode: on a dotted chord the chord's value with the Dot tool,
+// on a rest the rest's value, on the clef the clef's tool; each in Insert mode, so that the next click inserts
+// another one like it. Nothing in the score changes.
+class EditorPickTool : public EditorInsert {
+protected:
+    EditorPickTool()
+        : EditorInsert(0, [](CScoreBuilder& b) {
+              b.Chord(0, 1, 0, CDurationChunk::kQuarter + 1, {kE4}, 1);
+              b.Rest(0, 2, 0, CDurationChunk::kHalf);
+          }) {}
+};
+
+TEST_F(EditorPickTool, ACtrlClickChoosesTheToolOfTheSymbolItHits) {
+    const struct {
+        const char* name;
+        TKindCode kind;
+        int tool;
+        int extra;
+    } rows[] = {
+        {"dotted eighth", kStemKind, 16404, 16432},
+        {"half rest", kRestKind, 16424, 0},
+        {"treble clef", kClefKind, 16447, 0},
+    };
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        s.host.palettes.ClearPaletteSelection(true);
+        Tool(16401);
+        s.host.SetMode(kModeDelete);
+        s.Editor().EnsureInSync();
+        CPoint point;
+        ASSERT_TRUE(BoxCentre(
+            [&row](const CScoreObject& symbol, const CLayoutBox& box) {
+                return symbol.GetKind() == row.kind &&
+                       (box.GetFlags() & (CStemChunk::kBoxAbove | CStemChunk::kBoxBelow)) == 0;
+            },
+            point));
+        s.Editor().OnMouseMove(point, CScoreEditor::kMouseCtrl);
+        s.Editor().OnLButtonDown(point, kLeft | CScoreEditor::kMouseCtrl);
+        s.Editor().OnLButtonUp();
+        EXPECT_TRUE(s.host.palettes.IsToolSelected(row.tool));
+        EXPECT_FALSE(s.host.palettes.IsToolSelected(16401));
+        if (row.extra != 0) {
+            EXPECT_TRUE(s.host.palettes.IsToolSelected(row.extra));
+        }
+        EXPECT_NE(s.host.palettes.EditMode() & kModeInsert, 0U);
+        EXPECT_EQ(s.host.palettes.EditMode() & (kModeDelete | 0x4000), 0U);
+    }
+    EXPECT_EQ(Steps(), 0);
+    EXPECT_TRUE(SavedBytes(s.Score()) == before);
 }
 
 }  // namespace

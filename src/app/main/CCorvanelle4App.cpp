@@ -852,6 +852,10 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
                                          },
                                          view);
     keys->SetPaletteManager(&m_paletteManager);
+    keys->SetFretEntry([view] {
+        const CScoreEditor* editor = view->GetEditor();
+        return editor != nullptr && editor->GetMarkedNote() != nullptr;
+    });
     view->installEventFilter(keys);
     CCVStatusBar* bar = m_mainFrame->StatusBar();
     bar->SetPaneText(kPaneZoom, QStringLiteral("%1%").arg(static_cast<int>(std::ceil(view->GetZoomPercent()))));

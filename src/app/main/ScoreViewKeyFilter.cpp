@@ -18,6 +18,8 @@ bool CScoreViewKeyFilter::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     const auto* press = static_cast<QKeyEvent*>(event);
     const int key = press->key();
+    if (m_fretEntry && IsFretEntryKey(key, press->modifiers()) && m_fretEntry())
+        return QObject::eventFilter(watched, event);
     if (const int accelerator = AcceleratorCommand(key, press->modifiers()); accelerator != 0 && m_route) {
         m_route(accelerator);
         return true;
@@ -44,6 +46,13 @@ bool CScoreViewKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (keepNudge)
         CScoreViewKeys::BeginTemporaryNudge(*m_palettes);
     return true;
+}
+
+bool CScoreViewKeyFilter::IsFretEntryKey(int qtKey, Qt::KeyboardModifiers modifiers) {
+    if ((modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier)) != 0)
+        return false;
+    return (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || qtKey == Qt::Key_Backspace || qtKey == Qt::Key_Delete ||
+           qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter || qtKey == Qt::Key_Escape || qtKey == Qt::Key_Space;
 }
 
 int CScoreViewKeyFilter::AcceleratorCommand(int qtKey, Qt::KeyboardModifiers modifiers) {

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <functional>
+#include <utility>
 
 namespace corv {
 
@@ -20,6 +21,10 @@ public:
     // With the palette manager, a Shift+digit rest chosen while Shift holds the temporary Nudge keeps it: the
     // tools come back, the rest is chosen, and the temporary Nudge starts again with the rest put aside.
     void SetPaletteManager(CPaletteManager* palettes) { m_palettes = palettes; }
+    // While `typing` answers true (a tablature note waits for its fret), the digits and the keys that edit or end
+    // the fret (Backspace, Delete, Enter, Escape, Space) go on to the pane.
+    void SetFretEntry(std::function<bool()> typing) { m_fretEntry = std::move(typing); }
+    static bool IsFretEntryKey(int qtKey, Qt::KeyboardModifiers modifiers);
     // The digit of a key pressed with Shift: Qt gives the shifted character of the layout ('#' for Shift+3 on
     // many), so the key's position is read from its scan code (X11 and Wayland number the top row's 1..9 as
     // 10..18); 0 when it is no digit key.
@@ -35,6 +40,7 @@ private:
     std::function<bool(int)> m_route;
     std::function<bool()> m_stepAside;
     CPaletteManager* m_palettes = nullptr;
+    std::function<bool()> m_fretEntry;
 };
 
 }  // namespace corv

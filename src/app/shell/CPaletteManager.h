@@ -70,6 +70,7 @@ public:
     // Tools (CPaletteManager.cpp).
     // The command of every palette tool: false for an id that is not a tool.
     bool SelectPaletteTool(int command);
+    bool SelectTool(int command) { return SelectPaletteTool(command); }
     void ToggleTool(int command);
     // The lowest selected placing tool, else 0.
     int GetSelectedPaletteTool() const;
@@ -81,6 +82,7 @@ public:
     int PaletteOf(int command) const { return ToolState(command) & 0x1F; }
     int LastValueTool() const { return m_lastValueTool; }
     const TCustomToolValues& CustomValues() const { return m_custom; }
+    void SetCustomValue(std::size_t index, std::uint16_t value) { m_custom.at(index) = value; }
 
     std::uint32_t EditMode() const { return m_editMode; }
     void SetEditModeFlags(std::uint32_t mask, std::uint32_t bits) { m_editMode = (m_editMode & ~mask) | bits; }

@@ -58,6 +58,8 @@
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTabulatureNoteChunk.h"
+#include "symbols/CTabulatureStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 #include "view/CCorvanelle4View.h"
 #include "view/CDialogUndoRedo.h"
@@ -1465,6 +1467,87 @@ TEST_F(CScoreWindowTest, TheScanViewCommandsMoveTheScanBetweenTheImagePaneAndThe
                                                      : CCorvanelle4View::kCmdScanViewZoom25;
         EXPECT_TRUE(find(app->MainFrame()->menuBar(), checkedStep)->isChecked());
     }
+}
+
+// A score of one six-string tablature staff of four empty bars, saved as a file.
+void SaveTablatureScore(const fs::path& file) {
+    test::CTestEditDocument doc;
+    CStaff& staff = *test::AddGridPart(doc, 1, 4).GetSystemManager()->GetStaff(0);
+    ASSERT_TRUE(staff.MakeTablature(nullptr, 6, nullptr, false));
+    CDizWriteStream out;
+    doc.m_score.Save(out, false);
+    ASSERT_FALSE(out.Failed());
+    std::ofstream stream(file, std::ios::binary);
+    stream.write(reinterpret_cast<const char*>(out.Bytes().data()), static_cast<std::streamsize>(out.Bytes().size()));
+}
+
+// Writing guitar tablature as a user would: 3 chooses Note 1/4, a click on the third string from the bottom puts a
+// fret number there, and the digits typed next are its fret (1, 2 gives 12; 5 then gives 25) instead of choosing
+// note values; Enter ends the entry, and 3 chooses the tool again. Ctrl+Z takes back the fret changes and the
+// note, giving the bytes of the opened file.
+TEST_F(CScoreWindowTest, TypingTheFretOfATablatureNoteAfterItsClick) {
+    SaveTablatureScore(folder / "tab.diz");
+    CDIZFrame* frame = Open(folder / "tab.diz");
+    ASSERT_NE(frame, nullptr);
+    if (frame->Splitter().PaneCount() > 1)
+        frame->Splitter().DeleteImagePane();
+    CCorvanelle4View* view = ScorePane(*frame);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(app->Router().Route(kCmdZoom100));
+    view->ScrollToPosition(0, 0);
+    view->setFocus();
+    CCorvanelle4Doc& document = view->GetDocument();
+    CScore& score = *document.GetScore();
+    CStaff& staff = *dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager()->GetStaff(0);
+    ASSERT_TRUE(staff.IsTablature());
+    EXPECT_TRUE(document.SaveCopyTo((folder / "opened.diz").string()));
+    const std::string opened = FileBytes(folder / "opened.diz");
+    const auto notes = [&staff] {
+        std::vector<CTabulatureNoteChunk*> found;
+        for (const CMeasure* bar : staff.GetMeasures())
+            for (CMeasureChunk* chunk : bar->GetChunks())
+                if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+                    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
+                        if (auto* stem = dynamic_cast<CTabulatureStemChunk*>(event->GetVoiceChunk(slot)))
+                            found.insert(found.end(), stem->GetNotes().begin(), stem->GetNotes().end());
+        return found;
+    };
+
+    CPaletteManager& palettes = app->PaletteManager();
+    palettes.SetEditModeFlags(CScoreEditor::kSelectFilter, kModeInsert);
+    QTest::keyClick(view, Qt::Key_3);
+    ASSERT_TRUE(palettes.IsToolSelected(16403));
+    {
+        const CStaffLayout& row = *score.GetPageAt(0)->GetLine(0)->GetFirstStaff();
+        const std::int32_t left = BarlineX(score, row, 1);
+        const std::int32_t right = BarlineX(score, row, 2);
+        ASSERT_LT(left, right);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          ViewportPoint(*view, score, left + (right - left) / 2, row.StepToY(row.GetBottomStep() + 4)));
+    }
+    ASSERT_EQ(notes().size(), 1U);
+    CTabulatureNoteChunk* note = notes()[0];
+    EXPECT_EQ(note->GetString(), 2);
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), 1);
+
+    QTest::keyClick(view, Qt::Key_1);
+    QTest::keyClick(view, Qt::Key_2);
+    EXPECT_EQ(note->GetFret(), 12);
+    QTest::keyClick(view, Qt::Key_5);
+    EXPECT_EQ(note->GetFret(), 25);
+    EXPECT_TRUE(palettes.IsToolSelected(16403)) << "a fret digit chose a note value";
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), 4);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(view->GetEditor()->GetMarkedNote(), nullptr);
+    QTest::keyClick(view, Qt::Key_2);
+    EXPECT_TRUE(palettes.IsToolSelected(16402));
+    EXPECT_EQ(note->GetFret(), 25);
+
+    for (int undo = 0; undo < 4; ++undo)
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(notes().empty());
+    EXPECT_TRUE(document.SaveCopyTo((folder / "undone.diz").string()));
+    EXPECT_EQ(FileBytes(folder / "undone.diz"), opened);
 }
 
 }  // namespace
