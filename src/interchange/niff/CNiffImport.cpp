@@ -12,6 +12,7 @@
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CNoteChunk.h"
@@ -223,7 +224,14 @@ int CNiffImport::ImportLoaded(COperationRecorder& recorder) {
     m_score.AddPart(std::move(part));
     m_builder = std::make_unique<CNiffPartBuilder>(*m_part, recorder);
     ImportFonts();
-    const bool complete = ConvertAll();
+    bool complete = false;
+    {
+        // Signatures come one after another as the lines are read, each asking to recompute the pitches of its
+        // whole staff; the notes after them are not read yet (a note gets its pitch when it is made), so the
+        // staves recompute theirs once, when the lines are read and before the ties look for equal pitches.
+        const CPitchDeferralPass deferral(*m_part->GetSystemManager());
+        complete = ConvertAll();
+    }
     if (complete)
         CreateTies();
     m_builder->Finish();

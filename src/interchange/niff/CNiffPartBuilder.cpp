@@ -660,8 +660,12 @@ void CNiffPartBuilder::Finish() {
             measure->RecalcEventTimes(false);
         }
     }
-    m_part.RemoveRedundantKeySignatures(&m_recorder);
-    m_part.RemoveUselessClefs(&m_recorder);
+    {
+        // Each signature removed would recompute the pitches of its whole staff; they are recomputed once.
+        const CPitchDeferralPass deferral(*m_manager);
+        m_part.RemoveRedundantKeySignatures(&m_recorder);
+        m_part.RemoveUselessClefs(&m_recorder);
+    }
     m_appendPass.reset();
     m_recorder.End();
     if (m_score)
