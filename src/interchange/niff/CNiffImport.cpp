@@ -440,8 +440,9 @@ TPageMargins CNiffImport::ComputePageMargins(const TNiffPage& page, std::int32_t
     TPageMargins margins;
     std::int64_t left = INT32_MAX;
     std::int64_t right = INT32_MAX;
-    for (int s = 0; s < page.systemCount; ++s) {
-        const TNiffRect32& rect = m_reader.Systems()[static_cast<std::size_t>(page.firstSystem + s)].rect;
+    const std::vector<TNiffSystem>& systems = m_reader.Systems();
+    for (int s = 0; s < page.systemCount && page.firstSystem + s < static_cast<int>(systems.size()); ++s) {
+        const TNiffRect32& rect = systems[static_cast<std::size_t>(page.firstSystem + s)].rect;
         left = std::min<std::int64_t>(left, ToPage(rect.left));
         right = std::min<std::int64_t>(right, std::int64_t{width} - ToPage(rect.right));
     }
