@@ -10,8 +10,11 @@
 #include "interchange/musicxml/ScoreBuilder.h"
 #include "interchange/niff/CDIZ_FIN.h"
 #include "interchange/niff/CNiffImport.h"
+#include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStandaloneScoreDocument.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "symbols/CStemChunk.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -30,6 +34,16 @@ using namespace corv;
 bool WriteFile(const std::string& path, int bars, int& pages) {
     test::CScoreBuilder b;
     b.AddPart(2, bars);
+    CSystemManager* manager = static_cast<CPart&>(*b.Score().GetPart(0)).GetSystemManager();
+    // Bars as wide as a printed page gives eight eighths, some five to a line.
+    for (int bar = 0; bar < bars; ++bar)
+        manager->GetSystem(bar)->SetWidth(12000);
+    // The source is built bar after bar, as an importer builds it; its pitches are worked out once at the end
+    // rather than over the whole staff at every clef.
+    std::optional<CBarAppendPass> pass;
+    pass.emplace(manager);
+    std::optional<CPitchDeferralPass> pitches;
+    pitches.emplace(*manager);
     b.Clef(1, 0, 2);
     for (int bar = 0; bar < bars; ++bar) {
         // A clef in every bar, as a recognised page has one per line: the pitches of a bar are found from the
@@ -53,6 +67,8 @@ bool WriteFile(const std::string& path, int bars, int& pages) {
         b.Chord(1, bar, test::Beat(0), test::kHalf, {test::Treble(-4), test::Treble(-2)});
         b.Chord(1, bar, test::Beat(2), test::kHalf, {test::Treble(-3)});
     }
+    pitches.reset();
+    pass.reset();
     b.Score().GetInstrumentTemplates().AddTemplate();
     b.Finish();
     b.Score().Repaginate();

@@ -7,8 +7,12 @@
 #include "doctables/CInstrumentTemplateTable.h"
 #include "interchange/niff/CNiffPartBuilder.h"
 #include "interchange/niff/NiffFormat.h"
+#include "layout/CPageTemplateList.h"
+#include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CNoteChunk.h"
@@ -214,11 +218,20 @@ int CNiffImport::ImportLoaded(COperationRecorder& recorder) {
     auto part = std::make_unique<CPart>(recorder.NewObjectId());
     part->Init(&m_score, recorder.NewObjectId(), recorder.NewObjectId(), recorder.NewObjectId(), recorder.NewObjectId(),
                recorder.NewObjectId());
+    // The pages keep the formats the file's pages have, one per page.
+    part->GetPageTemplates().SetLayoutKind(kLayoutFromRecognition);
     m_part = part.get();
     m_score.AddPart(std::move(part));
     m_builder = std::make_unique<CNiffPartBuilder>(*m_part, recorder);
     ImportFonts();
-    const bool complete = ConvertAll();
+    bool complete = false;
+    {
+        // Signatures come one after another as the lines are read, each asking to recompute the pitches of its
+        // whole staff; the notes after them are not read yet (a note gets its pitch when it is made), so the
+        // staves recompute theirs once, when the lines are read and before the ties look for equal pitches.
+        const CPitchDeferralPass deferral(*m_part->GetSystemManager());
+        complete = ConvertAll();
+    }
     if (complete)
         CreateTies();
     m_builder->Finish();
@@ -360,17 +373,17 @@ bool CNiffImport::ConvertAll() {
     m_scale = static_cast<std::int32_t>(std::max<std::int64_t>(perInch > 0 ? 9144 / perInch : 30, 1));
 
     const std::vector<TNiffSystem>& systems = m_reader.Systems();
-    const std::vector<TNiffStaff>& staves = m_reader.Staves();
-    // First pass: a line per system, a shown measure per staff.
-    for (const TNiffSystem& system : systems) {
-        if (!m_builder->NewSystem())
-            return false;
-        for (int i = 0; i < system.staffCount; ++i) {
-            const TNiffStaff& staff = staves[static_cast<std::size_t>(system.firstStaff + i)];
-            const int number = staff.id >= 0 ? staff.id : i;
-            const TNiffRect32 rect{ToPage(staff.rect.left), ToPage(staff.rect.top), ToPage(staff.rect.right),
-                                   ToPage(staff.rect.bottom)};
-            m_builder->AddStaffMeasure(number, rect);
+    // First pass: a page format per page, a line per system, a shown measure per staff.
+    for (const TNiffPage& page : m_reader.Pages()) {
+        const CPageTemplate& format = ImportPageTemplate(page);
+        for (int s = 0; s < page.systemCount; ++s) {
+            if (page.firstSystem + s >= static_cast<int>(systems.size()))
+                return false;
+            const TNiffSystem& system = systems[static_cast<std::size_t>(page.firstSystem + s)];
+            if (!ImportSystem(page, system, format))
+                return false;
+            for (int i = 0; i < system.staffCount; ++i)
+                ImportStaff(page, s, i);
         }
     }
     // Second pass: bars, then the contents staff by staff.
@@ -378,33 +391,127 @@ bool CNiffImport::ConvertAll() {
     for (const TNiffSystem& system : systems) {
         if (!m_builder->NextSystem())
             return false;
-        const TNiffStaff& first = staves[static_cast<std::size_t>(system.firstStaff)];
-        if (!ConvertBarlines(first, system))
+        if (!ConvertSystem(system))
             return false;
-        for (int i = 0; i < system.staffCount; ++i) {
-            const TNiffStaff& staff = staves[static_cast<std::size_t>(system.firstStaff + i)];
-            if (!m_builder->SelectStaff(staff.id >= 0 ? staff.id : i))
-                continue;
-            ConvertSignatures(staff);
-            if (ConvertVoices(staff, false))
-                ConvertVoices(staff, true);
-            ConvertSymbols(staff);
-            CreateSlurs();
-            CreateTrills();
-        }
     }
     return true;
+}
+
+bool CNiffImport::ConvertSystem(const TNiffSystem& system) {
+    const std::vector<TNiffStaff>& staves = m_reader.Staves();
+    const TNiffStaff& first = staves[static_cast<std::size_t>(system.firstStaff)];
+    if (!ConvertBarlines(first, system))
+        return false;
+    // The signatures of every staff first: a clef that starts a bar moves the bar's content start, which the
+    // places of every staff's notes in that bar count from, so that notes struck together stay together.
+    for (int i = 0; i < system.staffCount; ++i) {
+        const TNiffStaff& staff = staves[static_cast<std::size_t>(system.firstStaff + i)];
+        if (m_builder->SelectStaff(staff.id >= 0 ? staff.id : i))
+            ConvertSignatures(staff);
+    }
+    for (int i = 0; i < system.staffCount; ++i) {
+        const TNiffStaff& staff = staves[static_cast<std::size_t>(system.firstStaff + i)];
+        if (!m_builder->SelectStaff(staff.id >= 0 ? staff.id : i))
+            continue;
+        if (ConvertVoices(staff, false))
+            ConvertVoices(staff, true);
+        ConvertSymbols(staff);
+        CreateSlurs();
+        CreateTrills();
+    }
+    return true;
+}
+
+const CPageTemplate& CNiffImport::ImportPageTemplate(const TNiffPage& page) {
+    // The page as the file drew it: its size, and side margins that hold every line of it.
+    CPageTemplate format;
+    const std::int32_t width = ToPage(page.width);
+    format.SetSize(width, ToPage(page.height));
+    format.SetMargins(ComputePageMargins(page, width));
+    CPageTemplateList& formats = m_part->GetPageTemplates();
+    formats.AddRecognizedPage(format);
+    return formats.GetPages().back();
+}
+
+TPageMargins CNiffImport::ComputePageMargins(const TNiffPage& page, std::int32_t width) const {
+    // The left margin is the nearest a line comes to the left edge, the right margin the nearest one comes to
+    // the right edge; the left takes the smaller of the two. The lines' own indents (ImportSystem) put each one
+    // back where the file has it.
+    TPageMargins margins;
+    std::int64_t left = INT32_MAX;
+    std::int64_t right = INT32_MAX;
+    const std::vector<TNiffSystem>& systems = m_reader.Systems();
+    for (int s = 0; s < page.systemCount && page.firstSystem + s < static_cast<int>(systems.size()); ++s) {
+        const TNiffRect32& rect = systems[static_cast<std::size_t>(page.firstSystem + s)].rect;
+        left = std::min<std::int64_t>(left, ToPage(rect.left));
+        right = std::min<std::int64_t>(right, std::int64_t{width} - ToPage(rect.right));
+    }
+    margins.right = static_cast<std::int32_t>(std::clamp<std::int64_t>(right, INT32_MIN / 2, INT32_MAX / 2));
+    margins.left =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(std::min(left, right), INT32_MIN / 2, INT32_MAX / 2));
+    return margins;
+}
+
+bool CNiffImport::ImportSystem(const TNiffPage& page, const TNiffSystem& system, const CPageTemplate& format) {
+    CSystem* line = m_builder->NewSystem();
+    if (!line)
+        return false;
+    // The line's indents from the page's margins: where the file starts and ends it on its page.
+    const std::int64_t left = std::int64_t{ToPage(system.rect.left)} - format.GetMargins().left;
+    const std::int64_t right = std::int64_t{ToPage(page.width)} - format.GetMargins().right - ToPage(system.rect.right);
+    line->SetSpacingParam(1, static_cast<std::int32_t>(std::clamp<std::int64_t>(left, INT32_MIN / 2, INT32_MAX / 2)));
+    line->SetSpacingParam(2, static_cast<std::int32_t>(std::clamp<std::int64_t>(right, INT32_MIN / 2, INT32_MAX / 2)));
+    return true;
+}
+
+void CNiffImport::ImportStaff(const TNiffPage& page, int systemOnPage, int staffInSystem) {
+    const std::vector<TNiffSystem>& systems = m_reader.Systems();
+    const std::vector<TNiffStaff>& staves = m_reader.Staves();
+    const TNiffSystem& system = systems[static_cast<std::size_t>(page.firstSystem + systemOnPage)];
+    const TNiffStaff& staff = staves[static_cast<std::size_t>(system.firstStaff + staffInSystem)];
+    const int number = staff.id >= 0 ? staff.id : staffInSystem;
+    const TNiffRect32 rect{ToPage(staff.rect.left), ToPage(staff.rect.top), ToPage(staff.rect.right),
+                           ToPage(staff.rect.bottom)};
+    CMeasure* measure = m_builder->AddStaffMeasure(number, rect);
+    if (!measure)
+        return;
+    // The room above and below the staff: half the gap to the staff (or line) next to it on the page; the page's
+    // first staff has all the room above it, its last all the room below.
+    std::int64_t above = rect.top;
+    if (staffInSystem > 0)
+        above = (std::int64_t{rect.top} -
+                 ToPage(staves[static_cast<std::size_t>(system.firstStaff + staffInSystem - 1)].rect.bottom)) /
+                2;
+    else if (systemOnPage > 0)
+        above = (std::int64_t{rect.top} -
+                 ToPage(systems[static_cast<std::size_t>(page.firstSystem + systemOnPage - 1)].rect.bottom)) /
+                2;
+    std::int64_t below = std::int64_t{ToPage(page.height)} - rect.bottom - 1;
+    if (staffInSystem + 1 < system.staffCount)
+        below =
+            (std::int64_t{ToPage(staves[static_cast<std::size_t>(system.firstStaff + staffInSystem + 1)].rect.top)} -
+             rect.bottom) /
+            2;
+    else if (systemOnPage + 1 < page.systemCount)
+        below = (std::int64_t{ToPage(systems[static_cast<std::size_t>(page.firstSystem + systemOnPage + 1)].rect.top)} -
+                 rect.bottom) /
+                2;
+    // Staves drawn over one another leave no room: a negative space would make the line's height shrink.
+    measure->SetParam(0, static_cast<std::int32_t>(std::clamp<std::int64_t>(above, 0, INT32_MAX / 2)));
+    measure->SetParam(1, static_cast<std::int32_t>(std::clamp<std::int64_t>(below, 0, INT32_MAX / 2)));
 }
 
 bool CNiffImport::ConvertBarlines(const TNiffStaff& staff, const TNiffSystem& system) {
     struct TRecord {
         std::int64_t x = 0;
         int kind = 0;
+        std::size_t startsBefore = 0;  // bar starts met before the barline
     };
     std::vector<TRecord> records;
     std::int64_t measureX = 0;
     std::int64_t x = 0;
     int lines = 0;
+    std::size_t starts = 0;
     bool dotsBefore = false;
     bool refine = false;
     bool afterMeasureStart = false;
@@ -421,6 +528,7 @@ bool CNiffImport::ConvertBarlines(const TNiffStaff& staff, const TNiffSystem& sy
             }
             if (m_reader.Byte(body) == niff::kSliceMeasureStart) {
                 measureX += sx;
+                ++starts;
                 x = measureX;
                 afterMeasureStart = true;
                 continue;
@@ -434,7 +542,7 @@ bool CNiffImport::ConvertBarlines(const TNiffStaff& staff, const TNiffSystem& sy
             afterMeasureStart = false;
         } else if (id == niff::kIdBarline) {
             if (lines == 0)
-                records.push_back({x, dotsBefore ? 1 : 0});
+                records.push_back({x, dotsBefore ? 1 : 0, starts});
             const bool thick = m_reader.Byte(body) == niff::kLineThick;
             static constexpr int kThin[] = {2, 8, 32};
             static constexpr int kThick[] = {4, 16, 64};
@@ -450,9 +558,12 @@ bool CNiffImport::ConvertBarlines(const TNiffStaff& staff, const TNiffSystem& sy
     }
     if (records.size() >= 2 && refine) {
         std::vector<std::int64_t> positions;
-        for (const TRecord& record : records)
+        std::vector<std::size_t> pairedStarts;
+        for (const TRecord& record : records) {
             positions.push_back(record.x);
-        RefineBarlinePositions(system, positions);
+            pairedStarts.push_back(record.startsBefore + 1);
+        }
+        RefineBarlinePositions(system, pairedStarts, positions);
         for (std::size_t i = 0; i < records.size(); ++i)
             records[i].x = positions[i];
     }
@@ -470,12 +581,20 @@ bool CNiffImport::ConvertBarlines(const TNiffStaff& staff, const TNiffSystem& sy
     return true;
 }
 
-void CNiffImport::RefineBarlinePositions(const TNiffSystem& system, std::vector<std::int64_t>& positions) const {
-    // Barline k lies between the last note or rest before the (k + 2)-th bar start of the staves and that
-    // bar start: halfway from the latest such note of any staff to the earliest such start.
+void CNiffImport::RefineBarlinePositions(const TNiffSystem& system, const std::vector<std::size_t>& pairedStarts,
+                                         std::vector<std::int64_t>& positions) const {
+    // A barline lies between the last note or rest before the bar start that follows it and that bar start:
+    // halfway from the latest such note of any staff to the earliest such start. The bar start that follows
+    // barline k is the (k + 2)-th of the staff when the line opens with a bar start and no barline, the
+    // (k + 1)-th when a barline opens the line too: pairing by count alone would move every barline of such a
+    // line one bar on, taking notes into the wrong bars.
     const std::size_t count = positions.size();
     std::vector<std::int64_t> lastNote(count, 0);
     std::vector<std::int64_t> start(count, INT64_MAX);
+    std::vector<bool> followed(count, false);          // a note or rest comes after the barline's bar start
+    std::map<std::size_t, std::size_t> recordOfStart;  // bar start number (from 1) -> the barline before it
+    for (std::size_t k = 0; k < count && k < pairedStarts.size(); ++k)
+        recordOfStart.emplace(pairedStarts[k], k);
     const std::vector<TNiffStaff>& staves = m_reader.Staves();
     for (int i = 0; i < system.staffCount; ++i) {
         const TNiffStaff& staff = staves[static_cast<std::size_t>(system.firstStaff + i)];
@@ -483,6 +602,7 @@ void CNiffImport::RefineBarlinePositions(const TNiffSystem& system, std::vector<
         std::int64_t x = 0;
         std::int64_t note = 0;
         std::size_t starts = 0;
+        std::size_t open = count;  // the barline whose bar start was met last
         for (std::int64_t chunk = m_reader.NextInList(staff.list, CNiffRead::kNone); chunk != CNiffRead::kNone;
              chunk = m_reader.NextInList(staff.list, chunk)) {
             const std::uint32_t id = m_reader.ChunkId(chunk);
@@ -491,6 +611,8 @@ void CNiffImport::RefineBarlinePositions(const TNiffSystem& system, std::vector<
             Placement(chunk, px, py);
             if (id == niff::kIdStem || id == niff::kIdRest) {
                 note = x;
+                if (open < count)
+                    followed[open] = true;
                 continue;
             }
             if (id != niff::kIdTimeSlice)
@@ -502,14 +624,17 @@ void CNiffImport::RefineBarlinePositions(const TNiffSystem& system, std::vector<
             measureX += px;
             x = measureX;
             ++starts;
-            if (starts >= 2 && starts - 2 < count) {
-                lastNote[starts - 2] = std::max(lastNote[starts - 2], note);
-                start[starts - 2] = std::min(start[starts - 2], x);
+            open = count;
+            if (const auto record = recordOfStart.find(starts); record != recordOfStart.end()) {
+                lastNote[record->second] = std::max(lastNote[record->second], note);
+                start[record->second] = std::min(start[record->second], x);
+                open = record->second;
             }
         }
     }
+    // A barline with no note after its bar start closes the line: it stays where it is drawn.
     for (std::size_t k = 0; k < count; ++k) {
-        if (start[k] == INT64_MAX)
+        if (start[k] == INT64_MAX || !followed[k])
             continue;
         const std::int64_t sum = lastNote[k] + start[k];
         positions[k] = sum >= 0 ? sum / 2 : (sum - 1) / 2;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "interchange/niff/CNiffRead.h"
+#include "layout/CPageTemplate.h"
 
 namespace corv {
 
@@ -110,8 +111,20 @@ private:
     void ImportPartsAndInfo();
     void ImportFonts();
     bool ConvertAll();
+    // First pass: the page's format, appended to the part's; the line of a system with its indents on the page;
+    // a staff's measure in its line with the room above and below it.
+    const CPageTemplate& ImportPageTemplate(const TNiffPage& page);
+    TPageMargins ComputePageMargins(const TNiffPage& page, std::int32_t width) const;
+    bool ImportSystem(const TNiffPage& page, const TNiffSystem& system, const CPageTemplate& format);
+    void ImportStaff(const TNiffPage& page, int systemOnPage, int staffInSystem);
+    // Second pass over a line: its barlines, then its staves' contents. False when the file lacks what places
+    // the barlines (the conversion stops there).
+    bool ConvertSystem(const TNiffSystem& system);
     bool ConvertBarlines(const TNiffStaff& staff, const TNiffSystem& system);
-    void RefineBarlinePositions(const TNiffSystem& system, std::vector<std::int64_t>& positions) const;
+    // Moves each barline (its position in `positions`) between the notes before the bar start that follows it
+    // (`pairedStarts`: that start's number in the staff, from 1) and that bar start.
+    void RefineBarlinePositions(const TNiffSystem& system, const std::vector<std::size_t>& pairedStarts,
+                                std::vector<std::int64_t>& positions) const;
     void ConvertSignatures(const TNiffStaff& staff);
     bool ConvertVoices(const TNiffStaff& staff, bool gracePass);
     void ConvertSymbols(const TNiffStaff& staff);

@@ -46,7 +46,11 @@ constexpr int kMaxStaves = 100;
 }  // namespace
 
 CNiffPartBuilder::CNiffPartBuilder(CPart& part, COperationRecorder& recorder)
-    : m_part(part), m_recorder(recorder), m_score(part.GetScore()), m_manager(part.GetSystemManager()) {
+    : m_part(part),
+      m_recorder(recorder),
+      m_score(part.GetScore()),
+      m_manager(part.GetSystemManager()),
+      m_appendPass(std::make_unique<CBarAppendPass>(part.GetSystemManager())) {
     m_recorder.Begin(0);
 }
 
@@ -239,8 +243,10 @@ CBarlineChunk* CNiffPartBuilder::GetBarlineAt(std::int32_t x) {
 }
 
 std::int32_t CNiffPartBuilder::PositionIn(const CSystem& bar, std::int32_t within) const {
-    const std::int32_t width = std::max(bar.GetNominalWidth(), 1);
-    const double rel = static_cast<double>(within) * kSpan / width;
+    // Positions count from the bar's content start (what a clef at its start keeps for itself) to its end.
+    const std::int64_t start = std::clamp<std::int64_t>(bar.GetLeftInset(), 0, bar.GetNominalWidth() - 1);
+    const std::int64_t width = std::max<std::int64_t>(bar.GetNominalWidth() - start, 1);
+    const double rel = static_cast<double>(within - start) * kSpan / static_cast<double>(width);
     // The ends of a measure belong to its barlines: content sits strictly inside.
     return std::clamp(static_cast<std::int32_t>(rel), 1, kSpan - 1);
 }
@@ -354,16 +360,35 @@ void CNiffPartBuilder::CreateClef(std::int32_t x, std::int32_t kind, bool hidden
     CMeasure* measure = MeasureAt(x, position);
     if (!measure || !CClefChunk::IsValidKind(kind))
         return;
-    // A clef in the first fifth of a bar starts it.
-    if (position < kSpan / 5)
+    // A clef in the first fifth of a bar starts it, and the bar's content then starts at least three staff
+    // spaces in, after the clef: what the file drew right of the clef comes after it in the bar.
+    if (position < kSpan / 5) {
         position = 0;
+        if (CSystem* bar = measure->GetSystem()) {
+            const std::int64_t room = std::int64_t{3} * std::max(measure->GetParam(2), 0);
+            const std::int64_t wanted = std::min<std::int64_t>(room, bar->GetNominalWidth() - 1);
+            if (wanted > bar->GetLeftInset())
+                bar->SetInsets(static_cast<std::int32_t>(wanted), bar->GetRightInset());
+        }
+    }
     auto* clef = new CClefChunk(m_recorder.NewObjectId());
     clef->SetClefKind(kind);
     clef->SetPosition(position);
     clef->SetHidden(hidden);
     clef->AttachToMeasure(*measure);
     measure->SortChunks();
-    measure->GetStaff()->PropagateClefs();
+    // The notes the clef governs are those of its staff up to the end of the line: the lines after it are read
+    // later and take their clefs as they come, and Finish links the clefs of the whole staff. Going over the
+    // whole staff for every clef would make a long file cost the square of its length.
+    const CClefChunk* inForce = measure->GetClefCarriedIn();
+    bool reached = false;
+    for (CSystem* bar : LineBars()) {
+        reached = reached || bar == measure->GetSystem();
+        if (!reached)
+            continue;
+        if (CMeasure* each = bar->GetMeasure(m_staff))
+            inForce = each->PropagateClef(inForce);
+    }
 }
 
 void CNiffPartBuilder::CreateKeySignature(std::int32_t x, int kind, int count) {
@@ -635,8 +660,13 @@ void CNiffPartBuilder::Finish() {
             measure->RecalcEventTimes(false);
         }
     }
-    m_part.RemoveRedundantKeySignatures(&m_recorder);
-    m_part.RemoveUselessClefs(&m_recorder);
+    {
+        // Each signature removed would recompute the pitches of its whole staff; they are recomputed once.
+        const CPitchDeferralPass deferral(*m_manager);
+        m_part.RemoveRedundantKeySignatures(&m_recorder);
+        m_part.RemoveUselessClefs(&m_recorder);
+    }
+    m_appendPass.reset();
     m_recorder.End();
     if (m_score)
         m_score->Repaginate();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "interchange/niff/CNiffRead.h"
@@ -15,6 +16,7 @@
 namespace corv {
 
 class CAnchoredSpanData;
+class CBarAppendPass;
 class CBarlineChunk;
 class CDurationChunk;
 class CLongChunkData;
@@ -157,6 +159,9 @@ private:
     std::map<std::pair<int, int>, std::vector<CDurationChunk*>> m_beams;
     // The tuplets made, by the file's id.
     std::map<std::int32_t, CTupletChunkData*> m_tuplets;
+    // Open from construction to Finish: the part remembers the clef each measure carries in, and its staves index
+    // which markings may cover a measure, so that a long file costs the same per bar however many came before.
+    std::unique_ptr<CBarAppendPass> m_appendPass;
 };
 
 }  // namespace corv

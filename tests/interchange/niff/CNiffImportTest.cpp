@@ -18,8 +18,13 @@
 #include "interchange/musicxml/MusicXmlFixtures.h"
 #include "interchange/musicxml/ScoreBuilder.h"
 #include "interchange/niff/CDIZ_FIN.h"
+#include "interchange/niff/CNiffPartBuilder.h"
 #include "interchange/niff/NiffCraft.h"
 #include "interchange/niff/NiffFormat.h"
+#include "layout/CPageTemplateList.h"
+#include "layout/CScorePage.h"
+#include "layout/CStaffLayout.h"
+#include "layout/CSystemLayout.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -101,6 +106,9 @@ struct TCraftStaff {
     std::vector<Bytes> chunks;
     int lines = 5;
     int id = -1;  // none
+    int left = 150;
+    int width = 2000;
+    int top = -1;  // 30 below the staff before
 };
 
 // The setup of a crafted file: its units, its string table (texts ended by NUL; the part's name is the first),
@@ -134,9 +142,12 @@ Bytes Craft(const std::vector<std::vector<TCraftStaff>>& systems, const TCraftSe
     for (const std::vector<TCraftStaff>& staves : systems) {
         std::vector<Bytes> system{Chunk("syhd", {})};
         for (const TCraftStaff& staff : staves) {
-            std::vector<Bytes> list{Chunk("sthd", Cat({At(150, top), Tag(48, Be(2000, 2)), Tag(17, Be(80, 2)),
-                                                       staff.lines != 5 ? Tag(29, Be(staff.lines, 1)) : Bytes{},
-                                                       staff.id >= 0 ? Tag(18, Be(staff.id, 2)) : Bytes{}}))};
+            if (staff.top >= 0)
+                top = staff.top;
+            std::vector<Bytes> list{
+                Chunk("sthd", Cat({At(staff.left, top), Tag(48, Be(staff.width, 2)), Tag(17, Be(80, 2)),
+                                   staff.lines != 5 ? Tag(29, Be(staff.lines, 1)) : Bytes{},
+                                   staff.id >= 0 ? Tag(18, Be(staff.id, 2)) : Bytes{}}))};
             list.insert(list.end(), staff.chunks.begin(), staff.chunks.end());
             system.push_back(List("staf", list));
             top += 30;
@@ -277,6 +288,49 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+// The imported part is laid out on the file's pages: one page format per page of the file, named as the pages
+// of a recognised score are, with the file's page size; the pages hold the file's lines, and every staff stands
+// where the file draws it (its left edge and top line, within a quarter of its staff space: sizes pass through
+// whole page units).
+void ExpectPagesOfTheFile(const std::string& path, const CPart& imported) {
+    CNiffRead file;
+    ASSERT_TRUE(file.ReadFile(path));
+    const std::int32_t scale = 9144 / 300;  // the exports' resolution
+    const CPageTemplateList& formats = imported.GetPageTemplates();
+    EXPECT_EQ(formats.GetLayoutKind(), kLayoutFromRecognition);
+    ASSERT_EQ(formats.GetPages().size(), file.Pages().size());
+    ASSERT_EQ(imported.GetPageCount(), static_cast<int>(file.Pages().size()));
+    for (std::size_t p = 0; p < file.Pages().size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        const TNiffPage& filePage = file.Pages()[p];
+        const CPageTemplate& format = formats.GetPages()[p];
+        EXPECT_EQ(format.GetName(), "Recognized page " + std::to_string(p + 1));
+        EXPECT_EQ(format.GetWidth(), filePage.width * scale);
+        EXPECT_EQ(format.GetHeight(), filePage.height * scale);
+        EXPECT_EQ(format.GetMargins().top, 0);
+        EXPECT_EQ(format.GetMargins().bottom, 0);
+        const CScorePage* page = imported.GetPage(static_cast<int>(p));
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->GetTemplate() == format);
+        ASSERT_EQ(page->GetLineCount(), filePage.systemCount);
+        for (int l = 0; l < page->GetLineCount(); ++l) {
+            const TNiffSystem& fileLine = file.Systems()[static_cast<std::size_t>(filePage.firstSystem + l)];
+            const CSystemLayout* line = page->GetLine(l);
+            ASSERT_EQ(line->GetStaffCount(), fileLine.staffCount);
+            for (int t = 0; t < fileLine.staffCount; ++t) {
+                SCOPED_TRACE("line " + std::to_string(l) + " staff " + std::to_string(t));
+                const TNiffRect32& rect = file.Staves()[static_cast<std::size_t>(fileLine.firstStaff + t)].rect;
+                const CStaffLayout* staff = line->GetStaff(t);
+                EXPECT_EQ(staff->GetLeftX(), rect.left * scale);
+                EXPECT_NEAR(staff->GetTopY(), rect.top * scale, staff->GetStaffSpace() / 4);
+                if (std::getenv("CORV_NIFF_PRINT"))
+                    std::printf("staff at %d,%d file %d,%d\n", staff->GetLeftX(), staff->GetTopY(), rect.left * scale,
+                                rect.top * scale);
+            }
+        }
+    }
+}
+
 class CNiffImportTest : public ::testing::Test {
 protected:
     // Imports the file into `score`; the import's result.
@@ -325,6 +379,23 @@ void BuildMarks(test::CScoreBuilder& b) {
     b.Rest(0, 1, test::Beat(3), test::kQuarter).SetFermata(1);
 }
 
+// Two staves over enough bars to fill several pages: the import keeps the pages, their lines and their staves'
+// places.
+void BuildPages(test::CScoreBuilder& b) {
+    constexpr int kBars = 90;
+    b.AddPart(2, kBars);
+    b.Clef(1, 0, 2);
+    for (int bar = 0; bar < kBars; ++bar) {
+        for (int beat = 0; beat < 4; ++beat)
+            b.Chord(0, bar, test::Beat(beat), test::kQuarter, {test::Treble((bar + beat) % 7)});
+        b.Chord(1, bar, test::Beat(0), test::kWhole, {test::Treble(-4), test::Treble(-2)});
+    }
+    // Bars as wide as a page shows four quarters, some five to a line.
+    CSystemManager& manager = *static_cast<CPart&>(*b.Score().GetPart(0)).GetSystemManager();
+    for (int bar = 0; bar < kBars; ++bar)
+        manager.GetSystem(bar)->SetWidth(12000);
+}
+
 // What the round trip does not carry back, because the import does not read it: texts, lyrics, chord symbols,
 // sforzando as such (it comes back as sforzato), sf, sfz and fp (no dynamic code of the file names them),
 // arpeggios, glissandi, endings, bowings and soft accents; the voices' instruments and the staves' names. The
@@ -332,6 +403,7 @@ void BuildMarks(test::CScoreBuilder& b) {
 TEST_F(CNiffImportTest, ExportedFixturesComeBackBarForBar) {
     std::vector<test::TMusicXmlFixture> fixtures = test::MusicXmlFixtures();
     fixtures.push_back({"marks", BuildMarks});
+    fixtures.push_back({"pages", BuildPages});
     for (const test::TMusicXmlFixture& fixture : fixtures) {
         SCOPED_TRACE(fixture.name);
         test::CScoreBuilder b;
@@ -363,7 +435,7 @@ TEST_F(CNiffImportTest, ExportedFixturesComeBackBarForBar) {
                 if (std::getenv("CORV_NIFF_PRINT"))
                     std::printf("%s part %d staff %d\n%s", fixture.name, p, s, Joined(StaffLines(imported, s)).c_str());
             }
-            EXPECT_GT(score.GetPageCount(), 0);
+            ExpectPagesOfTheFile(path, imported);
         }
     }
 }
@@ -383,6 +455,11 @@ TEST_F(CNiffImportTest, CraftedStavesBecomeTheirSymbols) {
           Chunk("keys", Cat({Be(10, 1), At(100, -80)})), Chunk("time", Cat({Be(255, 1), Be(255, 1), At(180, -80)})),
           Slice(2, 400), Stem(1), Head(4, 4), endBar},
          "T4/0 K3b C4 (c4.0 4;) |3\nslurs 0\n"},
+        {"bars placed at their first notes: each barline goes between the notes before and after it",
+         {lineStart,      Slice(2, 0),    Stem(1),        Head(4, 4),     Slice(2, 300), Stem(1),       Head(4, 5),
+          Slice(2, 1000), Barline(false), Slice(1, 1000), Slice(2, 0),    Stem(1),       Head(4, 6),    Slice(2, 500),
+          Stem(1),        Head(4, 7),     Slice(2, 1000), Barline(false), Barline(true), Slice(1, 1000)},
+         "(c4.0 4;) (c4.0 5;) |1\n(c4.0 6;) (c4.0 7;) |3\nslurs 0\n"},
         {"a G clef an octave down; key codes of 128 and more make no key",
          {lineStart, Chunk("clef", Cat({Be(1, 1), Be(2, 1), Be(2, 1), At(40, -40)})),
           Chunk("keys", Cat({Be(200, 1), At(100, -80)})), Slice(2, 400), Stem(1), Head(4, 4), endBar},
@@ -600,6 +677,106 @@ TEST_F(CNiffImportTest, StaffIdsPlaceTheStaves) {
     }
 }
 
+// The page of a file drawn by hand: its format's margins hold the lines (the left one the smaller of the two
+// sides), each line keeps its own indents, each staff the room to its neighbours (none when the file draws two
+// staves over each other), and the page lays the staves out where the file has them.
+TEST_F(CNiffImportTest, APageKeepsItsMarginsIndentsAndSpaces) {
+    const Bytes bar = Cat({Barline(false), Slice(1, 0), Slice(2, 300), Stem(1), Head(4, 4)});
+    const auto staff = [&](int left, int width, int top) { return TCraftStaff{{bar}, 5, -1, left, width, top}; };
+    // Units of the file at 300 to the inch: 30 page units each. Staves are 80 high (bottom = top + 79).
+    const Bytes file = Craft({{staff(300, 2000, 300), staff(300, 2000, 500)},
+                              {staff(400, 1800, 900)},
+                              {staff(400, 1800, 1200), staff(400, 1800, 1240)}});
+    CScore score;
+    CNiffImport importer(score);
+    COperationRecorder recorder(nullptr, nullptr, &m_ids);
+    recorder.SetTargetScore(&score);
+    ASSERT_EQ(importer.Import(file, "page.nif", recorder), 1) << importer.Error().text;
+    const auto& part = static_cast<const CPart&>(*score.GetPart(0));
+    ASSERT_EQ(part.GetPageTemplates().GetPages().size(), 1u);
+    const CPageTemplate& format = part.GetPageTemplates().GetPages()[0];
+    EXPECT_EQ(format.GetName(), "Recognized page 1");
+    EXPECT_EQ(format.GetWidth(), 2550 * 30);
+    EXPECT_EQ(format.GetHeight(), 3300 * 30);
+    // Lines reach from 300 to 2299 and from 400 to 2199: 251 units are left on the right.
+    EXPECT_EQ(format.GetMargins(), (TPageMargins{0, 0, 251 * 30, 251 * 30}));
+    const CSystemManager& manager = *part.GetSystemManager();
+    struct TLineCase {
+        int system;  // the line's first bar
+        std::int32_t left;
+        std::int32_t right;
+    };
+    for (const TLineCase& c :
+         {TLineCase{0, 49 * 30, 0}, TLineCase{1, 149 * 30, 100 * 30}, TLineCase{2, 149 * 30, 100 * 30}}) {
+        SCOPED_TRACE("line " + std::to_string(c.system));
+        EXPECT_EQ(manager.GetSystem(c.system)->GetSpacingParam(1), c.left);
+        EXPECT_EQ(manager.GetSystem(c.system)->GetSpacingParam(2), c.right);
+    }
+    struct TSpaceCase {
+        int system;
+        int staff;
+        std::int32_t above;
+        std::int32_t below;
+    };
+    for (const TSpaceCase& c : {
+             TSpaceCase{0, 0, 300 * 30, (500 - 379) * 30 / 2},  // the page's top; half the gap to the next staff
+             TSpaceCase{0, 1, (500 - 379) * 30 / 2, (900 - 579) * 30 / 2},  // half the gap to the next line
+             TSpaceCase{1, 0, (900 - 579) * 30 / 2, (1200 - 979) * 30 / 2},
+             TSpaceCase{2, 0, (1200 - 979) * 30 / 2, 0},      // drawn over the staff below it
+             TSpaceCase{2, 1, 0, 3300 * 30 - 1319 * 30 - 1},  // the page's last staff: the rest of the page
+         }) {
+        SCOPED_TRACE("line " + std::to_string(c.system) + " staff " + std::to_string(c.staff));
+        const CMeasure* measure = manager.GetSystem(c.system)->GetMeasure(c.staff);
+        ASSERT_NE(measure, nullptr);
+        EXPECT_EQ(measure->GetParam(0), c.above);
+        EXPECT_EQ(measure->GetParam(1), c.below);
+    }
+    // The two staves drawn over each other take their full height, more than the file gives them: their line
+    // no longer fits the page and opens a second one. The other lines stand where the file has them.
+    ASSERT_EQ(part.GetPageCount(), 2);
+    const CScorePage& page = *part.GetPage(0);
+    ASSERT_EQ(page.GetLineCount(), 2);
+    EXPECT_EQ(part.GetPage(1)->GetLineCount(), 1);
+    EXPECT_EQ(page.GetLine(0)->GetStaff(1)->GetLeftX(), 300 * 30);
+    EXPECT_NEAR(page.GetLine(0)->GetStaff(1)->GetTopY(), 500 * 30, 150);
+    EXPECT_EQ(page.GetLine(1)->GetStaff(0)->GetLeftX(), 400 * 30);
+    EXPECT_NEAR(page.GetLine(1)->GetStaff(0)->GetTopY(), 900 * 30, 150);
+}
+
+// A clef at the start of a bar keeps three staff spaces of it: the bar's content starts after them, so a note
+// drawn right after the clef stands at the content's start and one halfway through what is left stands at its
+// middle, on every staff of the bar, clef or not.
+TEST_F(CNiffImportTest, AClefAtABarsStartKeepsItsRoomBeforeTheContent) {
+    // 80 units high: a staff space of 79 x 30 / 4 = 592 page units; the bar is 1999 x 30 wide. The content
+    // starts at 3 x 592 = 1776 (59.2 units); its middle is at 1776 + (59970 - 1776) / 2 = 30873 (1029.1 units).
+    const Bytes clef = Chunk("clef", Cat({Be(1, 1), Be(2, 1), Be(0, 1), At(200, -40)}));
+    const Bytes notes = Cat({Slice(2, 60), Stem(1), Head(4, 4), Slice(2, 1029), Stem(1), Head(4, 2)});
+    const Bytes file = Craft({{TCraftStaff{{Cat({Barline(false), Slice(1, 0), notes})}},
+                               TCraftStaff{{Cat({Barline(false), Slice(1, 0), clef, notes})}}}});
+    CScore score;
+    CNiffImport importer(score);
+    COperationRecorder recorder(nullptr, nullptr, &m_ids);
+    recorder.SetTargetScore(&score);
+    ASSERT_EQ(importer.Import(file, "clef.nif", recorder), 1) << importer.Error().text;
+    const auto& part = static_cast<const CPart&>(*score.GetPart(0));
+    for (int staff = 0; staff < 2; ++staff) {
+        SCOPED_TRACE("staff " + std::to_string(staff));
+        const CMeasure* measure = part.GetSystemManager()->GetSystem(0)->GetMeasure(staff);
+        ASSERT_NE(measure, nullptr);
+        std::vector<std::int32_t> events;
+        for (const CMeasureChunk* chunk : measure->GetChunks()) {
+            if (dynamic_cast<const CClefChunk*>(chunk)) {
+                EXPECT_EQ(chunk->GetPosition(), 0);
+            } else if (dynamic_cast<const CVerticalEventChunk*>(chunk)) {
+                events.push_back(chunk->GetPosition());
+            }
+        }
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_LE(events[0], 0x20);
+        EXPECT_NEAR(events[1], CNiffPartBuilder::kSpan / 2, 0x20);
+    }
+}
+
 // Counts a part cannot take refuse the file before any part is made: a staff of four lines, a page of 101
 // systems, a staff id past the hundred staves a system may hold.
 TEST_F(CNiffImportTest, CountsPastThePartsLimitsAreRefusedBeforeAnyPart) {
@@ -649,6 +826,7 @@ TEST_F(CNiffImportTest, AScoreOfSeveralLinesComesBackBarForBar) {
     ASSERT_EQ(ImportInto(score, file.string(), importer), 1) << importer.Error().text;
     EXPECT_EQ(Joined(StaffLines(static_cast<const CPart&>(*score.GetPart(0)), 0)),
               Joined(StaffLines(static_cast<const CPart&>(*document.m_score.GetPart(0)), 0)));
+    ExpectPagesOfTheFile(file.string(), static_cast<const CPart&>(*score.GetPart(0)));
 }
 
 // Damaged copies of an exported file: a refused copy adds no part and says why; a copy that is read builds a part
