@@ -235,6 +235,35 @@ TEST(LongSymbolLocalizerTest, StrokesThatAreNoCurvesGiveNoArc) {
     EXPECT_GT(found[0].rightEnd.x - found[0].leftEnd.x, kWidth / 2);
 }
 
+TEST(LongSymbolLocalizerTest, AFlatStrokeUnderTheStaveThatIsAPedalBracketBecomesAPedalLine) {
+    const struct {
+        const char* name;
+        bool endStrokes;
+        bool pedal;
+    } cases[] = {
+        {"a notched bracket", true, true},
+        {"the same line without end strokes", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CArcPage page;
+        page.staves.entries[0].typicalBlack = 10;
+        test::DrawPedalBracket(page.Plot(), 400, 900, 430, {650}, c.endStrokes, c.endStrokes);
+        const std::vector<CArcheInfo> found = ArcsOnly(page.Search());
+        EXPECT_TRUE(found.empty()) << Describe(found);
+        const CLocMgrLongPedal& pedals = page.localizer.LongPedals();
+        ASSERT_EQ(pedals.GetCount(), c.pedal ? 1 : 0);
+        if (!c.pedal)
+            continue;
+        const auto& line = static_cast<const TLocLongPedalData&>(pedals.GetData(0));
+        EXPECT_EQ(line.stave, 0);
+        EXPECT_NEAR(line.rect.left, 400, 1);
+        EXPECT_NEAR(line.rect.right, 900, 1);
+        ASSERT_EQ(line.steps.size(), 1u);
+        EXPECT_NEAR(line.steps[0], 650, 3);
+    }
+}
+
 // A candidate with both arms reaching beyond its seed, its seed the rows `top` .. `bottom` of [left, right).
 CArcheInfo Candidate(int left, int right, int top, int bottom, TArcPoint leftEnd, TArcPoint rightEnd, bool under) {
     CArcheInfo a;
