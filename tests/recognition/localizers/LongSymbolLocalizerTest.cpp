@@ -154,6 +154,24 @@ TEST(LongSymbolLocalizerTest, EachArmTracerFindsTheEndsItsMirrorFinds) {
     }
 }
 
+// An arm running down towards the next stave meets a long run just above that stave's limit (its top line less a
+// tenth of a space, row 598 here): the arm ends on the row before the run, not on it.
+TEST(LongSymbolLocalizerTest, ALongRunNearTheLimitLineEndsTheArmAtThePreviousRow) {
+    CArcPage page({300, 600});
+    test::DrawLine(page.Plot(), 400, 594, 500, 450, 3);
+    page.bitmap.Fill(250, 595, 403, 597);  // 153 long, more than 3T, 3 rows above the limit
+    CLongSymbolLocalizer& search = page.SetUp();
+    search.SelectStave(0);
+    TArcPoint end;
+    CLongSymbolLocalizer::TArmRules rules;
+    rules.down = true;
+    rules.left = true;
+    ASSERT_TRUE(search.TraceArm(rules, 500, 450, end, true));
+    EXPECT_LT(end.y, 595);
+    EXPECT_GE(end.y, 590);
+    EXPECT_GT(end.x, 395) << "not along the long run";
+}
+
 TEST(LongSymbolLocalizerTest, StaveRegionsReachTheirMarginsOrShareABorder) {
     const struct {
         const char* name;
