@@ -172,6 +172,26 @@ TEST(LongSymbolLocalizerTest, ALongRunNearTheLimitLineEndsTheArmAtThePreviousRow
     EXPECT_GT(end.x, 395) << "not along the long run";
 }
 
+// An arm running down into a block more than half a beam thick (B = 8) whose edges stay put stops on the row
+// where the stacking began, not at the block's foot.
+TEST(LongSymbolLocalizerTest, AStrokeStackedMoreThanHalfABeamStopsTheArmWhereItBegan) {
+    CArcPage page;
+    test::DrawLine(page.Plot(), 440, 480, 500, 450, 3);
+    page.bitmap.Fill(436, 481, 446, 495);
+    CLongSymbolLocalizer& search = page.SetUp();
+    search.SelectStave(0);
+    TArcPoint end;
+    CLongSymbolLocalizer::TArmRules rules;
+    rules.down = true;
+    rules.left = true;
+    ASSERT_TRUE(search.TraceArm(rules, 500, 450, end, true));
+    // The stack counts from the row where both edges of the runs settle, a few rows into the block, where the
+    // line's last pixels leave it; the arm ends at the block's left edge there, not at its foot (row 494).
+    EXPECT_EQ(end.x, 436);
+    EXPECT_GE(end.y, 481);
+    EXPECT_LE(end.y, 485);
+}
+
 TEST(LongSymbolLocalizerTest, StaveRegionsReachTheirMarginsOrShareABorder) {
     const struct {
         const char* name;
