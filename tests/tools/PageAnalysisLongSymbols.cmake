@@ -56,7 +56,8 @@ foreach(m RANGE ${lastMeasure})
   endforeach()
 endforeach()
 message(STATUS "slurs with both notes ${slurs}, crescendos ${crescendos}, diminuendos ${diminuendos}, ties ${ties}")
-# The page engraves 15 slur pieces (2 of them cut by a line break), 4 crescendos, 3 diminuendos and 6 ties.
-if(slurs LESS 10 OR crescendos LESS 3 OR diminuendos LESS 2 OR ties LESS 2)
+# The page engraves 15 slur pieces (2 of them cut by a line break), 4 crescendos, 3 diminuendos and 6 ties, 4 of
+# them from a note to a note on one line (one from a whole note into the next bar).
+if(slurs LESS 10 OR crescendos LESS 3 OR diminuendos LESS 2 OR ties LESS 4)
   message(FATAL_ERROR "too few long symbols reached the page score")
 endif()

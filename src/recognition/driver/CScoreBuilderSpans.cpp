@@ -266,20 +266,35 @@ CNoteChunk* CScoreBuilder::TieNoteAt(int cursor, int x, int y, int reach, bool r
     // The reach stops at the bar's edge.
     if (MeasureAtPixel(cursor, rightwards ? x - reach : x + reach, limit, inner) != measure)
         limit = rightwards ? 0 : 0x8000;
+    // The chord a tie leaves is the nearest one at or before its start within the reach, and the chord it comes
+    // to the nearest at or after its end: a farther chord in the reach belongs to a neighbouring note. Only when
+    // the reach holds none does the search look on past the point (right of a start, left of an end).
     const CStemChunk* chord = nullptr;
     std::int32_t chordPosition = 0;
+    bool chordNear = false;
     for (const CMeasureChunk* chunk : measure->GetChunks()) {
         const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+        if (!event)
+            continue;
         const std::int32_t at = chunk->GetPosition();
-        if (!event || (rightwards ? at < limit : at > limit))
+        const bool near = rightwards ? at >= limit && at <= position : at <= limit && at >= position;
+        const bool past = rightwards ? at > position : at < position;
+        if (!near && !past)
             continue;
-        if (chord && (rightwards ? at >= chordPosition : at <= chordPosition))
+        if (chord && chordNear && !near)
             continue;
+        if (chord && chordNear == near) {
+            // Of two chords of one kind the one nearer the point.
+            const bool nearer = near == rightwards ? at > chordPosition : at < chordPosition;
+            if (!nearer)
+                continue;
+        }
         for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
             if (const auto* stem = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(slot));
                 stem && !stem->GetNotes().empty()) {
                 chord = stem;
                 chordPosition = at;
+                chordNear = near;
                 break;
             }
     }
@@ -329,8 +344,10 @@ bool CScoreBuilder::AddTie(int cursor, int startX, int startY, int endX, int end
     std::int32_t inner = 0;
     if (!MeasureAtPixel(cursor, startX, position, inner) || !MeasureAtPixel(cursor, endX, position, inner))
         return false;
-    CNoteChunk* start = TieNoteAt(cursor, startX, startY, 2 * quarter, true);
-    CNoteChunk* end = TieNoteAt(cursor, endX, endY, 2 * quarter, false);
+    // A tie leaves its head's right edge: the reach from its start back to the chord's place takes in a whole
+    // note's head, whose chord stands at the head's left.
+    CNoteChunk* start = TieNoteAt(cursor, startX, startY, 3 * quarter, true);
+    CNoteChunk* end = TieNoteAt(cursor, endX, endY, 3 * quarter, false);
     if (start && start->GetTie(1))
         start = nullptr;
     if (end && end->GetTie(0))

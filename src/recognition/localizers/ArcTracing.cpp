@@ -7,9 +7,13 @@
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/localizers/CLongSymbolLocalizer.h"
 #include "recognition/localizers/CPageLocalizer.h"
+#include "recognition/localizers/LocMgrKinds.h"
+#include "recognition/notes/CPedalLineAnalyser.h"
+#include "recognition/notes/CStemTable.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace corv {
 
@@ -70,10 +74,38 @@ int CLongSymbolLocalizer::AssignStave(int stave, int direction, int x, int y) co
     return std::clamp(stave, 0, std::max(0, count - 1));
 }
 
-bool CLongSymbolLocalizer::TryPedalLine(const TRect32& rect, int /*stave*/) {
-    // A stroke on a pedal line already found is taken. The recogniser that would make a new pedal line of it
-    // is not part of the search yet, so a flat stroke elsewhere stays no arc and no line.
-    return m_pageLocalizer.TouchesLongPedal(rect);
+bool CLongSymbolLocalizer::TryPedalLine(const TRect32& rect, int stave) {
+    if (m_pageLocalizer.TouchesLongPedal(rect))
+        return true;  // a stroke of a pedal line already found
+    if (m_staves.empty())
+        return false;
+    stave = std::clamp(stave, 0, static_cast<int>(m_staves.size()) - 1);
+    const TStaveFigures& f = m_staves[static_cast<std::size_t>(stave)];
+    // The stave's own parameters; a stave set up without them (by hand) has its entry stand for them.
+    CStaveParams params = m_pageLocalizer.GetStemTable(stave).Params();
+    if (!params.setUp || !params.entry)
+        params.entry = f.entry;
+    CPedalLineAnalyser analyser(*m_image, params);
+    if (!analyser.Test(rect))
+        return false;
+    // A piece of a line found before (the two met where the tracer stopped) becomes one line with it.
+    TRect32 box = analyser.LineBox();
+    std::vector<int> steps = analyser.Steps();
+    CLocMgrLongPedal& pedals = m_pageLocalizer.LongPedals();
+    for (int i = pedals.GetCount() - 1; i >= 0; --i) {
+        const auto& held = static_cast<const TLocLongPedalData&>(pedals.GetData(i));
+        if (!RectsMeet(held.rect, box))
+            continue;
+        box = {std::min(box.left, held.rect.left), std::min(box.top, held.rect.top),
+               std::max(box.right, held.rect.right), std::max(box.bottom, held.rect.bottom)};
+        for (int x : held.steps)
+            if (std::find(steps.begin(), steps.end(), x) == steps.end())
+                steps.push_back(x);
+        pedals.RemoveAt(i);
+    }
+    std::sort(steps.begin(), steps.end());
+    pedals.AddLongPedal(stave, box, std::move(steps));
+    return true;
 }
 
 bool CLongSymbolLocalizer::FindOverArc(const TRect32& seed) {
@@ -128,10 +160,8 @@ bool CLongSymbolLocalizer::FindArcFrom(const TRect32& seed, bool over, bool insi
     const int leftDrop = over ? leftEnd.y - y : y - leftEnd.y;
     const int rightDrop = over ? rightEnd.y - y : y - rightEnd.y;
     const int rise = std::max(leftDrop, rightDrop);
-    if (rise < 0.6 * f.B) {
-        if (over || inside)
-            return false;
-        // A flat under stroke outside the stave: no arc, perhaps a pedal line.
+    // An under stroke outside the stave that is no arc may be a pedal line: the stroke offered to its recogniser.
+    const auto offerAsPedalLine = [&]() {
         TRect32 rect{left, std::min(leftEnd.y, rightEnd.y), right - 1, std::max(leftEnd.y, rightEnd.y)};
         if (rect.bottom - rect.top < f.d)
             rect.top = rect.bottom - f.d;
@@ -140,12 +170,17 @@ bool CLongSymbolLocalizer::FindArcFrom(const TRect32& seed, bool over, bool insi
             rect.top = 0;
         }
         return TryPedalLine(rect, m_stave);
-    }
+    };
+    if (rise < 0.6 * f.B)
+        return !over && !inside && offerAsPedalLine();  // flat: no arc
     const int span = rightEnd.x - leftEnd.x;
     if (span > m_image->Width() / 2 && std::min(leftDrop, rightDrop) < f.B)
         return false;
-    if (span - (right - 1 - left) < m_halfHeadWidth)
-        return false;  // the arms add less than half a head width
+    if (span - (right - 1 - left) < m_halfHeadWidth) {
+        // The arms add less than half a head width. Such a stroke is still a piece of a pedal line when one arm
+        // rose along a notch of the line.
+        return !over && !inside && offerAsPedalLine();
+    }
 
     // The stroke's depth at the extreme: the first column from either end whose run through the seed row is
     // thinner than a beam.

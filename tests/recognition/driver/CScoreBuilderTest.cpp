@@ -534,8 +534,9 @@ void ExpectMarks(const TMarks& marks, std::size_t pages) {
     EXPECT_EQ(marks.ties, std::vector<std::int32_t>(pages, pitchword::Make(0x8002, pitchword::kOwnStaff) + 1));
 }
 
-// A tie joins the nearest chords' notes of the rows of its ends, looking right from its start and left from its
-// end; on the drawn stave a quarter of the stave height is 20 pixels and a step 10. Chords at x 900 and 1000 hold
+// A tie joins the notes of the rows of its ends of the chords nearest its start on the left and nearest its end on
+// the right within three quarters of the stave height, looking on past the point only when none is that near; on
+// the drawn stave a quarter of the stave height is 20 pixels and a step 10. Chords at x 900 and 1000 hold
 // steps 130 and 134, the one at 1100 step 130 only; a barline stands at x 1200, a chord of step 130 at 1300.
 TEST(CScoreBuilderTest, TiesJoinTwoNotesOfOnePitch) {
     const struct {
@@ -547,6 +548,8 @@ TEST(CScoreBuilderTest, TiesJoinTwoNotesOfOnePitch) {
         {"neighbours at the lower note", 905, 265, 975, 265, 262, 275, 900, 1000},
         {"neighbours at the upper note", 905, 225, 975, 225, 218, 230, 900, 1000},
         {"over a barline", 1105, 265, 1275, 265, 262, 275, 1100, 1300},
+        {"from a whole note's head, 55 pixels right of its chord", 955, 265, 985, 265, 262, 275, 900, 1000},
+        {"ending 55 pixels before its chord", 905, 265, 945, 265, 262, 275, 900, 1000},
         {"different pitches", 1005, 225, 1075, 225, 218, 230, 0, 0},
         {"ends 70 pixels apart in height", 905, 225, 975, 295, 218, 300, 0, 0},
         {"an arc 110 pixels tall", 905, 265, 975, 265, 160, 270, 0, 0},

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace corv::test {
 
@@ -98,6 +99,37 @@ inline TDrawnMarks DrawMarksAboveStave(const TPlot& plot, int top, int left, int
     DrawHairpin(plot, m.hairpinLeft, m.hairpinRight, m.hairpinMiddle, static_cast<int>(1.2 * space), true,
                 std::max(2, static_cast<int>(space / 9)));
     return m;
+}
+
+// A pedal bracket: a line 4 rows thick from x0 to x1 (inclusive) with its bottom at row `bottom`, an end stroke 4
+// wide rising 20 rows above the line at each end asked for, and at each x of `notches` a notch, the line broken
+// under an inverted V 20 wide whose apex stands 16 rows above the line.
+inline void DrawPedalBracket(const TPlot& plot, int x0, int x1, int bottom, const std::vector<int>& notches,
+                             bool leftEnd = true, bool rightEnd = true) {
+    for (int x = x0; x <= x1; ++x) {
+        bool underNotch = false;
+        for (int n : notches)
+            underNotch = underNotch || std::abs(x - n) <= 10;
+        if (!underNotch)
+            for (int r = bottom - 3; r <= bottom; ++r)
+                plot(x, r);
+    }
+    for (int n : notches)
+        for (int i = 0; i <= 10; ++i) {
+            const int top = bottom - 3 - (16 * i) / 10;
+            for (int r = top; r < top + 4; ++r)
+                for (int k = 0; k < 3; ++k) {
+                    plot(n - 10 + i + k, r);
+                    plot(n + 10 - i - k, r);
+                }
+        }
+    for (int r = bottom - 23; r <= bottom; ++r)
+        for (int k = 0; k < 4; ++k) {
+            if (leftEnd)
+                plot(x0 + k, r);
+            if (rightEnd)
+                plot(x1 - k, r);
+        }
 }
 
 }  // namespace corv::test

@@ -205,7 +205,17 @@ TFigures Measure(const std::string& name) {
                 hit = hit || steps;
             }
             f.pedals.Add(hit);
+            if (!hit)
+                std::printf("  %s: pedal line missed on stave %zu from %.0f to %.0f with %zu steps\n", name.c_str(), i,
+                            x0, x1, pedal["steps"].size());
         }
+    }
+    for (const TPedalFound& p : recorder.pedals) {
+        std::printf("  %s: pedal line found on stave %d from %d to %d, steps", name.c_str(), p.stave, p.rect.left,
+                    p.rect.right);
+        for (int x : p.steps)
+            std::printf(" %d", x);
+        std::printf("\n");
     }
     int spare = 0;
     for (std::size_t k = 0; k < arcUsed.size(); ++k)
@@ -226,16 +236,16 @@ TFigures Measure(const std::string& name) {
 struct TGroup {
     const char* what;
     std::vector<std::string> pages;
-    double ties, slurs, hairpins;  // the least percentages
+    double ties, slurs, hairpins, pedals;  // the least percentages
 };
 
-// Pedal lines are printed and not yet held to their figure: the pedal-line reader is still to come.
-TEST(LongSymbolCorpusTest, TiesSlursAndHairpinsOfEngravedPagesAreFound) {
+TEST(LongSymbolCorpusTest, TiesSlursHairpinsAndPedalLinesOfEngravedPagesAreFound) {
     const std::vector<TGroup> groups = {
-        {"clean 300 dpi", {"longsyms-300", "longpiano-300"}, 95, 85, 90},
-        {"200 dpi", {"longsyms-200", "longpiano-200"}, 90, 80, 85},
-        {"600 dpi", {"longsyms-600", "longpiano-600"}, 90, 80, 85},
-        {"turned 1 degree", {"longsyms-300-rot1", "longsyms-300-rot-1", "longpiano-300-rot1"}, 90, 80, 85},
+        {"clean 300 dpi", {"longsyms-300", "longpiano-300"}, 95, 85, 90, 90},
+        {"200 dpi", {"longsyms-200", "longpiano-200"}, 90, 80, 85, 90},
+        {"600 dpi", {"longsyms-600", "longpiano-600"}, 90, 80, 85, 90},
+        {"turned 1 degree", {"longsyms-300-rot1", "longsyms-300-rot-1", "longpiano-300-rot1"}, 90, 80, 85, 90},
+        {"noise", {"longsyms-300-noise", "longpiano-300-noise"}, 90, 80, 85, 90},
     };
     for (const TGroup& group : groups) {
         SCOPED_TRACE(group.what);
@@ -246,9 +256,11 @@ TEST(LongSymbolCorpusTest, TiesSlursAndHairpinsOfEngravedPagesAreFound) {
                     group.what, all.ties.Percent(), all.ties.total, all.slurs.Percent(), all.slurs.total,
                     all.hairpins.Percent(), all.hairpins.total, all.pedals.Percent(), all.pedals.total);
         EXPECT_GT(all.ties.total, 0);
+        EXPECT_GT(all.pedals.total, 0);
         EXPECT_GE(all.ties.Percent(), group.ties);
         EXPECT_GE(all.slurs.Percent(), group.slurs);
         EXPECT_GE(all.hairpins.Percent(), group.hairpins);
+        EXPECT_GE(all.pedals.Percent(), group.pedals);
     }
 }
 

@@ -154,6 +154,44 @@ TEST(LongSymbolLocalizerTest, EachArmTracerFindsTheEndsItsMirrorFinds) {
     }
 }
 
+// An arm running down towards the next stave meets a long run just above that stave's limit (its top line less a
+// tenth of a space, row 598 here): the arm ends on the row before the run, not on it.
+TEST(LongSymbolLocalizerTest, ALongRunNearTheLimitLineEndsTheArmAtThePreviousRow) {
+    CArcPage page({300, 600});
+    test::DrawLine(page.Plot(), 400, 594, 500, 450, 3);
+    page.bitmap.Fill(250, 595, 403, 597);  // 153 long, more than 3T, 3 rows above the limit
+    CLongSymbolLocalizer& search = page.SetUp();
+    search.SelectStave(0);
+    TArcPoint end;
+    CLongSymbolLocalizer::TArmRules rules;
+    rules.down = true;
+    rules.left = true;
+    ASSERT_TRUE(search.TraceArm(rules, 500, 450, end, true));
+    EXPECT_LT(end.y, 595);
+    EXPECT_GE(end.y, 590);
+    EXPECT_GT(end.x, 395) << "not along the long run";
+}
+
+// An arm running down into a block more than half a beam thick (B = 8) whose edges stay put stops on the row
+// where the stacking began, not at the block's foot.
+TEST(LongSymbolLocalizerTest, AStrokeStackedMoreThanHalfABeamStopsTheArmWhereItBegan) {
+    CArcPage page;
+    test::DrawLine(page.Plot(), 440, 480, 500, 450, 3);
+    page.bitmap.Fill(436, 481, 446, 495);
+    CLongSymbolLocalizer& search = page.SetUp();
+    search.SelectStave(0);
+    TArcPoint end;
+    CLongSymbolLocalizer::TArmRules rules;
+    rules.down = true;
+    rules.left = true;
+    ASSERT_TRUE(search.TraceArm(rules, 500, 450, end, true));
+    // The stack counts from the row where both edges of the runs settle, a few rows into the block, where the
+    // line's last pixels leave it; the arm ends at the block's left edge there, not at its foot (row 494).
+    EXPECT_EQ(end.x, 436);
+    EXPECT_GE(end.y, 481);
+    EXPECT_LE(end.y, 485);
+}
+
 TEST(LongSymbolLocalizerTest, StaveRegionsReachTheirMarginsOrShareABorder) {
     const struct {
         const char* name;
@@ -233,6 +271,35 @@ TEST(LongSymbolLocalizerTest, StrokesThatAreNoCurvesGiveNoArc) {
     const std::vector<CArcheInfo> found = ArcsOnly(page.Search());
     ASSERT_EQ(found.size(), 1u) << Describe(found);
     EXPECT_GT(found[0].rightEnd.x - found[0].leftEnd.x, kWidth / 2);
+}
+
+TEST(LongSymbolLocalizerTest, AFlatStrokeUnderTheStaveThatIsAPedalBracketBecomesAPedalLine) {
+    const struct {
+        const char* name;
+        bool endStrokes;
+        bool pedal;
+    } cases[] = {
+        {"a notched bracket", true, true},
+        {"the same line without end strokes", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CArcPage page;
+        page.staves.entries[0].typicalBlack = 10;
+        test::DrawPedalBracket(page.Plot(), 400, 900, 430, {650}, c.endStrokes, c.endStrokes);
+        const std::vector<CArcheInfo> found = ArcsOnly(page.Search());
+        EXPECT_TRUE(found.empty()) << Describe(found);
+        const CLocMgrLongPedal& pedals = page.localizer.LongPedals();
+        ASSERT_EQ(pedals.GetCount(), c.pedal ? 1 : 0);
+        if (!c.pedal)
+            continue;
+        const auto& line = static_cast<const TLocLongPedalData&>(pedals.GetData(0));
+        EXPECT_EQ(line.stave, 0);
+        EXPECT_NEAR(line.rect.left, 400, 1);
+        EXPECT_NEAR(line.rect.right, 900, 1);
+        ASSERT_EQ(line.steps.size(), 1u);
+        EXPECT_NEAR(line.steps[0], 650, 3);
+    }
 }
 
 // A candidate with both arms reaching beyond its seed, its seed the rows `top` .. `bottom` of [left, right).
