@@ -1233,8 +1233,9 @@ namespace {
 class EditorTablature : public EditorInsert {
 protected:
     EditorTablature()
-        : EditorInsert(0, [](CScoreBuilder& b) { ASSERT_TRUE(b.Staff(0).MakeTablature(nullptr, 6, nullptr, false)); }) {
-    }
+        : EditorInsert(0, [](CScoreBuilder& b) {
+              ASSERT_TRUE(b.Staff(0).ConvertToTablatureWithUndo(nullptr, 6, nullptr, false));
+          }) {}
     // Where a click lands on the string (0 the bottom line) halfway into the bar.
     CPoint OnString(int bar, int string) {
         const CStaffLayout& row = Row();
