@@ -284,9 +284,10 @@ TEST(RecognisedArpeggiosTest, EngravedArpeggiosAndMeasureRepeatsReachTheSavedSco
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);
         const TArpeggioFigures f = MeasureArpeggioPage(p.page, details);
-        std::printf("%-20s arpeggios %d/%d, arpeggios none engraved %d; measure repeats %d/%d, measures marked "
-                    "none engraved %d\n",
-                    p.page, f.found, f.engraved, f.extra, f.repeatsFound, f.repeats, f.repeatsExtra);
+        std::printf(
+            "%-20s arpeggios %d/%d, arpeggios none engraved %d; measure repeats %d/%d, measures marked "
+            "none engraved %d\n",
+            p.page, f.found, f.engraved, f.extra, f.repeatsFound, f.repeats, f.repeatsExtra);
         EXPECT_GT(f.engraved, 0);
         EXPECT_GT(f.repeats, 0);
         EXPECT_GE(f.found, p.leastArpeggios);

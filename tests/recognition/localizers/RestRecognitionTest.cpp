@@ -100,12 +100,13 @@ void Measure(const std::string& name, bool details, TRestFigures& f) {
                 f.wholeAndHalfFound += right ? 1 : 0;
             }
             if (details && !right)
-                std::printf("  %s stave %zu measure %d: %s rest with %d dots at %.0f,%.0f (%.0f,%.0f,%.0f,%.0f), found "
-                            "%s %d dots at %d,%d,%d,%d\n",
-                            name.c_str(), i, rest["measure"].get<int>(), KindName(kind), dots, (x0 + x1) / 2,
-                            (y0 + y1) / 2, x0, y0, x1, y1, match ? KindName(match->kind) : "nothing",
-                            match ? match->dots : 0, match ? match->rect.left : 0, match ? match->rect.top : 0,
-                            match ? match->rect.right : 0, match ? match->rect.bottom : 0);
+                std::printf(
+                    "  %s stave %zu measure %d: %s rest with %d dots at %.0f,%.0f (%.0f,%.0f,%.0f,%.0f), found "
+                    "%s %d dots at %d,%d,%d,%d\n",
+                    name.c_str(), i, rest["measure"].get<int>(), KindName(kind), dots, (x0 + x1) / 2, (y0 + y1) / 2, x0,
+                    y0, x1, y1, match ? KindName(match->kind) : "nothing", match ? match->dots : 0,
+                    match ? match->rect.left : 0, match ? match->rect.top : 0, match ? match->rect.right : 0,
+                    match ? match->rect.bottom : 0);
         }
     }
     for (const TReportedRest& reported : recorder.rests) {
