@@ -138,9 +138,8 @@ TEST(RestRecognitionTest, RestsOfEngravedPagesMatchTheirSource) {
     // percent of measures given a rest where none is engraved. The aim is 98 at 300 dpi and 95 elsewhere for the
     // rests, every whole and half rest, and at most 1 percent of measures. Today's figures are the floors where
     // they stay below it: quarter rests off the stave (above, below, a voice's own) reach the model as a box that
-    // also holds ledger lines or a neighbour and are missed, some sixteenth and thirty-second rests are read as
-    // eighths, at 600 dpi the dots of quarter, half and eighth rests are not given them, and a whole-bar rest is
-    // missed on two staves.
+    // also holds ledger lines or a neighbour and are missed, and some sixteenth and thirty-second rests are read as
+    // eighths or missed.
     const struct {
         const char* label;
         const char* page;
@@ -150,7 +149,7 @@ TEST(RestRecognitionTest, RestsOfEngravedPagesMatchTheirSource) {
     } groups[] = {
         {"300 dpi", "restkinds-300", 93, 100, 1},
         {"200 dpi", "restkinds-200", 93, 100, 1},
-        {"600 dpi", "restkinds-600", 86, 91, 1},
+        {"600 dpi", "restkinds-600", 94, 100, 1},
         {"300 dpi noise", "restkinds-300-noise", 91, 100, 1},
     };
     const bool details = std::getenv("CORV_REST_DETAILS") != nullptr;
