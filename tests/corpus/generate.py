@@ -56,6 +56,7 @@ FAMILIES = {
     "octpiano": 2,  # octave lines over, under and between the staves of piano systems; multi-measure rests
     "longsyms": 1,  # ties, slurs over and under, short and over bars, across line breaks; hairpins under the staff
     "longpiano": 2,  # the same on piano systems, hairpins between the staves, pedal lines with notches
+    "arpeggios": 2,  # arpeggios before chords on one staff and across both; bars repeated by the measure-repeat sign
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -167,6 +168,10 @@ PAGES = [
     ("longpiano-600", "longpiano", 600, "clean"),
     ("longpiano-300-noise", "longpiano", 300, "noise"),
     ("longpiano-300-rot1", "longpiano", 300, "rot1"),
+    ("arpeggios-200", "arpeggios", 200, "clean"),
+    ("arpeggios-300", "arpeggios", 300, "clean"),
+    ("arpeggios-600", "arpeggios", 600, "clean"),
+    ("arpeggios-300-noise", "arpeggios", 300, "noise"),
 ]
 
 # Pages turned by up to 4 degrees either way, of other families than the melody: piano systems, choir systems
@@ -194,6 +199,8 @@ REST_FAMILIES = ("restkinds", "melody", "piano", "choir")
 SPAN_SIGN_FAMILIES = ("octaves", "octpiano")
 # Families whose truth lists their ties, slurs, hairpins and pedal lines.
 LONG_SYMBOL_FAMILIES = ("longsyms", "longpiano")
+# Families whose truth lists their arpeggios and measure-repeat signs.
+ARPEGGIO_FAMILIES = ("arpeggios",)
 
 BROKEN_GAP = 3  # pixels of white cut into every staff line, every BROKEN_STEP pixels
 BROKEN_STEP = 157
@@ -1068,6 +1075,77 @@ def span_signs(ps_path, staves, bars):
     return result
 
 
+# One piece of an arpeggio's wavy line: the glyph scripts.arpeggio, one staff space long, drawn upwards from its
+# origin; an arpeggio is a column of them one staff space apart.
+ARPEGGIO_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+\S+ /scripts\.arpeggio glyphshow")
+ARPEGGIO_WIDTH = 0.6  # staff spaces: the glyph's width in the engraver's font, about
+
+
+def arpeggios_and_repeats(ps_path, staves, bars):
+    """Per staff, its arpeggios and its measure-repeat signs, left to right. An arpeggio is listed on every staff
+    whose chord it stands before: the box of its wavy line (staff-space units, y downwards), the x of the chord's
+    first head on that staff (the heads within three staff spaces right of the line and within its height), the
+    staves of all its chords and the measure. A measure-repeat sign (the engraver's box of its slash, whose source
+    is a "\\repeat percent") lists its box and the measure it fills."""
+    text = open(ps_path, "rb").read()
+
+    def staff_of(y):
+        return min(range(len(staves)), key=lambda k: min(abs(y - line[2]) for line in staves[k]))
+
+    heads = [(float(m.group(1)), -float(m.group(2))) for m in HEAD_RE.finditer(text)]
+    pieces = sorted((float(m.group(1)), -float(m.group(2))) for m in ARPEGGIO_RE.finditer(text))
+    lines = []
+    for x, y in pieces:
+        line = next((ln for ln in lines if abs(ln["x"] - x) < 1e-3 and abs(ln["bottom"] - (y - 1)) < 1e-3), None)
+        if line:
+            line["bottom"] = y
+        else:
+            lines.append({"x": x, "top": y - 1, "bottom": y})
+    result = [{"arpeggios": [], "measureRepeats": []} for _ in staves]
+    for line in lines:
+        box = (line["x"], line["top"], line["x"] + ARPEGGIO_WIDTH, line["bottom"])
+        chord = [(hx, hy) for hx, hy in heads
+                 if line["x"] < hx <= line["x"] + 3 and line["top"] - 0.5 <= hy <= line["bottom"] + 0.5]
+        per = {}
+        for hx, hy in chord:
+            per.setdefault(staff_of(hy), []).append(hx)
+        for i, xs in per.items():
+            first = min(xs)
+            near = [hx for hx in xs if hx - first < 0.5]
+            result[i]["arpeggios"].append({
+                "box": box, "chord": min(near), "staves": sorted(per),
+                "measure": sum(1 for b in bar_starts(bars[i]) if b < min(near))})
+    lines_of = {}
+    for m in SOURCE_RE.finditer(text):
+        path, line_no, col = m.group(5).decode(), int(m.group(6)), int(m.group(7))
+        path = path[2:] if path.startswith("//") else path
+        if path not in lines_of:
+            lines_of[path] = open(path, encoding="utf-8").read().split("\n")
+        if not lines_of[path][line_no - 1][col:].startswith("\\repeat percent"):
+            continue
+        x0, y0, x1, y1 = (float(v) for v in m.groups()[:4])
+        box = (x0, -y1, x1, -y0)
+        i = staff_of((box[1] + box[3]) / 2)
+        result[i]["measureRepeats"].append(
+            {"box": box, "measure": sum(1 for b in bar_starts(bars[i]) if b < (box[0] + box[2]) / 2)})
+    for staff in result:
+        for entries in staff.values():
+            entries.sort(key=lambda d: d["box"][0])
+    return result
+
+
+def truth_arpeggios(per_staff, scale, transform):
+    """Pixel truth of the arpeggios and measure-repeat signs, moved as the page was."""
+    result = []
+    for staff in per_staff:
+        entries = {"arpeggios": truth_boxes([staff["arpeggios"]], scale, transform, ("staves", "measure"))[0],
+                   "measureRepeats": truth_boxes([staff["measureRepeats"]], scale, transform, ("measure",))[0]}
+        for e, d in zip(entries["arpeggios"], staff["arpeggios"]):
+            e["chord"] = round(transform(d["chord"] * scale, (d["box"][1] + d["box"][3]) / 2 * scale)[0], 2)
+        result.append(entries)
+    return result
+
+
 def truth_span_signs(per_staff, scale, transform):
     """Pixel truth of the octave lines, multi-measure rests and jump signs, moved as the page was."""
     result = []
@@ -1393,6 +1471,10 @@ def make_page(name, family, dpi, variant, work, extents):
         per_staff, _ = notes(pdf, staves, bars)
         for staff, entries in zip(staves_truth, truth_long_symbols(long_symbols(pdf, staves, per_staff), scale,
                                                                    transform)):
+            staff.update(entries)
+    if family in ARPEGGIO_FAMILIES:
+        for staff, entries in zip(staves_truth, truth_arpeggios(arpeggios_and_repeats(pdf, staves, bars), scale,
+                                                                transform)):
             staff.update(entries)
     if variant not in ("crop", "side"):
         for staff, entries in zip(staves_truth, truth_clefs(clefs(pdf, staves, bars, extents), scale, transform)):

@@ -52,21 +52,26 @@ int FindDot(const CRleImage& image, const TRect32& window, int smallest, int lar
             y = e;
             if (e - s < smallest || e - s > largest || s < window.top || e > window.bottom)
                 continue;
-            // Measured at its middle row past the window, so that ink reaching into it is no dot.
+            // Measured at its middle row past the window, so that ink reaching into it is no dot. A round dot's
+            // first columns are shorter than its middle: its left edge is where its middle row starts, which may
+            // lie left of the first column tall enough.
             const int middle = (s + e) / 2;
+            int begin = c;
+            while (begin > 0 && c - begin <= largest && image.IsBlack(begin - 1, middle))
+                --begin;
             int end = c;
-            while (end - c <= largest && image.IsBlack(end, middle))
+            while (end - begin <= largest && image.IsBlack(end, middle))
                 ++end;
-            if (end - c < smallest || end - c > largest)
+            if (end - begin < smallest || end - begin > largest)
                 continue;
             int top = s;
             int bottom = e;
-            image.GetColumnRun(middle, (c + end) / 2, top, bottom);
+            image.GetColumnRun(middle, (begin + end) / 2, top, bottom);
             if (bottom - top > largest)
                 continue;
             // A dot stands free: white on both sides and above and below it over its width.
-            if (WhiteOver(image, c - 1, top, c, bottom) && WhiteOver(image, end, top, end + 1, bottom) &&
-                WhiteOver(image, c, top - 1, end, top) && WhiteOver(image, c, bottom, end, bottom + 1))
+            if (WhiteOver(image, begin - 1, top, begin, bottom) && WhiteOver(image, end, top, end + 1, bottom) &&
+                WhiteOver(image, begin, top - 1, end, top) && WhiteOver(image, begin, bottom, end, bottom + 1))
                 return end;
         }
     }

@@ -1,6 +1,7 @@
-// Arpeggios through a whole recognition run: a wavy line drawn in front of a chord of an engraved corpus page is
-// collected by the page's final passes, becomes an arpeggio on that chord and stays in the saved score; corpus
-// pages without arpeggios get none.
+// Arpeggios and measure repeats through a whole recognition run: a wavy line drawn in front of a chord of an
+// engraved corpus page is collected by the page's final passes, becomes an arpeggio on that chord and stays in the
+// saved score; corpus pages without arpeggios get none. On the engraved arpeggio pages the saved score's arpeggios
+// and repeated measures are compared with the engraver's (tests/corpus/README.md).
 
 #include "RecognisedCorpusPage.h"
 #include "base/CDizReadStream.h"
@@ -19,13 +20,17 @@
 #include "symbols/CVerticalEventChunk.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +44,7 @@ struct TScoreArpeggio {
     int chordTop = INT_MAX;
     int chordBottom = INT_MIN;
     bool linked = false;  // part of a chain across staves
+    bool used = false;    // matched with an engraved one
 };
 
 std::vector<TScoreArpeggio> ArpeggiosOf(const CScore& score) {
@@ -130,6 +136,164 @@ TEST(RecognisedArpeggiosTest, AnArpeggioDrawnBeforeAChordReachesTheSavedScore) {
         EXPECT_LT(a.chordTop, 320);
         EXPECT_GT(a.chordBottom, 355);
         EXPECT_FALSE(a.linked) << "the line stays on its stave";
+    }
+}
+
+// The page-wide index of the engraved staff whose lines span y (or lie nearest it), from the page's truth.
+int TruthStaffAt(const nlohmann::json& staves, double y) {
+    int best = -1;
+    double bestDistance = 1e18;
+    for (std::size_t i = 0; i < staves.size(); ++i) {
+        const double top = staves[i]["lines"][0]["y0"].get<double>();
+        const double bottom = staves[i]["lines"][4]["y0"].get<double>();
+        const double distance = y < top ? top - y : y > bottom ? y - bottom : 0;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+// The measure of an engraved staff that x lies in: barlines closer than a staff space end one measure.
+int TruthMeasureAt(const nlohmann::json& staff, double x) {
+    const double space = staff["space"].get<double>();
+    int measure = 0;
+    double previousRight = -1e9;
+    for (const auto& barline : staff["barlines"]) {
+        const double left = barline["x0"].get<double>();
+        if (left - previousRight > space && left < x)
+            ++measure;
+        previousRight = barline["x1"].get<double>();
+    }
+    return measure;
+}
+
+// The (staff, measure) places of the engraved page of the measures the score repeats.
+std::set<std::pair<int, int>> RepeatedMeasuresOf(const CScore& score, const nlohmann::json& staves) {
+    std::set<std::pair<int, int>> found;
+    for (int p = 0; p < score.GetPartCount(); ++p) {
+        const CSystemManager* manager = static_cast<CPart&>(score.GetPart(p)->GetPartObject()).GetSystemManager();
+        if (!manager)
+            continue;
+        for (const CSystem* system : manager->GetSystems())
+            for (const CMeasure* measure : system->GetMeasures()) {
+                if (!measure->IsRepeatLast())
+                    continue;
+                const SourceImageRect& r = measure->GetSourceImageRect();
+                const int staff = TruthStaffAt(staves, (r.top + r.bottom) / 2.0);
+                found.insert(
+                    {staff, TruthMeasureAt(staves[static_cast<std::size_t>(staff)], (r.left + r.right) / 2.0)});
+            }
+    }
+    return found;
+}
+
+struct TArpeggioFigures {
+    int engraved = 0;
+    int found = 0;  // on the right chord of the right staff, linked exactly when the engraved one crosses staves
+    int extra = 0;  // arpeggios of the score that no engraved one explains
+    int repeats = 0;
+    int repeatsFound = 0;
+    int repeatsExtra = 0;
+};
+
+TArpeggioFigures MeasureArpeggioPage(const std::string& name, bool details) {
+    TArpeggioFigures f;
+    CStandaloneScoreDocument document;
+    CScore score;
+    EXPECT_TRUE(test::RecognizeCorpusPage(name + ".tif", score, document));
+    std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
+    const nlohmann::json page = nlohmann::json::parse(in);
+    const auto& staves = page["staves"];
+    std::vector<TScoreArpeggio> arpeggios = SavedArpeggiosOf(score);
+    for (std::size_t i = 0; i < staves.size(); ++i) {
+        const double space = staves[i]["space"].get<double>();
+        for (const auto& engraved : staves[i].value("arpeggios", nlohmann::json::array())) {
+            ++f.engraved;
+            const double chord = engraved["chord"].get<double>();
+            const bool crosses = engraved["staves"].size() > 1;
+            TScoreArpeggio* match = nullptr;
+            for (TScoreArpeggio& a : arpeggios)
+                if (!a.used && a.chordLeft > chord - space && a.chordLeft < chord + space &&
+                    TruthStaffAt(staves, (a.chordTop + a.chordBottom) / 2.0) == static_cast<int>(i)) {
+                    match = &a;
+                    break;
+                }
+            if (match)
+                match->used = true;
+            const bool right = match && match->linked == crosses;
+            f.found += right ? 1 : 0;
+            if (details && !right)
+                std::printf("  %s stave %zu measure %d: arpeggio before the chord at %.0f%s, %s\n", name.c_str(), i,
+                            engraved["measure"].get<int>(), chord, crosses ? " across the staves" : "",
+                            match ? "found without its right link" : "not found");
+        }
+    }
+    for (const TScoreArpeggio& a : arpeggios)
+        if (!a.used) {
+            ++f.extra;
+            if (details)
+                std::printf("  %s: arpeggio on the chord at %d,%d..%d where none is engraved\n", name.c_str(),
+                            a.chordLeft, a.chordTop, a.chordBottom);
+        }
+
+    // Measure repeats, read back from the saved score.
+    CDizWriteStream out;
+    score.Save(out, false);
+    CDizReadStream back(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().end()));
+    CStandaloneScoreDocument reloadedDocument;
+    CScore reloaded;
+    reloaded.SetDocument(&reloadedDocument);
+    EXPECT_EQ(reloaded.LoadFromStream(&reloadedDocument, back), ScoreLoadStatus::Loaded);
+    std::set<std::pair<int, int>> repeated = RepeatedMeasuresOf(reloaded, staves);
+    for (std::size_t i = 0; i < staves.size(); ++i)
+        for (const auto& engraved : staves[i].value("measureRepeats", nlohmann::json::array())) {
+            ++f.repeats;
+            const std::pair<int, int> place{static_cast<int>(i), engraved["measure"].get<int>()};
+            const bool marked = repeated.erase(place) == 1;
+            f.repeatsFound += marked ? 1 : 0;
+            if (details && !marked)
+                std::printf("  %s stave %d measure %d: measure repeat not marked\n", name.c_str(), place.first,
+                            place.second);
+        }
+    f.repeatsExtra = static_cast<int>(repeated.size());
+    if (details)
+        for (const auto& [staff, measure] : repeated)
+            std::printf("  %s stave %d measure %d: marked as a repeat where none is engraved\n", name.c_str(), staff,
+                        measure);
+    return f;
+}
+
+TEST(RecognisedArpeggiosTest, EngravedArpeggiosAndMeasureRepeatsReachTheSavedScore) {
+    // The aim: every engraved arpeggio one arpeggio per staff it crosses, on its chord and chained across the
+    // grand staff, and every repeated measure marked and no other. The floors below are today's figures where
+    // they stay below that (CORV_ARPEGGIO_DETAILS lists what is missed): the short arpeggios of a chord on one
+    // staff are missed, on the noise page also one across the staves, and at 200 dpi no repeat is marked.
+    const struct {
+        const char* page;
+        int leastArpeggios;
+        int leastRepeats;
+    } pages[] = {
+        {"arpeggios-300", 7, 7},
+        {"arpeggios-200", 7, 0},
+        {"arpeggios-600", 7, 7},
+        {"arpeggios-300-noise", 5, 7},
+    };
+    const bool details = std::getenv("CORV_ARPEGGIO_DETAILS") != nullptr;
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        const TArpeggioFigures f = MeasureArpeggioPage(p.page, details);
+        std::printf(
+            "%-20s arpeggios %d/%d, arpeggios none engraved %d; measure repeats %d/%d, measures marked "
+            "none engraved %d\n",
+            p.page, f.found, f.engraved, f.extra, f.repeatsFound, f.repeats, f.repeatsExtra);
+        EXPECT_GT(f.engraved, 0);
+        EXPECT_GT(f.repeats, 0);
+        EXPECT_GE(f.found, p.leastArpeggios);
+        EXPECT_GE(f.repeatsFound, p.leastRepeats);
+        EXPECT_EQ(f.extra, 0);
+        EXPECT_EQ(f.repeatsExtra, 0);
     }
 }
 

@@ -61,6 +61,13 @@ TEST(CLocMgrRestTest, DotsAreCountedWindowByWindowUpToThree) {
         {"a head is too wide for a dot", {{120, 244, 138, 256}}, 0},
         {"ink joined to the rest", {{112, 246, 126, 254}}, 0},
         {"a dot above the window", {{120, 196, 128, 204}}, 0},
+        // A round dot of a fine scan: its edge columns are too short for a dot, its middle columns are not.
+        {"a round dot",
+         {{120, 249, 121, 252}, {121, 247, 122, 254}, {122, 245, 130, 256}, {130, 247, 131, 254}, {131, 249, 132, 252}},
+         1},
+        {"a round dot joined to the rest",
+         {{112, 249, 114, 252}, {114, 247, 115, 254}, {115, 245, 123, 256}, {123, 247, 124, 254}},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

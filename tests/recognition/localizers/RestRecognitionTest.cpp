@@ -100,9 +100,13 @@ void Measure(const std::string& name, bool details, TRestFigures& f) {
                 f.wholeAndHalfFound += right ? 1 : 0;
             }
             if (details && !right)
-                std::printf("  %s stave %zu measure %d: %s rest with %d dots at %.0f,%.0f, found %s %d dots\n",
-                            name.c_str(), i, rest["measure"].get<int>(), KindName(kind), dots, (x0 + x1) / 2,
-                            (y0 + y1) / 2, match ? KindName(match->kind) : "nothing", match ? match->dots : 0);
+                std::printf(
+                    "  %s stave %zu measure %d: %s rest with %d dots at %.0f,%.0f (%.0f,%.0f,%.0f,%.0f), found "
+                    "%s %d dots at %d,%d,%d,%d\n",
+                    name.c_str(), i, rest["measure"].get<int>(), KindName(kind), dots, (x0 + x1) / 2, (y0 + y1) / 2, x0,
+                    y0, x1, y1, match ? KindName(match->kind) : "nothing", match ? match->dots : 0,
+                    match ? match->rect.left : 0, match ? match->rect.top : 0, match ? match->rect.right : 0,
+                    match ? match->rect.bottom : 0);
         }
     }
     for (const TReportedRest& reported : recorder.rests) {
@@ -134,9 +138,8 @@ TEST(RestRecognitionTest, RestsOfEngravedPagesMatchTheirSource) {
     // percent of measures given a rest where none is engraved. The aim is 98 at 300 dpi and 95 elsewhere for the
     // rests, every whole and half rest, and at most 1 percent of measures. Today's figures are the floors where
     // they stay below it: quarter rests off the stave (above, below, a voice's own) reach the model as a box that
-    // also holds ledger lines or a neighbour and are missed, some sixteenth and thirty-second rests are read as
-    // eighths, at 600 dpi the dots of quarter, half and eighth rests are not given them, and a whole-bar rest is
-    // missed on two staves.
+    // also holds ledger lines or a neighbour and are missed, and some sixteenth and thirty-second rests are read as
+    // eighths or missed.
     const struct {
         const char* label;
         const char* page;
@@ -146,7 +149,7 @@ TEST(RestRecognitionTest, RestsOfEngravedPagesMatchTheirSource) {
     } groups[] = {
         {"300 dpi", "restkinds-300", 93, 100, 1},
         {"200 dpi", "restkinds-200", 93, 100, 1},
-        {"600 dpi", "restkinds-600", 86, 91, 1},
+        {"600 dpi", "restkinds-600", 94, 100, 1},
         {"300 dpi noise", "restkinds-300-noise", 91, 100, 1},
     };
     const bool details = std::getenv("CORV_REST_DETAILS") != nullptr;
