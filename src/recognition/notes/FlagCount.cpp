@@ -51,6 +51,13 @@ bool OnStaveLineRow(const TFlagStave& stave, int x, int y) {
     return false;
 }
 
+// Whether row y holds, at column x, a run longer than a flag stroke crosses a row in: a stave or ledger line.
+bool IsLineRow(const CRleImage& image, int x, int y, int lineRun) {
+    int s = 0;
+    int e = 0;
+    return y >= 0 && y < image.Height() && image.GetRowRun(x, y, s, e) == kRunBlack && e - s > lineRun;
+}
+
 TFlagStave FlagStave(const CStaveParams& params) {
     TFlagStave f;
     f.height = std::max(4, params.staveHeight);
@@ -174,6 +181,12 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
                 crossing = true;
                 continue;
             }
+            // A step may also lie on the row just past a line's rows, farther from its middle. A run there that
+            // reaches a stroke's width past the stroke is clipped to that reach: the stroke is followed on its
+            // own width and does not widen onto what the step joins it to.
+            if (e > left + 2 * width + 1 &&
+                (IsLineRow(image, probe, y - 1, lineRun) || IsLineRow(image, probe, y + 1, lineRun)))
+                e = left + 2 * width + 1;
             found = true;
             break;
         }
