@@ -234,13 +234,25 @@ int NextFlag(const CRleImage& image, const TRect32& stem, int top, const std::ve
 void CleanExtentProfile(std::vector<int>& p, int limit, bool clean) {
     const int n = static_cast<int>(p.size());
     auto at = [&](int i) -> int& { return p[static_cast<std::size_t>(i)]; };
+    bool pastLine = false;  // the entry before was above the limit: a line across the stem
     for (int i = 0; i < n; ++i) {
-        if (at(i) > limit)
+        const bool line = at(i) > limit;
+        if (line)
             at(i) = -1;
         if (i + 1 < n && at(i) >= 0 && std::abs(at(i + 1) - at(i)) > kMaxProfileStep) {
+            // Right past a line, an entry reaching farther than the next by such a jump is the line's ragged edge
+            // (a step of it on a page turned straight), not the root the next entry measures.
+            if (pastLine && at(i) > at(i + 1)) {
+                at(i) = -1;
+                pastLine = false;
+                continue;
+            }
+            pastLine = at(i + 1) > limit;
             at(i + 1) = -1;
             ++i;
+            continue;
         }
+        pastLine = line;
     }
     if (clean) {
         for (int i = 1; i + 1 < n; ++i)

@@ -124,6 +124,7 @@ TEST(FlagCountTest, WidthProfileIsCleanedAndFilledIn) {
         {"a jump where a stroke leaves the stem", {4, 6, 8, 1, 1, 1}, 16, {4, 6, 8, 5, 1, 1}},
         {"a head at the end", {1, 1, 1, 20, 20}, 16, {1, 1, 1, 1, 1}},
         {"nothing valid", {30, 30, 30}, 16, {0, 0, 0}},
+        {"a line's ragged edge before a flag's root", {4, 30, 30, 16, 7, 7, 0}, 16, {4, 4, 5, 6, 7, 7, 4}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
