@@ -51,6 +51,13 @@ bool OnStaveLineRow(const TFlagStave& stave, int x, int y) {
     return false;
 }
 
+// Whether row y holds, at column x, a run longer than a flag stroke crosses a row in: a stave or ledger line.
+bool IsLineRow(const CRleImage& image, int x, int y, int lineRun) {
+    int s = 0;
+    int e = 0;
+    return y >= 0 && y < image.Height() && image.GetRowRun(x, y, s, e) == kRunBlack && e - s > lineRun;
+}
+
 TFlagStave FlagStave(const CStaveParams& params) {
     TFlagStave f;
     f.height = std::max(4, params.staveHeight);
@@ -174,6 +181,12 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
                 crossing = true;
                 continue;
             }
+            // A step may also lie on the row just past a line's rows, farther from its middle. A run there that
+            // reaches a stroke's width past the stroke is clipped to that reach: the stroke is followed on its
+            // own width and does not widen onto what the step joins it to.
+            if (e > left + 2 * width + 1 &&
+                (IsLineRow(image, probe, y - 1, lineRun) || IsLineRow(image, probe, y + 1, lineRun)))
+                e = left + 2 * width + 1;
             found = true;
             break;
         }
@@ -221,13 +234,25 @@ int NextFlag(const CRleImage& image, const TRect32& stem, int top, const std::ve
 void CleanExtentProfile(std::vector<int>& p, int limit, bool clean) {
     const int n = static_cast<int>(p.size());
     auto at = [&](int i) -> int& { return p[static_cast<std::size_t>(i)]; };
+    bool pastLine = false;  // the entry before was above the limit: a line across the stem
     for (int i = 0; i < n; ++i) {
-        if (at(i) > limit)
+        const bool line = at(i) > limit;
+        if (line)
             at(i) = -1;
         if (i + 1 < n && at(i) >= 0 && std::abs(at(i + 1) - at(i)) > kMaxProfileStep) {
+            // Right past a line, an entry reaching farther than the next by such a jump is the line's ragged edge
+            // (a step of it on a page turned straight), not the root the next entry measures.
+            if (pastLine && at(i) > at(i + 1)) {
+                at(i) = -1;
+                pastLine = false;
+                continue;
+            }
+            pastLine = at(i + 1) > limit;
             at(i + 1) = -1;
             ++i;
+            continue;
         }
+        pastLine = line;
     }
     if (clean) {
         for (int i = 1; i + 1 < n; ++i)

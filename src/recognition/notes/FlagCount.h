@@ -25,7 +25,8 @@ int CountFlags(const CRleImage& image, const TRect32& stem, const TRect32& heads
                const CStaveParams& params);
 
 // The cleaning of a width profile before its peaks are read: entries above `limit`, and an entry that jumps by
-// more than five from the one before it, become invalid (-1); with `clean`, an entry next to an invalid one goes
+// more than five from the one before it, become invalid (-1), but right past an entry above `limit` an entry that
+// drops by such a jump to the next goes itself; with `clean`, an entry next to an invalid one goes
 // too when its other neighbour is invalid or under two thirds of it (a forward pass, then a backward one); every
 // invalid entry is then filled in linearly between the valid entries around it (0 before the first and after the
 // last), truncating towards zero.

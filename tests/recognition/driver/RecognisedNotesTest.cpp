@@ -434,12 +434,15 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
 // dot's outline reaches a pixel past its middle row and column and is still a dot (else the dots of half notes on
 // the piano and melody pages were lost at most angles). A stave line crosses such a page's rows in steps, and a
 // flag's trace passes over a step of it that joins the flag to the barline beside it (else a flag was lost and the
-// note read with fewer flags than engraved).
+// note read with fewer flags than engraved); on the row just past a line, a step joining the flag's tail to the
+// barline or to the next flag is cut to the tail's width (else the rhythm page turned by 1 degree read a 16th as
+// an eighth and an eighth as a quarter). A step of a line beside the stem reads as a wide entry of the stem's width
+// profile right past the line; it is dropped itself, and the flag root below it is kept (else a 64th on the page
+// turned by 1.5 degrees counterclockwise was read as a 32nd).
 TEST(RecognisedNotesTest, NotesOfTurnedPagesPerAngle) {
     constexpr double kAim = 97;
     const std::map<std::string, double> shortOfTheAim = {
-        {"rhythms-300-rot1", 95.9},
-        {"rhythms-300-rot-1.5", 95.1},
+        {"rhythms-300-rot-1.5", 96.7},
     };
     const struct {
         const char* family;

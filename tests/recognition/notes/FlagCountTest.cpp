@@ -124,6 +124,7 @@ TEST(FlagCountTest, WidthProfileIsCleanedAndFilledIn) {
         {"a jump where a stroke leaves the stem", {4, 6, 8, 1, 1, 1}, 16, {4, 6, 8, 5, 1, 1}},
         {"a head at the end", {1, 1, 1, 20, 20}, 16, {1, 1, 1, 1, 1}},
         {"nothing valid", {30, 30, 30}, 16, {0, 0, 0}},
+        {"a line's ragged edge before a flag's root", {4, 30, 30, 16, 7, 7, 0}, 16, {4, 4, 5, 6, 7, 7, 4}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,6 +170,33 @@ TEST(FlagCountTest, AFlagTailJoinedToABarlineByAStepOfALineIsTraced) {
     page.Fill(135, 60, 140, 220);                                     // a barline running on below the stem
     page.Fill(118, 79, 138, 80);  // the stave line at y 80: a step of it on row 79, the rest below
     page.Fill(40, 80, 200, 82);
+    const CRleImage image = test::BuildImage(page);
+    TStaveEntry entry = test::StaveEntry(20, 220, 0);
+    for (TStaveSample& sample : entry.samples)
+        for (int j = 0; j < 5; ++j)
+            sample.y[static_cast<std::size_t>(j)] = 60 + 20 * j;
+    entry.typicalBlack = 15;
+    CStaveParams params;
+    params.staveHeight = 80;
+    params.entry = &entry;
+    TRect32 box;
+    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+}
+
+// The step of a stave line may lie on the row just past the line's rows, farther from its middle than the line is
+// thick. There it joins a flag's tail, as it crosses the line, to the barline beside it: the trace keeps the
+// stroke on the tail's own width and goes on along it, instead of widening onto the barline and following it away
+// past the stem's end.
+TEST(FlagCountTest, AFlagTailJoinedToABarlineByAStepBesideALineIsTraced) {
+    test::CTestBitmap page(240, 240);
+    page.Fill(100, 40, 103, 140);  // an up stem
+    for (int y = 40; y <= 50; ++y)
+        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    for (int y = 51; y < 90; ++y)
+        page.Fill(108 + (y - 50) / 2, y, 113 + (y - 50) / 2, y + 1);  // its tail, down and to the right
+    page.Fill(135, 60, 140, 220);                                     // a barline running on below the stem
+    page.Fill(40, 80, 200, 82);                                       // the stave line at y 80
+    page.Fill(124, 82, 138, 83);  // a step of it on row 82, joining the tail to the barline
     const CRleImage image = test::BuildImage(page);
     TStaveEntry entry = test::StaveEntry(20, 220, 0);
     for (TStaveSample& sample : entry.samples)
