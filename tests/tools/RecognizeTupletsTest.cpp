@@ -45,8 +45,8 @@ struct TSavedTuplet {
     int actual = 0;
     int normal = 0;
     int members = 0;
-    std::int32_t played = 0;   // the members' durations as played
-    std::int32_t written = 0;  // as written
+    std::int32_t played = 0;   // the members' lengths, their tuplet's share taken
+    std::int32_t written = 0;  // their note values as printed
 };
 
 std::vector<TSavedTuplet> Saved(const std::filesystem::path& diz) {
@@ -68,8 +68,8 @@ std::vector<TSavedTuplet> Saved(const std::filesystem::path& diz) {
                     TSavedTuplet t{tuplet->GetActualCount(), tuplet->GetNormalCount(),
                                    static_cast<int>(tuplet->GetMembers().size()), 0, 0};
                     for (const CDurationChunk* member : tuplet->GetMembers()) {
-                        t.played += member->GetDuration(false);
-                        t.written += member->GetDuration(true);
+                        t.played += member->GetDuration(true);
+                        t.written += CDurationChunk::CodeTicks(member->GetDurationCode());
                     }
                     tuplets.push_back(t);
                 }
@@ -88,8 +88,11 @@ TEST(RecognizeTupletsTest, TupletsOfTheEngravedPageReachTheWrittenDocument) {
     for (const TSavedTuplet& t : saved) {
         ASSERT_GT(t.actual, 0);
         EXPECT_GT(t.members, 0);
-        // Every member plays its share: actual notes in the time of normal ones.
-        EXPECT_EQ(static_cast<std::int64_t>(t.played) * t.actual, static_cast<std::int64_t>(t.written) * t.normal);
+        // Every member plays its share: actual notes in the time of normal ones (each member's length rounded to a
+        // whole tick).
+        EXPECT_NEAR(static_cast<double>(t.played) * t.actual, static_cast<double>(t.written) * t.normal,
+                    static_cast<double>(t.members) * t.actual)
+            << t.members << " members of a tuplet of " << t.actual;
         whole += t.members == t.actual;
     }
     EXPECT_GE(whole, 10);

@@ -68,6 +68,8 @@ void CLongSymbolLocalizer::Localize(const CRleImage& image, const TSystemTable& 
             ScanStaveRegion(StaveRegion(i));
         }
         PruneArcs();
+        if (m_tupletsOn)
+            CompleteHalfTuplets();
     } catch (...) {
         // A page that ends here keeps no half-searched candidates.
         RemoveAll();

@@ -198,6 +198,9 @@ public:
     void MeasureHook(int x1, int x2, int y, int& length, bool& down) const;
     // Pairs a stored half with a new one when they face each other and the number between them reads.
     bool CombineHalves(CTuplet& stored, const CTuplet& half, int& number, TRect32& numberBox);
+    // After the stave loop: a half whose other half has no hook is completed by the next long run beside it when
+    // the number between them reads. A completed half masks arcs but is not handed over.
+    void CompleteHalfTuplets();
     // An arc whose apex carries a number is a curved tuplet bracket: true stores it as a tuplet and drops the arc.
     bool ArcAsTupletBracket(const CArcheInfo& arc);
     bool IsDuplicateTuplet(std::size_t i) const;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace corv {
 
@@ -445,6 +446,72 @@ bool CLongSymbolLocalizer::CombineHalves(CTuplet& stored, const CTuplet& half, i
     return false;
 }
 
+void CLongSymbolLocalizer::CompleteHalfTuplets() {
+    for (CTuplet& t : m_tuplets) {
+        if (t.IsComplete() || (!t.HasLeft() && !t.HasRight()))
+            continue;
+        if (t.stave < 0 || t.stave >= static_cast<int>(m_staves.size()) ||
+            !m_staves[static_cast<std::size_t>(t.stave)].valid)
+            continue;
+        SelectStave(t.stave);
+        const int T = F().T;
+        const bool fromLeft = t.HasLeft();
+        const TRect32 part = fromLeft ? t.left : t.right;
+        for (int y = std::max(0, part.top); y < std::min(part.bottom, m_image->Height()); ++y) {
+            // The first run longer than a head width beyond the half, within 10 head widths of it.
+            std::optional<TRect32> candidate;
+            if (fromLeft) {
+                for (int x = part.right + 1; x < m_image->Width();) {
+                    int start = 0;
+                    int end = 0;
+                    const int kind = m_image->GetRowRun(x, y, start, end);
+                    if (end <= x || start > part.right + 10 * T)
+                        break;
+                    if (kind == kRunBlack && end - start > T) {
+                        candidate = TRect32{start, y, end, y};
+                        break;
+                    }
+                    x = end;
+                }
+            } else {
+                for (int x = part.left - 1; x >= 0;) {
+                    int start = 0;
+                    int end = 0;
+                    const int kind = m_image->GetRowRun(x, y, start, end);
+                    if (end < part.left - 10 * T)
+                        break;
+                    if (kind == kRunBlack && end - start > T) {
+                        candidate = TRect32{start, y, end, y};
+                        break;
+                    }
+                    if (start <= 0)
+                        break;
+                    x = start - 1;
+                }
+            }
+            if (!candidate)
+                continue;
+            int topRow = candidate->top;
+            RefineLine(*candidate, false, topRow);
+            const int width = fromLeft ? candidate->left - 1 - part.right : part.left - candidate->right - 1;
+            const TRect32 numberBox = t.GetNumberBox(width);
+            if (IsRectEmpty32(numberBox))
+                break;
+            TRect32 digit{};
+            const int number = ReadNumber(digit, numberBox);
+            if (number < 0)
+                continue;
+            if (fromLeft)
+                t.SetRightPart({candidate->left - 1, part.top, candidate->right, part.bottom});
+            else
+                t.SetLeftPart({candidate->left, part.top, candidate->right, part.bottom});
+            t.number = number < 2 ? 3 : number;
+            t.numberBox = digit;
+            break;
+        }
+    }
+}
+
 bool CLongSymbolLocalizer::ArcAsTupletBracket(const CArcheInfo& arc) {
     const TStaveFigures& f = F();
     const TRect32& b = arc.bounds;
@@ -472,6 +539,12 @@ bool CLongSymbolLocalizer::ArcAsTupletBracket(const CArcheInfo& arc) {
     if (number < 0)
         return false;
     if (arc.stave < 0 || arc.stave >= static_cast<int>(m_staves.size()))
+        return false;
+    // A curved bracket's number stands beyond the stave's outer line on the curve's side; what reads as a digit
+    // between the lines is a note's stem and head under a slur.
+    const TStaveFigures& own = m_staves[static_cast<std::size_t>(arc.stave)];
+    const int xm = CentreX(digit);
+    if (arc.under ? digit.top <= own.Bottom(xm) : digit.bottom >= own.Top(xm))
         return false;
     CTuplet tuplet;
     tuplet.direction = direction;

@@ -172,7 +172,7 @@ TEST(TupletCorpusTest, TupletsOfEngravedPagesReachTheirNotes) {
 
 // Beamed groups, chords and plain notes without tuplets give none.
 TEST(TupletCorpusTest, PagesWithoutTupletsGetNone) {
-    for (const char* name : {"melody-300", "rhythms-300", "piano-300"}) {
+    for (const char* name : {"melody-300", "rhythms-300", "piano-300", "longsyms-300-rot1", "longpiano-300-rot1"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Measure(name).extra, 0);
     }
