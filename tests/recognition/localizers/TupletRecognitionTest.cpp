@@ -4,6 +4,7 @@
 // over the top line moved once), the bracket rules (stems across the line, hook lengths, halves paired by the
 // number between them) and what is handed over.
 
+#include "CRecordingHandOver.h"
 #include "TestPages.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/localizers/CLongSymbolLocalizer.h"
@@ -15,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -302,6 +304,66 @@ TEST(TupletBracketTest, HalvesFarApartOrWithoutANumberStayHalves) {
         // An unpaired half masks no arc and reaches no score.
         EXPECT_FALSE(search.localizer.LongSymbols().IsInTupletBox({420, 232, 460, 236}));
     }
+}
+
+class CTupletHandOver : public test::CRecordingHandOver {
+public:
+    void AddTuplet(int, const TRect32& rect, int number) override { handed.push_back({rect.left, number}); }
+    std::vector<std::pair<int, int>> handed;  // left edge and number, in the order handed over
+};
+
+CTuplet Complete(int left, int right, int number, int origin, int direction = -1) {
+    CTuplet t;
+    t.direction = direction;
+    t.SetLeftPart({left, 230, left + 40, 244});
+    t.SetRightPart({right - 40, 230, right, 244});
+    t.number = number;
+    t.numberBox = {(left + right) / 2 - 7, 224, (left + right) / 2 + 7, 250};
+    t.origin = origin;
+    return t;
+}
+
+TEST(TupletHandOverTest, BracketsGoFirstThenBeamNumbersThenCurvesAndDuplicatesStayBehind) {
+    CTupletPage page;
+    CPageLocalizer localizer;
+    CLongSymbolLocalizer& search = localizer.LongSymbols();
+    search.SetUpPage(page.Image(), {page.Figures()});
+    search.AddTupletCandidate(Complete(900, 1100, 5, CTuplet::kFromCurve));
+    search.AddTupletCandidate(Complete(600, 800, 3, CTuplet::kFromBeam));
+    search.AddTupletCandidate(Complete(300, 500, 6, CTuplet::kFromSeedRun));
+    // A beam number over the bracket's number, and a curve over the beam number: both found twice.
+    search.AddTupletCandidate(Complete(310, 490, 3, CTuplet::kFromBeam));
+    search.AddTupletCandidate(Complete(610, 790, 3, CTuplet::kFromCurve));
+    // A half and a completed half (origin 3) are never handed over, and a curve under a stored half stays too.
+    CTuplet half;
+    half.direction = -1;
+    half.SetLeftPart({1200, 230, 1260, 244});
+    search.AddTupletCandidate(half);
+    CTuplet completed = Complete(1300, 1450, 3, CTuplet::kHalf);
+    search.AddTupletCandidate(completed);
+    search.AddTupletCandidate(Complete(1300, 1450, 3, CTuplet::kFromCurve));
+    // Below the notes, the same place: another direction, so no duplicate.
+    search.AddTupletCandidate(Complete(300, 500, 3, CTuplet::kFromBeam, 1));
+    CTupletHandOver builder;
+    search.MakeScoreObjects(builder, 0);
+    const std::vector<std::pair<int, int>> expected = {{300, 6}, {600, 3}, {300, 3}, {900, 5}};
+    EXPECT_EQ(builder.handed, expected);
+}
+
+TEST(TupletHandOverTest, WithTheTupletsOptionOffNoBracketIsSearchedOrRead) {
+    CTupletPage page;
+    CPageLocalizer localizer;
+    CLongSymbolLocalizer& search = localizer.LongSymbols();
+    search.SetTupletsOption(false);
+    // Off, the seed-run search makes no bracket of a drawn one and reads no number.
+    DrawBracket(page, {400, 700, 230, 14, 14, 40});
+    page.Blob({543, 224, 557, 250}, "3");
+    search.RemoveAll();
+    search.SetUpPage(page.Image(), {page.Figures()});
+    search.SetWordReader(page.Reader());
+    search.ScanStaveRegion(search.StaveRegion(0));
+    EXPECT_TRUE(search.Tuplets().empty());
+    EXPECT_TRUE(page.read.empty());
 }
 
 }  // namespace
