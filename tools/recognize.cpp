@@ -1,8 +1,8 @@
 // recognize: turns page images of printed music into a score document. Takes one or more images (TIFF, also
 // multi-page, BMP, PDF), recognises every page on all processors and writes a DIZ document beside the first
 // input, then prints a short report (what the score holds: systems, staves, clefs, signatures, notes, beams,
-// dynamics and pedal marks, slurs, ties and hairpins). A progress line per page goes to the terminal. With --notes the
-// report goes on with every note of the score, one line each.
+// dynamics and pedal marks, slurs, ties, hairpins and tuplets). A progress line per page goes to the terminal. With
+// --notes the report goes on with every note of the score, one line each.
 //
 //   recognize [--workers N] [--notes] [--rescale yes|no] PAGE...
 //
@@ -37,6 +37,7 @@
 #include "spans/CLongPedalChunkData.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTieChunkData.h"
+#include "spans/CTupletChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
@@ -292,6 +293,7 @@ int main(int argc, char** argv) {
     int slurs = 0;
     int ties = 0;
     int hairpins = 0;
+    int tuplets = 0;
     int rests = 0;
     int octaveLines = 0;
     int multiRests = 0;
@@ -308,6 +310,7 @@ int main(int argc, char** argv) {
                 slurs += dynamic_cast<const CSlurChunkData*>(data) != nullptr;
                 ties += dynamic_cast<const CTieChunkData*>(data) != nullptr;
                 hairpins += dynamic_cast<const CHairpinChunkData*>(data) != nullptr;
+                tuplets += dynamic_cast<const CTupletChunkData*>(data) != nullptr;
                 octaveLines += dynamic_cast<const CAll8ChunkData*>(data) != nullptr;
             }
         }
@@ -335,7 +338,7 @@ int main(int argc, char** argv) {
     std::printf("chords %d, notes %d, beams %d, pedal lines %d, accidentals %d\n", chords, notes, beams, pedalLines,
                 accidentals);
     std::printf("dynamics %d, pedal marks %d\n", kinds[kDynamicKind], kinds[kPedalKind]);
-    std::printf("slurs %d, ties %d, hairpins %d\n", slurs, ties, hairpins);
+    std::printf("slurs %d, ties %d, hairpins %d, tuplets %d\n", slurs, ties, hairpins, tuplets);
     std::printf("rests %d\n", rests);
     std::printf("octave lines %d, multi-measure rests %d, segno and coda signs %d\n", octaveLines, multiRests, jumps);
     if (listNotes) {

@@ -54,6 +54,7 @@ FAMILIES = {
     "spans": 3,  # three-staff keyboard systems with chords whose one stem joins heads on all three staves
     "octaves": 1,  # 8va and 8vb lines short and across line breaks, with and without hooks; multi-measure rests; segno, coda
     "octpiano": 2,  # octave lines over, under and between the staves of piano systems; multi-measure rests
+    "tuplets": 1,  # triplets over and under beams and brackets, curved and one-hooked brackets, 5, 6 and 10
     "longsyms": 1,  # ties, slurs over and under, short and over bars, across line breaks; hairpins under the staff
     "longpiano": 2,  # the same on piano systems, hairpins between the staves, pedal lines with notches
     "arpeggios": 2,  # arpeggios before chords on one staff and across both; bars repeated by the measure-repeat sign
@@ -163,6 +164,10 @@ PAGES = [
     ("longsyms-300-noise", "longsyms", 300, "noise"),
     ("longsyms-300-rot1", "longsyms", 300, "rot1"),
     ("longsyms-300-rot-1", "longsyms", 300, "rot-1"),
+    ("tuplets-200", "tuplets", 200, "clean"),
+    ("tuplets-300", "tuplets", 300, "clean"),
+    ("tuplets-600", "tuplets", 600, "clean"),
+    ("tuplets-300-noise", "tuplets", 300, "noise"),
     ("longpiano-200", "longpiano", 200, "clean"),
     ("longpiano-300", "longpiano", 300, "clean"),
     ("longpiano-600", "longpiano", 600, "clean"),
@@ -182,7 +187,7 @@ PAGES += [("%s-300-rot%s%s" % (family, sign, turn), family, 300, "rot%s%s" % (si
 
 # Families whose truth lists their notes.
 NOTE_FAMILIES = ("melody", "piano", "marks", "rhythms", "keystreble", "keysbass", "keysalto", "keystenor",
-                 "graces", "stemless", "meters", "longsyms", "longpiano")
+                 "graces", "stemless", "meters", "longsyms", "longpiano", "tuplets")
 # Families whose truth lists their grace notes.
 GRACE_FAMILIES = ("graces",)
 # Families whose truth lists their key signatures and the accidentals of their notes.
@@ -201,6 +206,8 @@ SPAN_SIGN_FAMILIES = ("octaves", "octpiano")
 LONG_SYMBOL_FAMILIES = ("longsyms", "longpiano")
 # Families whose truth lists their arpeggios and measure-repeat signs.
 ARPEGGIO_FAMILIES = ("arpeggios",)
+# Families whose truth lists their tuplets.
+TUPLET_FAMILIES = ("tuplets",)
 
 BROKEN_GAP = 3  # pixels of white cut into every staff line, every BROKEN_STEP pixels
 BROKEN_STEP = 157
@@ -1302,6 +1309,95 @@ def truth_long_symbols(per_staff, scale, transform):
     return result
 
 
+# A sign's source link: its box, then the place in the source that made it.
+LINK_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) \(textedit:([^:)]*):(\d+):(\d+):\d+\) mark_URI")
+DIGIT_GLYPHS = {b"zero": 0, b"one": 1, b"two": 2, b"three": 3, b"four": 4, b"five": 5, b"six": 6, b"seven": 7,
+                b"eight": 8, b"nine": 9}
+
+
+def tuplets(ps_path, staves, per_staff):
+    """Per staff, its tuplets left to right: the number the source gives (checked against the digits printed), the
+    box of the printed number, the bracket's box when one is drawn, its kind ("bracket" for a straight bracket,
+    "curved" for a slur-like one, "beam" for a number alone over or under a beamed group), whether it stands above
+    the notes, and its first and last note (the heads under the bracket; for a number alone, the heads of the beam
+    group whose stem is nearest the number). A tuplet belongs to the staff whose nearest line is nearest its
+    number."""
+    text = open(ps_path, "rb").read()
+    lines_of = {}
+    found = {}
+    for m in LINK_RE.finditer(text):
+        path, line, col = m.group(5).decode(), int(m.group(6)), int(m.group(7))
+        path = path[2:] if path.startswith("//") else path
+        if path not in lines_of:
+            lines_of[path] = open(path, encoding="utf-8").read().split("\n")
+        source = re.match(r"\\tuplet (\d+)/", lines_of[path][line - 1][col:])
+        if not source:
+            continue
+        x0, y0, x1, y1 = (float(v) for v in m.groups()[:4])
+        box = (x0, -y1, x1, -y0)
+        entry = found.setdefault((path, line, col), {"number": int(source.group(1)), "box": None, "bracket": None,
+                                                     "kind": "beam"})
+        after = text[m.end():m.end() + 400]
+        glyphs = re.match(rb"\s+-?[\d.]+ -?[\d.]+ moveto\s+(?:-?[\d.]+ -?[\d.]+ moveto\s+)?/\S+ [\d.]+ output-scale "
+                          rb"div selectfont\s+((?:[\d.]+ [\d.]+ [\d.]+ /\w+\s+)+)\d+ print_glyphs", after)
+        if glyphs:
+            # print_glyphs takes its glyphs from the stack, the last listed first.
+            digits = [DIGIT_GLYPHS[g] for g in reversed(re.findall(rb"/(\w+)", glyphs.group(1)))]
+            printed = int("".join(str(d) for d in digits))
+            if printed != entry["number"]:
+                raise SystemExit("tuplet number %d printed as %d in %s" % (entry["number"], printed, ps_path))
+            entry["box"] = box
+        else:
+            entry["bracket"] = box
+            entry["kind"] = "bracket" if re.match(rb"\s+-?[\d.]+ -?[\d.]+ moveto\s+[^\n]*draw_line", after) \
+                else "curved"
+
+    def staff_of(y):
+        return min(range(len(staves)), key=lambda k: min(abs(y - staves[k][0][2]), abs(y - staves[k][-1][2])))
+
+    result = [[] for _ in staves]
+    for entry in found.values():
+        if entry["box"] is None:
+            raise SystemExit("tuplet without its number in %s" % ps_path)
+        nx, ny = (entry["box"][0] + entry["box"][2]) / 2, (entry["box"][1] + entry["box"][3]) / 2
+        i = staff_of(ny)
+        heads = per_staff[i]
+        if entry["bracket"] is not None:
+            b = entry["bracket"]
+            under = [n for n in heads if b[0] - 0.3 <= n["x"] <= b[2] + 0.3]
+        else:
+            stemmed = [n for n in heads if n["stem"] and n["group"] >= 0]
+            nearest = min(stemmed, key=lambda n: abs((n["stem"]["x0"] + n["stem"]["x1"]) / 2 - nx))
+            under = [n for n in heads if n["stem"] and n["group"] == nearest["group"]]
+        under.sort(key=lambda n: n["x"])
+        result[i].append({"number": entry["number"], "box": entry["box"], "bracket": entry["bracket"],
+                          "kind": entry["kind"], "above": ny < (staves[i][0][2] + staves[i][-1][2]) / 2,
+                          "first": under[0], "last": under[-1]})
+    for staff in result:
+        staff.sort(key=lambda t: t["box"][0])
+    return result
+
+
+def truth_tuplets(per_staff, scale, transform):
+    """Pixel truth of the tuplets, moved as the page was: the number's box, the bracket's box (null when none) and
+    the centre of the first and last head."""
+    def head(n):
+        x, y = transform(n["x"] * scale, n["y"] * scale)
+        return {"x": round(x, 2), "y": round(y - 0.5, 2), "position": n["position"]}
+
+    result = []
+    for staff in per_staff:
+        entries = []
+        for t in staff:
+            e = {"number": t["number"], "kind": t["kind"], "above": t["above"]}
+            e.update(pixel_box(t["box"], scale, transform))
+            e["bracket"] = None if t["bracket"] is None else pixel_box(t["bracket"], scale, transform)
+            e["first"], e["last"] = head(t["first"]), head(t["last"])
+            entries.append(e)
+        result.append(entries)
+    return result
+
+
 def rasterise(pdf, dpi, gray, out):
     if gray:
         run("gs", "-q", "-sDEVICE=pnggray", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4", "-r%d" % dpi,
@@ -1476,6 +1572,10 @@ def make_page(name, family, dpi, variant, work, extents):
         for staff, entries in zip(staves_truth, truth_arpeggios(arpeggios_and_repeats(pdf, staves, bars), scale,
                                                                 transform)):
             staff.update(entries)
+    if family in TUPLET_FAMILIES:
+        per_staff, _ = notes(pdf, staves, bars)
+        for staff, entries in zip(staves_truth, truth_tuplets(tuplets(pdf, staves, per_staff), scale, transform)):
+            staff["tuplets"] = entries
     if variant not in ("crop", "side"):
         for staff, entries in zip(staves_truth, truth_clefs(clefs(pdf, staves, bars, extents), scale, transform)):
             staff["clefs"] = entries

@@ -30,6 +30,7 @@
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "spans/CTieChunkData.h"
+#include "spans/CTupletChunkData.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"
@@ -194,10 +195,10 @@ json AnchorPlace(const CMeasureChunk* anchor, const CSystemManager& manager) {
     return {{"system", manager.IndexOfSystem(measure->GetSystem())}, {"position", anchor->GetPosition()}};
 }
 
-// The staff's spanning markings (beams, pedal lines, hairpins, slurs, octave lines): kind and how many stems, steps
-// or ends they join; an octave line also its kind ("8va" or "8vb"); every marking but a beam the places of its first
-// and last anchor (for a slur its first and last note); a hairpin its kind ("crescendo" or "diminuendo"); a pedal
-// line the places of its steps.
+// The staff's spanning markings (beams, pedal lines, hairpins, slurs, octave lines, tuplets): kind and how many stems,
+// steps or ends they join; an octave line also its kind ("8va" or "8vb"); every marking but a beam the places of its
+// first and last anchor (for a slur its first and last note); a hairpin its kind ("crescendo" or "diminuendo"); a pedal
+// line the places of its steps; a tuplet its number (the first and last anchor are its first and last note).
 json Markings(const CStaff& staff, const CSystemManager& manager) {
     json markings = json::array();
     for (const CLongChunkData* data : staff.GetSpanningData()) {
@@ -214,6 +215,8 @@ json Markings(const CStaff& staff, const CSystemManager& manager) {
         }
         if (const auto* octave = dynamic_cast<const CAll8ChunkData*>(data))
             marking["octave"] = octave->GetSubtype() == CAll8ChunkData::kOttavaAlta ? "8va" : "8vb";
+        if (const auto* tuplet = dynamic_cast<const CTupletChunkData*>(data))
+            marking["tuplet"] = tuplet->GetActualCount();
         if (const auto* hairpin = dynamic_cast<const CHairpinChunkData*>(data))
             marking["hairpin"] = hairpin->GetSubtype() == CDynamicsChunkData::kDiminuendo ? "diminuendo" : "crescendo";
         if (const auto* line = dynamic_cast<const CLongPedalChunkData*>(data)) {

@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,34 @@ BENCHMARK_CAPTURE(RecognizePageToScore, sparse_300dpi, "melody-300")->Unit(bench
 BENCHMARK_CAPTURE(RecognizePageToScore, piano_300dpi, "piano-300")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RecognizePageToScore, dense_600dpi, "piano-600")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RecognizePageToScore, sparse_600dpi, "melody-600")->Unit(benchmark::kMillisecond);
+
+// The whole page road on the tuplets page, where every beamed group and bracket has its number read: the text
+// recogniser's calls per page (one per box read) are counted.
+void TupletPageToScore(benchmark::State& state, const char* name) {
+    const std::string path = std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif";
+    CGear gear;
+    gear.LoadPage(path, 1, nullptr);
+    CPageRecognizer recognizer;
+    CSignStage stage;
+    recognizer.SetSignStage(&stage);
+    stage.Localizer().LongSymbols().ClearNumberReadings();
+    std::int64_t pages = 0;
+    for (auto _ : state) {
+        CScore score;
+        CScoreBuilder builder(score, true);
+        builder.AddPart();
+        recognizer.SetScoreBuilder(&builder, path, 1);
+        recognizer.RecognizePage(*gear.Image(), false);
+        recognizer.SetScoreBuilder(nullptr);
+        builder.ClosePart();
+        ++pages;
+    }
+    state.counters["number readings per page"] =
+        pages > 0 ? static_cast<double>(stage.Localizer().LongSymbols().NumberReadings()) / pages : 0;
+}
+
+BENCHMARK_CAPTURE(TupletPageToScore, tuplets_300dpi, "tuplets-300")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TupletPageToScore, tuplets_600dpi, "tuplets-600")->Unit(benchmark::kMillisecond);
 
 // A corpus page through the page stages, as the passes after them find it.
 struct TAnalysedPage {

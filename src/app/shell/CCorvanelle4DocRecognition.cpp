@@ -147,9 +147,12 @@ std::int32_t CCorvanelle4Doc::RecognizeIntoNewScore(CMultithreadProgressDlg& run
     CRecognitionRun run(state.items, progress, &progress, state.workers, true);
     run.SetPageListSize(state.list->LargestWidth(), state.list->LargestHeight());
     const bool pedals = m_host.AppProperties().GetSettingBool(kSettingPedals);
-    run.SetSignStageMaker([pedals] {
+    const bool tuplets = m_host.AppProperties().GetSettingBool(kSettingTuplets);
+    run.SetLimitToTriplets(m_host.AppProperties().GetSettingBool(kSettingLimitToTriplets));
+    run.SetSignStageMaker([pedals, tuplets] {
         auto stage = std::make_unique<CSignStage>();
         stage->SetPedals(pedals);
+        stage->SetTuplets(tuplets);
         return stage;
     });
     const bool built = run.RecognizeAll(*score, m_idCounter);

@@ -242,7 +242,9 @@ CRecogResults::TPage* CRecognitionRun::TakeTurn(TRecogItem& item, TRecogPageJob&
         stop = true;
         return nullptr;
     }
-    return &m_results.NewPage(m_addAtBottom, startsNewPart);
+    CRecogResults::TPage& page = m_results.NewPage(m_addAtBottom, startsNewPart);
+    page.builder->SetLimitToTriplets(m_limitToTriplets);
+    return &page;
 }
 
 void CRecognitionRun::Worker(int index) {

@@ -109,6 +109,8 @@ public:
     // road ends with the page score.
     using TSignStageMaker = std::function<std::unique_ptr<ISignStage>()>;
     void SetSignStageMaker(TSignStageMaker maker) { m_signStageMaker = std::move(maker); }
+    // The recognition option "Limit to Triplets": every page's builder makes tuplets of 3 only. Off unless set.
+    void SetLimitToTriplets(bool limit) { m_limitToTriplets = limit; }
 
 private:
     void Worker(int index);
@@ -138,6 +140,7 @@ private:
     std::vector<std::string> m_messages;
     TThreadStarter m_starter;
     TSignStageMaker m_signStageMaker;
+    bool m_limitToTriplets = false;
     std::optional<std::pair<double, double>> m_listSize;
 };
 

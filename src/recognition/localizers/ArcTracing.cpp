@@ -26,6 +26,8 @@ constexpr int kMaxTraceOn = 8;
 
 bool CLongSymbolLocalizer::TryArc(const TRect32& seed, bool topDown) {
     const TStaveFigures& f = F();
+    if (m_tupletsOn && IsInTupletBox(seed))
+        return false;  // a piece of a tuplet bracket
     const int xm = (seed.left + seed.right) / 2;
     const int y = seed.top;
     if (f.Top(xm) <= y && y <= f.Bottom(xm)) {
@@ -221,6 +223,8 @@ bool CLongSymbolLocalizer::FindArcFrom(const TRect32& seed, bool over, bool insi
         if (!over && TryPedalLine(arc.bounds, arc.stave))
             return false;
         if (MergeIntoKnownArc(arc) || IsNotAnArc(arc) || IsThickArc(arc))
+            return false;
+        if (m_tupletsOn && ArcAsTupletBracket(arc))
             return false;
     }
     m_arcs.push_back(arc);

@@ -59,6 +59,8 @@ void CLongSymbolLocalizer::Localize(const CRleImage& image, const TSystemTable& 
         for (int i = 0; i < std::clamp(staves.count, 0, kMaxStaves); ++i)
             figures.push_back(StaveFiguresOf(staves, i, m_pageLocalizer));
         SetUpPage(image, std::move(figures));
+        if (m_tupletsOn)
+            BeamTupletPass();
         for (int i = 0; i < static_cast<int>(m_staves.size()); ++i) {
             if (!m_staves[static_cast<std::size_t>(i)].valid)
                 continue;
@@ -66,6 +68,8 @@ void CLongSymbolLocalizer::Localize(const CRleImage& image, const TSystemTable& 
             ScanStaveRegion(StaveRegion(i));
         }
         PruneArcs();
+        if (m_tupletsOn)
+            CompleteHalfTuplets();
     } catch (...) {
         // A page that ends here keeps no half-searched candidates.
         RemoveAll();
@@ -148,6 +152,11 @@ bool CLongSymbolLocalizer::TrySeedRun(TRect32& seed, bool topDown) {
     for (const CArcheInfo& arc : m_arcs)
         if (arc.seed.top <= row && row <= arc.seed.bottom && seed.left <= arc.seed.right && seed.right >= arc.seed.left)
             return false;
+    if (topDown && m_tupletsOn) {
+        const int xm = (seed.left + seed.right) / 2;
+        if (row < f.Top(xm) || row > f.Bottom(xm))
+            TryTupletBracket(seed);
+    }
     if (TryCrescendo(seed) || TryDiminuendo(seed))
         return true;
     TryArc(seed, topDown);
@@ -203,7 +212,8 @@ void CLongSymbolLocalizer::PruneArcs() {
 
 bool CLongSymbolLocalizer::ShouldSkip(std::size_t i) const {
     const CArcheInfo& arc = m_arcs[i];
-    return m_pageLocalizer.IsStemMarkOrFermata(arc.bounds) || IsCoveredHairpin(i);
+    return (m_tupletsOn && IsInTupletBox(arc.bounds)) || m_pageLocalizer.IsStemMarkOrFermata(arc.bounds) ||
+           IsCoveredHairpin(i);
 }
 
 void CLongSymbolLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
@@ -229,6 +239,9 @@ void CLongSymbolLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor
             continue;
         arc.MakeScoreObject(builder, cursor, !(tieAbove && tieBelow));
     }
+    // Brackets read from a seed run first, then numbers over beams, then numbers over curved brackets.
+    for (const int origin : {CTuplet::kFromSeedRun, CTuplet::kFromBeam, CTuplet::kFromCurve})
+        HandOverTuplets(builder, cursor, origin);
 }
 
 void CArcheInfo::RecomputeBounds() {

@@ -5,13 +5,19 @@
 // candidates it keeps are handed to the page's score builder at the end of the page. One per page localizer,
 // used by its worker's thread only.
 //
+// With the tuplets option on, tuplets are found too: numbers over and under beamed groups, brackets with their
+// number, and numbers at the apex of curved brackets.
+//
 // Defined in CLongSymbolLocalizer.cpp (the page's search, the page's post-pass and the hand-over), ArcTracing.cpp
 // (arc search from a seed and the arm tracer), ArcAcceptance.cpp (the tests and merges an arc passes before it is
-// kept) and Hairpins.cpp.
+// kept), Hairpins.cpp and Tuplets.cpp (tuplet brackets and numbers; the numbers are read by TupletNumbers.cpp).
 
 #include "recognition/driver/TRleRect.h"
+#include "recognition/localizers/CTuplet.h"
+#include "recognition/localizers/RegionText.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -114,9 +120,22 @@ public:
     // Hands the kept candidates to the builder: first as ties only, then what was left as ties or slurs (only
     // ties for an arc lying between a tie above and a tie below); hairpins with the first pass.
     void MakeScoreObjects(ISymbolHandOver& builder, int cursor);
-    void RemoveAll() noexcept { m_arcs.clear(); }
+    void RemoveAll() noexcept {
+        m_arcs.clear();
+        m_tuplets.clear();
+    }
+
+    // The recognition option that lets tuplets be searched (on unless the user turned it off).
+    void SetTupletsOption(bool on) { m_tupletsOn = on; }
+    bool TupletsOption() const { return m_tupletsOn; }
+    // How number boxes are read (a recogniser per box unless a test gives its own), and how many boxes were given
+    // to a recogniser since the count was last cleared.
+    void SetWordReader(TTextLineReader reader) { m_wordReader = std::move(reader); }
+    int NumberReadings() const { return m_numberReadings; }
+    void ClearNumberReadings() { m_numberReadings = 0; }
 
     const std::vector<CArcheInfo>& Arcs() const { return m_arcs; }
+    const std::vector<CTuplet>& Tuplets() const { return m_tuplets; }
     // The figures of the staves of the page searched last.
     const std::vector<TStaveFigures>& Staves() const { return m_staves; }
 
@@ -165,6 +184,31 @@ public:
 
     // Adds a candidate as the search would (tests).
     void AddCandidate(const CArcheInfo& arc) { m_arcs.push_back(arc); }
+    void AddTupletCandidate(const CTuplet& tuplet) { m_tuplets.push_back(tuplet); }
+
+    // Tuplets. The pass over the page's beams before the stave loop: a number beyond each beamed group.
+    void BeamTupletPass();
+    // The number box of a beamed group moved beyond the ends of its stems.
+    void FitBoxToStems(TRect32& box, int beam) const;
+    // A seed run above or below the stave tried as a tuplet bracket line, whole or one half.
+    void TryTupletBracket(const TRect32& seed);
+    // Moves the ends of a horizontal line out along its ink; `topRow` the highest row the ends reached.
+    void RefineLine(TRect32& rect, bool bridgeGaps, int& topRow) const;
+    // The longest vertical hook at the columns x1 .. x2 - 1 of a line at row y, and whether it points down.
+    void MeasureHook(int x1, int x2, int y, int& length, bool& down) const;
+    // Pairs a stored half with a new one when they face each other and the number between them reads.
+    bool CombineHalves(CTuplet& stored, const CTuplet& half, int& number, TRect32& numberBox);
+    // After the stave loop: a half whose other half has no hook is completed by the next long run beside it when
+    // the number between them reads. A completed half masks arcs but is not handed over.
+    void CompleteHalfTuplets();
+    // An arc whose apex carries a number is a curved tuplet bracket: true stores it as a tuplet and drops the arc.
+    bool ArcAsTupletBracket(const CArcheInfo& arc);
+    bool IsDuplicateTuplet(std::size_t i) const;
+    void HandOverTuplets(ISymbolHandOver& builder, int cursor, int origin);
+    // True when a complete tuplet's box, grown by 10 pixels, holds the rectangle.
+    bool IsInTupletBox(const TRect32& rect) const;
+    // The number 2..10 read in `box` on the current stave, or -1.
+    int ReadNumber(TRect32& digit, const TRect32& box);
 
 private:
     const TStaveFigures& F() const { return m_staves[static_cast<std::size_t>(m_stave)]; }
@@ -183,6 +227,10 @@ private:
     int m_stave = 0;
     int m_halfHeadWidth = 0;
     std::vector<CArcheInfo> m_arcs;
+    std::vector<CTuplet> m_tuplets;
+    bool m_tupletsOn = true;
+    TTextLineReader m_wordReader = ReadTextWord;
+    int m_numberReadings = 0;
 };
 
 // The figures of stave `i` of the table from its entry and the stave parameters of its stem table.

@@ -38,6 +38,8 @@ public:
 
     // The recognition option "Pedals": when off, the glyph dispatcher's matcher finds no pedal mark. On unless set.
     void SetPedals(bool pedals) { m_pedals = pedals; }
+    // The recognition option "Tuplets": when off, no tuplet number or bracket is searched. On unless set.
+    void SetTuplets(bool tuplets) { m_localizer.LongSymbols().SetTupletsOption(tuplets); }
 
     // Progress steps completed on the last page.
     int StepsDone() const { return m_stepsDone; }

@@ -7,7 +7,9 @@
 
 namespace corv {
 
-std::vector<TTextResult> ReadTextLines(const CRleImage& image, const TRect32& rect) {
+namespace {
+
+std::vector<TTextResult> ReadText(const CRleImage& image, const TRect32& rect, bool word) {
     TRect32 r = rect;
     ClipRect(r, image.Width(), image.Height());
     if (IsRectEmpty32(r))
@@ -17,7 +19,10 @@ std::vector<TTextResult> ReadTextLines(const CRleImage& image, const TRect32& re
         return {};
     const std::vector<std::uint8_t> dib = MakePageDib(*crop);
     CTextRecognizer recognizer;
-    recognizer.RecognizeLines(dib, 0, 0, crop->Width(), crop->Height());
+    if (word)
+        recognizer.RecognizeWord(dib, 0, 0, crop->Width(), crop->Height());
+    else
+        recognizer.RecognizeLines(dib, 0, 0, crop->Width(), crop->Height());
     std::vector<TTextResult> results = recognizer.GetResults();
     for (TTextResult& t : results) {
         t.left += r.left;
@@ -26,6 +31,16 @@ std::vector<TTextResult> ReadTextLines(const CRleImage& image, const TRect32& re
         t.bottom += r.top;
     }
     return results;
+}
+
+}  // namespace
+
+std::vector<TTextResult> ReadTextLines(const CRleImage& image, const TRect32& rect) {
+    return ReadText(image, rect, false);
+}
+
+std::vector<TTextResult> ReadTextWord(const CRleImage& image, const TRect32& rect) {
+    return ReadText(image, rect, true);
 }
 
 }  // namespace corv

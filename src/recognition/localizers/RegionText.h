@@ -18,6 +18,10 @@ class CRleImage;
 // rectangle off the page.
 std::vector<TTextResult> ReadTextLines(const CRleImage& image, const TRect32& rect);
 
+// The text in `rect` (clipped to the page) read as one word, each glyph by left edge; nothing for a rectangle off
+// the page. One recogniser is made for the call and destroyed after it.
+std::vector<TTextResult> ReadTextWord(const CRleImage& image, const TRect32& rect);
+
 // How a localizer reads text; tests give their own.
 using TTextLineReader = std::function<std::vector<TTextResult>(const CRleImage&, const TRect32&)>;
 

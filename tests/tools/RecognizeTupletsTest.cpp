@@ -1,0 +1,107 @@
+// The main job's tool on the engraved tuplets page: the report counts the tuplets, and the document it writes
+// holds them, read back, over notes that take their tuplet's share of the beat (three eighths of a triplet last a
+// quarter). The melody page, which has no tuplets, gets none.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "base/CDizReadStream.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CStandaloneScoreDocument.h"
+#include "model/CSystemManager.h"
+#include "spans/CTupletChunkData.h"
+#include "support/TempFolder.h"
+#include "symbols/CDurationChunk.h"
+
+namespace corv {
+namespace {
+
+// Runs the tool on a corpus page copied into the folder; the tuplets its report counts, -1 without the line.
+int Recognize(const test::CTempFolder& folder, const std::string& name) {
+    const std::filesystem::path page = folder / (name + ".tif");
+    std::filesystem::copy_file(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", page);
+    const std::string command = "'" + std::string(CORV_RECOGNIZE) + "' '" + page.string() + "' >'" +
+                                (folder / "output.txt").string() + "' 2>&1 </dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(folder / "output.txt");
+    const std::string out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::smatch match;
+    if (std::regex_search(out, match, std::regex("tuplets ([0-9]+)")))
+        return std::stoi(match[1]);
+    return -1;
+}
+
+struct TSavedTuplet {
+    int actual = 0;
+    int normal = 0;
+    int members = 0;
+    std::int32_t played = 0;   // the members' lengths, their tuplet's share taken
+    std::int32_t written = 0;  // their note values as printed
+};
+
+std::vector<TSavedTuplet> Saved(const std::filesystem::path& diz) {
+    std::vector<TSavedTuplet> tuplets;
+    CStandaloneScoreDocument document;
+    CScore score;
+    CDizReadStream in(diz.string());
+    if (!in.LoadFile())
+        return tuplets;
+    in.ReadHeader();
+    in.SetPosition(0);
+    if (score.LoadFromStream(&document, in) != ScoreLoadStatus::Loaded)
+        return tuplets;
+    for (int i = 0; i < score.GetPartCount(); ++i) {
+        const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(i)->GetPartObject()).GetSystemManager();
+        for (const CStaff* staff : manager.GetStaves())
+            for (const CLongChunkData* data : staff->GetSpanningData())
+                if (const auto* tuplet = dynamic_cast<const CTupletChunkData*>(data)) {
+                    TSavedTuplet t{tuplet->GetActualCount(), tuplet->GetNormalCount(),
+                                   static_cast<int>(tuplet->GetMembers().size()), 0, 0};
+                    for (const CDurationChunk* member : tuplet->GetMembers()) {
+                        t.played += member->GetDuration(true);
+                        t.written += CDurationChunk::CodeTicks(member->GetDurationCode());
+                    }
+                    tuplets.push_back(t);
+                }
+    }
+    return tuplets;
+}
+
+TEST(RecognizeTupletsTest, TupletsOfTheEngravedPageReachTheWrittenDocument) {
+    test::CTempFolder folder;
+    const int reported = Recognize(folder, "tuplets-300");
+    // The page engraves 25 tuplets; the recognition figures are measured by the corpus test.
+    EXPECT_GE(reported, 12);
+    const std::vector<TSavedTuplet> saved = Saved(folder / "tuplets-300.diz");
+    EXPECT_EQ(static_cast<int>(saved.size()), reported);
+    int whole = 0;
+    for (const TSavedTuplet& t : saved) {
+        ASSERT_GT(t.actual, 0);
+        EXPECT_GT(t.members, 0);
+        // Every member plays its share: actual notes in the time of normal ones (each member's length rounded to a
+        // whole tick).
+        EXPECT_NEAR(static_cast<double>(t.played) * t.actual, static_cast<double>(t.written) * t.normal,
+                    static_cast<double>(t.members) * t.actual)
+            << t.members << " members of a tuplet of " << t.actual;
+        whole += t.members == t.actual;
+    }
+    EXPECT_GE(whole, 10);
+}
+
+TEST(RecognizeTupletsTest, APageWithoutTupletsGetsNone) {
+    test::CTempFolder folder;
+    EXPECT_EQ(Recognize(folder, "melody-300"), 0);
+}
+
+}  // namespace
+}  // namespace corv
