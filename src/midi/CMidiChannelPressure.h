@@ -20,6 +20,11 @@ public:
     int GetPressure() const { return m_pressure; }
     // Kept to 0..127.
     void SetPressure(int pressure);
+    // The pressure.
+    bool SetValue(std::int32_t value) override {
+        SetPressure(value);
+        return true;
+    }
     bool SetPressureWithUndo(COperationRecorder* recorder, int pressure);
 
     std::uint32_t GetMessage(int index) const override;

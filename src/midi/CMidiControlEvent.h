@@ -29,6 +29,12 @@ public:
     void SetControl(int controller, int value);
     // Stores the value masked to the width the event's controller takes.
     void SetControlValue(int value);
+    // The controller number (0..127); the value kept is masked to the width the new controller takes, so a
+    // 14-bit value never reaches a 7-bit controller.
+    bool SetValue(std::int32_t controller) override {
+        SetControl(controller, m_value);
+        return true;
+    }
     bool SetControlWithUndo(COperationRecorder* recorder, int controller, int value);
     // The fine part (low seven bits) of a coarse controller's value, as an undoable change; a fine part of 0
     // writes no fine message.

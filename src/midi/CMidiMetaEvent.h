@@ -73,7 +73,11 @@ public:
 
     int GetWidth() const { return m_width; }
     std::uint32_t GetValue() const { return m_value; }
-    void SetValue(std::uint32_t value) { m_value = value; }
+    // The number, taken as its bits.
+    bool SetValue(std::int32_t value) override {
+        m_value = static_cast<std::uint32_t>(value);
+        return true;
+    }
     bool SetValueWithUndo(COperationRecorder* recorder, std::uint32_t value);
 
     std::vector<std::uint8_t> GetData() const override;

@@ -20,6 +20,11 @@ public:
     int GetBend() const { return m_bend; }
     // Kept to -8192..8191.
     void SetBend(int bend);
+    // The bend.
+    bool SetValue(std::int32_t value) override {
+        SetBend(value);
+        return true;
+    }
     bool SetBendWithUndo(COperationRecorder* recorder, int bend);
 
     std::uint32_t GetMessage(int index) const override;

@@ -27,6 +27,11 @@ public:
 
     std::int32_t GetTempo() const { return m_microseconds; }
     void SetTempo(std::int32_t microseconds) { m_microseconds = microseconds; }
+    // The microseconds per quarter.
+    bool SetValue(std::int32_t value) override {
+        SetTempo(value);
+        return true;
+    }
     bool SetTempoWithUndo(COperationRecorder* recorder, std::int32_t microseconds);
     std::int32_t GetBpm() const { return TempoBpmToMicroseconds(m_microseconds); }
     void SetBpm(std::int32_t bpm) { m_microseconds = TempoBpmToMicroseconds(bpm); }

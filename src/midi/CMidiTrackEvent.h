@@ -33,6 +33,11 @@ public:
     int GetStatusByte() const { return m_status; }
     // The controller number of a control change, the type of a meta or system-exclusive event, else 0.
     virtual int GetSubKind() const { return 0; }
+    // Stores the kind's leading value: the pressure of a channel or key pressure, the controller number of a
+    // control change (its value then masked to the width the new controller takes), the bend of a pitch bend,
+    // the microseconds per quarter of a tempo, the number of a sequence number or prefix. Each kind keeps the
+    // value to its own range. False, storing nothing, for a kind without such a value.
+    virtual bool SetValue(std::int32_t /*value*/) { return false; }
     // The value the order of one offset compares for sustain-pedal control changes; 0 for other kinds.
     virtual int GetOrderValue() const { return 0; }
     virtual bool HasDuration() const { return false; }

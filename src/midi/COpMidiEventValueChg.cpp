@@ -13,8 +13,7 @@ int COpMidiChannelPressureChg::Read(const CMidiChannelPressure& event) {
 }
 
 bool COpMidiChannelPressureChg::Write(CMidiChannelPressure& event, const int& value) {
-    event.SetPressure(value);
-    return true;
+    return event.SetValue(value);
 }
 
 TMidiValuePair COpMidiKeyPressureChg::Read(const CMidiKeyPressure& event) {
@@ -22,7 +21,8 @@ TMidiValuePair COpMidiKeyPressureChg::Read(const CMidiKeyPressure& event) {
 }
 
 bool COpMidiKeyPressureChg::Write(CMidiKeyPressure& event, const TMidiValuePair& value) {
-    event.SetPressure(value.first);
+    if (!event.SetValue(value.first))
+        return false;
     event.SetKey(value.second);
     return true;
 }
@@ -32,7 +32,10 @@ TMidiValuePair COpMidiControlChg::Read(const CMidiControlEvent& event) {
 }
 
 bool COpMidiControlChg::Write(CMidiControlEvent& event, const TMidiValuePair& value) {
-    event.SetControl(value.first, value.second);
+    // The controller first: the value is then masked to the width the new controller takes.
+    if (!event.SetValue(value.first))
+        return false;
+    event.SetControlValue(value.second);
     return true;
 }
 
@@ -41,8 +44,7 @@ int COpMidiPitchBendChg::Read(const CMidiPitchBend& event) {
 }
 
 bool COpMidiPitchBendChg::Write(CMidiPitchBend& event, const int& value) {
-    event.SetBend(value);
-    return true;
+    return event.SetValue(value);
 }
 
 TMidiProgramValue COpMidiPChChg::Read(const CMidiProgramChange& event) {
@@ -77,8 +79,7 @@ std::uint32_t COpMidiMetaNumberChg::Read(const CMidiMetaNumber& event) {
 }
 
 bool COpMidiMetaNumberChg::Write(CMidiMetaNumber& event, const std::uint32_t& value) {
-    event.SetValue(value);
-    return true;
+    return event.SetValue(static_cast<std::int32_t>(value));
 }
 
 TMidiSmpteBytes COpMidiSMPTEChg::Read(const CMidiMetaSMPTE& event) {
@@ -118,8 +119,7 @@ std::int32_t COpMidiTempoChg::Read(const CMidiTempo& event) {
 }
 
 bool COpMidiTempoChg::Write(CMidiTempo& event, const std::int32_t& value) {
-    event.SetTempo(value);
-    return true;
+    return event.SetValue(value);
 }
 
 std::int32_t COpMidiEventInstrChg::Read(const CMidiEvent& event) {

@@ -5,6 +5,8 @@
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiTimeSignature.h"
+#include "midi/MidiEventFactory.h"
+#include "midi/MidiStatus.h"
 
 namespace corv {
 
@@ -19,8 +21,9 @@ COpMidiTimeSignatureChg::COpMidiTimeSignatureChg(const CMidiTimeSignature& event
     SetPathFrom(measure ? measure->GetSystem() : nullptr);
 }
 
-COpMidiTimeSignatureChg::COpMidiTimeSignatureChg(const CMidiAtomOperation& other, const TMidiTimeSignature& signature)
-    : m_signature(signature) {
+COpMidiTimeSignatureChg::COpMidiTimeSignatureChg(const CMidiAtomOperation& other, const TMidiTimeSignature& signature,
+                                                 std::int32_t wantedEventId)
+    : m_signature(signature), m_wantedEventId(wantedEventId) {
     CopyPathFrom(other);
 }
 
@@ -36,9 +39,28 @@ bool COpMidiTimeSignatureChg::Apply() {
     auto* system = dynamic_cast<CMidiSystem*>(GetObject(IMidiPathObject::kSystem));
     if (!system)
         return false;
+    if (!CMidiSystem::IsValidTimeSignature(m_signature, system->GetDivision()))
+        return false;
     const TMidiTimeSignature old = system->GetTimeSignature();
+    CMidiMeasure* first = system->GetFirstMeasure();
+    auto eventId = [&] {
+        const CMidiTrackEvent* event = system->GetTimeSignatureEvent();
+        return event ? event->GetId() : 0;
+    };
+    const std::int32_t had = eventId();
+    // An inverse, or a redo, leaves the event the state it restores had; a redo of the caller's operation the one
+    // its first execution left.
+    const std::int32_t wanted = m_wantedEventId >= 0 ? m_wantedEventId : m_old ? m_eventAfter : -1;
+    if (wanted > 0 && had == 0 && first && !InsertMidiEvent(*first, wanted, 0, kMidiMeta, kMetaTimeSignature))
+        return false;
     if (!system->SetTimeSignature(m_signature))
         return false;
+    if (const std::int32_t now = eventId(); wanted >= 0 && now != 0 && now != wanted && first) {
+        if (CMidiTrackEvent* extra = first->FindEvent(now))
+            extra->RemoveFromMeasure(*first, true);
+    }
+    m_eventBefore = had;
+    m_eventAfter = eventId();
     m_old = std::make_unique<TMidiTimeSignature>(old);
     return true;
 }
@@ -46,7 +68,7 @@ bool COpMidiTimeSignatureChg::Apply() {
 std::unique_ptr<CAtomOperation> COpMidiTimeSignatureChg::CreateAtomInverse() const {
     if (!m_old)
         return nullptr;
-    return std::unique_ptr<CAtomOperation>(new COpMidiTimeSignatureChg(*this, *m_old));
+    return std::unique_ptr<CAtomOperation>(new COpMidiTimeSignatureChg(*this, *m_old, m_eventBefore));
 }
 
 }  // namespace corv

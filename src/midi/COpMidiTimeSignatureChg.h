@@ -25,11 +25,19 @@ protected:
     bool Apply() override;
 
 private:
-    COpMidiTimeSignatureChg(const CMidiAtomOperation& other, const TMidiTimeSignature& signature);
+    COpMidiTimeSignatureChg(const CMidiAtomOperation& other, const TMidiTimeSignature& signature,
+                            std::int32_t wantedEventId);
     void SetPathFrom(const CMidiSystem* system);
 
     TMidiTimeSignature m_signature;
+    // A system that takes a signature its predecessor does not have gets a time-signature event. An inverse must
+    // leave the system with the event it had before the change it undoes, under the same id (0: none), taking
+    // away one the change added and putting back one it took; -1 for an operation the caller made, which then
+    // keeps what its first execution left.
+    std::int32_t m_wantedEventId = -1;
     std::unique_ptr<TMidiTimeSignature> m_old;  // set by the last execution
+    std::int32_t m_eventBefore = 0;             // the system's event before and after the last execution
+    std::int32_t m_eventAfter = 0;
 };
 
 }  // namespace corv

@@ -19,7 +19,7 @@ bool COpHideLongChunk::Apply() {
 }
 
 COpLongChunkBasePitchEx::COpLongChunkBasePitchEx(CLongChunkData* data, std::int32_t value)
-    : CLongChunkValueOperation(0, value, data) {
+    : CLongChunkValueOperation(0, value, data, kMergeBasePitch) {
     SetOldValue(data->GetBasePitch());
 }
 
@@ -32,7 +32,7 @@ bool COpLongChunkBasePitchEx::Apply() {
 }
 
 COpLongChunkProperty::COpLongChunkProperty(CLongChunkData* data, int index, std::int32_t value)
-    : CLongChunkValueOperation(index, value, data) {
+    : CLongChunkValueOperation(index, value, data, kMergeLongChunkProperty) {
     SetOldValue(data->GetProperty(index));
 }
 

@@ -13,12 +13,16 @@
 
 namespace corv {
 
+// Merge kind of the family property operation (a hairpin's opening dragged).
+constexpr std::int32_t kMergeLongChunkProperty = 7;
+
 template <typename TDerived, typename TValue>
 class CLongChunkValueOperation : public CScoreValueOperation<TDerived, TValue> {
 protected:
     using Base = CScoreValueOperation<TDerived, TValue>;
 
-    CLongChunkValueOperation(std::int32_t index, TValue value, CLongChunkData* data) : Base(0, index, value) {
+    CLongChunkValueOperation(std::int32_t index, TValue value, CLongChunkData* data, std::int32_t mergeKind = 0)
+        : Base(mergeKind, index, value) {
         this->SetPathFromStaff(data->GetStaff(), this->Ids(), this->Objects());
         this->SetPathLevel(CScoreAtomOperation::kChunk, data);
         this->SetDepth(0);
@@ -43,9 +47,10 @@ protected:
     }
 
 CORV_LONG_CHUNK_VALUE_OPERATION(COpHideLongChunk, bool, CLongChunkData* data, bool hidden);
-// The marking's vertical position, a staff position.
+// The marking's vertical position, a staff position; the moves of one drag fold into one step.
 CORV_LONG_CHUNK_VALUE_OPERATION(COpLongChunkBasePitchEx, std::int32_t, CLongChunkData* data, std::int32_t value);
-// Family property `index` (see CLongChunkData::GetProperty).
+// Family property `index` (see CLongChunkData::GetProperty); the moves of one drag (a hairpin's opening) fold
+// into one step.
 CORV_LONG_CHUNK_VALUE_OPERATION(COpLongChunkProperty, std::int32_t, CLongChunkData* data, int index,
                                 std::int32_t value);
 // -1 for all voices; the family refreshes what depends on the voice.

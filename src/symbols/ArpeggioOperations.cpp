@@ -18,6 +18,18 @@ namespace {
 // The path depth of an arpeggio: its event, then the arpeggio below it.
 constexpr int kArpeggioDepth = 2;
 
+CMeasure* MeasureOf(const CVerticalEventChunk* event) {
+    return event && event->GetMeasure() ? dynamic_cast<CMeasure*>(&event->GetMeasure()->GetMeasureObject()) : nullptr;
+}
+
+// False when both events lie in measures and those are of different systems or parts; a link of arpeggios
+// never crosses a line of the score.
+bool InOneSystem(const CVerticalEventChunk* upper, const CVerticalEventChunk* lower) {
+    const CMeasure* first = MeasureOf(upper);
+    const CMeasure* second = MeasureOf(lower);
+    return !first || !second || (first->GetSystem() == second->GetSystem() && first->GetPart() == second->GetPart());
+}
+
 }  // namespace
 
 COpArpeggioIns::COpArpeggioIns(CVerticalEventChunk* event, TObjectId id, std::uint8_t style) : m_style(style) {
@@ -99,8 +111,11 @@ bool COpArpeggioConnect::Apply() {
     if (!lower || lower == upper)
         return false;
     if (m_connect) {
-        // Each side may be linked elsewhere only through operations of their own.
+        // Each side may be linked elsewhere only through operations of their own, and a chain stays inside one
+        // system of one part: it is struck across the staves of that system.
         if (upper->GetLower() || lower->GetUpper())
+            return false;
+        if (GetPath()[kPart] != m_lowerIds[kPart] || GetPath()[kSystem] != m_lowerIds[kSystem])
             return false;
         return upper->LinkNext(lower, true);
     }
@@ -175,6 +190,8 @@ bool CArpeggioChunk::SetPropertyWithUndo(COperationRecorder* recorder, std::uint
 
 bool CArpeggioChunk::ConnectWithUndo(COperationRecorder* recorder, CArpeggioChunk* lower) {
     if (!lower || lower == this || m_lower || lower->m_upper || IsAtOrAbove(lower) || lower->IsAtOrBelow(this))
+        return false;
+    if (!InOneSystem(m_event, lower->m_event))
         return false;
     if (!KeepsHistory(recorder))
         return LinkNext(lower, true);

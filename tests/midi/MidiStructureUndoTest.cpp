@@ -17,21 +17,26 @@
 #include "base/COperationHistory.h"
 #include "base/COperationRecorder.h"
 #include "base/IEditDocument.h"
+#include "doctables/CInstrumentList.h"
 #include "doctables/CMidiInstrument.h"
+#include "midi/CMidiChannelPressure.h"
 #include "midi/CMidiControlEvent.h"
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiFileBuffer.h"
 #include "midi/CMidiFileReader.h"
 #include "midi/CMidiMetaEvent.h"
+#include "midi/CMidiMetaText.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPitchBend.h"
 #include "midi/CMidiSysExEvent.h"
+#include "midi/CMidiTempo.h"
 #include "midi/COpMidiEventChanChg.h"
 #include "midi/COpMidiEventIns.h"
 #include "midi/COpMidiEventTimeChg.h"
 #include "midi/COpMidiEventValueChg.h"
 #include "midi/COpMidiInstrumentBase.h"
 #include "midi/COpMidiNoteChg.h"
+#include "midi/COpMidiTimeSignatureChg.h"
 #include "midi/MidiEventFactory.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiStructureOperations.h"
@@ -284,6 +289,125 @@ TEST_F(MidiStructureUndoTest, ValueOperationsStoreWhatTheEventKeeps) {
     ASSERT_TRUE(m_recorder.End());
 }
 
+// A system given a signature its predecessor lacks gets a time-signature event; undo takes that event away again,
+// and redo brings it back under the same id.
+TEST_F(MidiStructureUndoTest, ATimeSignatureEventTheChangeAddedGoesOnUndo) {
+    CMidiSystem& system = *m_model.Part().GetSystem(1);
+    ASSERT_NE(system.GetFirstMeasure(), nullptr);
+    ASSERT_EQ(system.GetTimeSignatureEvent(), nullptr);
+    std::int32_t added = 0;
+    CheckEdit("time signature", [&](COperationRecorder& r) {
+        const bool done = r.Do(std::make_unique<COpMidiTimeSignatureChg>(system, TMidiTimeSignature{3, 4, 24, 8}));
+        added = system.GetTimeSignatureEvent() ? system.GetTimeSignatureEvent()->GetId() : 0;
+        return done;
+    });
+    EXPECT_NE(added, 0);
+    EXPECT_EQ(system.GetTimeSignatureEvent(), nullptr);
+    EXPECT_EQ(system.GetNumerator(), 4);
+    ASSERT_TRUE(m_history.Redo());
+    ASSERT_NE(system.GetTimeSignatureEvent(), nullptr);
+    EXPECT_EQ(system.GetTimeSignatureEvent()->GetId(), added);
+    EXPECT_EQ(system.GetNumerator(), 3);
+}
+
+// The leading value of each kind, set alone: every kind keeps it to its own range, a control change masks the
+// value it keeps to the width of its new controller, and a kind without such a value stores nothing.
+TEST_F(MidiStructureUndoTest, EachKindStoresItsLeadingValueInItsOwnRange) {
+    auto* control = new CMidiControlEvent(m_model.Midi().NewObjectId());
+    control->SetControl(1, 200);
+    auto* keyPressure = new CMidiKeyPressure(m_model.Midi().NewObjectId());
+    keyPressure->SetKey(60);
+    std::vector<CMidiTrackEvent*> events = {new CMidiChannelPressure(m_model.Midi().NewObjectId()),
+                                            keyPressure,
+                                            control,
+                                            new CMidiPitchBend(m_model.Midi().NewObjectId()),
+                                            new CMidiTempo(m_model.Midi().NewObjectId()),
+                                            new CMidiMetaNumber(m_model.Midi().NewObjectId(), kMetaSequenceNumber, 0)};
+    for (CMidiTrackEvent* event : events)
+        ASSERT_TRUE(m_model.Measure(0).AddEvent(event));
+    const struct {
+        std::size_t event;
+        std::int32_t given;
+        std::function<int()> stored;
+        int expected;
+    } rows[] = {
+        {0, 300, [&] { return dynamic_cast<CMidiChannelPressure&>(*events[0]).GetPressure(); }, 127},
+        {0, -4, [&] { return dynamic_cast<CMidiChannelPressure&>(*events[0]).GetPressure(); }, 0},
+        {1, 90, [&] { return keyPressure->GetPressure(); }, 90},
+        {1, 90, [&] { return keyPressure->GetKey(); }, 60},
+        // Controllers below 32 keep 14 bits: moved from controller 1 to 7 the kept 200 stays; moved on to
+        // controller 64 it becomes 72, never a byte over 127.
+        {2, 7, [&] { return control->GetValue(); }, 200},
+        {2, 64, [&] { return control->GetController(); }, 64},
+        {2, 64, [&] { return control->GetValue(); }, 72},
+        {2, 300, [&] { return control->GetController(); }, 127},
+        {3, 9000, [&] { return dynamic_cast<CMidiPitchBend&>(*events[3]).GetBend(); }, 8191},
+        {4, 600000, [&] { return dynamic_cast<CMidiTempo&>(*events[4]).GetTempo(); }, 600000},
+        {5, 513, [&] { return static_cast<int>(dynamic_cast<CMidiMetaNumber&>(*events[5]).GetValue()); }, 513},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.event) + " given " + std::to_string(row.given));
+        EXPECT_TRUE(events[row.event]->SetValue(row.given));
+        EXPECT_EQ(row.stored(), row.expected);
+    }
+    CMidiNote* note = AddNote(0, 0, 60, 240);
+    const std::string before = DumpModel(m_model.Midi());
+    EXPECT_FALSE(note->SetValue(99));
+    EXPECT_EQ(DumpModel(m_model.Midi()), before);
+}
+
+// The control change operation sets the controller first and masks the value by the new one; undo and redo give
+// back both pairs.
+TEST_F(MidiStructureUndoTest, TheControlOperationMasksTheValueByItsNewController) {
+    auto* control = new CMidiControlEvent(m_model.Midi().NewObjectId());
+    control->SetInstrument(m_piano);
+    control->SetControl(1, 5000);
+    ASSERT_TRUE(m_model.Measure(0).AddEvent(control));
+    const struct {
+        int controller;
+        int value;
+        int stored;
+    } rows[] = {{64, 200, 72}, {1, 200, 200}, {7, 0x3FFF, 0x3FFF}, {70, 0x3FFF, 0x7F}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.controller);
+        const int oldController = control->GetController();
+        const int oldValue = control->GetValue();
+        test::CheckMidiEdit(m_model.Midi(), m_recorder, m_history, "control change", [&](COperationRecorder& r) {
+            return r.Do(std::make_unique<COpMidiControlChg>(*control, TMidiValuePair{row.controller, row.value}));
+        });
+        EXPECT_EQ(control->GetController(), row.controller);
+        EXPECT_EQ(control->GetValue(), row.stored);
+        ASSERT_TRUE(m_history.Undo());
+        EXPECT_EQ(control->GetController(), oldController);
+        EXPECT_EQ(control->GetValue(), oldValue);
+        ASSERT_TRUE(m_history.Redo());
+    }
+}
+
+// The first event that names an instrument the model's list does not hold, as text; empty when there is none.
+std::string UnlistedInstrument(const CMidi& midi) {
+    const CInstrumentList* list = midi.GetInstrumentList();
+    for (int p = 0; p < midi.GetPartCount(); ++p) {
+        const CMidiPart& part = *midi.GetPart(p);
+        for (int t = 0; t < part.GetTrackCount(false); ++t) {
+            const CMidiTrack* track = part.GetTrack(t);
+            for (int m = 0; track && m < track->GetMeasureCount(); ++m) {
+                for (const CMidiTrackEvent* event : track->GetMeasure(m)->GetEvents()) {
+                    const CMidiInstrument* instrument = nullptr;
+                    if (const auto* channelEvent = dynamic_cast<const CMidiEvent*>(event))
+                        instrument = channelEvent->GetInstrument();
+                    else if (const auto* named = dynamic_cast<const CMidiInstrumentNameText*>(event))
+                        instrument = named->GetInstrument();
+                    if (instrument && (!list || list->FindById(instrument->GetId()) != instrument))
+                        return "event " + std::to_string(event->GetId()) + " names instrument " +
+                               std::to_string(instrument->GetId()) + ", which the list does not hold";
+                }
+            }
+        }
+    }
+    return {};
+}
+
 // Random edits of a MIDI file another program wrote: every undo gives back the dump from before its edit, every
 // redo the dump from after it, and no edit the walk offers fails.
 void RunFileSequence(std::uint32_t seed) {
@@ -443,6 +567,8 @@ void RunFileSequence(std::uint32_t seed) {
                 << "seed " << seed << " step " << step << ": redo of " << names[applied - 1] << ", "
                 << FirstDifference(DumpModel(midi), snapshots[applied]);
         }
+        const std::string unlisted = UnlistedInstrument(midi);
+        ASSERT_TRUE(unlisted.empty()) << "seed " << seed << " step " << step << ": " << unlisted;
     }
     std::cout << "seed " << seed << ": " << edits << " edits of the MIDI file\n";
     midi.RemoveAllParts();

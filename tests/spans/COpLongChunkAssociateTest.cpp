@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "base/COperationRecorder.h"
@@ -24,6 +25,7 @@
 #include "spans/CBeamChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "spans/COpBeamPitchEx.h"
+#include "spans/CSlurChunkData.h"
 #include "spans/CTieChunkData.h"
 #include "support/CTestEditDocument.h"
 #include "support/CUndoPropertyHarness.h"
@@ -159,6 +161,25 @@ TEST_F(SpanMembershipUndoTest, WhatAFamilyCannotLinkOrDoesNotHoldIsRefused) {
         EXPECT_EQ(Bytes(), before);
         EXPECT_FALSE(m_document.m_history.CanUndo());
     }
+}
+
+// A slur holds its place by its anchors and links no stem: linking one is refused and leaves nothing to undo.
+TEST_F(SpanMembershipUndoTest, AStemLinkedToASlurIsRefused) {
+    auto* slur = new CSlurChunkData(m_document.Next());
+    slur->SetStaff(&Staff());
+    for (const auto& [kind, bar, position] :
+         {std::tuple{slur->GetStartKind(), 0, 0x800}, std::tuple{slur->GetEndKind(), 1, 0x6000}}) {
+        auto* anchor = new CLongChunkEnd(kind, m_document.Next());
+        anchor->SetPosition(position);
+        anchor->AttachToMeasure(*Staff().GetMeasure(bar));
+        slur->AttachAnchor(*anchor);
+    }
+    Staff().RebuildSpanningMarkings();
+    const std::vector<std::uint8_t> before = Bytes();
+    EXPECT_FALSE(Step([&](COperationRecorder& r) { return slur->Associate(&r, *m_chords[1]); }));
+    EXPECT_FALSE(Step([&](COperationRecorder& r) { return slur->Deassociate(&r, *m_chords[1]); }));
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_FALSE(m_document.m_history.CanUndo());
 }
 
 TEST_F(SpanMembershipUndoTest, BeamEndsSetByHandOrByADragAreOneStepThatUndoRestores) {

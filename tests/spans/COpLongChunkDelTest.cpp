@@ -122,6 +122,53 @@ TEST_F(SpanUndoTest, DeletingWithAHistoryIsOneStepThatUndoRestoresExactly) {
     EXPECT_TRUE(trill->IsHidden());
 }
 
+// A hairpin deleted and undone comes back under its id with its anchors (ids, bars and places), its velocity ramp,
+// its vertical place and its opening; redo takes all of it away again.
+TEST_F(SpanUndoTest, AHairpinDeletedAndUndoneComesBackWhole) {
+    auto* hairpin = Add<CHairpinChunkData>(1, 0x1800, 3, 0x3000);
+    hairpin->SetSubtype(CDynamicsChunkData::kDiminuendo);
+    hairpin->SetBeginVelocity(101);
+    hairpin->SetEndVelocity(37);
+    hairpin->SetBasePitch(0x8801200);
+    hairpin->SetProperty0(77);
+    Staff(0).RebuildSpanningMarkings();
+    const TObjectId id = hairpin->GetId();
+    struct TEnd {
+        TObjectId id;
+        const IChunkMeasure* measure;
+        std::int32_t position;
+        bool operator==(const TEnd&) const = default;
+    };
+    auto ends = [](const CAnchoredSpanData& data) {
+        std::vector<TEnd> found;
+        for (const CLongChunkEnd* end : data.GetEnds())
+            found.push_back({end->GetId(), end->GetMeasure(), end->GetPosition()});
+        return found;
+    };
+    const std::vector<TEnd> endsBefore = ends(*hairpin);
+    ASSERT_EQ(endsBefore.size(), 2u);
+    const std::vector<std::uint8_t> before = test::SnapshotScore(m_document.m_score);
+
+    ASSERT_TRUE(hairpin->DeleteWithUndo(&m_document.m_recorder));
+    EXPECT_EQ(Staff(0).FindSpanningDataById(id), nullptr);
+    ASSERT_TRUE(m_document.m_history.Undo());
+    EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
+    const auto* back = dynamic_cast<const CHairpinChunkData*>(Staff(0).FindSpanningDataById(id));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(ends(*back), endsBefore);
+    EXPECT_EQ(back->GetSubtype(), CDynamicsChunkData::kDiminuendo);
+    EXPECT_EQ(back->GetBeginVelocity(), 101);
+    EXPECT_EQ(back->GetEndVelocity(), 37);
+    EXPECT_EQ(back->GetBasePitch(), 0x8801200);
+    EXPECT_EQ(back->GetProperty0(), 77);
+    EXPECT_FALSE(back->GetPieces().empty());
+
+    ASSERT_TRUE(m_document.m_history.Redo());
+    EXPECT_EQ(Staff(0).FindSpanningDataById(id), nullptr);
+    EXPECT_EQ(Staff(0).GetMeasure(1)->FindChunkById(endsBefore[0].id), nullptr);
+    EXPECT_EQ(Staff(0).GetMeasure(3)->FindChunkById(endsBefore[1].id), nullptr);
+}
+
 // An operation whose marking is no longer where its path says fails and changes nothing: a deletion of a marking
 // already gone (its inverse would make one that never existed), and a staff move of a marking that left the first
 // staff.

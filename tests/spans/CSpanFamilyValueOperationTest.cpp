@@ -13,6 +13,8 @@
 #include <tuple>
 #include <vector>
 
+#include "base/CMultiOperation.h"
+#include "base/COperationHistory.h"
 #include "base/COperationRecorder.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
@@ -169,6 +171,54 @@ TEST_F(SpanFamilyValueTest, MovesOfOneCurvePointFoldIntoOneStep) {
     EXPECT_EQ(m_slur->GetPoints()[2], (ArcPoint{400, -900}));
     ASSERT_TRUE(m_document.m_history.Undo());
     EXPECT_EQ(Bytes(), before);
+}
+
+// A drag sends many moves of the same value within one edit: twenty moves of one curve point, of a marking's
+// height or of a hairpin's opening each fold into one operation, whose undo gives back the place before the drag.
+// Moves of two different values stay two operations: another curve point, or a hairpin's height then its opening.
+TEST_F(SpanFamilyValueTest, TwentyDragStepsLeaveOneOperationAndTwoValuesTwo) {
+    const struct {
+        const char* name;
+        std::function<bool(COperationRecorder*, int)> step;
+        int operations;
+    } cases[] = {
+        {"one curve point",
+         [this](COperationRecorder* r, int i) {
+             return m_slur->SetPointWithUndo(r, 2, {400, -600 - 10 * i});
+         },
+         1},
+        {"the height of a hairpin",
+         [this](COperationRecorder* r, int i) { return m_hairpin->SetBasePitchWithUndo(r, 0x8801000 + 0x40 * i); }, 1},
+        {"the opening of a hairpin",
+         [this](COperationRecorder* r, int i) { return m_hairpin->SetPropertyWithUndo(r, 0, 40 + i); }, 1},
+        {"two curve points",
+         [this](COperationRecorder* r, int i) {
+             return m_slur->SetPointWithUndo(r, 1 + i % 2, {300, -700 - 10 * i});
+         },
+         2},
+        {"a hairpin's height then its opening",
+         [this](COperationRecorder* r, int i) {
+             return i < 10 ? m_hairpin->SetBasePitchWithUndo(r, 0x8801000 + 0x40 * i)
+                           : m_hairpin->SetPropertyWithUndo(r, 0, 40 + i);
+         },
+         2},
+    };
+    const std::vector<std::uint8_t> before = Bytes();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_document.m_recorder.Begin(44164);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_TRUE(c.step(&m_document.m_recorder, i));
+        ASSERT_TRUE(m_document.m_recorder.End());
+        ASSERT_NE(m_document.m_history.GetCurrent(), nullptr);
+        EXPECT_EQ(m_document.m_history.GetCurrent()->GetChildCount(), c.operations);
+        const std::vector<std::uint8_t> dragged = Bytes();
+        ASSERT_TRUE(m_document.m_history.Undo());
+        EXPECT_EQ(Bytes(), before);
+        ASSERT_TRUE(m_document.m_history.Redo());
+        EXPECT_EQ(Bytes(), dragged);
+        ASSERT_TRUE(m_document.m_history.Undo());
+    }
 }
 
 // Random values through every setter, with undo and redo, from one seed.

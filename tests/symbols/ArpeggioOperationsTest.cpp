@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -102,6 +103,36 @@ TEST(ArpeggioOperationsTest, PlaybackFollowsTheChainAndUndoGivesEachItsOwn) {
     ASSERT_TRUE(f.Recorder().End());
     EXPECT_EQ(chain[1]->GetLower(), nullptr);
     EXPECT_EQ(chain[2]->GetUpper(), nullptr);
+}
+
+// A chain is struck across the staves of one system: arpeggios of two systems are not linked, with a history or
+// without, nor by the operation itself, and nothing is left to undo.
+TEST(ArpeggioOperationsTest, ArpeggiosOfTwoSystemsAreNotLinked) {
+    TScoreUndoFixture f;
+    f.Recorder().Begin(44118);
+    CArpeggioChunk* upper = InsertArpeggio(&f.Recorder(), EventOf(f, 1, 0), CArpeggioChunk::kArrowStyle);
+    CArpeggioChunk* lower = InsertArpeggio(&f.Recorder(), EventOf(f, 2, 1), CArpeggioChunk::kArrowStyle);
+    ASSERT_TRUE(f.Recorder().End());
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+    const int undos = f.History().GetUndoCount();
+    f.Recorder().Begin(44118);
+    EXPECT_FALSE(upper->ConnectWithUndo(&f.Recorder(), lower));
+    EXPECT_FALSE(f.Recorder().Do(std::make_unique<COpArpeggioConnect>(upper, lower, true)));
+    f.Recorder().End();
+    EXPECT_FALSE(upper->ConnectWithUndo(nullptr, lower));
+    EXPECT_EQ(upper->GetLower(), nullptr);
+    EXPECT_EQ(lower->GetUpper(), nullptr);
+    EXPECT_EQ(SnapshotScore(f.Score()), before);
+    EXPECT_EQ(f.History().GetUndoCount(), undos);
+    // Within one system the same two staves link.
+    CArpeggioChunk* beside = nullptr;
+    f.Recorder().Begin(44118);
+    beside = InsertArpeggio(&f.Recorder(), EventOf(f, 1, 1), CArpeggioChunk::kArrowStyle);
+    EXPECT_TRUE(upper->ConnectWithUndo(&f.Recorder(), beside));
+    ASSERT_TRUE(f.Recorder().End());
+    EXPECT_EQ(upper->GetLower(), beside);
 }
 
 TEST(ArpeggioOperationsTest, APastedPairKeepsItsLinkAndALoneCopyHasNone) {

@@ -260,5 +260,17 @@ TEST(SignatureUndoableSettersTest, ChangesAndDeletionsRestoreEveryValueOnUndo) {
     EXPECT_FALSE(manager.GetSystem(0)->GetTimeSignature()->SetSignatureWithUndo(&fixture.Recorder(), 0, 4, true));
 }
 
+// A signature stored with denominator 0 (common time, as files keep it) is changed and undone: the denominator
+// comes back as 0 and the numerator as it was.
+TEST(SignatureUndoableSettersTest, ADenominatorOfZeroComesBackAsZeroOnUndo) {
+    TScoreUndoFixture fixture(true);
+    CTimeSignatureChunk* time = fixture.part->GetSystemManager()->GetSystem(2)->GetTimeSignature();
+    ASSERT_NE(time, nullptr);
+    time->SetSignature(4, 0, false);
+    EditThenUndo(fixture, [&] { return time->SetSignatureWithUndo(&fixture.Recorder(), 3, 4, false); });
+    EXPECT_EQ(time->GetNumerator(), 4);
+    EXPECT_EQ(time->GetDenominator(), 0);
+}
+
 }  // namespace
 }  // namespace corv::test
