@@ -7,6 +7,7 @@
 #include "app/main/CSplash.h"
 #include "app/main/CTaskDlg.h"
 #include "app/main/MenuActions.h"
+#include "app/main/ProgressCanceller.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
 #include "app/shell/CommandIds.h"
@@ -814,24 +815,12 @@ TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhat
     };
     beginWithTheScriptsFiles();
     bool cancelled = false;
-    QTimer watcher;
-    watcher.setInterval(20);
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QDialog*>(window);
-            if (dialog == nullptr || !dialog->isVisible() || dialog->windowTitle() != QStringLiteral(" Please Wait"))
-                continue;
-            for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                if (button->text() == QStringLiteral("Cancel") && button->isEnabled()) {
-                    button->click();
-                    cancelled = true;
-                }
-        }
-    });
-    watcher.start();
-    script.messageAnswer = 2;  // the warning's second button: continue with the page as it is
-    app.Router().Route(kCmdRecognize);
-    watcher.stop();
+    {
+        test::CProgressCanceller canceller;
+        script.messageAnswer = 2;  // the warning's second button: continue with the page as it is
+        app.Router().Route(kCmdRecognize);
+        cancelled = canceller.Cancelled();
+    }
     EXPECT_EQ(shown, (std::vector<std::string>{"melody-150.tif", "melody-150.tif", "melody-150.tif"}));
     EXPECT_TRUE(cancelled) << "the progress window showed";
     EXPECT_EQ(app.CountDocuments(kDocKindScore), 0) << "a cancelled run leaves no document";

@@ -7,11 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPushButton>
-#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +21,7 @@
 
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
+#include "app/main/ProgressCanceller.h"
 #include "app/main/QuietDialogScript.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
@@ -474,24 +472,12 @@ TEST_F(DocumentPlaybackAppTest, ACancelledConversionLeavesNoNewDocument) {
     CMidi* model = midiDocument.GetMidi();
 
     bool cancelled = false;
-    QTimer watcher;
-    watcher.setInterval(20);
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QDialog*>(window);
-            if (dialog == nullptr || !dialog->isVisible() || dialog->windowTitle() != QStringLiteral(" Please Wait"))
-                continue;
-            for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                if (button->text() == QStringLiteral("Cancel") && button->isEnabled()) {
-                    button->click();
-                    cancelled = true;
-                }
-        }
-    });
-    watcher.start();
-    script.convert = true;
-    ASSERT_TRUE(app.Router().Route(kCmdConvertMidiToScore));
-    watcher.stop();
+    {
+        test::CProgressCanceller canceller;
+        script.convert = true;
+        ASSERT_TRUE(app.Router().Route(kCmdConvertMidiToScore));
+        cancelled = canceller.Cancelled();
+    }
     if (!cancelled)
         GTEST_SKIP() << "the conversion finished before its progress window could be cancelled";
     EXPECT_EQ(app.CountDocuments(kDocKindScore), 0) << "a cancelled conversion leaves no document";

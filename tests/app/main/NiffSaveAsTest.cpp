@@ -69,6 +69,8 @@ TEST(NiffSaveAsTest, SaveAsNiffWritesAFileTheWalkerAcceptsAndReportsFailures) {
     ASSERT_NE(app.OpenDocument(
                   (fs::path(CORV_TEST_DATA_DIR) / "interchange/musicxml/testsuite/01a-Pitches-Pitches.xml").string()),
               nullptr);
+    // A first start on a new machine greets the user with a message; only what saving says counts here.
+    script.messages.clear();
 
     const fs::path song = folder / "song.nif";
     script.savePath = song.string();

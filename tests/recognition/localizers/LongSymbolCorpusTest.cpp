@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/CorpusTally.h"
+
 namespace corv {
 namespace {
 
@@ -67,18 +69,7 @@ private:
     int m_stave = 0;
 };
 
-struct TTally {
-    int found = 0, total = 0;
-    void Add(bool hit) {
-        total += 1;
-        found += hit ? 1 : 0;
-    }
-    void Add(const TTally& other) {
-        found += other.found;
-        total += other.total;
-    }
-    double Percent() const { return total == 0 ? 100.0 : 100.0 * found / total; }
-};
+using test::TTally;
 
 struct TFigures {
     TTally ties, slurs, hairpins, pedals;
