@@ -244,11 +244,13 @@ CBarlineChunk* CNiffPartBuilder::GetBarlineAt(std::int32_t x) {
 
 std::int32_t CNiffPartBuilder::PositionIn(const CSystem& bar, std::int32_t within) const {
     // Positions count from the bar's content start (what a clef at its start keeps for itself) to its end.
-    const std::int64_t start = std::clamp<std::int64_t>(bar.GetLeftInset(), 0, bar.GetNominalWidth() - 1);
-    const std::int64_t width = std::max<std::int64_t>(bar.GetNominalWidth() - start, 1);
+    const std::int64_t nominal = std::max<std::int64_t>(bar.GetNominalWidth(), 1);
+    const std::int64_t start = std::clamp<std::int64_t>(bar.GetLeftInset(), 0, nominal - 1);
+    const std::int64_t width = std::max<std::int64_t>(nominal - start, 1);
     const double rel = static_cast<double>(within - start) * kSpan / static_cast<double>(width);
-    // The ends of a measure belong to its barlines: content sits strictly inside.
-    return std::clamp(static_cast<std::int32_t>(rel), 1, kSpan - 1);
+    // The ends of a measure belong to its barlines: content sits strictly inside. A damaged file's position far
+    // outside the bar is clamped before it becomes an integer.
+    return static_cast<std::int32_t>(std::clamp(rel, 1.0, static_cast<double>(kSpan - 1)));
 }
 
 CMeasure* CNiffPartBuilder::MeasureAt(std::int32_t x, std::int32_t& position) const {
