@@ -619,6 +619,10 @@ CPart* BuildScorePartFromMidi(CMidiPart& midiPart, CPart& scorePart, COperationR
     CSystemManager* manager = scorePart.GetSystemManager();
     if (!manager || manager->GetSystemCount() == 0 || manager->GetStaffCount() == 0)
         return nullptr;
+    // The part grows bar after bar and staff after staff: the clef memo stays open, so that a note asks the bar
+    // before for its clef instead of walking back to the staff's last clef, and a change in a bar tells only the
+    // ties and beams that may cover its notes instead of every one of the staff's.
+    const CBarAppendPass pass(manager);
     if (build.progress)
         build.progress->PushStage(midiPart.GetTrackCount(true));
     for (int s = 0; s < midiPart.GetSystemCount(); ++s) {
