@@ -283,10 +283,12 @@ public:
     // between the free end and the rest stay, and the flag rectangle shrinks to them (no flag left: none).
     void TrimAgainstRest(const TRect32& rest);
     // A key signature's rectangle over the chord: `accidentals` 1 when its middle lies among the chord's own
-    // accidentals it meets (it was read off them; the heads stay), else heads wholly inside it are dropped as the
-    // sign's strokes, and a stem left without heads is no longer valid. True when the rectangle was found to be
-    // the accidentals or heads were dropped.
+    // accidentals it meets (OwnAccidentals: it was read off them; the heads stay), else heads wholly inside it are
+    // dropped as the sign's strokes, and a stem left without heads is no longer valid. True when the rectangle was
+    // found to be the accidentals or heads were dropped.
     bool DropNotesInside(const TRect32& rect, int& accidentals);
+    // The heads whose accidental is the chord's own: close before the heads, or touching a column that is.
+    std::array<bool, kNotes> OwnAccidentals() const;
     // The rectangle over the beam lines found at both ends; empty without beams. Defined in StemMarksCheck.cpp.
     TRect32 BeamRect() const;
     // The finishing pass (StemFinish.cpp): the last decisions on the heads (open heads beside filled ones, heads

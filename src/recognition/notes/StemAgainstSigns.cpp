@@ -42,16 +42,39 @@ void CLocStem::TrimAgainstRest(const TRect32& rest) {
     UpdateBounds(false);
 }
 
+std::array<bool, CLocStem::kNotes> CLocStem::OwnAccidentals() const {
+    // Printed accidentals stand close before the heads, in columns that touch one another; a sign farther off (a
+    // key signature's accidental that the search took for one) is not the chord's. Column by column from the
+    // heads leftwards, an accidental belongs when its right edge comes within its head's width of the chord's
+    // left edge so far.
+    std::array<bool, kNotes> own{};
+    int edge = NotesRect.left;
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (int i = 0; i < NoteCount; ++i) {
+            const TStemNote& n = m_notes[static_cast<std::size_t>(i)];
+            if (own[static_cast<std::size_t>(i)] || !n.used || n.accidentalKind == -1 ||
+                n.accidental.right < edge - (n.head.right - n.head.left))
+                continue;
+            own[static_cast<std::size_t>(i)] = true;
+            edge = std::min(edge, n.accidental.left);
+            grown = true;
+        }
+    }
+    return own;
+}
+
 bool CLocStem::DropNotesInside(const TRect32& rect, int& accidentals) {
     accidentals = 0;
     if (IsRectEmpty32(rect) || NoteCount == 0)
         return false;
     // The accidentals of this chord that the rectangle meets: when its middle lies among them, the rectangle was
     // read off them and is no sign of its own. The heads stay then.
+    const std::array<bool, kNotes> own = OwnAccidentals();
     TRect32 met;
     for (int i = 0; i < NoteCount; ++i) {
         const TStemNote& n = m_notes[static_cast<std::size_t>(i)];
-        if (n.used && n.accidentalKind != -1 && RectsMeet(n.accidental, rect))
+        if (own[static_cast<std::size_t>(i)] && RectsMeet(n.accidental, rect))
             met = UnionRect32(met, n.accidental);
     }
     if (ContainsPoint(met, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2)) {

@@ -142,18 +142,19 @@ TEST(FinalPassesTest, ADownBowOnABeamIsTheBeam) {
     }
 }
 
-// A chord at x 300 with heads at rows 230 .. 240 and 250 .. 260, a sharp before each at columns 280 .. 290.
-CLocStem ChordWithAccidentals(bool accidentals) {
+// A chord at x 300 with heads at rows 230 .. 240 and 250 .. 260 (12 pixels wide), with a sharp before each whose
+// right edge is `sharpsRight` (0: no accidentals).
+CLocStem ChordWithSharps(int sharpsRight) {
     CLocStem stem;
     stem.AppendNote(132, {290, 230, 302, 240});
     stem.AppendNote(130, {290, 250, 302, 260});
     stem.StemRect = {300, 170, 302, 260};
     stem.HeadAdded = 0;
-    if (accidentals) {
+    if (sharpsRight > 0) {
         stem.GetNote(0).accidentalKind = 128;
-        stem.GetNote(0).accidental = {280, 222, 289, 246};
+        stem.GetNote(0).accidental = {sharpsRight - 9, 222, sharpsRight, 246};
         stem.GetNote(1).accidentalKind = 128;
-        stem.GetNote(1).accidental = {280, 242, 289, 266};
+        stem.GetNote(1).accidental = {sharpsRight - 9, 242, sharpsRight, 266};
     }
     stem.ComputeNoteRects();
     stem.UpdateBounds(false);
@@ -163,23 +164,30 @@ CLocStem ChordWithAccidentals(bool accidentals) {
 TEST(FinalPassesTest, AKeyOverAChordIsItsAccidentalsOrDropsTheHeadsItHolds) {
     const struct {
         const char* name;
-        bool accidentals;
+        int sharpsRight;
         TRect32 key;
         bool answer;
         int flag;
         int headsLeft;
         bool valid;
     } cases[] = {
-        {"the key read off the chord's sharps", true, {280, 222, 289, 266}, true, 1, 2, true},
-        {"the key over the upper sharp only", true, {279, 220, 290, 244}, true, 1, 2, true},
-        {"a key left of the sharps it touches", true, {260, 222, 282, 266}, false, 0, 2, true},
-        {"a key holding the upper head", false, {270, 200, 303, 245}, true, 0, 1, true},
-        {"a key holding both heads", false, {270, 200, 303, 270}, true, 0, 0, false},
-        {"a key meeting a head it does not hold", false, {270, 200, 296, 245}, false, 0, 2, true},
+        {"the key read off the chord's sharps", 289, {280, 222, 289, 266}, true, 1, 2, true},
+        {"the key over the upper sharp only", 289, {279, 220, 290, 244}, true, 1, 2, true},
+        {"a key left of the sharps it touches", 289, {260, 222, 282, 266}, false, 0, 2, true},
+        {"a key whose sharp the search took for the heads' (two head widths off)",
+         266,
+         {257, 222, 266, 266},
+         false,
+         0,
+         2,
+         true},
+        {"a key holding the upper head", 0, {270, 200, 303, 245}, true, 0, 1, true},
+        {"a key holding both heads", 0, {270, 200, 303, 270}, true, 0, 0, false},
+        {"a key meeting a head it does not hold", 0, {270, 200, 296, 245}, false, 0, 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CLocStem stem = ChordWithAccidentals(c.accidentals);
+        CLocStem stem = ChordWithSharps(c.sharpsRight);
         stem.Valid = 1;
         int flag = -1;
         EXPECT_EQ(stem.DropNotesInside(c.key, flag), c.answer);
@@ -195,7 +203,7 @@ TEST(FinalPassesTest, KeysReadOffAChordsAccidentalsAreDropped) {
     test::CVerifierPage page;
     page.Build();
     CStemTable& table = page.localizer.GetStemTable(0);
-    table.InsertAt(0, ChordWithAccidentals(true));
+    table.InsertAt(0, ChordWithSharps(289));
     CLocMgrKeySign& keys = page.localizer.KeySigns();
     const TRleRect sharps[] = {{280, 222, 289, 266}};
     const TRleRect alone[] = {{100, 200, 110, 230}};
