@@ -31,6 +31,7 @@
 #include "spans/CLongPedalChunkData.h"
 #include "spans/CTieChunkData.h"
 #include "spans/CTupletChunkData.h"
+#include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"
@@ -125,7 +126,8 @@ json AnchorPlace(const CMeasureChunk* anchor, const CSystemManager& manager);
 // The symbols of a measure in position order: kind, position and time; a clef its kind, a dynamic or pedal mark its
 // number, a vertical event the pitch words of its chords' notes (staff positions) and beside them their accidental
 // codes (0 none), the notes their ties lead to (`ties`: per note the place and pitch of the note its tie ends at,
-// null for a note no tie starts at) and its rests; a grace event also the position of its main note (`main`).
+// null for a note no tie starts at), its rests and its arpeggio; a grace event also the position of its main note
+// (`main`).
 json Symbols(const CMeasure& measure, const CSystemManager& manager) {
     json symbols = json::array();
     for (const CMeasureChunk* chunk : measure.GetChunks()) {
@@ -171,6 +173,10 @@ json Symbols(const CMeasure& measure, const CSystemManager& manager) {
                 if (const auto* rest = dynamic_cast<const CRestChunk*>(event->GetVoiceChunk(slot)))
                     rests.push_back({{"code", rest->GetDurationCode()}, {"dots", rest->GetDots()}});
             symbol["rests"] = rests;
+            // Its arpeggio, and whether it is chained to the arpeggio of the staff above or below.
+            if (const CArpeggioChunk* arpeggio = event->GetArpeggio())
+                symbol["arpeggio"] = {{"upper", arpeggio->GetUpper() != nullptr},
+                                      {"lower", arpeggio->GetLower() != nullptr}};
         }
         symbols.push_back(symbol);
     }

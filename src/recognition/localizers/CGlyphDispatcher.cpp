@@ -219,13 +219,22 @@ void CGlyphDispatcher::CutBand(const TRect32& band, int window) {
         int end = start;
         int sum = d[static_cast<std::size_t>(start)];
         int nearest = std::abs(sum);
+        int crossing = start;
         for (int k = start + 1; k < std::min(n, start + window); ++k) {
             sum += d[static_cast<std::size_t>(k)];
+            if (d[static_cast<std::size_t>(k)] < 0 && sum <= 0 && crossing == start)
+                crossing = k;
             if (d[static_cast<std::size_t>(k)] < 0 && std::abs(sum) < nearest) {
                 nearest = std::abs(sum);
                 end = k;
             }
         }
+        // A rise whose fall overshoots it (ink that began left of it, a stroke running on from the last strip,
+        // falls away with its own) still gets a strip, to the fall that takes the rise back, or the glyph there is
+        // never offered. The scan then goes on right after the rise, as it would without that strip.
+        const bool overshot = end == start && crossing > start + 1;
+        if (overshot)
+            end = crossing;
         if (end > start + 1) {
             const TRect32 strip{band.left + start, band.top, band.left + end + 1, band.bottom};
             ProfileOf(m_image, strip, true, m_stripRows);
@@ -249,7 +258,7 @@ void CGlyphDispatcher::CutBand(const TRect32& band, int window) {
                 }
             }
         }
-        b = (start + end) / 2 + 1;
+        b = overshot ? start + 1 : (start + end) / 2 + 1;
     }
 }
 
@@ -317,8 +326,10 @@ bool CGlyphDispatcher::TryBox(TRect32& box) {
             return true;
     }
     if ((m_flags & kMeasureRepeats) && m_measureRepeat->Test(stave, box)) {
-        // A weak block leaves the builder to check that the measure holds nothing else.
-        m_localizer.MeasureRepeats().AddData(stave, m_measureRepeat->Block(), m_measureRepeat->Weak() ? 1 : 0);
+        // A weak block leaves the builder to check that the measure holds nothing else. The box becomes the
+        // block, so that the pieces of the sign inside it are taken with it.
+        box = m_measureRepeat->Block();
+        m_localizer.MeasureRepeats().AddData(stave, box, m_measureRepeat->Weak() ? 1 : 0);
         return true;
     }
     return false;

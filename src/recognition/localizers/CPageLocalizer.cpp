@@ -242,6 +242,23 @@ bool CPageLocalizer::FindGuitarCovering(TRect32& rect) const {
     return false;
 }
 
+bool CPageLocalizer::FindBeamCovering(TRect32& rect) const {
+    for (int i = 0; i < m_beams.GetCount(); ++i) {
+        int x0 = 0;
+        int y0 = 0;
+        int x1 = 0;
+        int y1 = 0;
+        m_beams.GetBegin(i, x0, y0);
+        m_beams.GetEnd(i, x1, y1);
+        const TRect32 spanned{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+        if (RectsTouch(spanned, rect)) {
+            rect = spanned;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CPageLocalizer::TouchesLongPedal(const TRect32& rect) const {
     for (int i = 0; i < m_longPedals.GetCount(); ++i)
         if (RectsMeet(m_longPedals.GetData(i).rect, rect))

@@ -154,6 +154,8 @@ public:
     // The first record touching `rect` (edges inclusive); `rect` becomes its rectangle. The guitar test extends
     // each held rectangle upward by a sixth of its height first.
     bool FindGuitarCovering(TRect32& rect) const;
+    // The first beam whose box spanned by its two end points touches `rect` (edges inclusive); `rect` becomes it.
+    bool FindBeamCovering(TRect32& rect) const;
     bool FindTimeSignatureCovering(TRect32& rect) const { return m_timeSigns.FindCovering(rect); }
     bool FindClefCovering(TRect32& rect) const { return m_clefs.FindCovering(rect); }
     bool TouchesLongPedal(const TRect32& rect) const;
@@ -191,7 +193,12 @@ public:
 
     // The final passes, defined in FinalPasses.cpp. RunFinalPasses runs the glyph dispatcher over the staves and
     // spaces of the erased page with every recogniser but the dynamics and pedal matcher (rests go to the rest
-    // manager), sorts the rests, keys and clefs, then settles the marks: ArbitrateMarks drops a stem's mark that
+    // manager), sorts the rests, keys and clefs, settles the stems against the rests and key signatures beside
+    // them, then the marks. TrimStemsAtRests: every eighth or sixteenth rest trims the flags of the stems whose
+    // heads end less than half the stave's height left of it (CLocStem::TrimAgainstRest).
+    // DropKeySignaturesOnChords: a key signature that a stem's chord reaches over is dropped when it was read off
+    // the chord's accidentals (CLocStem::DropNotesInside, which also drops heads that are the sign's strokes).
+    // Both end at a CLocExc, keeping what they did. ArbitrateMarks drops a stem's mark that
     // a guitar record, an eighth rest, a pedal mark or a dynamic explains and leaves a mark two stems of a stave
     // claim with the one it lies nearer (ResolveNeighbourMarks: stem j against the stems left of it, `bit` the
     // mark's flag and `c` its slot; on a tie the left stem loses it); ArbitrateCrossStaveMarks does the same
@@ -200,6 +207,8 @@ public:
     // `rect` touches an eighth rest, whose rectangle it becomes.
     void RunFinalPasses(const CRleImage& image, const TSystemTable& staves, const std::function<bool()>& cancelled);
     bool IsCoveredByRest5(TRect32& rect) const;
+    void TrimStemsAtRests();
+    void DropKeySignaturesOnChords();
     void ArbitrateMarks();
     void ResolveNeighbourMarks(CStemTable& table, int j, unsigned bit, int c);
     void ArbitrateCrossStaveMarks();
@@ -249,6 +258,8 @@ private:
     std::array<CLocMgr*, 30> AllManagers();
     // The stem table of every stave slot, null where there is none.
     std::vector<CStemTable*> StemTables() const;
+    // The stem table of stave slot `stave`, null where there is none or outside the slots.
+    CStemTable* StemTableAt(int stave) const;
 
     bool m_heavyBeams;
     bool m_bowings;

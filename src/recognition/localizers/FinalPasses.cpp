@@ -74,8 +74,85 @@ void CPageLocalizer::RunFinalPasses(const CRleImage& image, const TSystemTable& 
     m_rests.Sort();
     m_keySigns.Sort();
     m_clefs.Sort();
+    TrimStemsAtRests();
+    DropKeySignaturesOnChords();
     ArbitrateMarks();
     ArbitrateCrossStaveMarks();
+}
+
+void CPageLocalizer::TrimStemsAtRests() {
+    // Rests and stems both run right to left within a stave, so one walk of each stave's stems serves its rests.
+    int stave = -1;
+    int index = 0;
+    int reach = 0;
+    CStemTable* table = nullptr;
+    try {
+        for (int i = 0; i < m_rests.GetCount(); ++i) {
+            const TLocMgrData& rest = m_rests.GetData(i);
+            const int kind = rest.value & 0xF;
+            if ((kind != 5 && kind != 6) || rest.stave < stave)
+                continue;
+            if (rest.stave > stave) {
+                stave = rest.stave;
+                index = 0;
+                table = StemTableAt(stave);
+                reach = table ? table->Params().staveHeight / 2 : 0;
+            }
+            for (; table && index < table->Count(); ++index) {
+                CLocStem& stem = table->GetStem(index);
+                if (stem.NotesRect.right < rest.rect.left - reach)
+                    break;
+                if (stem.NotesRect.right < rest.rect.left)
+                    stem.TrimAgainstRest(rest.rect);
+            }
+        }
+    } catch (const CLocExc&) {
+        // What was trimmed stays trimmed.
+    }
+}
+
+void CPageLocalizer::DropKeySignaturesOnChords() {
+    int stave = -1;
+    int index = 0;
+    CStemTable* table = nullptr;
+    try {
+        for (int i = 0; i < m_keySigns.GetCount();) {
+            const TLocMgrData& key = m_keySigns.GetData(i);
+            if (key.stave < stave) {
+                ++i;
+                continue;
+            }
+            if (key.stave > stave) {
+                stave = key.stave;
+                index = 0;
+                table = StemTableAt(stave);
+            }
+            bool dropped = false;
+            for (; table && index < table->Count(); ++index) {
+                CLocStem& stem = table->GetStem(index);
+                if (stem.NotesExtRect.right < key.rect.right)
+                    break;  // this stem and the rest lie left of the key: the next key goes on from here
+                if (stem.NotesExtRect.left >= key.rect.right)
+                    continue;
+                int accidentals = 0;
+                if (stem.DropNotesInside(key.rect, accidentals) && accidentals) {
+                    dropped = true;
+                    break;
+                }
+            }
+            // The key read off a chord's accidentals goes; the record now at its index is examined next.
+            if (dropped)
+                m_keySigns.RemoveAt(i);
+            else
+                ++i;
+        }
+    } catch (const CLocExc&) {
+        // The keys examined so far are settled; the others stay.
+    }
+}
+
+CStemTable* CPageLocalizer::StemTableAt(int stave) const {
+    return stave >= 0 && stave < kStemTableSlots ? m_stemTables[static_cast<std::size_t>(stave)].get() : nullptr;
 }
 
 bool CPageLocalizer::IsCoveredByRest5(TRect32& rect) const {
@@ -101,8 +178,11 @@ void CPageLocalizer::ArbitrateMarks() {
             if (q.MarkFlags == 0)
                 continue;
             TRect32 rect = q.MarkRects[SlotOf(kMarkDownBow)];
-            if ((q.MarkFlags & kMarkDownBow) && FindGuitarCovering(rect))
-                q.MarkFlags &= ~kMarkDownBow;
+            if (q.MarkFlags & kMarkDownBow) {
+                TRect32 other = rect;
+                if (FindGuitarCovering(rect) || FindBeamCovering(other))
+                    q.MarkFlags &= ~kMarkDownBow;
+            }
             rect = q.MarkRects[SlotOf(kMarkFermataAbove)];
             if ((q.MarkFlags & kMarkFermataAbove) && FindGuitarCovering(rect))
                 q.MarkFlags &= ~kMarkFermataAbove;

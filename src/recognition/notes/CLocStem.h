@@ -10,6 +10,7 @@
 // the marks at the stem ends and the heads lying in a neighbouring stave. StemSharing.cpp: the heads of one copy of a
 // stem shared by two staves moved to the other copy. StemMarksCheck.cpp: the marks of a stem checked against a beam.
 // StemAccidentals.cpp: the accidentals before the heads. GraceNotes.cpp: the grace note before the stem.
+// StemAgainstSigns.cpp: the flags and heads settled against a rest or a key signature beside the stem.
 
 #include "recognition/driver/TRleRect.h"
 #include "recognition/driver/TSystemTable.h"
@@ -277,6 +278,17 @@ public:
     // height above and below is that neighbour's line, not a mark: its bit is cleared. 1 when one was cleared.
     // Defined in StemMarksCheck.cpp.
     int CheckMarksAgainst(const TRect32& rect, const CStaveParams& params);
+    // A rest just right of the heads whose rectangle meets the flags: the flags in the rows the rest shares were
+    // its own strokes. The flags are taken as spread evenly over their rectangle from the free end; those wholly
+    // between the free end and the rest stay, and the flag rectangle shrinks to them (no flag left: none).
+    void TrimAgainstRest(const TRect32& rest);
+    // A key signature's rectangle over the chord: `accidentals` 1 when its middle lies among the chord's own
+    // accidentals it meets (OwnAccidentals: it was read off them; the heads stay), else heads wholly inside it are
+    // dropped as the sign's strokes, and a stem left without heads is no longer valid. True when the rectangle was
+    // found to be the accidentals or heads were dropped.
+    bool DropNotesInside(const TRect32& rect, int& accidentals);
+    // The heads whose accidental is the chord's own: close before the heads, or touching a column that is.
+    std::array<bool, kNotes> OwnAccidentals() const;
     // The rectangle over the beam lines found at both ends; empty without beams. Defined in StemMarksCheck.cpp.
     TRect32 BeamRect() const;
     // The finishing pass (StemFinish.cpp): the last decisions on the heads (open heads beside filled ones, heads

@@ -269,14 +269,14 @@ TEST(RecognisedArpeggiosTest, EngravedArpeggiosAndMeasureRepeatsReachTheSavedSco
     // The aim: every engraved arpeggio one arpeggio per staff it crosses, on its chord and chained across the
     // grand staff, and every repeated measure marked and no other. The floors below are today's figures where
     // they stay below that (CORV_ARPEGGIO_DETAILS lists what is missed): the short arpeggios of a chord on one
-    // staff are missed, on the noise page also one across the staves, and at 200 dpi no repeat is marked.
+    // staff are missed, on the noise page also one across the staves.
     const struct {
         const char* page;
         int leastArpeggios;
         int leastRepeats;
     } pages[] = {
         {"arpeggios-300", 7, 7},
-        {"arpeggios-200", 7, 0},
+        {"arpeggios-200", 7, 7},
         {"arpeggios-600", 7, 7},
         {"arpeggios-300-noise", 5, 7},
     };

@@ -40,6 +40,21 @@ TEST(CGlyphDispatcherTest, AColumnRiseOfThreeStartsNoStrip) {
     }
 }
 
+// A bar wider than the window ends at the same column as a small block under it: the block's rise is followed by
+// a fall that takes back more than it (the bar's end with it). The block is still cut into a box.
+TEST(CGlyphDispatcherTest, AStripIsCutWhereTheFallOvershootsTheRise) {
+    test::CVerifierPage page;
+    page.bitmap.Fill(100, 400, 150, 412);
+    page.bitmap.Fill(140, 420, 150, 425);
+    page.Build();
+    CGlyphDispatcher dispatcher(*page.image, page.staves, page.localizer, true);
+    dispatcher.CutBand({50, 300, 550, 600}, 40);
+    const auto& boxes = dispatcher.Boxes();
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const CGlyphDispatcher::TBox& b) {
+        return b.rect.left <= 140 && b.rect.right >= 149 && b.rect.top <= 420 && b.rect.bottom >= 424;
+    }));
+}
+
 TEST(CGlyphDispatcherTest, OverlappingBoxesBecomeTheirBoundingBox) {
     test::CVerifierPage page;
     page.Build();
