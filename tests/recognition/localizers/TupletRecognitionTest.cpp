@@ -412,6 +412,50 @@ TEST(TupletHandOverTest, BracketsGoFirstThenBeamNumbersThenCurvesAndDuplicatesSt
     EXPECT_EQ(builder.handed, expected);
 }
 
+// An arc over the notes whose apex carries a number is a curved bracket: it is kept as a tuplet (and dropped from the
+// arcs), handed over after the brackets; an arc inside a stored bracket that spans it is dropped without a reading;
+// an arc without a number stays an arc.
+TEST(TupletHandOverTest, AnArcCarryingANumberIsACurvedBracketHandedOverLast) {
+    const struct {
+        const char* name;
+        const char* text;
+        bool spanned;  // a stored bracket spans the arc
+        bool dropped;
+        bool read;
+    } cases[] = {
+        {"a readable number", "3", false, true, true},
+        {"no number", "*", false, false, true},
+        {"inside a bracket that spans it", "3", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTupletPage page;
+        page.Blob({543, 206, 557, 232}, c.text);
+        CPageLocalizer localizer;
+        CLongSymbolLocalizer& search = localizer.LongSymbols();
+        search.SetUpPage(page.Image(), {page.Figures()});
+        search.SetWordReader(page.Reader());
+        if (c.spanned)
+            search.AddTupletCandidate(Complete(380, 720, 3, CTuplet::kFromSeedRun));
+        search.AddTupletCandidate(Complete(1000, 1200, 5, CTuplet::kFromSeedRun));
+        CArcheInfo arc;
+        arc.seed = {500, 200, 600, 203};
+        arc.leftEnd = {400, 240};
+        arc.rightEnd = {700, 240};
+        arc.RecomputeBounds();
+        EXPECT_EQ(search.ArcAsTupletBracket(arc), c.dropped);
+        EXPECT_EQ(!page.read.empty(), c.read);
+        CTupletHandOver builder;
+        search.MakeScoreObjects(builder, 0);
+        std::vector<std::pair<int, int>> expected = {{1000, 5}};
+        if (c.spanned)
+            expected.insert(expected.begin(), {380, 3});
+        else if (c.dropped)
+            expected.push_back({400 - page.Figures().T, 3});
+        EXPECT_EQ(builder.handed, expected);
+    }
+}
+
 TEST(TupletHandOverTest, WithTheTupletsOptionOffNoBracketIsSearchedOrRead) {
     CTupletPage page;
     CPageLocalizer localizer;
