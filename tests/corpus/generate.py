@@ -58,6 +58,8 @@ FAMILIES = {
     "longsyms": 1,  # ties, slurs over and under, short and over bars, across line breaks; hairpins under the staff
     "longpiano": 2,  # the same on piano systems, hairpins between the staves, pedal lines with notches
     "arpeggios": 2,  # arpeggios before chords on one staff and across both; bars repeated by the measure-repeat sign
+    "voltas": 1,  # first and second endings, closed and open, and an ending for passes 1 and 2 under one bracket
+    "voltapiano": 2,  # the same over the top staff of piano systems
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -177,6 +179,14 @@ PAGES = [
     ("arpeggios-300", "arpeggios", 300, "clean"),
     ("arpeggios-600", "arpeggios", 600, "clean"),
     ("arpeggios-300-noise", "arpeggios", 300, "noise"),
+    ("voltas-200", "voltas", 200, "clean"),
+    ("voltas-300", "voltas", 300, "clean"),
+    ("voltas-600", "voltas", 600, "clean"),
+    ("voltas-300-noise", "voltas", 300, "noise"),
+    ("voltapiano-200", "voltapiano", 200, "clean"),
+    ("voltapiano-300", "voltapiano", 300, "clean"),
+    ("voltapiano-600", "voltapiano", 600, "clean"),
+    ("voltapiano-300-noise", "voltapiano", 300, "noise"),
 ]
 
 # Pages turned by up to 4 degrees either way, of other families than the melody: piano systems, choir systems
@@ -208,6 +218,8 @@ LONG_SYMBOL_FAMILIES = ("longsyms", "longpiano")
 ARPEGGIO_FAMILIES = ("arpeggios",)
 # Families whose truth lists their tuplets.
 TUPLET_FAMILIES = ("tuplets",)
+# Families whose truth lists their volta brackets.
+VOLTA_FAMILIES = ("voltas", "voltapiano")
 
 BROKEN_GAP = 3  # pixels of white cut into every staff line, every BROKEN_STEP pixels
 BROKEN_STEP = 157
@@ -238,6 +250,8 @@ def staff_lines(ps_path):
     groups = {}
     # Lines drawn for a marking (a pedal bracket's line) follow the marking's source place; staff lines do not.
     marked = [m.span(4) for m in LINES_RE.finditer(text)]
+    # So are the lines of a volta bracket, which follow its numbers.
+    marked += [m.span(2) for m in VOLTA_RE.finditer(text)]
     for m in LINE_RE.finditer(text):
         x, y, dx, dy, x1, y1, w = map(float, m.groups())
         if any(a <= m.start() < b for a, b in marked):
@@ -1398,6 +1412,77 @@ def truth_tuplets(per_staff, scale, transform):
     return result
 
 
+# A volta's numbers ("1.", "1.2.": fattened digits and periods of the music font), then the three lines of its
+# bracket, each drawn from the same point: the right hook, the left hook and the line along the top. A hook left
+# open is drawn with no length.
+VOLTA_RE = re.compile(rb"/Emmentaler-\d+ [\d.]+ output-scale div selectfont\s+((?:[\d.]+ [\d.]+ [\d.]+ /[\w.]+\s+)+)"
+                      rb"\d+ print_glyphs((?:\s+-?[\d.]+ -?[\d.]+ moveto\s+-?[\d.]+ -?[\d.]+ -?[\d.]+ -?[\d.]+ [\d.]+ "
+                      rb"draw_line){3})")
+FATTENED_DIGITS = {b"fattened." + name: value for name, value in DIGIT_GLYPHS.items()}
+
+
+def voltas(ps_path, staves, bars):
+    """Per staff, its volta brackets left to right: the numbers printed, the bracket's box (its top line and the
+    hooks that hang from it), whether a hook hangs from its left and from its right end, and the staff's barlines
+    it starts and ends on (the index of the barline nearest each end; the end null without a right hook). A volta
+    belongs to the staff below it."""
+    text = open(ps_path, "rb").read()
+    result = [[] for _ in staves]
+    for m in VOLTA_RE.finditer(text):
+        glyphs = list(reversed(re.findall(rb"/([\w.]+)", m.group(1))))
+        if not any(g in FATTENED_DIGITS for g in glyphs):
+            continue
+        numbers = [FATTENED_DIGITS[g] for g in glyphs if g in FATTENED_DIGITS]
+        segments = []
+        for part in LINE_PARTS_RE.finditer(m.group(2)):
+            x, y, dx, dy, x1, y1 = map(float, part.groups())
+            ax, ay = x + x1, -(y + y1)  # y downwards
+            segments.append((ax, ay, ax + dx, ay - dy))
+        widths = [float(w) for w in re.findall(rb"([\d.]+) draw_line", m.group(2))]
+        width = max(widths)
+        top = [s_ for s_ in segments if s_[1] == s_[3] and s_[0] != s_[2]]
+        if len(top) != 1:
+            raise SystemExit("volta without its line in %s" % ps_path)
+        left, y, right, _ = top[0]
+        left, right = min(left, right), max(left, right)
+        hooks = [s_ for s_ in segments if s_[0] == s_[2] and s_[1] != s_[3]]
+        has_left = any(abs(h[0] - left) < 0.5 for h in hooks)
+        has_right = any(abs(h[0] - right) < 0.5 for h in hooks)
+        bottom = max([y] + [max(h[1], h[3]) for h in hooks])
+        below = [k for k in range(len(staves)) if staves[k][0][2] > y]
+        if not below:
+            raise SystemExit("volta below the last staff in %s" % ps_path)
+        i = min(below, key=lambda k: staves[k][0][2])
+
+        def nearest(x):
+            k = min(range(len(bars[i])), key=lambda j: abs((bars[i][j][0] + bars[i][j][1]) / 2 - x))
+            if abs((bars[i][k][0] + bars[i][k][1]) / 2 - x) > 1.5:
+                raise SystemExit("volta end at %.2f on no barline in %s" % (x, ps_path))
+            return k
+
+        result[i].append({"numbers": numbers, "box": (left - width / 2, y - width / 2, right + width / 2,
+                                                      bottom + width / 2),
+                          "left": has_left, "right": has_right, "start": nearest(left),
+                          "end": nearest(right) if has_right else None})
+    for staff in result:
+        staff.sort(key=lambda v: v["box"][0])
+    return result
+
+
+def truth_voltas(per_staff, scale, transform):
+    """Pixel truth of the volta brackets, moved as the page was."""
+    result = []
+    for staff in per_staff:
+        entries = []
+        for v in staff:
+            e = {"numbers": v["numbers"], "left": v["left"], "right": v["right"], "start": v["start"],
+                 "end": v["end"]}
+            e.update(pixel_box(v["box"], scale, transform))
+            entries.append(e)
+        result.append(entries)
+    return result
+
+
 def rasterise(pdf, dpi, gray, out):
     if gray:
         run("gs", "-q", "-sDEVICE=pnggray", "-dTextAlphaBits=4", "-dGraphicsAlphaBits=4", "-r%d" % dpi,
@@ -1576,6 +1661,9 @@ def make_page(name, family, dpi, variant, work, extents):
         per_staff, _ = notes(pdf, staves, bars)
         for staff, entries in zip(staves_truth, truth_tuplets(tuplets(pdf, staves, per_staff), scale, transform)):
             staff["tuplets"] = entries
+    if family in VOLTA_FAMILIES:
+        for staff, entries in zip(staves_truth, truth_voltas(voltas(pdf, staves, bars), scale, transform)):
+            staff["voltas"] = entries
     if variant not in ("crop", "side"):
         for staff, entries in zip(staves_truth, truth_clefs(clefs(pdf, staves, bars, extents), scale, transform)):
             staff["clefs"] = entries

@@ -1,6 +1,7 @@
 // The main job's tool on the engraved tuplets page: the report counts the tuplets, and the document it writes
 // holds them, read back, over notes that take their tuplet's share of the beat (three eighths of a triplet last a
-// quarter). The melody page, which has no tuplets, gets none.
+// quarter). The melody page, which has no tuplets, gets none. On the engraved voltas page the written document
+// carries the ending numbers and end marks on its barlines.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,11 @@
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CStandaloneScoreDocument.h"
+#include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "spans/CTupletChunkData.h"
 #include "support/TempFolder.h"
+#include "symbols/CBarlineChunk.h"
 #include "symbols/CDurationChunk.h"
 
 namespace corv {
@@ -49,16 +53,21 @@ struct TSavedTuplet {
     std::int32_t written = 0;  // their note values as printed
 };
 
+// The written document, read back; false when it cannot be.
+bool Load(const std::filesystem::path& diz, CStandaloneScoreDocument& document, CScore& score) {
+    CDizReadStream in(diz.string());
+    if (!in.LoadFile())
+        return false;
+    in.ReadHeader();
+    in.SetPosition(0);
+    return score.LoadFromStream(&document, in) == ScoreLoadStatus::Loaded;
+}
+
 std::vector<TSavedTuplet> Saved(const std::filesystem::path& diz) {
     std::vector<TSavedTuplet> tuplets;
     CStandaloneScoreDocument document;
     CScore score;
-    CDizReadStream in(diz.string());
-    if (!in.LoadFile())
-        return tuplets;
-    in.ReadHeader();
-    in.SetPosition(0);
-    if (score.LoadFromStream(&document, in) != ScoreLoadStatus::Loaded)
+    if (!Load(diz, document, score))
         return tuplets;
     for (int i = 0; i < score.GetPartCount(); ++i) {
         const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(i)->GetPartObject()).GetSystemManager();
@@ -80,7 +89,7 @@ std::vector<TSavedTuplet> Saved(const std::filesystem::path& diz) {
 TEST(RecognizeTupletsTest, TupletsOfTheEngravedPageReachTheWrittenDocument) {
     test::CTempFolder folder;
     const int reported = Recognize(folder, "tuplets-300");
-    // The page engraves 25 tuplets; the recognition figures are measured by the corpus test.
+    // The page engraves 27 tuplets; the recognition figures are measured by the corpus test.
     EXPECT_GE(reported, 12);
     const std::vector<TSavedTuplet> saved = Saved(folder / "tuplets-300.diz");
     EXPECT_EQ(static_cast<int>(saved.size()), reported);
@@ -96,6 +105,56 @@ TEST(RecognizeTupletsTest, TupletsOfTheEngravedPageReachTheWrittenDocument) {
         whole += t.members == t.actual;
     }
     EXPECT_GE(whole, 10);
+}
+
+// The ending numbers of the document's barlines in score order (each barline once), and how many barlines close
+// an ending.
+struct TSavedEndings {
+    std::vector<std::uint32_t> numbers;
+    int ends = 0;
+};
+
+TSavedEndings SavedEndings(const std::filesystem::path& diz) {
+    TSavedEndings endings;
+    CStandaloneScoreDocument document;
+    CScore score;
+    if (!Load(diz, document, score))
+        return endings;
+    std::set<const CBarlineChunk*> seen;
+    for (int i = 0; i < score.GetPartCount(); ++i) {
+        const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(i)->GetPartObject()).GetSystemManager();
+        for (const CSystem* system : manager.GetSystems())
+            for (const CBarlineChunk* barline : {system->GetStartBarline(), system->GetEndBarline()}) {
+                if (!barline || !seen.insert(barline).second)
+                    continue;
+                if (barline->GetEndingNumbers() != 0)
+                    endings.numbers.push_back(barline->GetEndingNumbers());
+                endings.ends += barline->IsEndingEnd() ? 1 : 0;
+            }
+    }
+    return endings;
+}
+
+TEST(RecognizeTupletsTest, VoltasOfTheEngravedPageReachTheWrittenBarlines) {
+    test::CTempFolder folder;
+    Recognize(folder, "voltas-300");
+    const TSavedEndings endings = SavedEndings(folder / "voltas-300.diz");
+    // 1. and 2.; 1.2. and 3.; 1. and 2.: six endings open on barlines (an ending whose numbers were not read is
+    // numbered when the score is finished), the first of each pair closes on a barline, the others are left open.
+    // How many numbers are read right is measured by the corpus test.
+    ASSERT_EQ(endings.numbers.size(), 6u);
+    for (const std::uint32_t numbers : endings.numbers) {
+        EXPECT_NE(numbers, 0u);
+        EXPECT_LT(numbers, 256u);
+    }
+    EXPECT_EQ(endings.numbers[0], 1u);
+    EXPECT_EQ(endings.ends, 3);
+
+    test::CTempFolder plain;
+    Recognize(plain, "melody-300");
+    const TSavedEndings none = SavedEndings(plain / "melody-300.diz");
+    EXPECT_TRUE(none.numbers.empty());
+    EXPECT_EQ(none.ends, 0);
 }
 
 TEST(RecognizeTupletsTest, APageWithoutTupletsGetsNone) {

@@ -2,9 +2,9 @@
 // the turns that straightened it, the staves with their samples and flags, per system its staves, barlines (x,
 // class, the staves each one crosses), measure grid (boundaries, bars per stave) and time signatures (its first
 // measure's and every change), each stave's clefs, start key and key changes as the sign stage handed them over, and
-// the page score. With --erased, the page as the sign stage leaves it after erasing the symbols it located goes to a
-// PNG picture, for the gallery, and the JSON gives the black pixels before and after the erasure. A test tool, not
-// installed. Low-resolution questions are answered "continue" and "do not rescale".
+// the page score with its endings. With --erased, the page as the sign stage leaves it after erasing the symbols it
+// located goes to a PNG picture, for the gallery, and the JSON gives the black pixels before and after the erasure.
+// A test tool, not installed. Low-resolution questions are answered "continue" and "do not rescale".
 // Usage: page-analysis IMAGE [DPI] [--erased PICTURE.png]   (DPI overrides the resolution stored in the file)
 
 #include "base/KindCode.h"
@@ -342,6 +342,26 @@ json Keys(const CSignKeepingBuilder& builder, const CPageRecognizer& recognizer)
 
 }  // namespace
 
+// The part's endings in score order: the numbers (bit n - 1 for pass n) on the barline that starts a system, that
+// system's index (`from`), and the index of the system whose end barline closes the ending (`to`, null when none
+// does).
+json Endings(const CSystemManager& manager) {
+    json endings = json::array();
+    for (const CSystem* system : manager.GetSystems()) {
+        const CBarlineChunk* start = system->GetStartBarline();
+        if (!start || start->GetEndingNumbers() == 0)
+            continue;
+        json to = nullptr;
+        if (const CBarlineChunk* end = start->FindEndingEnd())
+            for (const CSystem* other : manager.GetSystems())
+                if (other->GetEndBarline() == end)
+                    to = manager.IndexOfSystem(other);
+        endings.push_back(
+            {{"numbers", start->GetEndingNumbers()}, {"from", manager.IndexOfSystem(system)}, {"to", to}});
+    }
+    return endings;
+}
+
 // The page score: per part its staves, and per staff its measures in use with the kind of the barline that
 // ends each one, the key and time signatures that start there, the jumps on its barlines and its symbols, and
 // the staff's markings.
@@ -385,7 +405,10 @@ json PageScore(const CScore& score) {
                                {"right", format.GetMargins().right},
                                {"top", format.GetMargins().top},
                                {"bottom", format.GetMargins().bottom}});
-        parts.push_back({{"systems", manager.GetSystemCount()}, {"staves", staves}, {"pageMargins", margins}});
+        parts.push_back({{"systems", manager.GetSystemCount()},
+                         {"staves", staves},
+                         {"endings", Endings(manager)},
+                         {"pageMargins", margins}});
     }
     return {{"parts", parts}};
 }

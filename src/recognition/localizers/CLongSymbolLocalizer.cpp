@@ -152,6 +152,8 @@ bool CLongSymbolLocalizer::TrySeedRun(TRect32& seed, bool topDown) {
     for (const CArcheInfo& arc : m_arcs)
         if (arc.seed.top <= row && row <= arc.seed.bottom && seed.left <= arc.seed.right && seed.right >= arc.seed.left)
             return false;
+    if (topDown)
+        TryVolta(seed);
     if (topDown && m_tupletsOn) {
         const int xm = (seed.left + seed.right) / 2;
         if (row < f.Top(xm) || row > f.Bottom(xm))
@@ -242,6 +244,7 @@ void CLongSymbolLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor
     // Brackets read from a seed run first, then numbers over beams, then numbers over curved brackets.
     for (const int origin : {CTuplet::kFromSeedRun, CTuplet::kFromBeam, CTuplet::kFromCurve})
         HandOverTuplets(builder, cursor, origin);
+    HandOverEndings(builder, cursor);
 }
 
 void CArcheInfo::RecomputeBounds() {

@@ -6,13 +6,16 @@
 // used by its worker's thread only.
 //
 // With the tuplets option on, tuplets are found too: numbers over and under beamed groups, brackets with their
-// number, and numbers at the apex of curved brackets.
+// number, and numbers at the apex of curved brackets. Volta brackets with their ending numbers are found from the
+// seed runs of the top-down scan.
 //
 // Defined in CLongSymbolLocalizer.cpp (the page's search, the page's post-pass and the hand-over), ArcTracing.cpp
 // (arc search from a seed and the arm tracer), ArcAcceptance.cpp (the tests and merges an arc passes before it is
-// kept), Hairpins.cpp and Tuplets.cpp (tuplet brackets and numbers; the numbers are read by TupletNumbers.cpp).
+// kept), Hairpins.cpp, Tuplets.cpp (tuplet brackets and numbers; the numbers are read by TupletNumbers.cpp) and
+// Voltas.cpp (volta brackets and their numbers).
 
 #include "recognition/driver/TRleRect.h"
+#include "recognition/localizers/CEnding.h"
 #include "recognition/localizers/CTuplet.h"
 #include "recognition/localizers/RegionText.h"
 
@@ -118,11 +121,13 @@ public:
     // searched. What throws leaves no candidate behind and passes on.
     void Localize(const CRleImage& image, const TSystemTable& staves);
     // Hands the kept candidates to the builder: first as ties only, then what was left as ties or slurs (only
-    // ties for an arc lying between a tie above and a tie below); hairpins with the first pass.
+    // ties for an arc lying between a tie above and a tie below); hairpins with the first pass. Then the tuplets
+    // and the voltas.
     void MakeScoreObjects(ISymbolHandOver& builder, int cursor);
     void RemoveAll() noexcept {
         m_arcs.clear();
         m_tuplets.clear();
+        m_endings.clear();
     }
 
     // The recognition option that lets tuplets be searched (on unless the user turned it off).
@@ -131,11 +136,15 @@ public:
     // How number boxes are read (a recogniser per box unless a test gives its own), and how many boxes were given
     // to a recogniser since the count was last cleared.
     void SetWordReader(TTextLineReader reader) { m_wordReader = std::move(reader); }
+    // How the numbers under a volta's line are read (a recogniser for the lines of the box unless a test gives its
+    // own).
+    void SetLineReader(TTextLineReader reader) { m_lineReader = std::move(reader); }
     int NumberReadings() const { return m_numberReadings; }
     void ClearNumberReadings() { m_numberReadings = 0; }
 
     const std::vector<CArcheInfo>& Arcs() const { return m_arcs; }
     const std::vector<CTuplet>& Tuplets() const { return m_tuplets; }
+    const std::vector<CEnding>& Endings() const { return m_endings; }
     // The figures of the staves of the page searched last.
     const std::vector<TStaveFigures>& Staves() const { return m_staves; }
 
@@ -199,7 +208,7 @@ public:
     // Pairs a stored half with a new one when they face each other and the number between them reads.
     bool CombineHalves(CTuplet& stored, const CTuplet& half, int& number, TRect32& numberBox);
     // After the stave loop: a half whose other half has no hook is completed by the next long run beside it when
-    // the number between them reads. A completed half masks arcs but is not handed over.
+    // the number between them reads. A completed half is a bracket with one hook and is handed over as one.
     void CompleteHalfTuplets();
     // An arc whose apex carries a number is a curved tuplet bracket: true stores it as a tuplet and drops the arc.
     bool ArcAsTupletBracket(const CArcheInfo& arc);
@@ -209,6 +218,18 @@ public:
     bool IsInTupletBox(const TRect32& rect) const;
     // The number 2..10 read in `box` on the current stave, or -1.
     int ReadNumber(TRect32& digit, const TRect32& box);
+
+    // Voltas. A seed run of the top-down scan tried as a volta's top line; true when a volta was stored.
+    bool TryVolta(const TRect32& seed);
+    // The mean height of the line's black columns at row y, each column's run counted up to B.
+    double MeanLineThickness(int left, int y, int right, const TStaveFigures& f) const;
+    // True when the rectangle lies within the box of a stored volta.
+    bool IsInVolta(const TRect32& rect) const;
+    // True when the seed run lies on the rows of a stored volta and overlaps it.
+    bool CrossesVolta(const TRect32& seed) const;
+    // The numbers written under the volta's line, read from the text area between the line and its stave.
+    void ReadVoltaNumbers(CEnding& ending);
+    void AddEndingCandidate(const CEnding& ending) { m_endings.push_back(ending); }
 
 private:
     const TStaveFigures& F() const { return m_staves[static_cast<std::size_t>(m_stave)]; }
@@ -220,6 +241,10 @@ private:
     double ArmDensity(const TRect32& box) const;
     bool IsDense(const CArcheInfo& n) const;
     bool ShouldSkip(std::size_t i) const;
+    // The length of the longest hook hanging from the line at row y over the columns first .. last (inclusive);
+    // -1 when one of them has nothing black within B rows below the line.
+    int VoltaHook(int first, int last, int y) const;
+    void HandOverEndings(ISymbolHandOver& builder, int cursor);
 
     CPageLocalizer& m_pageLocalizer;
     const CRleImage* m_image = nullptr;
@@ -228,8 +253,10 @@ private:
     int m_halfHeadWidth = 0;
     std::vector<CArcheInfo> m_arcs;
     std::vector<CTuplet> m_tuplets;
+    std::vector<CEnding> m_endings;
     bool m_tupletsOn = true;
     TTextLineReader m_wordReader = ReadTextWord;
+    TTextLineReader m_lineReader = ReadTextLines;
     int m_numberReadings = 0;
 };
 

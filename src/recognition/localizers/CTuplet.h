@@ -17,7 +17,7 @@ public:
     static constexpr int kFromCurve = 0;
     static constexpr int kFromSeedRun = 1;
     static constexpr int kFromBeam = 2;
-    static constexpr int kHalf = 3;  // a half bracket, or one completed after the stave loop: masks, not handed over
+    static constexpr int kHalf = 3;  // an unpaired half: not handed over, and no beam or curve tuplet over it is
 
     void SetLeftPart(const TRect32& rect) {
         left = rect;

@@ -507,6 +507,13 @@ void CLongSymbolLocalizer::CompleteHalfTuplets() {
                 t.SetLeftPart({candidate->left, part.top, candidate->right, part.bottom});
             t.number = number < 2 ? 3 : number;
             t.numberBox = digit;
+            // Its number read between its line and the run beside it, a bracket with one hook is a whole bracket,
+            // unless the number is already another bracket's: then the half is a piece of that one.
+            const bool numbered = std::any_of(m_tuplets.begin(), m_tuplets.end(), [&](const CTuplet& other) {
+                return &other != &t && other.IsComplete() && other.origin != CTuplet::kHalf &&
+                       !IsRectEmpty32(other.numberBox) && Intersect(other.numberBox, digit);
+            });
+            t.origin = numbered ? CTuplet::kHalf : CTuplet::kFromSeedRun;
             break;
         }
     }

@@ -46,6 +46,12 @@ public:
     void AddDynamic(int, const TRect32& r, int kind) override {
         Line("dynamic " + Rect(r) + " " + std::to_string(kind));
     }
+    void AddTuplet(int, const TRect32& r, int number) override {
+        Line("tuplet " + std::to_string(r.left) + " " + std::to_string(number));
+    }
+    void AddEnding(int, const TRect32& r, bool hasStart, bool hasEnd, int numbers) override {
+        Line("ending " + Rect(r) + " " + (hasStart ? "start " : "") + (hasEnd ? "end " : "") + std::to_string(numbers));
+    }
 
     std::vector<std::string> lines;
 

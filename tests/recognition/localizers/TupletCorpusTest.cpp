@@ -141,11 +141,12 @@ struct TGroup {
 
 TEST(TupletCorpusTest, TupletsOfEngravedPagesReachTheirNotes) {
     const std::vector<TGroup> groups = {
-        // Bracketed tuplets are held at today's figure until brackets with one hook are completed: the limits
+        // Bracketed tuplets are held at today's figure: a bracket with one hook is completed along the rows of its
+        // hooked half only, so the two sloping ones of the page stay halves (the level ones are found). The limits
         // wanted are 90 at 300 dpi and 85 at 200 and 600 dpi.
-        {"clean 300 dpi", {"tuplets-300"}, 71, 85},
-        {"200 dpi", {"tuplets-200"}, 71, 80},
-        {"600 dpi", {"tuplets-600"}, 71, 80},
+        {"clean 300 dpi", {"tuplets-300"}, 77, 85},
+        {"200 dpi", {"tuplets-200"}, 77, 80},
+        {"600 dpi", {"tuplets-600"}, 77, 80},
     };
     for (const TGroup& group : groups) {
         SCOPED_TRACE(group.what);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -306,6 +307,67 @@ TEST(TupletBracketTest, HalvesFarApartOrWithoutANumberStayHalves) {
     }
 }
 
+// A bracket with a hook at one end only: the half with the hook is found from a seed run, its other half (no hook)
+// after the stave loop by the number read between them; the whole bracket is a tuplet and reaches the score.
+TEST(TupletBracketTest, ABracketWithOneHookIsCompletedAndHandedOver) {
+    const struct {
+        const char* name;
+        int left, right;
+    } cases[] = {
+        {"a hook at the left end", 14, 0},
+        {"a hook at the right end", 0, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTupletPage page;
+        const TBracket b{400, 700, 230, c.left, c.right, 40};
+        DrawBracket(page, b);
+        page.Blob({543, 224, 557, 250}, "3");
+        CBracketSearch search(page);
+        ASSERT_EQ(search.Try(b).size(), 1u);
+        CLongSymbolLocalizer& localizer = search.localizer.LongSymbols();
+        EXPECT_FALSE(localizer.Tuplets()[0].IsComplete());
+        localizer.CompleteHalfTuplets();
+        const CTuplet& t = localizer.Tuplets()[0];
+        ASSERT_TRUE(t.IsComplete());
+        EXPECT_EQ(t.number, 3);
+        EXPECT_LE(t.box.left, 400);
+        EXPECT_GE(t.box.right, 699);
+        EXPECT_TRUE(localizer.IsInTupletBox({420, 232, 460, 236}));
+        test::CRecordingHandOver builder;
+        localizer.MakeScoreObjects(builder, 0);
+        EXPECT_EQ(std::count(builder.lines.begin(), builder.lines.end(), "tuplet " + std::to_string(t.box.left) + " 3"),
+                  1);
+    }
+}
+
+// A half completed by a number that another bracket already carries (a piece of a sloping bracket taken for a
+// half with its hook on the wrong side) masks arcs as the other does, and is not handed over a second time.
+TEST(TupletBracketTest, AHalfCompletedByAnotherBracketsNumberIsNotHandedOver) {
+    CTupletPage page;
+    const TBracket b{400, 700, 230, 14, 0, 40};
+    DrawBracket(page, b);
+    page.Blob({543, 224, 557, 250}, "3");
+    CBracketSearch search(page);
+    ASSERT_EQ(search.Try(b).size(), 1u);
+    CLongSymbolLocalizer& localizer = search.localizer.LongSymbols();
+    CTuplet other;
+    other.direction = 1;
+    other.SetLeftPart({400, 250, 530, 262});
+    other.SetRightPart({570, 250, 700, 262});
+    other.numberBox = {543, 224, 557, 250};
+    other.origin = CTuplet::kFromSeedRun;
+    localizer.AddTupletCandidate(other);
+    localizer.CompleteHalfTuplets();
+    ASSERT_TRUE(localizer.Tuplets()[0].IsComplete());
+    EXPECT_EQ(localizer.Tuplets()[0].origin, CTuplet::kHalf);
+    test::CRecordingHandOver builder;
+    localizer.MakeScoreObjects(builder, 0);
+    EXPECT_EQ(std::count_if(builder.lines.begin(), builder.lines.end(),
+                            [](const std::string& line) { return line.rfind("tuplet ", 0) == 0; }),
+              1);
+}
+
 class CTupletHandOver : public test::CRecordingHandOver {
 public:
     void AddTuplet(int, const TRect32& rect, int number) override { handed.push_back({rect.left, number}); }
@@ -334,7 +396,7 @@ TEST(TupletHandOverTest, BracketsGoFirstThenBeamNumbersThenCurvesAndDuplicatesSt
     // A beam number over the bracket's number, and a curve over the beam number: both found twice.
     search.AddTupletCandidate(Complete(310, 490, 3, CTuplet::kFromBeam));
     search.AddTupletCandidate(Complete(610, 790, 3, CTuplet::kFromCurve));
-    // A half and a completed half (origin 3) are never handed over, and a curve under a stored half stays too.
+    // A half (origin 3, with one part or two) is never handed over, and a curve under a stored half stays too.
     CTuplet half;
     half.direction = -1;
     half.SetLeftPart({1200, 230, 1260, 244});
@@ -348,6 +410,50 @@ TEST(TupletHandOverTest, BracketsGoFirstThenBeamNumbersThenCurvesAndDuplicatesSt
     search.MakeScoreObjects(builder, 0);
     const std::vector<std::pair<int, int>> expected = {{300, 6}, {600, 3}, {300, 3}, {900, 5}};
     EXPECT_EQ(builder.handed, expected);
+}
+
+// An arc over the notes whose apex carries a number is a curved bracket: it is kept as a tuplet (and dropped from the
+// arcs), handed over after the brackets; an arc inside a stored bracket that spans it is dropped without a reading;
+// an arc without a number stays an arc.
+TEST(TupletHandOverTest, AnArcCarryingANumberIsACurvedBracketHandedOverLast) {
+    const struct {
+        const char* name;
+        const char* text;
+        bool spanned;  // a stored bracket spans the arc
+        bool dropped;
+        bool read;
+    } cases[] = {
+        {"a readable number", "3", false, true, true},
+        {"no number", "*", false, false, true},
+        {"inside a bracket that spans it", "3", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTupletPage page;
+        page.Blob({543, 206, 557, 232}, c.text);
+        CPageLocalizer localizer;
+        CLongSymbolLocalizer& search = localizer.LongSymbols();
+        search.SetUpPage(page.Image(), {page.Figures()});
+        search.SetWordReader(page.Reader());
+        if (c.spanned)
+            search.AddTupletCandidate(Complete(380, 720, 3, CTuplet::kFromSeedRun));
+        search.AddTupletCandidate(Complete(1000, 1200, 5, CTuplet::kFromSeedRun));
+        CArcheInfo arc;
+        arc.seed = {500, 200, 600, 203};
+        arc.leftEnd = {400, 240};
+        arc.rightEnd = {700, 240};
+        arc.RecomputeBounds();
+        EXPECT_EQ(search.ArcAsTupletBracket(arc), c.dropped);
+        EXPECT_EQ(!page.read.empty(), c.read);
+        CTupletHandOver builder;
+        search.MakeScoreObjects(builder, 0);
+        std::vector<std::pair<int, int>> expected = {{1000, 5}};
+        if (c.spanned)
+            expected.insert(expected.begin(), {380, 3});
+        else if (c.dropped)
+            expected.push_back({400 - page.Figures().T, 3});
+        EXPECT_EQ(builder.handed, expected);
+    }
 }
 
 TEST(TupletHandOverTest, WithTheTupletsOptionOffNoBracketIsSearchedOrRead) {
