@@ -20,6 +20,7 @@
 #include "midi/COpMidiDivisionChg.h"
 #include "midi/IMidiDocument.h"
 #include "midi/IMidiPlayControl.h"
+#include "midi/MidiUndoGroup.h"
 #include "midi/MidiViewHints.h"
 #include "midi/OwnedObjects.h"
 #include "model/CScore.h"
@@ -724,7 +725,15 @@ bool CMidi::SetDivision(std::int32_t division) {
 bool CMidi::ChangeDivisionWithUndo(COperationRecorder* recorder, std::int32_t division) {
     if (division == m_division)
         return true;
-    return RecordOrExecute<COpMidiDivisionChg>(recorder, *this, division);
+    if (division < 1 || division > kMaxDivision)
+        return false;
+    return InUndoGroup(recorder, kUndoChangeFileSettings, [&] {
+        for (const auto& part : m_parts) {
+            if (!part->ExtendForDivisionWithUndo(recorder, division))
+                return false;
+        }
+        return RecordOrExecute<COpMidiDivisionChg>(recorder, *this, division);
+    });
 }
 
 void CMidi::ConvertToFormat1(bool perChannel) {

@@ -3,6 +3,7 @@
 #include "midi/CMidiStyles.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 #include "doctables/CMidiInstrument.h"
@@ -137,6 +138,28 @@ void CMidiMeasure::MoveToRank(CMidiTrackEvent* event, int rank) {
     const auto first = std::lower_bound(m_events.begin(), m_events.end(), event, precedes);
     const auto last = std::upper_bound(first, m_events.end(), event, precedes);
     m_events.insert(first + std::min<std::ptrdiff_t>(rank, last - first), event);
+}
+
+bool CMidiMeasure::IsInOrderAt(const CMidiTrackEvent* event) const {
+    const auto at = std::find(m_events.begin(), m_events.end(), event);
+    if (!event || at == m_events.end())
+        return false;
+    if (at != m_events.begin() && MidiEventPrecedes(*event, **(at - 1)))
+        return false;
+    return at + 1 == m_events.end() || !MidiEventPrecedes(**(at + 1), *event);
+}
+
+bool CMidiMeasure::Reorder(const std::vector<CMidiTrackEvent*>& order) {
+    if (m_clearing || !m_aside.empty() || order.size() != m_events.size())
+        return false;
+    std::vector<CMidiTrackEvent*> mine = m_events;
+    std::vector<CMidiTrackEvent*> theirs = order;
+    std::sort(mine.begin(), mine.end(), std::less<>());
+    std::sort(theirs.begin(), theirs.end(), std::less<>());
+    if (mine != theirs)
+        return false;
+    m_events = order;
+    return true;
 }
 
 bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* event, bool deleteEvent) {

@@ -59,6 +59,12 @@ public:
     bool AddEventAtRank(CMidiTrackEvent* event, int rank);
     // Moves an event of this list to such a place; nothing for another measure's event or a rank below 0.
     void MoveToRank(CMidiTrackEvent* event, int rank);
+    // Whether an event of this list stands in event order with its neighbours (after a value that decides its
+    // place changed); false for an event of another list.
+    bool IsInOrderAt(const CMidiTrackEvent* event) const;
+    // Takes the list in the given order (one it had before) when it holds the same events; false, changing
+    // nothing, otherwise (and while the measure empties or keeps end events aside).
+    bool Reorder(const std::vector<CMidiTrackEvent*>& order);
     // Takes the event out of the list and releases its instrument; deletes it when asked. False for an event
     // of another measure.
     bool RemoveEvent(CMidiTrackEvent* event, bool deleteEvent);

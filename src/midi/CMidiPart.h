@@ -68,6 +68,10 @@ public:
     // (MidiStructureUndo.cpp). Both refuse a part linked to a score.
     CMidiTrack* InsertTrackWithUndo(COperationRecorder* recorder, int index, const std::string& name);
     CMidiSystem* InsertSystemWithUndo(COperationRecorder* recorder, int index);
+    // Before a division change: appends, each as such a system, the systems the events of a pure MIDI part
+    // reach past once the bars take their length at the division (the events keep their ticks), so that the
+    // change appends none that its undo would leave behind. True when nothing was missing or all were made.
+    bool ExtendForDivisionWithUndo(COperationRecorder* recorder, std::int32_t division);
     // The clipboard's preparations (MidiClipboardEdits.cpp). AppendMeasures appends systems with undo until
     // one covers the tick (strictly after it with exclusive): a pure MIDI part a system with a measure in every
     // track, a score-linked part a score system (edit "Insert barline") whose twin then follows; answers the

@@ -97,6 +97,9 @@ public:
     // its own, recomputes the starts and shows the change as an event at the start of the first measure.
     // Refuses (false, nothing changes) a signature IsValidTimeSignature refuses.
     bool SetTimeSignature(const TMidiTimeSignature& signature);
+    // Stores the signature in this system alone, as an undo gives back what a system held; the caller
+    // recomputes the starts.
+    void RestoreTimeSignature(const TMidiTimeSignature& signature) { m_signature = signature; }
     // The first time-signature event of the first measure.
     CMidiTrackEvent* GetTimeSignatureEvent() const;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 #include <utility>
 
 #include "midi/CMidi.h"
@@ -15,6 +16,7 @@
 #include "midi/CMidiPart.h"
 #include "midi/CMidiProgramChange.h"
 #include "midi/CMidiSystem.h"
+#include "midi/CMidiTimeSignature.h"
 #include "midi/MidiCaptions.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiViewHints.h"
@@ -352,12 +354,13 @@ bool CMidiTrack::PlaceAt(CMidiTrackEvent* event, std::int32_t tick, bool allowAt
             return true;
         }
     }
-    if (measure)
-        measure->RemoveEvent(event, false);
+    // A tick in a system where the track has no measure is refused with the event left where it is.
     CMidiSystem* system = m_part ? m_part->ExtendTo(tick, allowAtEnd) : nullptr;
     CMidiMeasure* target = system ? system->GetMeasureForTrack(this) : nullptr;
     if (!target)
         return false;
+    if (measure)
+        measure->RemoveEvent(event, false);
     event->SetOffsets(tick - system->GetStartTick(), tick - system->GetStartTick());
     target->AddEvent(event);
     return true;
@@ -670,24 +673,28 @@ void CMidiTrack::Rescale(std::int32_t oldDivision, std::int32_t /*newDivision*/)
             measure->MarkPending(false);
         return;
     }
-    // Every event's absolute tick in the old grid, before anything moves.
+    // Every event's absolute tick in the old grid, before anything moves. A time-signature event marks its
+    // system's signature and stands at its start: it stays with its system, whose bars the change keeps.
     std::vector<std::pair<CMidiTrackEvent*, std::int32_t>> collected;
     std::vector<std::int32_t> chainLengths;
-    std::int64_t oldStart = 0;
-    const CMidiSystem* system = m_part ? m_part->GetFirstSystem() : nullptr;
+    // Where each system started in the old grid: a track need not have a measure in every system.
+    std::unordered_map<const CMidiSystem*, std::int64_t> oldStarts;
+    std::int64_t start = 0;
+    for (const CMidiSystem* system = m_part ? m_part->GetFirstSystem() : nullptr; system; system = system->GetNext()) {
+        oldStarts.emplace(system, start);
+        start += system->GetLengthAtDivision(oldDivision);
+    }
     for (auto& measure : m_measures) {
+        const auto found = oldStarts.find(measure->GetSystem());
+        const std::int64_t oldStart = found == oldStarts.end() ? 0 : found->second;
         for (CMidiTrackEvent* event : measure->GetEvents()) {
-            if (dynamic_cast<CMidiDurationEndEvent*>(event))
+            if (dynamic_cast<CMidiDurationEndEvent*>(event) || dynamic_cast<CMidiTimeSignature*>(event))
                 continue;
             auto* note = dynamic_cast<CMidiNote*>(event);
             if (note && note->GetTiePrevious())
                 continue;
             collected.emplace_back(event, static_cast<std::int32_t>(oldStart + event->GetOffset()));
             chainLengths.push_back(note ? note->GetTieChainLength(kModePerformed) : 0);
-        }
-        if (system) {
-            oldStart += system->GetLengthAtDivision(oldDivision);
-            system = system->GetNext();
         }
     }
     for (std::size_t i = 0; i < collected.size(); ++i) {

@@ -105,6 +105,7 @@ public:
     std::int32_t GetLastEventTime() const;
     // Moves the event to the absolute tick, into the measure that covers it (systems are appended as needed);
     // notes keep their tie-chain length. With allowAtEnd the event may stand on the end tick of its measure.
+    // False, the event left where it was, when the track has no measure where the tick lies.
     bool MoveEvent(CMidiTrackEvent* event, std::int32_t tick, bool allowAtEnd);
     bool PlaceEvent(CMidiTrackEvent* event, std::int32_t tick);
     // A negative duration keeps the note's tie-chain length.

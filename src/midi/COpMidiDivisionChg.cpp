@@ -2,6 +2,8 @@
 
 #include "midi/COpMidiDivisionChg.h"
 
+#include <utility>
+
 #include "midi/CMidi.h"
 
 namespace corv {
@@ -11,7 +13,9 @@ COpMidiDivisionChg::COpMidiDivisionChg(CMidi& midi, std::int32_t division) : m_d
     SetDepth(-1);
 }
 
-COpMidiDivisionChg::COpMidiDivisionChg(const CMidiAtomOperation& other, std::int32_t division) : m_division(division) {
+COpMidiDivisionChg::COpMidiDivisionChg(const CMidiAtomOperation& other, std::int32_t division,
+                                       CMidiLayoutKeeper::TLayout wanted)
+    : m_division(division), m_layouts(std::move(wanted)) {
     CopyPathFrom(other);
 }
 
@@ -20,8 +24,10 @@ bool COpMidiDivisionChg::Apply() {
     if (!midi)
         return false;
     const std::int32_t old = midi->GetDivision();
+    m_layouts.Before(*midi, nullptr);
     if (!midi->SetDivision(m_division))
         return false;
+    m_layouts.After(*midi, nullptr);
     m_old = old;
     return true;
 }
@@ -29,7 +35,7 @@ bool COpMidiDivisionChg::Apply() {
 std::unique_ptr<CAtomOperation> COpMidiDivisionChg::CreateAtomInverse() const {
     if (m_old == 0)
         return nullptr;
-    return std::unique_ptr<CAtomOperation>(new COpMidiDivisionChg(*this, m_old));
+    return std::unique_ptr<CAtomOperation>(new COpMidiDivisionChg(*this, m_old, m_layouts.GetBefore()));
 }
 
 }  // namespace corv

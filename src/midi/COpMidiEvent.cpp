@@ -35,6 +35,16 @@ CMidiInstrument* COpMidiEvent::FindInstrument(const CMidi* midi, std::int32_t id
     return list ? list->FindById(id) : nullptr;
 }
 
+void COpMidiEvent::KeepLayoutBefore(const CMidiTrackEvent& event, std::int64_t from, std::int64_t to) {
+    if (const CMidi* midi = event.GetMidi())
+        m_layouts.Before(*midi, &event, from, to);
+}
+
+void COpMidiEvent::KeepLayoutAfter(const CMidiTrackEvent& event) {
+    if (CMidi* midi = event.GetMidi())
+        m_layouts.After(*midi, &event);
+}
+
 CMidiTrackEvent* COpMidiEvent::GetEvent() const {
     return dynamic_cast<CMidiTrackEvent*>(GetObject(IMidiPathObject::kEvent));
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/CMidiAtomOperation.h"
+#include "midi/MidiEventLayout.h"
 
 namespace corv {
 
@@ -31,6 +32,17 @@ protected:
     CMidiTrackEvent* GetEvent() const;
     // Points the path at the measure the event lies in now, for an inverse after a move across measures.
     void RetargetToEventMeasure(const CMidiTrackEvent& event);
+
+    // For the operations that re-place events (moves, lengths, values that decide the order): the layout of the
+    // measures around the event is recorded before the change and, once it succeeded, the wanted one restored
+    // (CMidiLayoutKeeper); an inverse wants the layout its forward operation found. The ticks from .. to name
+    // the reach of a move or a new length.
+    void KeepLayoutBefore(const CMidiTrackEvent& event, std::int64_t from = 0, std::int64_t to = -1);
+    void KeepLayoutAfter(const CMidiTrackEvent& event);
+    void RestoreLayoutOf(const COpMidiEvent& forward) { m_layouts = CMidiLayoutKeeper(forward.m_layouts.GetBefore()); }
+
+private:
+    CMidiLayoutKeeper m_layouts;
 };
 
 }  // namespace corv

@@ -31,8 +31,11 @@ bool COpMidiEventDel::Apply() {
     if (auto* channelEvent = dynamic_cast<CMidiEvent*>(copy.get()))
         channelEvent->SetInstrument(nullptr);
     const int rank = measure->RankAmongEquals(event);
+    const CMidiTrackEvent* end = event->GetEndEventOf();
+    const int endRank = end && end->GetMidiMeasure() ? end->GetMidiMeasure()->RankAmongEquals(end) : -1;
     event->RemoveFromMeasure(*measure, true);
     m_rank = rank;
+    m_endRank = endRank;
     m_copy = std::move(copy);
     m_instrumentId = instrumentId;
     return true;
@@ -45,7 +48,7 @@ std::unique_ptr<CAtomOperation> COpMidiEventDel::CreateAtomInverse() const {
     if (!prototype)
         return nullptr;
     auto inverse = std::make_unique<COpMidiEventIns>(*this, std::move(prototype), m_instrumentId);
-    inverse->SetRank(m_rank);
+    inverse->SetRank(m_rank, m_endRank);
     return inverse;
 }
 

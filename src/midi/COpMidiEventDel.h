@@ -25,7 +25,8 @@ protected:
 private:
     std::unique_ptr<CMidiTrackEvent> m_copy;  // the deleted event as it was, without instrument
     std::int32_t m_instrumentId = 0;
-    int m_rank = -1;  // its place among the events at its place in event order
+    int m_rank = -1;     // its place among the events at its place in event order
+    int m_endRank = -1;  // the same of its end event, for an event with a duration
 };
 
 }  // namespace corv

@@ -12,6 +12,10 @@
 
 namespace corv {
 
+bool EndsOnItsStart(const CMidiTrackEvent& event, const CMidiTrackEvent& end) {
+    return end.GetMidiMeasure() == event.GetMidiMeasure() && end.GetOffset() == event.GetOffset();
+}
+
 COpMidiEventIns::COpMidiEventIns(const CMidiMeasure& measure, std::int32_t id, std::int32_t offset, int status,
                                  int type)
     : m_id(id), m_offset(offset), m_status(status), m_type(type) {
@@ -59,6 +63,9 @@ bool COpMidiEventIns::Apply() {
         channelEvent->SetInstrument(instrument);
     if (!measure->AddEventAtRank(event.get(), m_rank))
         return false;
+    // An end on its own note's offset stays right behind the note, where the note put it.
+    if (CMidiTrackEvent* end = event->GetEndEventOf(); end && end->GetMidiMeasure() && !EndsOnItsStart(*event, *end))
+        end->GetMidiMeasure()->MoveToRank(end, m_endRank);
     event.release();
     m_applied = true;
     return true;

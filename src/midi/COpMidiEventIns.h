@@ -13,6 +13,10 @@ namespace corv {
 
 class CMidiMeasure;
 
+// Whether an event's end lies on the event's own offset (a note of no length): the event placed it right behind
+// itself, which an undo keeps rather than the end's old rank among the other ends there.
+bool EndsOnItsStart(const CMidiTrackEvent& event, const CMidiTrackEvent& end);
+
 class COpMidiEventIns final : public COpMidiEvent {
 public:
     COpMidiEventIns(const CMidiMeasure& measure, std::int32_t id, std::int32_t offset, int status, int type);
@@ -25,8 +29,12 @@ public:
     ~COpMidiEventIns() override;
 
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override;
-    // The place among the events at the same place in event order that the event goes back to (-1: after them).
-    void SetRank(int rank) { m_rank = rank; }
+    // The place among the events at the same place in event order that the event goes back to (-1: after them),
+    // and the same for its end event.
+    void SetRank(int rank, int endRank = -1) {
+        m_rank = rank;
+        m_endRank = endRank;
+    }
 
 protected:
     bool Apply() override;
@@ -39,6 +47,7 @@ private:
     std::unique_ptr<CMidiTrackEvent> m_prototype;
     std::int32_t m_instrumentId = 0;
     int m_rank = -1;
+    int m_endRank = -1;
     bool m_applied = false;
 };
 

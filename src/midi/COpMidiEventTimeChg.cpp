@@ -2,6 +2,8 @@
 
 #include "midi/COpMidiEventTimeChg.h"
 
+#include <algorithm>
+
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiTrack.h"
@@ -33,8 +35,11 @@ bool COpMidiEventTimeChg::Apply() {
     if (track->GetPart() && !MidiPartHolds(*track->GetPart(), m_tick, length, m_atEnd))
         return false;
     const std::int32_t oldTick = event->GetTime();
+    const std::int64_t reach = std::max<std::int64_t>(length, 0);
+    KeepLayoutBefore(*event, std::min(oldTick, m_tick), static_cast<std::int64_t>(std::max(oldTick, m_tick)) + reach);
     if (!track->MoveEvent(event, m_tick, m_atEnd))
         return false;
+    KeepLayoutAfter(*event);
     m_oldTick = oldTick;
     // The inverse looks the event up in the measure it lies in now; this operation keeps its own path for redo.
     const TIdPath path = GetPath();
@@ -50,6 +55,7 @@ std::unique_ptr<CAtomOperation> COpMidiEventTimeChg::CreateAtomInverse() const {
         return nullptr;
     auto inverse = std::unique_ptr<COpMidiEventTimeChg>(new COpMidiEventTimeChg(*this, m_oldTick, m_atEnd));
     inverse->Ids() = m_movedPath;
+    inverse->RestoreLayoutOf(*this);
     return inverse;
 }
 

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "midi/CMidiChannelPressure.h"
 #include "midi/CMidiControlEvent.h"
 #include "midi/CMidiEvent.h"
+#include "midi/CMidiMeasure.h"
 #include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiMetaText.h"
 #include "midi/CMidiPitchBend.h"
@@ -43,7 +45,10 @@ public:
     std::unique_ptr<CAtomOperation> CreateAtomInverse() const override {
         if (!m_old)
             return nullptr;
-        return std::make_unique<TDerived>(static_cast<const CMidiAtomOperation&>(*this), *m_old);
+        auto inverse = std::make_unique<TDerived>(static_cast<const CMidiAtomOperation&>(*this), *m_old);
+        if constexpr (kDecidesOrder)
+            inverse->RestoreLayoutOf(*this);
+        return inverse;
     }
 
 protected:
@@ -52,13 +57,23 @@ protected:
         if (!event)
             return false;
         TValue old = TDerived::Read(*event);
+        if constexpr (kDecidesOrder)
+            KeepLayoutBefore(*event);
         if (!TDerived::Write(*event, m_value))
             return false;
+        if constexpr (kDecidesOrder) {
+            // A control change's controller and value decide its place among the events of its offset.
+            if (CMidiMeasure* measure = event->GetMidiMeasure(); measure && !measure->IsInOrderAt(event))
+                measure->RepositionEvent(event, nullptr);
+            KeepLayoutAfter(*event);
+        }
         m_old = std::make_unique<TValue>(std::move(old));
         return true;
     }
 
 private:
+    static constexpr bool kDecidesOrder = std::is_same_v<TEvent, CMidiControlEvent>;
+
     TValue m_value;
     std::unique_ptr<TValue> m_old;  // set by the last execution
 };

@@ -4,6 +4,10 @@
 
 #include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
+#include "midi/CMidiMeasure.h"
+#include "midi/CMidiMetaText.h"
+#include "midi/CMidiPart.h"
+#include "midi/CMidiTrack.h"
 
 namespace corv {
 
@@ -15,6 +19,24 @@ CMidiInstrument* CopyOf(const CMidiInstrument* state) {
     auto* copy = new CMidiInstrument(state->GetId(), nullptr);
     copy->CopyStateFrom(*state);
     return copy;
+}
+
+// Whether an instrument-name text of the model names the instrument (such a text books no use of it).
+bool IsNamedByText(const CMidi* midi, const CMidiInstrument* instrument) {
+    for (int p = 0; midi && p < midi->GetPartCount(); ++p) {
+        const CMidiPart& part = *midi->GetPart(p);
+        for (int t = 0; t < part.GetTrackCount(false); ++t) {
+            const CMidiTrack& track = *part.GetTrack(t);
+            for (int m = 0; m < track.GetMeasureCount(); ++m) {
+                for (const CMidiTrackEvent* event : track.GetMeasure(m)->GetEvents()) {
+                    const auto* text = dynamic_cast<const CMidiInstrumentNameText*>(event);
+                    if (text && text->GetInstrument() == instrument)
+                        return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -80,8 +102,9 @@ COpMidiInstrumentDel::~COpMidiInstrumentDel() = default;
 bool COpMidiInstrumentDel::Apply() {
     CInstrumentList* list = nullptr;
     CMidiInstrument* instrument = nullptr;
-    // An event left playing through a deleted instrument would point at freed memory.
-    if (!ResolveInstrument(list, instrument) || !instrument || instrument->GetUseCount() > 0)
+    // An event left playing through a deleted instrument, or a text naming it, would point at freed memory.
+    if (!ResolveInstrument(list, instrument) || !instrument || instrument->GetUseCount() > 0 ||
+        IsNamedByText(dynamic_cast<const CMidi*>(GetRoot()), instrument))
         return false;
     m_state.reset(CopyOf(instrument));
     m_index = list->IndexOf(instrument);

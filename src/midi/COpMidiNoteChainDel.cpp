@@ -6,6 +6,7 @@
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiTrack.h"
+#include "midi/COpMidiEventIns.h"
 
 namespace corv {
 
@@ -99,7 +100,8 @@ bool COpMidiNoteChainIns::Apply() {
     }
     if (previous) {
         previous->UpdateEndEvent();
-        if (CMidiDurationEndEvent* end = previous->GetEndEvent(); end && end->GetMidiMeasure())
+        if (CMidiDurationEndEvent* end = previous->GetEndEvent();
+            end && end->GetMidiMeasure() && !EndsOnItsStart(*previous, *end))
             end->GetMidiMeasure()->MoveToRank(end, m_endRank);
     }
     m_applied = true;

@@ -2,6 +2,8 @@
 
 #include "midi/COpMidiNoteChg.h"
 
+#include <algorithm>
+
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiTrack.h"
@@ -80,8 +82,10 @@ bool COpMidiEventDurationChg::Apply() {
     if (track->GetPart() && !MidiPartHolds(*track->GetPart(), note->GetTime(), m_duration, false))
         return false;
     const std::int32_t old = LengthFrom(*note);
+    KeepLayoutBefore(*note, note->GetTime(), static_cast<std::int64_t>(note->GetTime()) + std::max(old, m_duration));
     if (!track->SetNoteDuration(note, m_duration))
         return false;
+    KeepLayoutAfter(*note);
     m_old = old;
     return true;
 }
@@ -89,7 +93,9 @@ bool COpMidiEventDurationChg::Apply() {
 std::unique_ptr<CAtomOperation> COpMidiEventDurationChg::CreateAtomInverse() const {
     if (m_old < 0)
         return nullptr;
-    return std::unique_ptr<CAtomOperation>(new COpMidiEventDurationChg(*this, m_old));
+    auto inverse = std::unique_ptr<COpMidiEventDurationChg>(new COpMidiEventDurationChg(*this, m_old));
+    inverse->RestoreLayoutOf(*this);
+    return inverse;
 }
 
 // Time and length.
@@ -112,8 +118,12 @@ bool COpMidiEventTimeDurationChg::Apply() {
         return false;
     const std::int32_t oldTick = note->GetTime();
     const std::int32_t oldDuration = LengthFrom(*note);
+    KeepLayoutBefore(*note, std::min(oldTick, m_tick),
+                     std::max<std::int64_t>(static_cast<std::int64_t>(oldTick) + oldDuration,
+                                            static_cast<std::int64_t>(m_tick) + m_duration));
     if (!track->MoveNote(note, m_tick, m_duration))
         return false;
+    KeepLayoutAfter(*note);
     m_oldTick = oldTick;
     m_oldDuration = oldDuration;
     // The inverse looks the note up in the measure it lies in now; this operation keeps its own path for redo.
@@ -131,6 +141,7 @@ std::unique_ptr<CAtomOperation> COpMidiEventTimeDurationChg::CreateAtomInverse()
     auto inverse =
         std::unique_ptr<COpMidiEventTimeDurationChg>(new COpMidiEventTimeDurationChg(*this, m_oldTick, m_oldDuration));
     inverse->Ids() = m_movedPath;
+    inverse->RestoreLayoutOf(*this);
     return inverse;
 }
 

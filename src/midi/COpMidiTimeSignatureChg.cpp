@@ -4,6 +4,7 @@
 
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
+#include "midi/CMidiPart.h"
 #include "midi/CMidiTimeSignature.h"
 #include "midi/MidiEventFactory.h"
 #include "midi/MidiStatus.h"
@@ -22,8 +23,8 @@ COpMidiTimeSignatureChg::COpMidiTimeSignatureChg(const CMidiTimeSignature& event
 }
 
 COpMidiTimeSignatureChg::COpMidiTimeSignatureChg(const CMidiAtomOperation& other, const TMidiTimeSignature& signature,
-                                                 std::int32_t wantedEventId)
-    : m_signature(signature), m_wantedEventId(wantedEventId) {
+                                                 std::int32_t wantedEventId, TRun wantedRun)
+    : m_signature(signature), m_wantedEventId(wantedEventId), m_wantedRun(std::move(wantedRun)) {
     CopyPathFrom(other);
 }
 
@@ -48,6 +49,9 @@ bool COpMidiTimeSignatureChg::Apply() {
         return event ? event->GetId() : 0;
     };
     const std::int32_t had = eventId();
+    TRun runBefore;
+    for (const CMidiSystem* each = system; each; each = each->GetNext())
+        runBefore.emplace_back(each->GetId(), each->GetTimeSignature());
     // An inverse, or a redo, leaves the event the state it restores had; a redo of the caller's operation the one
     // its first execution left.
     const std::int32_t wanted = m_wantedEventId >= 0 ? m_wantedEventId : m_old ? m_eventAfter : -1;
@@ -59,8 +63,17 @@ bool COpMidiTimeSignatureChg::Apply() {
         if (CMidiTrackEvent* extra = first->FindEvent(now))
             extra->RemoveFromMeasure(*first, true);
     }
+    if (!m_wantedRun.empty()) {
+        const CMidiPart* part = system->GetPart();
+        for (const auto& [id, signature] : m_wantedRun) {
+            if (CMidiSystem* each = part ? part->FindSystemById(id) : nullptr)
+                each->RestoreTimeSignature(signature);
+        }
+        system->RecomputeStarts();
+    }
     m_eventBefore = had;
     m_eventAfter = eventId();
+    m_runBefore = std::move(runBefore);
     m_old = std::make_unique<TMidiTimeSignature>(old);
     return true;
 }
@@ -68,7 +81,7 @@ bool COpMidiTimeSignatureChg::Apply() {
 std::unique_ptr<CAtomOperation> COpMidiTimeSignatureChg::CreateAtomInverse() const {
     if (!m_old)
         return nullptr;
-    return std::unique_ptr<CAtomOperation>(new COpMidiTimeSignatureChg(*this, *m_old, m_eventBefore));
+    return std::unique_ptr<CAtomOperation>(new COpMidiTimeSignatureChg(*this, *m_old, m_eventBefore, m_runBefore));
 }
 
 }  // namespace corv

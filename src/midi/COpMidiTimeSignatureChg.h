@@ -5,6 +5,8 @@
 // the values the system had.
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "base/CMidiAtomOperation.h"
 #include "midi/CMidiSystem.h"
@@ -25,8 +27,11 @@ protected:
     bool Apply() override;
 
 private:
+    // The signature of each system from the operation's on, by id.
+    using TRun = std::vector<std::pair<std::int32_t, TMidiTimeSignature>>;
+
     COpMidiTimeSignatureChg(const CMidiAtomOperation& other, const TMidiTimeSignature& signature,
-                            std::int32_t wantedEventId);
+                            std::int32_t wantedEventId, TRun wantedRun);
     void SetPathFrom(const CMidiSystem* system);
 
     TMidiTimeSignature m_signature;
@@ -35,6 +40,10 @@ private:
     // away one the change added and putting back one it took; -1 for an operation the caller made, which then
     // keeps what its first execution left.
     std::int32_t m_wantedEventId = -1;
+    // What an inverse gives back besides the signature: each following system's own, which the change may
+    // have carried over systems that held another one without an event of their own.
+    TRun m_wantedRun;
+    TRun m_runBefore;                           // the systems before the last execution
     std::unique_ptr<TMidiTimeSignature> m_old;  // set by the last execution
     std::int32_t m_eventBefore = 0;             // the system's event before and after the last execution
     std::int32_t m_eventAfter = 0;

@@ -3,6 +3,7 @@
 // in one named edit, contents' deletions before their holder's; without one the same operations run once and
 // are kept by nobody.
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "midi/COpMidiEventChanChg.h"
 #include "midi/COpMidiEventDel.h"
 #include "midi/COpMidiInstrumentBase.h"
+#include "midi/MidiStatus.h"
 #include "midi/MidiStructureOperations.h"
 #include "midi/MidiUndoGroup.h"
 #include "model/UndoRecording.h"
@@ -130,6 +132,43 @@ CMidiSystem* CMidiPart::InsertSystemWithUndo(COperationRecorder* recorder, int i
         return system != nullptr;
     });
     return inserted ? FindSystemById(id) : nullptr;
+}
+
+bool CMidiPart::ExtendForDivisionWithUndo(COperationRecorder* recorder, std::int32_t division) {
+    if (!IsPureMidi(this) || m_systems.empty())
+        return true;
+    // The end the systems must reach: past every event's tick, to the end of every note's tie chain, and up to
+    // an end of track, which may stand on the last bar's end.
+    std::int64_t reach = 0;
+    for (const auto& track : m_tracks) {
+        if (track->GetStaff())
+            continue;
+        for (int m = 0; m < track->GetMeasureCount(); ++m) {
+            for (CMidiTrackEvent* event : track->GetMeasure(m)->GetEvents()) {
+                const std::int64_t tick = event->GetTime();
+                auto* note = dynamic_cast<CMidiNote*>(event);
+                if (dynamic_cast<CMidiDurationEndEvent*>(event) || (note && note->GetTiePrevious()))
+                    continue;
+                if (note)
+                    reach = std::max(reach, tick + std::max<std::int64_t>(1, note->GetTieChainLength(kModePerformed)));
+                else if (event->GetStatusByte() == kMidiMeta && event->GetSubKind() == kMetaEndOfTrack)
+                    reach = std::max(reach, tick);
+                else
+                    reach = std::max(reach, tick + 1);
+            }
+        }
+    }
+    std::int64_t end = 0;
+    for (const auto& system : m_systems)
+        end += system->GetLengthAtDivision(division);
+    while (end < reach) {
+        CMidiSystem* appended = InsertSystemWithUndo(recorder, GetSystemCount());
+        const std::int32_t length = appended ? appended->GetLengthAtDivision(division) : 0;
+        if (length <= 0)
+            return false;
+        end += length;
+    }
+    return true;
 }
 
 bool CMidiEvent::SetChannelWithUndo(COperationRecorder* recorder, int channel) {

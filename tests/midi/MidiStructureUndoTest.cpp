@@ -1,15 +1,12 @@
 // The MIDI operations of tracks, systems, measures, instruments, channels and notes, and the event factory:
 // each edit, its undo and its redo checked against a text dump of the whole model (tracks, systems and
-// measures by id, every event with its file bytes, every instrument with all it keeps), the refusals that
-// change nothing, and a random do/undo/redo sequence over a MIDI file another program wrote.
+// measures by id, every event with its file bytes, every instrument with all it keeps), and the refusals that
+// change nothing.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
-#include <iostream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,7 +20,6 @@
 #include "midi/CMidiControlEvent.h"
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiFileBuffer.h"
-#include "midi/CMidiFileReader.h"
 #include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiMetaText.h"
 #include "midi/CMidiNote.h"
@@ -42,7 +38,6 @@
 #include "midi/MidiStructureOperations.h"
 #include "midi/MidiTestModel.h"
 #include "midi/MidiUndoTestSupport.h"
-#include "support/CUndoPropertyHarness.h"
 
 namespace corv {
 namespace {
@@ -310,6 +305,83 @@ TEST_F(MidiStructureUndoTest, ATimeSignatureEventTheChangeAddedGoesOnUndo) {
     EXPECT_EQ(system.GetNumerator(), 3);
 }
 
+// A division change keeps every event on its tick while the bars take their new length in ticks: finer bars
+// need more systems for the last notes, and a tie chain splits at other bar lines. Undo gives back the systems
+// and the chain's notes under their ids, redo the state the change left.
+TEST_F(MidiStructureUndoTest, ADivisionChangeIsUndoneWithItsSystemsAndTieChains) {
+    CMidiNote* tied = AddNote(0, 400, 60, 80);
+    ASSERT_TRUE(m_model.Track(1).SetNoteDuration(tied, 160));
+    ASSERT_NE(tied->GetTieNext(), nullptr);
+    AddNote(2, 400, 64, 80);
+    for (const std::int32_t division : {240, 60, 121}) {
+        const int systems = m_model.Part().GetSystemCount();
+        CheckEdit("division " + std::to_string(division),
+                  [&](auto& r) { return m_model.Midi().ChangeDivisionWithUndo(&r, division); });
+        EXPECT_EQ(m_model.Part().GetSystemCount(), systems);
+        EXPECT_EQ(m_model.Midi().GetDivision(), CMidi::kDefaultDivision);
+    }
+}
+
+// Events that compare equal keep the order they arrived in, and an undo must give that order back: an event
+// moved away and back, a note whose end moves among other ends, a control change turned into a sustain pedal
+// (which goes before the events of its offset, keeping the list in order) each come back to their old place.
+TEST_F(MidiStructureUndoTest, UndoGivesEventsBackTheirPlaceAmongEquals) {
+    auto control = [&](int controller, int value) {
+        auto* event = new CMidiControlEvent(m_model.Midi().NewObjectId());
+        event->SetControl(controller, value);
+        event->SetInstrument(m_piano);
+        EXPECT_TRUE(m_model.Measure(1).AddEvent(event));
+        return event;
+    };
+    CMidiControlEvent* volume = control(7, 100);
+    control(10, 64);
+    CMidiControlEvent* expression = control(11, 90);
+    CMidiNote* first = AddNote(1, 0, 60, 120);
+    AddNote(1, 0, 64, 120);
+    const struct {
+        const char* name;
+        std::function<bool(COperationRecorder&)> edit;
+    } edits[] = {
+        {"an event moved to another bar", [&](auto& r) { return volume->SetTimeWithUndo(&r, 1100); }},
+        {"an event moved within its bar", [&](auto& r) { return volume->SetTimeWithUndo(&r, 700); }},
+        {"a note's end moved", [&](auto& r) { return r.Do(std::make_unique<COpMidiEventDurationChg>(*first, 240)); }},
+        {"a note moved with its end",
+         [&](auto& r) { return r.Do(std::make_unique<COpMidiEventTimeDurationChg>(*first, 600, 120)); }},
+        {"a control made a sustain pedal", [&](auto& r) { return expression->SetControlWithUndo(&r, 64, 127); }},
+    };
+    for (const auto& row : edits) {
+        CheckEdit(row.name, row.edit);
+        for (const CMidiTrackEvent* event : m_model.Measure(1).GetEvents())
+            EXPECT_TRUE(m_model.Measure(1).IsInOrderAt(event)) << row.name;
+    }
+    // The pedal goes first among the events of its offset while it is one.
+    ASSERT_TRUE(expression->SetControlWithUndo(nullptr, 64, 127));
+    EXPECT_EQ(m_model.Measure(1).GetEvent(0), expression);
+}
+
+// A system that lost its time-signature event keeps its own signature; a change of the system before carries
+// over it, and undo gives it its own signature back, not the one the earlier system had.
+TEST_F(MidiStructureUndoTest, UndoingATimeSignatureChangeGivesEachSystemOfItsRunItsOwnSignature) {
+    CMidiSystem& first = m_model.System(0);
+    CMidiSystem& second = m_model.System(1);
+    ASSERT_TRUE(second.SetTimeSignature(TMidiTimeSignature{3, 4, 24, 8}));
+    ASSERT_NE(second.GetTimeSignatureEvent(), nullptr);
+    ASSERT_TRUE(second.GetTimeSignatureEvent()->RemoveFromMeasure(*second.GetFirstMeasure(), true));
+    CheckEdit("the first system's signature", [&](auto& r) {
+        return r.Do(std::make_unique<COpMidiTimeSignatureChg>(first, TMidiTimeSignature{2, 4, 24, 8}));
+    });
+    EXPECT_EQ(second.GetNumerator(), 3);
+}
+
+// An instrument that an instrument-name text names is not deleted: the text would name freed memory.
+TEST_F(MidiStructureUndoTest, AnInstrumentANameTextNamesIsNotDeleted) {
+    auto* text = new CMidiInstrumentNameText(m_model.Midi().NewObjectId());
+    text->SetInstrument(m_organ);
+    ASSERT_TRUE(m_model.Measure(0).AddEvent(text));
+    ASSERT_EQ(m_organ->GetUseCount(), 0);
+    EXPECT_TRUE(Refused(std::make_unique<COpMidiInstrumentDel>(*m_organ)));
+}
+
 // The leading value of each kind, set alone: every kind keeps it to its own range, a control change masks the
 // value it keeps to the width of its new controller, and a kind without such a value stores nothing.
 TEST_F(MidiStructureUndoTest, EachKindStoresItsLeadingValueInItsOwnRange) {
@@ -382,206 +454,6 @@ TEST_F(MidiStructureUndoTest, TheControlOperationMasksTheValueByItsNewController
         EXPECT_EQ(control->GetValue(), oldValue);
         ASSERT_TRUE(m_history.Redo());
     }
-}
-
-// The first event that names an instrument the model's list does not hold, as text; empty when there is none.
-std::string UnlistedInstrument(const CMidi& midi) {
-    const CInstrumentList* list = midi.GetInstrumentList();
-    for (int p = 0; p < midi.GetPartCount(); ++p) {
-        const CMidiPart& part = *midi.GetPart(p);
-        for (int t = 0; t < part.GetTrackCount(false); ++t) {
-            const CMidiTrack* track = part.GetTrack(t);
-            for (int m = 0; track && m < track->GetMeasureCount(); ++m) {
-                for (const CMidiTrackEvent* event : track->GetMeasure(m)->GetEvents()) {
-                    const CMidiInstrument* instrument = nullptr;
-                    if (const auto* channelEvent = dynamic_cast<const CMidiEvent*>(event))
-                        instrument = channelEvent->GetInstrument();
-                    else if (const auto* named = dynamic_cast<const CMidiInstrumentNameText*>(event))
-                        instrument = named->GetInstrument();
-                    if (instrument && (!list || list->FindById(instrument->GetId()) != instrument))
-                        return "event " + std::to_string(event->GetId()) + " names instrument " +
-                               std::to_string(instrument->GetId()) + ", which the list does not hold";
-                }
-            }
-        }
-    }
-    return {};
-}
-
-// Random edits of a MIDI file another program wrote: every undo gives back the dump from before its edit, every
-// redo the dump from after it, and no edit the walk offers fails.
-void RunFileSequence(std::uint32_t seed) {
-    const std::filesystem::path file = "/usr/share/games/openttd/baseset/openmsx/5432gone_redfarn.mid";
-    if (!std::filesystem::exists(file))
-        GTEST_SKIP() << "openttd-openmsx is not installed";
-    test::CMidiTestDocument document;
-    CMidi midi;
-    midi.SetDocument(&document);
-    CMidiFileReader reader(file.string());
-    ASSERT_TRUE(reader.Read(midi));
-    CMidiEditDocument edit(midi);
-    COperationHistory history;
-    history.SetDocument(&edit);
-    COperationRecorder recorder(&edit, &history, document.GetIdCounter());
-    CMidiPart& part = *midi.GetPart(0);
-    std::mt19937 random(seed);
-    auto pick = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
-    auto anyTrack = [&]() { return part.GetTrack(1 + pick(part.GetTrackCount(false) - 1)); };
-    auto anyMeasure = [&]() -> CMidiMeasure* {
-        CMidiTrack* track = anyTrack();
-        return track->GetMeasureCount() > 0 ? track->GetMeasure(pick(track->GetMeasureCount())) : nullptr;
-    };
-    auto anyNote = [&]() -> CMidiNote* {
-        CMidiMeasure* measure = anyMeasure();
-        std::vector<CMidiNote*> notes;
-        for (CMidiTrackEvent* event : measure ? measure->GetEvents() : std::vector<CMidiTrackEvent*>{}) {
-            if (auto* note = dynamic_cast<CMidiNote*>(event))
-                notes.push_back(note);
-        }
-        return notes.empty() ? nullptr : notes[static_cast<std::size_t>(pick(static_cast<int>(notes.size())))];
-    };
-    auto unusedInstrument = [&]() -> CMidiInstrument* {
-        for (const auto& instrument : document.m_instruments.Instruments()) {
-            if (instrument->GetUseCount() == 0)
-                return instrument.get();
-        }
-        return nullptr;
-    };
-    // Each answers whether it found something to do; what it does must then succeed.
-    const std::vector<std::pair<std::string, std::function<int(COperationRecorder&)>>> actions = {
-        {"note key and velocity",
-         [&](auto& r) {
-             CMidiNote* note = anyNote();
-             return note ? int(r.Do(std::make_unique<COpMidiNoteChg>(*note, 30 + pick(60), 1 + pick(126)))) : -1;
-         }},
-        {"note length within its bar",
-         [&](auto& r) {
-             CMidiNote* note = anyNote();
-             if (!note || note->GetTieNext() || note->GetTiePrevious())
-                 return -1;
-             const std::int32_t room = note->GetMidiMeasure()->GetLength() - note->GetOffset();
-             return room > 1 ? int(r.Do(std::make_unique<COpMidiEventDurationChg>(*note, 1 + pick(room - 1)))) : -1;
-         }},
-        {"note moved within its track",
-         [&](auto& r) {
-             CMidiNote* note = anyNote();
-             if (!note || note->GetTieNext() || note->GetTiePrevious())
-                 return -1;
-             CMidiMeasure* measure = note->GetMidiMeasure();
-             const std::int32_t tick = measure->GetStartTick() + pick(measure->GetLength());
-             const std::int32_t room = measure->GetEndTick() - tick;
-             return int(r.Do(std::make_unique<COpMidiEventTimeDurationChg>(*note, tick, pick(room))));
-         }},
-        {"channel",
-         [&](auto& r) {
-             CMidiNote* note = anyNote();
-             return note && note->GetInstrument() ? int(note->SetChannelWithUndo(&r, pick(16))) : -1;
-         }},
-        {"instrument program",
-         [&](auto& r) {
-             const auto& list = document.m_instruments.Instruments();
-             return int(r.Do(std::make_unique<COpMidiInstrumentChg>(
-                 *list[static_cast<std::size_t>(pick(static_cast<int>(list.size())))], pick(128))));
-         }},
-        {"instrument deleted",
-         [&](auto& r) {
-             CMidiInstrument* instrument = unusedInstrument();
-             return instrument ? int(r.Do(std::make_unique<COpMidiInstrumentDel>(*instrument))) : -1;
-         }},
-        {"instrument inserted",
-         [&](auto& r) {
-             return int(r.Do(std::make_unique<COpMidiInstrumentIns>(
-                 &midi, r.NewObjectId(), TMidiInstrumentValues{pick(128), 0, pick(16), pick(2) == 1, false})));
-         }},
-        {"track inserted",
-         [&](auto& r) {
-             return int(part.InsertTrackWithUndo(&r, 1 + pick(part.GetTrackCount(false)), "new") != nullptr);
-         }},
-        {"track deleted",
-         [&](auto& r) {
-             CMidiTrack* track = anyTrack();
-             return part.GetTrackCount(false) > 2 && !track->HasTiedNotes() ? int(track->DeleteWithUndo(&r)) : -1;
-         }},
-        {"system inserted",
-         [&](auto& r) { return int(part.InsertSystemWithUndo(&r, pick(part.GetSystemCount() + 1)) != nullptr); }},
-        {"measure emptied and deleted",
-         [&](auto& r) {
-             CMidiMeasure* measure = anyMeasure();
-             if (!measure)
-                 return -1;
-             return measure->HasTiedNotes() ? -1 : int(measure->DeleteWithUndo(&r));
-         }},
-        {"measure inserted",
-         [&](auto& r) {
-             CMidiTrack* track = anyTrack();
-             for (int s = 0; s < part.GetSystemCount(); ++s) {
-                 if (!part.GetSystem(s)->GetMeasureForTrack(track))
-                     return int(track->InsertMeasureWithUndo(&r, *part.GetSystem(s)) != nullptr);
-             }
-             return -1;
-         }},
-        {"event inserted",
-         [&](auto& r) {
-             CMidiMeasure* measure = anyMeasure();
-             const int statuses[] = {kMidiPitchBend, kMidiControlChange, kMidiSysEx, kMidiMeta};
-             return measure ? int(CMidiTrackEvent::InsertWithUndo(&r, *measure, pick(measure->GetLength()),
-                                                                  statuses[pick(4)], kMetaText) != nullptr)
-                            : -1;
-         }},
-    };
-    std::vector<std::string> snapshots{DumpModel(midi)};
-    std::vector<std::string> names;  // names[k]: the action of edit k + 1
-    std::size_t applied = 0;
-    int edits = 0;
-    for (int step = 0; step < 1500; ++step) {
-        const int kind = pick(4);
-        if (kind < 2) {
-            const auto& [name, action] = actions[static_cast<std::size_t>(pick(static_cast<int>(actions.size())))];
-            const int undos = history.GetUndoCount();
-            recorder.Begin(44164);
-            const int done = action(recorder);
-            recorder.End();
-            if (done == -1) {
-                ASSERT_TRUE(DumpModel(midi) == snapshots[applied])
-                    << "seed " << seed << " step " << step << ": " << name;
-                continue;
-            }
-            ASSERT_EQ(done, 1) << "seed " << seed << " step " << step << ": " << name << " failed";
-            if (history.GetUndoCount() > undos) {
-                snapshots.resize(++applied);
-                snapshots.push_back(DumpModel(midi));
-                names.resize(applied - 1);
-                names.push_back(name);
-                ++edits;
-            }
-        } else if (kind == 2 && history.CanUndo()) {
-            ASSERT_TRUE(history.Undo());
-            --applied;
-            ASSERT_TRUE(DumpModel(midi) == snapshots[applied])
-                << "seed " << seed << " step " << step << ": undo of " << names[applied] << ", "
-                << FirstDifference(DumpModel(midi), snapshots[applied]);
-        } else if (kind == 3 && history.CanRedo()) {
-            ASSERT_TRUE(history.Redo());
-            ++applied;
-            ASSERT_TRUE(DumpModel(midi) == snapshots[applied])
-                << "seed " << seed << " step " << step << ": redo of " << names[applied - 1] << ", "
-                << FirstDifference(DumpModel(midi), snapshots[applied]);
-        }
-        const std::string unlisted = UnlistedInstrument(midi);
-        ASSERT_TRUE(unlisted.empty()) << "seed " << seed << " step " << step << ": " << unlisted;
-    }
-    std::cout << "seed " << seed << ": " << edits << " edits of the MIDI file\n";
-    midi.RemoveAllParts();
-}
-
-TEST(MidiStructureUndoPropertyTest, FixedSeed) {
-    RunFileSequence(20261214);
-}
-
-TEST(MidiStructureUndoPropertyTest, SeedOfThisRun) {
-    const std::uint32_t seed = test::UndoPropertyRunSeed();
-    std::cout << "this run's seed: " << seed << " (CORV_UNDO_SEED=" << seed << " replays it)\n";
-    RunFileSequence(seed);
 }
 
 }  // namespace

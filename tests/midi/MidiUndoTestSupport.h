@@ -34,10 +34,16 @@ namespace corv::test {
 // The whole model as text: what an exact undo must give back.
 inline std::string DumpModel(CMidi& midi) {
     std::ostringstream out;
+    out << "division " << midi.GetDivision() << '\n';
     for (int p = 0; p < midi.GetPartCount(); ++p) {
         const CMidiPart& part = *midi.GetPart(p);
-        for (int s = 0; s < part.GetSystemCount(); ++s)
-            out << "system #" << part.GetSystem(s)->GetId() << '\n';
+        for (int s = 0; s < part.GetSystemCount(); ++s) {
+            const CMidiSystem& system = *part.GetSystem(s);
+            const TMidiTimeSignature signature = system.GetTimeSignature();
+            out << "system #" << system.GetId() << " at " << system.GetStartTick() << " in " << signature.numerator
+                << '/' << signature.denominator << ' ' << signature.clocksPerClick << ' '
+                << signature.thirtySecondsPerQuarter << '\n';
+        }
         for (int t = 0; t < part.GetTrackCount(false); ++t) {
             const CMidiTrack& track = *part.GetTrack(t);
             out << "track #" << track.GetId() << " '" << track.GetName() << "'\n";
@@ -46,16 +52,14 @@ inline std::string DumpModel(CMidi& midi) {
                 if (!measure)
                     continue;
                 out << " measure #" << measure->GetId() << " in " << s << '\n';
-                // Events of one tick are compared as a set: where the model puts an event among those of its
-                // tick after a move or a re-insertion is its placement rule's, and changes no sound.
-                std::vector<std::pair<std::int32_t, std::string>> lines;
+                // In the measure's order: a file written from the model keeps it, and so must an undo.
                 for (const CMidiTrackEvent* event : measure->GetEvents()) {
                     std::ostringstream line;
                     // An end event is made afresh with its note: it is known by its note.
                     if (const auto* end = dynamic_cast<const CMidiDurationEndEvent*>(event)) {
                         line << "  end of #" << (end->GetOwner() ? end->GetOwner()->GetId() : 0) << " at "
                              << end->GetOffset() << '/' << end->GetNotatedOffset();
-                        lines.emplace_back(end->GetOffset(), line.str());
+                        out << line.str() << '\n';
                         continue;
                     }
                     line << "  #" << event->GetId() << " status " << event->GetStatusByte() << " at "
@@ -69,11 +73,8 @@ inline std::string DumpModel(CMidi& midi) {
                         const CMidiInstrument* instrument = channelEvent->GetInstrument();
                         line << " instrument " << (instrument ? instrument->GetId() : 0);
                     }
-                    lines.emplace_back(event->GetOffset(), line.str());
+                    out << line.str() << '\n';
                 }
-                std::sort(lines.begin(), lines.end());
-                for (const auto& line : lines)
-                    out << line.second << '\n';
             }
         }
     }
