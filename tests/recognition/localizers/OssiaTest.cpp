@@ -35,6 +35,34 @@ TRleRect BarRegion(int left = 708, int right = 1492) {
     return {static_cast<std::int16_t>(left), 240, static_cast<std::int16_t>(right), 370};
 }
 
+// A page with a stave whose top line lies at row 400 over [100, 1500) and a small stave's lines above it over
+// [left, 1490) from row 300; `table` holds the stave's entry (and a stave above it at row 100 with `above`).
+struct CBarPage {
+    CBarPage(const std::vector<int>& spacings, int left = 710, bool above = false) : bitmap(1600, 700) {
+        if (above) {
+            test::DrawStave(bitmap, 100, 1500, 100, 20, 2);
+            table.entries[table.count++] = test::StaveEntry(100, 1500, 100);
+        }
+        test::DrawStave(bitmap, 100, 1500, 400, 20, 2);
+        table.entries[table.count++] = test::StaveEntry(100, 1500, 400);
+        DrawLines(bitmap, left, 1490, 300, spacings);
+        image = test::BuildImage(bitmap);
+    }
+
+    // FindOssia in `region` above the stave at `stave`.
+    int Find(TRleRect region, int stave, bool insert = true) {
+        return CPageLocalizer::FindOssia(image, profile, region, stave, end, table, insert);
+    }
+
+    test::CTestBitmap bitmap;
+    CRleImage image;
+    TSystemTable table;
+    std::vector<int> profile;
+    std::int16_t end = 0;
+};
+
+const std::vector<int> kEven = {13, 13, 13, 13};
+
 struct TFindCase {
     const char* name;
     std::vector<int> spacings;  // of the small stave's lines, top first
@@ -44,45 +72,27 @@ struct TFindCase {
 
 TEST(OssiaTest, FiveEvenlySpacedRowsAcrossMostOfTheRegionAreAnOssia) {
     const TFindCase cases[] = {
-        {"five evenly spaced rows", {13, 13, 13, 13}, BarRegion(), true},
+        {"five evenly spaced rows", kEven, BarRegion(), true},
         {"four evenly spaced rows", {13, 13, 13}, BarRegion(), false},
         {"spacings 10, 10, 12, 10 (each within a fifth of the one before)", {10, 10, 12, 10}, BarRegion(), true},
         {"spacings 10, 10, 13 (13 differs from 10 by more than a fifth)", {10, 10, 13, 10}, BarRegion(), false},
-        {"a region just narrower than 5 spacings / 0.7", {13, 13, 13, 13}, BarRegion(708, 848), false},
-        {"a region just wider than 5 spacings / 0.7", {13, 13, 13, 13}, BarRegion(708, 851), true},
+        {"a region just narrower than 5 spacings / 0.7", kEven, BarRegion(708, 848), false},
+        {"a region just wider than 5 spacings / 0.7", kEven, BarRegion(708, 851), true},
     };
     for (const TFindCase& c : cases) {
-        test::CTestBitmap page(1600, 700);
-        test::DrawStave(page, 100, 1500, 400, 20, 2);
-        DrawLines(page, 710, 1490, 300, c.spacings);
-        const CRleImage image = test::BuildImage(page);
-        TSystemTable table;
-        table.entries[table.count++] = test::StaveEntry(100, 1500, 400);
-        std::vector<int> profile;
-        TRleRect region = c.region;
-        std::int16_t end = 0;
-        const int result = CPageLocalizer::FindOssia(image, profile, region, 0, end, table, true);
-        EXPECT_EQ(result, c.found ? 1 : 0) << c.name;
-        EXPECT_EQ(table.count, c.found ? 2 : 1) << c.name;
+        CBarPage page(c.spacings);
+        EXPECT_EQ(page.Find(c.region, 0), c.found ? 1 : 0) << c.name;
+        EXPECT_EQ(page.table.count, c.found ? 2 : 1) << c.name;
     }
 }
 
 // The ossia is inserted in front of its stave with the extent its lines have (grown sideways over their ink), its
 // own spacing and two samples of its five lines; the stave keeps its place in the page, one entry further on.
 TEST(OssiaTest, AnInsertedOssiaStandsBeforeItsStaveWithItsOwnLines) {
-    test::CTestBitmap page(1600, 700);
-    test::DrawStave(page, 100, 1500, 100, 20, 2);
-    test::DrawStave(page, 100, 1500, 400, 20, 2);
-    DrawLines(page, 600, 1490, 300, {13, 13, 13, 13});
-    const CRleImage image = test::BuildImage(page);
-    TSystemTable table;
-    table.entries[table.count++] = test::StaveEntry(100, 1500, 100);
-    table.entries[table.count++] = test::StaveEntry(100, 1500, 400);
-    std::vector<int> profile;
-    TRleRect region = BarRegion();
-    std::int16_t end = 0;
-    ASSERT_EQ(CPageLocalizer::FindOssia(image, profile, region, 1, end, table, true), 1);
+    CBarPage page(kEven, 600, true);
+    ASSERT_EQ(page.Find(BarRegion(), 1), 1);
 
+    const TSystemTable& table = page.table;
     ASSERT_EQ(table.count, 3);
     EXPECT_EQ(table.entries[0].ossia, 0);
     EXPECT_EQ(table.entries[0].samples[0].y[0], 100);
@@ -93,7 +103,7 @@ TEST(OssiaTest, AnInsertedOssiaStandsBeforeItsStaveWithItsOwnLines) {
     EXPECT_EQ(ossia.partialStave, 1);
     EXPECT_EQ(ossia.leftX, 600);
     EXPECT_EQ(ossia.rightX, 1492);
-    EXPECT_EQ(end, 1492);
+    EXPECT_EQ(page.end, 1492);
     EXPECT_EQ(ossia.spacing, 13);
     ASSERT_EQ(ossia.sampleCount, 2);
     for (int s = 0; s < 2; ++s) {
@@ -108,60 +118,38 @@ TEST(OssiaTest, AnInsertedOssiaStandsBeforeItsStaveWithItsOwnLines) {
 }
 
 TEST(OssiaTest, AStaveThatHasAnOssiaAlreadyPassesItsFlagToTheNewOne) {
-    test::CTestBitmap page(1600, 700);
-    test::DrawStave(page, 100, 1500, 400, 20, 2);
-    DrawLines(page, 710, 1490, 300, {13, 13, 13, 13});
-    const CRleImage image = test::BuildImage(page);
-    TSystemTable table;
-    table.entries[table.count++] = test::StaveEntry(100, 1500, 400);
-    table.entries[0].ossiaFlags = kHasOssia;
-    std::vector<int> profile;
-    TRleRect region = BarRegion();
-    std::int16_t end = 0;
-    ASSERT_EQ(CPageLocalizer::FindOssia(image, profile, region, 0, end, table, true), 1);
-    EXPECT_EQ(table.entries[0].ossiaFlags, kOssiaStave | kHasOssia);
-    EXPECT_EQ(table.entries[1].ossiaFlags, kHasOssia);
+    CBarPage page(kEven);
+    page.table.entries[0].ossiaFlags = kHasOssia;
+    ASSERT_EQ(page.Find(BarRegion(), 0), 1);
+    EXPECT_EQ(page.table.entries[0].ossiaFlags, kOssiaStave | kHasOssia);
+    EXPECT_EQ(page.table.entries[1].ossiaFlags, kHasOssia);
 }
 
 // A table of 36 staves takes no more: the ossia is refused and nothing of the table changes; its right edge is
 // still given, so that the pass goes on right of it.
 TEST(OssiaTest, AFullTableRefusesTheOssiaWithoutWritingPastIt) {
-    test::CTestBitmap page(1600, 700);
-    test::DrawStave(page, 100, 1500, 400, 20, 2);
-    DrawLines(page, 710, 1490, 300, {13, 13, 13, 13});
-    const CRleImage image = test::BuildImage(page);
-    auto table = std::make_unique<TSystemTable>();
+    CBarPage page(kEven);
+    TSystemTable& table = page.table;
+    while (table.count < kMaxStaves)
+        table.entries[table.count++] = test::StaveEntry(100, 1500, 400);
+    table.entries[kMaxStaves - 1].leftX = 123;
+    EXPECT_EQ(page.Find(BarRegion(), 0), CPageLocalizer::kOssiaRefused);
+    EXPECT_EQ(table.count, kMaxStaves);
+    EXPECT_EQ(page.end, 1492);
     for (int i = 0; i < kMaxStaves; ++i)
-        table->entries[table->count++] = test::StaveEntry(100, 1500, 400);
-    table->entries[kMaxStaves - 1].leftX = 123;
-    std::vector<int> profile;
-    TRleRect region = BarRegion();
-    std::int16_t end = 0;
-    EXPECT_EQ(CPageLocalizer::FindOssia(image, profile, region, 0, end, *table, true), CPageLocalizer::kOssiaRefused);
-    EXPECT_EQ(table->count, kMaxStaves);
-    EXPECT_EQ(end, 1492);
-    for (int i = 0; i < kMaxStaves; ++i)
-        EXPECT_EQ(table->entries[i].ossia, 0) << i;
-    EXPECT_EQ(table->entries[0].ossiaFlags, 0);
-    EXPECT_EQ(table->entries[kMaxStaves - 1].leftX, 123);
+        EXPECT_EQ(table.entries[i].ossia, 0) << i;
+    EXPECT_EQ(table.entries[0].ossiaFlags, 0);
+    EXPECT_EQ(table.entries[kMaxStaves - 1].leftX, 123);
 }
 
 // Without the insert flag the ossia is appended at the end of the table, carrying both ossia flags.
 TEST(OssiaTest, WithoutInsertingTheOssiaIsAppended) {
-    test::CTestBitmap page(1600, 700);
-    test::DrawStave(page, 100, 1500, 400, 20, 2);
-    DrawLines(page, 710, 1490, 300, {13, 13, 13, 13});
-    const CRleImage image = test::BuildImage(page);
-    TSystemTable table;
-    table.entries[table.count++] = test::StaveEntry(100, 1500, 400);
-    std::vector<int> profile;
-    TRleRect region = BarRegion();
-    std::int16_t end = 0;
-    ASSERT_EQ(CPageLocalizer::FindOssia(image, profile, region, 0, end, table, false), 1);
-    ASSERT_EQ(table.count, 2);
-    EXPECT_EQ(table.entries[0].ossia, 0);
-    EXPECT_EQ(table.entries[1].ossia, 1);
-    EXPECT_EQ(table.entries[1].ossiaFlags, kOssiaStave | kHasOssia);
+    CBarPage page(kEven);
+    ASSERT_EQ(page.Find(BarRegion(), 0, false), 1);
+    ASSERT_EQ(page.table.count, 2);
+    EXPECT_EQ(page.table.entries[0].ossia, 0);
+    EXPECT_EQ(page.table.entries[1].ossia, 1);
+    EXPECT_EQ(page.table.entries[1].ossiaFlags, kOssiaStave | kHasOssia);
 }
 
 // ---- The pass over a page ----
@@ -216,7 +204,7 @@ struct COssiaPage {
 
 TEST(OssiaTest, WithTheOptionOffThePassFindsNothing) {
     COssiaPage page;
-    DrawLines(page.bitmap, 810, 1490, 440, {13, 13, 13, 13});
+    DrawLines(page.bitmap, 810, 1490, 440, kEven);
     page.Run(false);
     EXPECT_EQ(page.table.count, 2);
     EXPECT_EQ(page.OssiaEntries(), 0);
@@ -226,8 +214,8 @@ TEST(OssiaTest, WithTheOptionOffThePassFindsNothing) {
 // stave that followed it and finds the second stave's one-bar ossia.
 TEST(OssiaTest, ThePassFindsEachOssiaOnceAndGoesOnAfterAnInsertion) {
     COssiaPage page;
-    DrawLines(page.bitmap, 110, 1490, 150, {13, 13, 13, 13});
-    DrawLines(page.bitmap, 810, 1490, 440, {13, 13, 13, 13});
+    DrawLines(page.bitmap, 110, 1490, 150, kEven);
+    DrawLines(page.bitmap, 810, 1490, 440, kEven);
     page.Run(true);
     ASSERT_EQ(page.table.count, 4);
     const TStaveEntry* e = page.table.entries.data();
@@ -249,7 +237,7 @@ TEST(OssiaTest, ThePassFindsEachOssiaOnceAndGoesOnAfterAnInsertion) {
 TEST(OssiaTest, AStaveWithoutBarlinesIsOneMeasureToItsRightEnd) {
     COssiaPage page;
     page.SetBarlines(1, {});
-    DrawLines(page.bitmap, 300, 1490, 440, {13, 13, 13, 13});
+    DrawLines(page.bitmap, 300, 1490, 440, kEven);
     page.Run(true);
     ASSERT_EQ(page.table.count, 3);
     EXPECT_EQ(page.table.entries[1].ossia, 1);
@@ -263,7 +251,7 @@ TEST(OssiaTest, AFullPageWarnsOnceAndKeepsItsStaves) {
     page.table = TSystemTable{};
     for (int i = 0; i < kMaxStaves; ++i)
         page.table.entries[page.table.count++] = test::StaveEntry(100, 1500, 550);
-    DrawLines(page.bitmap, 810, 1490, 440, {13, 13, 13, 13});
+    DrawLines(page.bitmap, 810, 1490, 440, kEven);
     page.Run(true);
     EXPECT_EQ(page.table.count, kMaxStaves);
     EXPECT_EQ(page.OssiaEntries(), 0);
