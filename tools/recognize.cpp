@@ -2,9 +2,10 @@
 // multi-page, BMP, PDF), recognises every page on all processors and writes a DIZ document beside the first
 // input, then prints a short report (what the score holds: systems, staves, clefs, signatures, notes, beams,
 // dynamics and pedal marks, slurs, ties, hairpins and tuplets). A progress line per page goes to the terminal. With
-// --notes the report goes on with every note of the score, one line each.
+// --notes the report goes on with every note of the score, one line each. With --ossias the small staves printed
+// above a few bars (the recognition option Ossias) are recognised as ossia staves.
 //
-//   recognize [--workers N] [--notes] [--rescale yes|no] PAGE...
+//   recognize [--workers N] [--notes] [--ossias] [--rescale yes|no] PAGE...
 //
 // A page of low resolution that measures a full page (its resolution tag most likely wrong) is recognised at the
 // resolution that makes it a printed page when --rescale yes is given, as stored with --rescale no; without the
@@ -184,9 +185,10 @@ void CountChords(const CMeasure& measure, int& chords, int& notes, int& accident
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: recognize [--workers N] [--notes] [--rescale yes|no] PAGE...\n"
+                 "usage: recognize [--workers N] [--notes] [--ossias] [--rescale yes|no] PAGE...\n"
                  "  PAGE: a TIFF (also multi-page), BMP or PDF file of printed music\n"
                  "  --notes: also list every note head of the chords that reached the score\n"
+                 "  --ossias: also recognise ossia staves (small staves above a few bars)\n"
                  "  --rescale: whether a coarse page of a full page's size is rescaled (else asked on a terminal)\n");
     return 2;
 }
@@ -196,6 +198,7 @@ int Usage() {
 int main(int argc, char** argv) {
     int workers = 0;
     bool listNotes = false;
+    bool ossias = false;
     std::optional<bool> rescale;
     std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
@@ -206,6 +209,8 @@ int main(int argc, char** argv) {
                 return Usage();
         } else if (arg == "--notes") {
             listNotes = true;
+        } else if (arg == "--ossias") {
+            ossias = true;
         } else if (arg == "--rescale" && i + 1 < argc) {
             const std::string answer = argv[++i];
             if (answer != "yes" && answer != "no")
@@ -264,7 +269,11 @@ int main(int argc, char** argv) {
     CTerminalQuestions questions(rescale);
     CTerminalProgress progress(isatty(STDERR_FILENO) != 0);
     CRecognitionRun run(items, questions, &progress, workers, true);
-    run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
+    run.SetSignStageMaker([ossias] {
+        auto stage = std::make_unique<CSignStage>();
+        stage->SetOssias(ossias);
+        return stage;
+    });
     const bool ok = run.RecognizeAll(score, document.m_counter);
     for (const std::string& message : run.Messages())
         std::fprintf(stderr, "%s\n", message.c_str());

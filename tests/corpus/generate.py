@@ -60,6 +60,8 @@ FAMILIES = {
     "arpeggios": 2,  # arpeggios before chords on one staff and across both; bars repeated by the measure-repeat sign
     "voltas": 1,  # first and second endings, closed and open, and an ending for passes 1 and 2 under one bracket
     "voltapiano": 2,  # the same over the top staff of piano systems
+    "ossias": 1,  # one- and two-bar ossia staves at two thirds size above a one-staff melody, one a system
+    "ossiapiano": 2,  # the same above the upper staff of piano systems
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -189,6 +191,11 @@ PAGES = [
     ("voltapiano-300-noise", "voltapiano", 300, "noise"),
 ]
 
+# Ossia pages: small staves above a few bars of the main staff.
+PAGES += [("%s-%d%s" % (family, dpi, "-noise" if noise else ""), family, dpi, "noise" if noise else "clean")
+          for family in ("ossias", "ossiapiano") for dpi, noise in ((200, False), (300, False), (600, False),
+                                                                     (300, True))]
+
 # Pages turned by up to 4 degrees either way, of other families than the melody: piano systems, choir systems
 # and the rhythms page, whose beams and flags change their look when turned.
 TURNS = ("0.5", "1", "1.5", "2.5", "4")
@@ -220,6 +227,9 @@ ARPEGGIO_FAMILIES = ("arpeggios",)
 TUPLET_FAMILIES = ("tuplets",)
 # Families whose truth lists their volta brackets.
 VOLTA_FAMILIES = ("voltas", "voltapiano")
+
+# Families whose truth lists their ossia staves (the ossias are not among the page's staves).
+OSSIA_FAMILIES = ("ossias", "ossiapiano")
 
 BROKEN_GAP = 3  # pixels of white cut into every staff line, every BROKEN_STEP pixels
 BROKEN_STEP = 157
@@ -1543,9 +1553,60 @@ def truth_lines(staves, scale, w, h, transform):
     return result
 
 
+# ---- Ossia staves ----
+
+OSSIA_SPACE_RATIO = 0.85  # an ossia's staff space is two thirds of the main staves'; theirs are all equal
+
+
+def split_ossias(staves):
+    """The main staves and the ossia staves, each top to bottom: an ossia has a clearly smaller staff space."""
+    spaces = [(s[-1][2] - s[0][2]) / 4 for s in staves]
+    largest = max(spaces)
+    main = [s for s, space in zip(staves, spaces) if space > OSSIA_SPACE_RATIO * largest]
+    small = [s for s, space in zip(staves, spaces) if space <= OSSIA_SPACE_RATIO * largest]
+    return main, small
+
+
+def ossia_bars(staff, lines, x0, x1):
+    """Indexes of the staff's measures whose middle lies between x0 and x1 (measures at least a staff space
+    wide: the sliver after a final barline is none)."""
+    groups = []
+    for left, right, _ in lines:
+        if groups and left - groups[-1][1] <= 1.0:
+            groups[-1][1] = right
+        else:
+            groups.append([left, right])
+    starts = [staff[0][0]] + [g[1] for g in groups]
+    ends = [g[0] for g in groups] + [staff[0][1]]
+    return [k for k, (a, b) in enumerate(zip(starts, ends)) if b - a > 1.0 and x0 <= (a + b) / 2 <= x1]
+
+
+def truth_ossias(staves, ossias, bars, scale, transform):
+    """Per main staff the ossias above it, left to right: `x0, x1` the ossia's line ends, `y0, y1` its top and
+    bottom line's centre, its staff `space` (pixels) and the `bars` of the main staff it stands over. An ossia
+    belongs to the first main staff below it."""
+    result = [[] for _ in staves]
+    for ossia in ossias:
+        below = [i for i, staff in enumerate(staves) if staff[0][2] > ossia[-1][2]]
+        if not below:
+            continue
+        i = below[0]
+        left, right, top, bottom = ossia[0][0], ossia[0][1], ossia[0][2], ossia[-1][2]
+        (ax, ay), (bx, by) = transform(left * scale, top * scale), transform(right * scale, bottom * scale)
+        result[i].append({"x0": round(ax, 2), "x1": round(bx - 1, 2), "y0": round(ay - 0.5, 2),
+                          "y1": round(by - 0.5, 2), "space": round((bottom - top) / 4 * scale, 2),
+                          "bars": ossia_bars(staves[i], bars[i], left, right)})
+    for entries in result:
+        entries.sort(key=lambda e: e["x0"])
+    return result
+
+
 def make_page(name, family, dpi, variant, work, extents):
     pdf = engrave(family, work)
     staves, mm_per_unit = staff_lines(pdf)
+    ossias = []
+    if family in OSSIA_FAMILIES:
+        staves, ossias = split_ossias(staves)
     scale = dpi * mm_per_unit / 25.4  # pixels per staff-space unit
     tif = os.path.join(OUT, name + ".tif")
     identity = lambda x, y: (x, y)
@@ -1664,6 +1725,9 @@ def make_page(name, family, dpi, variant, work, extents):
     if family in VOLTA_FAMILIES:
         for staff, entries in zip(staves_truth, truth_voltas(voltas(pdf, staves, bars), scale, transform)):
             staff["voltas"] = entries
+    if family in OSSIA_FAMILIES:
+        for staff, entries in zip(staves_truth, truth_ossias(staves, ossias, bars, scale, transform)):
+            staff["ossias"] = entries
     if variant not in ("crop", "side"):
         for staff, entries in zip(staves_truth, truth_clefs(clefs(pdf, staves, bars, extents), scale, transform)):
             staff["clefs"] = entries

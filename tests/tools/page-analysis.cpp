@@ -5,7 +5,9 @@
 // the page score with its endings. With --erased, the page as the sign stage leaves it after erasing the symbols it
 // located goes to a PNG picture, for the gallery, and the JSON gives the black pixels before and after the erasure.
 // A test tool, not installed. Low-resolution questions are answered "continue" and "do not rescale".
-// Usage: page-analysis IMAGE [DPI] [--erased PICTURE.png]   (DPI overrides the resolution stored in the file)
+// With --ossias the ossia pass runs (the recognition option Ossias): the system table then lists the ossia staves
+// in front of their staves, and the page score has their ossia staffs with the bars they show.
+// Usage: page-analysis IMAGE [DPI] [--erased PICTURE.png] [--ossias]   (DPI overrides the stored resolution)
 
 #include "base/KindCode.h"
 #include "base/ScoreKinds.h"
@@ -118,6 +120,9 @@ json Stave(const TStaveEntry& entry) {
             {"emptyColumn", entry.typicalBlack},
             {"strokeLinks", entry.strokeLinks},
             {"curveLinks", entry.curveLinks[0]},
+            {"ossia", entry.ossia},
+            {"ossiaFlags", entry.ossiaFlags},
+            {"partialStave", entry.partialStave},
             {"samples", samples}};
 }
 
@@ -395,6 +400,7 @@ json PageScore(const CScore& score) {
                                                system->GetTimeSignature()->GetDenominator()};
             }
             staves.push_back({{"staff", manager.IndexOfStaff(staff)},
+                              {"ossia", staff->IsOssia()},
                               {"measures", measures},
                               {"markings", Markings(*staff, manager)}});
         }
@@ -486,14 +492,17 @@ bool SavePicture(const CRleImage& image, const std::string& path) {
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     std::string erasedPath;
+    bool ossias = false;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--erased" && i + 1 < argc)
             erasedPath = argv[++i];
+        else if (std::string(argv[i]) == "--ossias")
+            ossias = true;
         else
             args.push_back(argv[i]);
     }
     if (args.empty() || args.size() > 2) {
-        std::fprintf(stderr, "usage: page-analysis IMAGE [DPI] [--erased PICTURE.png]\n");
+        std::fprintf(stderr, "usage: page-analysis IMAGE [DPI] [--erased PICTURE.png] [--ossias]\n");
         return 2;
     }
     std::vector<char*> kept{argv[0]};
@@ -527,6 +536,7 @@ int main(int argc, char** argv) {
     CPageRecognizer recognizer;
     recognizer.SetScoreBuilder(&builder, argv[1], 1);
     CSignStage signs;
+    signs.SetOssias(ossias);
     // The grace notes of the page score are the ones the trained stem-side classifier reads.
     CStemSideClassifier stemSide;
     signs.Localizer().SetStemSideReader(&stemSide);

@@ -148,11 +148,13 @@ std::int32_t CCorvanelle4Doc::RecognizeIntoNewScore(CMultithreadProgressDlg& run
     run.SetPageListSize(state.list->LargestWidth(), state.list->LargestHeight());
     const bool pedals = m_host.AppProperties().GetSettingBool(kSettingPedals);
     const bool tuplets = m_host.AppProperties().GetSettingBool(kSettingTuplets);
+    const bool ossias = m_host.AppProperties().GetSettingBool(kSettingOssias);
     run.SetLimitToTriplets(m_host.AppProperties().GetSettingBool(kSettingLimitToTriplets));
-    run.SetSignStageMaker([pedals, tuplets] {
+    run.SetSignStageMaker([pedals, tuplets, ossias] {
         auto stage = std::make_unique<CSignStage>();
         stage->SetPedals(pedals);
         stage->SetTuplets(tuplets);
+        stage->SetOssias(ossias);
         return stage;
     });
     const bool built = run.RecognizeAll(*score, m_idCounter);

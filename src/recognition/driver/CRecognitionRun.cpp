@@ -43,6 +43,77 @@ std::vector<CMeasure*> MainMeasures(const CSystem& system) {
     return main;
 }
 
+// The page measure's parameters, shown state, source image (its page moved on by `imageOffset`) and symbols.
+void CopyMeasure(const CMeasure& original, CMeasure& measure, CDirectRecorder& recorder, TPageCopies& copies,
+                 int imageOffset) {
+    for (int p = 0; p < CMeasure::kParamCount; ++p)
+        measure.SetParam(p, original.GetParam(p));
+    measure.SetShown(original.IsShown());
+    SourceImageRect rect = original.GetSourceImageRect();
+    if (rect.page >= 0)
+        rect.page = static_cast<std::int16_t>(rect.page + imageOffset);
+    measure.SetSourceImageRect(rect);
+    CopyMeasureSymbols(original, measure, recorder, copies, imageOffset);
+}
+
+// The systems (indexes) in which the page staff shows a bar.
+std::vector<int> ShownSystems(const CSystemManager& manager, const CStaff& staff) {
+    std::vector<int> shown;
+    for (int s = 0; s < manager.GetSystemCount(); ++s)
+        if (const CMeasure* measure = manager.GetSystem(s)->GetMeasure(manager.IndexOfStaff(&staff));
+            measure && measure->IsShown())
+            shown.push_back(s);
+    return shown;
+}
+
+// The ossia staves of the page part and, for each, the ossia staff of the target part that takes its bars: one
+// right above the target's staff that takes the page's main staff below the ossia. The ossias of one staff share
+// an ossia staff (the ossias of other lines, or of other bars of one line, are its stretches; the span of each
+// marks where it shows); only an ossia over bars another one of the page already takes gets a staff of its own.
+std::vector<std::pair<const CStaff*, CStaff*>> CopyOssiaStaves(CSystemManager& to, const CSystemManager& from,
+                                                               CDirectRecorder& recorder, bool addAtBottom) {
+    std::vector<std::pair<const CStaff*, CStaff*>> pairs;
+    std::vector<CStaff*> targetMain;
+    for (CStaff* staff : to.GetStaves())
+        if (staff && !staff->IsOssia())
+            targetMain.push_back(staff);
+    const int shift = addAtBottom ? 0 : static_cast<int>(targetMain.size()) - from.GetNonOssiaStaffCount();
+    std::vector<std::pair<CStaff*, std::vector<int>>> taken;  // target ossia staff, page systems it shows
+    int main = 0;  // the page's main staves passed so far: the next one stands below the ossia
+    for (const CStaff* staff : from.GetStaves()) {
+        if (!staff)
+            continue;
+        if (!staff->IsOssia()) {
+            ++main;
+            continue;
+        }
+        const int target = main + shift;
+        if (target < 0 || target >= static_cast<int>(targetMain.size()))
+            continue;
+        const std::vector<int> shown = ShownSystems(from, *staff);
+        CStaff* chosen = nullptr;
+        for (CStaff* above = targetMain[static_cast<std::size_t>(target)]->GetPreviousStaff();
+             above && above->IsOssia() && !chosen; above = above->GetPreviousStaff()) {
+            bool free = true;
+            for (const auto& [ossia, systems] : taken)
+                for (int s : shown)
+                    free = free && !(ossia == above && std::find(systems.begin(), systems.end(), s) != systems.end());
+            if (free)
+                chosen = above;
+        }
+        if (!chosen) {
+            chosen = recorder.CreateStaff(to, to.IndexOfStaff(targetMain[static_cast<std::size_t>(target)]),
+                                          staff->GetOssiaKind());
+            for (CSystem* system : to.GetSystems())
+                if (CMeasure* measure = system->GetMeasure(to.IndexOfStaff(chosen)))
+                    measure->SetShown(false);
+        }
+        taken.emplace_back(chosen, shown);
+        pairs.emplace_back(staff, chosen);
+    }
+    return pairs;
+}
+
 // Copies the systems of page part `page` to the end of `target`, page images and formats with them.
 // `reuseFirst` lets the first copied system take over the target's only system (a part just made).
 void CopyPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool addAtBottom, bool reuseFirst) {
@@ -64,6 +135,7 @@ void CopyPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool ad
     for (const CPageTemplate& format : page.GetPageTemplates().GetPages())
         target.GetPageTemplates().AddRecognizedPage(format);
 
+    const auto ossias = CopyOssiaStaves(to, from, recorder, addAtBottom);
     bool first = true;
     for (const CSystem* source : from.GetSystems()) {
         CSystem* system = first && reuseFirst && to.GetSystemCount() == 1 ? to.GetSystem(0) : nullptr;
@@ -82,15 +154,17 @@ void CopyPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool ad
                 measure.SetShown(false);
                 continue;
             }
-            const CMeasure& original = *sourceMeasures[i - shift];
-            for (int p = 0; p < CMeasure::kParamCount; ++p)
-                measure.SetParam(p, original.GetParam(p));
-            measure.SetShown(original.IsShown());
-            SourceImageRect rect = original.GetSourceImageRect();
-            if (rect.page >= 0)
-                rect.page = static_cast<std::int16_t>(rect.page + imageOffset);
-            measure.SetSourceImageRect(rect);
-            CopyMeasureSymbols(original, measure, recorder, copies, imageOffset);
+            CopyMeasure(*sourceMeasures[i - shift], measure, recorder, copies, imageOffset);
+        }
+        // An ossia staff shows the bars of the page's ossia staves it takes, with their symbols.
+        for (const auto& [pageOssia, ossia] : ossias)
+            if (CMeasure* measure = system->GetMeasure(to.IndexOfStaff(ossia)))
+                measure->SetShown(false);
+        for (const auto& [pageOssia, ossia] : ossias) {
+            const CMeasure* original = source->GetMeasure(from.IndexOfStaff(pageOssia));
+            CMeasure* measure = system->GetMeasure(to.IndexOfStaff(ossia));
+            if (measure && original && original->IsShown())
+                CopyMeasure(*original, *measure, recorder, copies, imageOffset);
         }
         CopySystemSymbols(*source, *system, recorder, first);
         if (first && source->GetStartBarline() && system->GetStartBarline() &&

@@ -73,8 +73,11 @@ bool CScoreBuilder::AddOssiaStave(const TStaveEntry& entry, int cursor) {
     std::int32_t startPosition = 0;
     std::int32_t endPosition = 0;
     std::int32_t inner = 0;
-    CMeasure* first = MeasureAtPixel(cursor, ossia.left, startPosition, inner);
-    CMeasure* last = MeasureAtPixel(cursor, ossia.right, endPosition, inner);
+    // An ossia's ends stand on the barlines around the bars it covers: its bars are looked up a line spacing of
+    // its stave inside its ends, so that an end drawn on a barline does not take in the bar beyond it.
+    const int inset = std::min(below->spacing, (ossia.right - ossia.left) / 4);
+    CMeasure* first = MeasureAtPixel(cursor, ossia.left + inset, startPosition, inner);
+    CMeasure* last = MeasureAtPixel(cursor, ossia.right - inset, endPosition, inner);
     CStaff* mainStaff = first ? first->GetStaff() : nullptr;
     if (!first || !last || !mainStaff || last->GetStaff() != mainStaff || ossia.right <= ossia.left)
         return false;

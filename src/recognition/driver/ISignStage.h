@@ -37,6 +37,11 @@ public:
     // May throw the recognition exceptions; the page stage loop catches them and fails the page. Whatever
     // happens, the stage's own page state is empty again when it returns or throws.
     virtual bool RecognizeSigns(TSignStagePage& page, std::string& why) = 0;
+    // The ossia pass, run once the page score is built and before RecognizeSigns: the small staves printed above
+    // a few bars of a stave are inserted into the system table in front of their staves, marked as ossias, and
+    // added to the page score. It never fails the page: what it cannot do goes to the page's warnings and the
+    // page goes on without ossias. A stage that looks for no ossias leaves the page as it is.
+    virtual void FindOssias(TSignStagePage& /*page*/) {}
     // Told after each step of the stage (`step` of `steps`), on the worker's thread, for the progress display.
     // A stage without steps of its own tells nothing.
     virtual void SetStepReport(std::function<void(int step, int steps)> /*stepDone*/) {}

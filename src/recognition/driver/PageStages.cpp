@@ -2,9 +2,8 @@
 // recognizer and says what it leaves; none reaches back up. RecognizePage is the only place that knows about
 // failure and the skew stop.
 //
-// The ossia pass follows the page score; it arrives with the ossia localizer and will be a row of this table
-// then. The sign stage follows the page score and the page ends after it; the sign stage's own steps are listed
-// in docs/recognition-road.md.
+// The ossia pass follows the page score and the sign stage follows the ossia pass; the page ends after it. Both
+// belong to the sign stage, whose own steps are listed in docs/recognition-road.md.
 
 #include "recognition/driver/CPageRecognizer.h"
 
@@ -124,14 +123,29 @@ struct TPageStageAccess {
         return StageStatus::Done;
     }
 
+    // Reads the staves, the measure boundaries and the page score. Leaves the ossia staves that the sign stage's
+    // ossia pass found in the system table, each in front of its stave and marked, and in the page score; the
+    // barline table stays as it was. A stage without the Ossias option finds none.
+    static StageStatus Ossia(CPageRecognizer& r, std::string&) {
+        if (r.m_signStage) {
+            TSignStagePage page = SignStagePage(r);
+            r.m_signStage->FindOssias(page);
+        }
+        return StageStatus::Done;
+    }
+
     // Reads everything above and the page score's builder. Leaves the page's symbols handed to the builder, or
     // the page failed when the user cancelled; the sign stage's own state is empty again either way.
     static StageStatus Signs(CPageRecognizer& r, std::string& why) {
         if (!r.m_signStage)
             return StageStatus::Done;
-        TSignStagePage page{r.m_image, *r.m_systems, *r.m_barlines, *r.m_space,   r.m_desc,
-                            r.m_nUnit, r.m_builder,  r.m_warnings,  r.m_cancelled};
+        TSignStagePage page = SignStagePage(r);
         return r.m_signStage->RecognizeSigns(page, why) ? StageStatus::Done : StageStatus::Failed;
+    }
+
+    static TSignStagePage SignStagePage(CPageRecognizer& r) {
+        return {r.m_image, *r.m_systems, *r.m_barlines, *r.m_space,   r.m_desc,
+                r.m_nUnit, r.m_builder,  r.m_warnings,  r.m_cancelled};
     }
 
     // Reads the builder's page with its symbols. Leaves the page ended: its margins derived from the spaces
@@ -159,6 +173,7 @@ const TPageStage kPageStages[] = {
     {"barlines", "barlines of every stave, graded and lined up", &TPageStageAccess::Barlines},
     {"measure grid", "measure boundaries and bars of every system", &TPageStageAccess::MeasureGrid},
     {"page score", "part, systems, staves, measures and margins of the page score", &TPageStageAccess::PageScore},
+    {"ossia pass", "ossia staves above the staves, in the system table and the page score", &TPageStageAccess::Ossia},
     {"signs", "clefs, signatures, stems, notes and other symbols handed to the page score", &TPageStageAccess::Signs},
     {"end page", "margins of the page score and its page format", &TPageStageAccess::EndPage},
 };

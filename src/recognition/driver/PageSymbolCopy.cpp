@@ -12,6 +12,7 @@
 #include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
+#include "spans/COssiaChunkData.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTieChunkData.h"
 #include "spans/CTupletChunkData.h"
@@ -260,7 +261,8 @@ void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& rec
                  chunk->GetKind() == kHairpinEndKind || chunk->GetKind() == kSlurStartKind ||
                  chunk->GetKind() == kSlurEndKind || chunk->GetKind() == kTupletStartKind ||
                  chunk->GetKind() == kTupletEndKind || chunk->GetKind() == kOctaveLineStartKind ||
-                 chunk->GetKind() == kOctaveLineEndKind)
+                 chunk->GetKind() == kOctaveLineEndKind || chunk->GetKind() == kOssiaStartKind ||
+                 chunk->GetKind() == kOssiaEndKind)
             CopyEnd(static_cast<const CLongChunkEnd&>(*chunk), to, recorder, copies);
     }
     if (from.OwnsKeySignature() && !to.OwnsKeySignature()) {
@@ -343,6 +345,8 @@ void CopySpanningMarkings(const CSystemManager& from, const TPageCopies& copies,
                 CopyAnchored(*slur, copies, recorder);
             else if (const auto* octave = dynamic_cast<const CAll8ChunkData*>(data))
                 CopyAnchored(*octave, copies, recorder);
+            else if (const auto* ossia = dynamic_cast<const COssiaChunkData*>(data))
+                CopyAnchored(*ossia, copies, recorder);
             else if (const auto* tuplet = dynamic_cast<const CTupletChunkData*>(data)) {
                 if (CTupletChunkData* made = CopyAnchored(*tuplet, copies, recorder))
                     made->Reassociate();  // the copied events between its ends are its members

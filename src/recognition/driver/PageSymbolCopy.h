@@ -1,9 +1,10 @@
 #pragma once
 // Carries the symbols the score builder makes on a page (clefs, key and time signatures, jumps, chords, rests and
 // arpeggios, multi-measure rests, measure repeats, content starts, pedal marks, dynamics, beams, pedal lines,
-// hairpins, slurs, tuplets, octave lines, ties and ending brackets) from a page score into the merged score, where the
-// run's merge has already copied the page's grid. New objects take ids from the merge's recorder; the pieces of the
-// copied markings take theirs from the merged part's counter, and the merge numbers everything afresh at its end.
+// hairpins, slurs, tuplets, octave lines, ties, ossia spans and ending brackets) from a page score into the merged
+// score, where the run's merge has already copied the page's grid. New objects take ids from the merge's recorder; the
+// pieces of the copied markings take theirs from the merged part's counter, and the merge numbers everything afresh at
+// its end.
 
 #include <unordered_map>
 

@@ -26,6 +26,10 @@ constexpr int kSystemMarkAtLeft = 2;
 constexpr int kSystemJoinedBelow = 4;
 constexpr int kSystemJoinedAbove = 8;
 
+// Ossia flags of an entry (`ossiaFlags`): an ossia stave, and a stave that has an ossia above it.
+constexpr int kOssiaStave = 4;
+constexpr int kHasOssia = 8;
+
 // Links of a stave to its neighbours (pair flags, stroke links and curve links): joined to the stave below, to
 // the stave above.
 constexpr int kLinkBelow = 0x04;
@@ -48,8 +52,9 @@ struct TStaveEntry {
     std::array<std::int32_t, 2> heavyStroke{};  // x bounds of a heavy vertical stroke at the right end
     std::int32_t sampleCount = 0;               // n, at most 9
     std::int32_t splitFlags = 0;
-    std::array<std::int32_t, 2> reserved{};
-    std::int32_t ossia = 0;
+    std::int32_t ossiaFlags = 0;                      // kOssiaStave, kHasOssia
+    std::int32_t partialStave = 0;                    // 1 on an ossia stave, whose lines run over a few bars only
+    std::int32_t ossia = 0;                           // 1 on an entry the ossia pass inserted; stave walks step over it
     std::array<TStaveSample, kMaxSamples> samples{};  // sample 1 is samples[0], at the left x
 };
 

@@ -142,6 +142,17 @@ public:
     COctaveLineLocalizer& OctaveLines() { return m_octaveLines; }
     const COctaveLineLocalizer& OctaveLines() const { return m_octaveLines; }
 
+    // Ossia staves, defined in Ossias.cpp. FindOssia looks in `region` (the zone above stave `stave` over one bar,
+    // changed in place) for an ossia: five rows of ink across 70 percent of the region's width, evenly spaced
+    // (each spacing within a fifth of the one before), the region grown sideways over the ink between the first and
+    // the fifth. When the ossia is at least five line spacings of the stave wide, `xOut` takes its right edge and,
+    // with `insert`, the ossia goes into the table as a new entry at `stave`, in front of its stave, which moves one
+    // place down (without `insert` it is appended at the end). `profile` is the caller's work buffer. Returns 1 for
+    // an ossia inserted, kOssiaRefused when the table already holds kMaxStaves staves (nothing written), else 0.
+    static constexpr int kOssiaRefused = -1;
+    static int FindOssia(const CRleImage& image, std::vector<int>& profile, TRleRect& region, int stave,
+                         std::int16_t& xOut, TSystemTable& table, bool insert);
+
     // The page's run-length image, which the rests' dot search reads at the hand-over; Clear forgets it.
     void SetPageImage(const CRleImage* image) { m_pageImage = image; }
     const CRleImage* PageImage() const { return m_pageImage; }

@@ -100,10 +100,75 @@ bool StemZonesAfterStartSigns(int segment, const TBarlineBlock& block, int unit,
     return true;
 }
 
-// The measure cursor of a stave's block: 1, or 2 when barline 1 stands within a line spacing of the stave's
-// left end (the system's opening barline, behind which the first measure begins).
+// The first measure of a stave's block: 1, or 2 when barline 1 stands within a line spacing of the stave's left
+// end (the system's opening barline, behind which the first measure begins).
+int FirstMeasure(const TBarlineBlock& block, const TStaveEntry& entry) {
+    return block[1].left - entry.leftX > entry.spacing ? 1 : 2;
+}
+
+// The measure cursor of a stave's block (header word 3) at its first measure.
 void SetMeasureCursor(TBarlineBlock& block, const TStaveEntry& entry) {
-    block[0].bottom = static_cast<std::int16_t>(block[1].left - entry.leftX > entry.spacing ? 1 : 2);
+    block[0].bottom = static_cast<std::int16_t>(FirstMeasure(block, entry));
+}
+
+// The ossia walk over every stave of `table`: in the zone above each bar region, from the first measure to the
+// stave's right end (starting right of the ossia found last on the stave), FindOssia looks for an ossia and
+// inserts it in front of the stave; the walk goes on with the stave, now one entry further. A stave without
+// barlines is one measure, its whole length. Returns whether a full table refused an ossia.
+bool WalkOssias(const CRleImage& image, const TBarlineTable& barlines, int unit, TSystemTable& table) {
+    bool refused = false;
+    std::vector<int> profile;
+    std::int16_t end = 0;
+    int d = 0;
+    const auto search = [&](const TRleRect& above) {
+        TRleRect region = above;
+        region.left = std::max<std::int16_t>(region.left, static_cast<std::int16_t>(end + 1));
+        const int found = CPageLocalizer::FindOssia(image, profile, region, d, end, table, true);
+        refused = refused || found == CPageLocalizer::kOssiaRefused;
+        if (found > 0)
+            SetNeighbours(table, ++d);
+    };
+    for (; d < table.count; ++d) {
+        if (table.entries[d].ossia)
+            continue;
+        SetNeighbours(table, d);
+        const TBarlineBlock& block = barlines[BlockOf(table, d)];
+        end = 0;
+        TStaveZones zones;
+        if (block.NextFree() <= 1) {
+            ComputeStaveZones(table, unit, image.Height(), zones);
+            search(zones.above);
+            continue;
+        }
+        const TBarlineEntry& lead = block[std::clamp(block.FirstBarline(), 0, kBarlineBlockEntries - 1)];
+        const int last = std::min(block.NextFree(), kBarlineBlockEntries - 1);
+        for (int a = FirstMeasure(block, table.entries[d]); a <= last; ++a) {
+            zones = TStaveZones{};
+            zones.lead.left = lead.left;
+            zones.lead.right = lead.right;
+            if (!ComputeSegmentZones(a, table, block, unit, image.Height(), zones))
+                break;
+            search(zones.above);
+        }
+    }
+    return refused;
+}
+
+// The page score's staves follow the table entry for entry once the builder added the ossias; an ossia the
+// builder could not place (no bar at one of its ends) leaves the table, so that every later pass's stave index
+// still names its page stave.
+void DropOssiasNotBuilt(CScoreBuilder& builder, TSystemTable& table) {
+    constexpr int kCursor = 3;
+    for (int i = 0; i < table.count;) {
+        const TPageStave* stave = builder.SelectStave(kCursor, i) ? builder.GetCursorStaveRecord(kCursor) : nullptr;
+        if (!table.entries[i].ossia || (stave && stave->ossia)) {
+            ++i;
+            continue;
+        }
+        std::copy(table.entries.begin() + i + 1, table.entries.begin() + table.count, table.entries.begin() + i);
+        table.entries[--table.count] = TStaveEntry{};
+    }
+    builder.ResetCursor(kCursor);
 }
 
 // The systems of the page as runs of staves joined below: [first, last] each.
@@ -573,6 +638,28 @@ bool CSignStage::StepHasWork(int step) {
 
 const char* CSignStage::StepName(int step) {
     return step >= 1 && step <= kSteps ? kSignSteps[step - 1].name : "";
+}
+
+void CSignStage::FindOssias(TSignStagePage& page) {
+    if (!m_ossias || page.systems.count <= 0)
+        return;
+    // The walk works on a copy of the table, so that a page whose memory runs out goes on without any ossia.
+    std::unique_ptr<TSystemTable> table;
+    bool refused = false;
+    try {
+        table = std::make_unique<TSystemTable>(page.systems);
+        refused = WalkOssias(page.image, page.barlines, page.unit, *table);
+    } catch (const std::bad_alloc&) {
+        page.warnings.emplace_back("Ossias: Not enough memory.");
+        return;
+    }
+    if (refused)
+        page.warnings.emplace_back("An ossia was left out: the page holds the most staves it can.");
+    page.systems = *table;
+    if (page.builder) {
+        page.builder->AddOssiaStaves(page.systems);
+        DropOssiasNotBuilt(*page.builder, page.systems);
+    }
 }
 
 bool CSignStage::RecognizeSigns(TSignStagePage& page, std::string& why) {

@@ -25,6 +25,10 @@ public:
     // Runs the steps in order, testing for a cancel after each; false with `why` set when the page is cancelled
     // or its work memory cannot be had. The localizer is cleared when it returns or a pass throws.
     bool RecognizeSigns(TSignStagePage& page, std::string& why) override;
+    // With the Ossias option: the ossia pass over the page's staves (CPageLocalizer::FindOssia per bar region);
+    // the ossias found go into the system table and the page score. A full table refuses an ossia with one
+    // warning; memory exhaustion leaves the page without ossias, with a warning.
+    void FindOssias(TSignStagePage& page) override;
     // Told after each of the fifteen steps that ran to its end.
     void SetStepReport(std::function<void(int step, int steps)> stepDone) override {
         m_stepReport = std::move(stepDone);
@@ -40,6 +44,9 @@ public:
     void SetPedals(bool pedals) { m_pedals = pedals; }
     // The recognition option "Tuplets": when off, no tuplet number or bracket is searched. On unless set.
     void SetTuplets(bool tuplets) { m_localizer.LongSymbols().SetTupletsOption(tuplets); }
+
+    // The recognition option "Ossias": when on, the ossia pass runs before the steps. Off unless set.
+    void SetOssias(bool ossias) { m_ossias = ossias; }
 
     // Progress steps completed on the last page.
     int StepsDone() const { return m_stepsDone; }
@@ -59,6 +66,7 @@ private:
     std::function<void(int, int)> m_stepReport;
     int m_stepsDone = 0;
     bool m_pedals = true;
+    bool m_ossias = false;
 };
 
 }  // namespace corv
