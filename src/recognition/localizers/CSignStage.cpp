@@ -397,9 +397,7 @@ struct TSignStageAccess {
     // Reads the staves and the page's ink. Leaves the dynamics and pedal marks of the spaces above, between and
     // below the staves in their verifiers.
     static bool GlyphDispatcher(TRun& run) {
-        CGlyphDispatcher dispatcher(run.page.image, run.page.systems, run.stage.m_localizer, run.stage.m_pedals);
-        dispatcher.SetFlags(CGlyphDispatcher::kDriverRun);
-        dispatcher.Run(run.page.cancelled);
+        run.stage.RunGlyphDispatcher(run.page.image, run.page.systems, run.page.cancelled);
         return true;
     }
 
@@ -573,6 +571,13 @@ bool CSignStage::StepHasWork(int step) {
 
 const char* CSignStage::StepName(int step) {
     return step >= 1 && step <= kSteps ? kSignSteps[step - 1].name : "";
+}
+
+void CSignStage::RunGlyphDispatcher(const CRleImage& image, const TSystemTable& staves,
+                                    const std::function<bool()>& cancelled) {
+    CGlyphDispatcher dispatcher(image, staves, m_localizer, m_pedals);
+    dispatcher.SetFlags(CGlyphDispatcher::kDriverRun);
+    dispatcher.Run(cancelled);
 }
 
 bool CSignStage::RecognizeSigns(TSignStagePage& page, std::string& why) {

@@ -12,8 +12,10 @@
 
 namespace corv {
 
+class CRleImage;
 class ISymbolHandOver;
 struct TSignStageAccess;
+struct TSystemTable;
 
 class CSignStage : public ISignStage {
 public:
@@ -40,6 +42,13 @@ public:
     void SetPedals(bool pedals) { m_pedals = pedals; }
     // The recognition option "Tuplets": when off, no tuplet number or bracket is searched. On unless set.
     void SetTuplets(bool tuplets) { m_localizer.LongSymbols().SetTupletsOption(tuplets); }
+
+    // The recognition driver's run of the glyph dispatcher (CGlyphDispatcher::kDriverRun): the ink of the spaces
+    // above, between and below `staves` cut into boxes and offered to the dynamics and pedal matcher alone, the
+    // pedal verifiers only when the "Pedals" option is on. What the verifiers take stays in the page localizer
+    // for the page's hand-over. `cancelled`, when given, ends the run between its steps.
+    void RunGlyphDispatcher(const CRleImage& image, const TSystemTable& staves,
+                            const std::function<bool()>& cancelled = {});
 
     // Progress steps completed on the last page.
     int StepsDone() const { return m_stepsDone; }
