@@ -53,8 +53,9 @@ int CDynamicSymbol::DynamicKindFor(int kindCode) {
     return kDynamicP;
 }
 
-void CDynamicSymbol::MakeScoreObject(int i, ISymbolHandOver& builder, int cursor) {
-    builder.AddDynamic(cursor, GetData(i).rect, DynamicKindFor(KindCode()));
+void CDynamicSymbol::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
+    const int kind = DynamicKindFor(KindCode());
+    ForEachByStave(builder, cursor, [&](int i) { builder.AddDynamic(cursor, GetData(i).rect, kind); });
 }
 
 std::optional<CSymbol::TCandidate> CDynamicSymbol::SizedCandidate(const TRect32& box, int stave,

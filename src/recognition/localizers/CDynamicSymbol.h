@@ -11,8 +11,9 @@ namespace corv {
 class CDynamicSymbol : public CSymbol {
 public:
     using CSymbol::CSymbol;
-    // A dynamic at the box, of the dynamic kind of this verifier's kind code.
-    void MakeScoreObject(int i, ISymbolHandOver& builder, int cursor) override;
+    // A dynamic at every box taken, of the dynamic kind of this verifier's kind code: stave by stave, right to
+    // left within a stave, the cursor put on each stave once.
+    void MakeScoreObjects(ISymbolHandOver& builder, int cursor) override;
     // The dynamic kind of the score model for a kind code; p for codes without one.
     static int DynamicKindFor(int kindCode);
 

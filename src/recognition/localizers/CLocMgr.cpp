@@ -46,13 +46,17 @@ void CLocMgr::Sort() {
     BaseSort();
 }
 
-void CLocMgr::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
+void CLocMgr::ForEachByStave(ISymbolHandOver& builder, int cursor, const std::function<void(int i)>& handOver) {
     BaseSort();
     for (int i = 0; i < static_cast<int>(m_data.size()); ++i) {
         if (i == 0 || m_data[i]->stave != m_data[i - 1]->stave)
             builder.SelectStave(cursor, m_data[i]->stave);
-        MakeScoreObject(i, builder, cursor);
+        handOver(i);
     }
+}
+
+void CLocMgr::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
+    ForEachByStave(builder, cursor, [&](int i) { MakeScoreObject(i, builder, cursor); });
 }
 
 void CLocMgr::AddData(int stave, const TRect32& rect, int value) {

@@ -6,6 +6,7 @@
 
 #include "recognition/driver/TRleRect.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,9 @@ protected:
     void Append(std::unique_ptr<TLocMgrData> record) { m_data.push_back(std::move(record)); }
     void InsertAt(int i, std::unique_ptr<TLocMgrData> record);
     void BaseSort();
+    // Sorts with the base sort, then calls `handOver` with the index of every record in that order, putting the
+    // cursor on each stave once, at the first of its records.
+    void ForEachByStave(ISymbolHandOver& builder, int cursor, const std::function<void(int i)>& handOver);
 
 private:
     std::vector<std::unique_ptr<TLocMgrData>> m_data;

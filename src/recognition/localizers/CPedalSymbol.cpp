@@ -16,8 +16,9 @@ constexpr int kPedalReleased = 0;
 
 }  // namespace
 
-void CPedalSymbol::MakeScoreObject(int i, ISymbolHandOver& builder, int cursor) {
-    builder.AddPedal(cursor, GetData(i).rect, KindCode() == CPedalPed::kKindCode ? kPedalPressed : kPedalReleased);
+void CPedalSymbol::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
+    const int kind = KindCode() == CPedalPed::kKindCode ? kPedalPressed : kPedalReleased;
+    ForEachByStave(builder, cursor, [&](int i) { builder.AddPedal(cursor, GetData(i).rect, kind); });
 }
 
 CPedalPed::CPedalPed(CPageLocalizer& localizer) : CPedalSymbol(localizer, kKindCode, {278, 167, 25, 13, 0, 5}, 45) {}

@@ -9,8 +9,9 @@ namespace corv {
 class CPedalSymbol : public CSymbol {
 public:
     using CSymbol::CSymbol;
-    // A pedal mark at the box: pressed for the press mark, released for the star.
-    void MakeScoreObject(int i, ISymbolHandOver& builder, int cursor) override;
+    // A pedal mark at every box taken, pressed for the press mark and released for the star: stave by stave,
+    // right to left within a stave, the cursor put on each stave once.
+    void MakeScoreObjects(ISymbolHandOver& builder, int cursor) override;
 };
 
 class CPedalPed : public CPedalSymbol {

@@ -462,9 +462,7 @@ struct TSignStageAccess {
     // Reads the staves and the page's ink. Leaves the dynamics and pedal marks of the spaces above, between and
     // below the staves in their verifiers.
     static bool GlyphDispatcher(TRun& run) {
-        CGlyphDispatcher dispatcher(run.page.image, run.page.systems, run.stage.m_localizer, run.stage.m_pedals);
-        dispatcher.SetFlags(CGlyphDispatcher::kDriverRun);
-        dispatcher.Run(run.page.cancelled);
+        run.stage.RunGlyphDispatcher(run.page.image, run.page.systems, run.page.cancelled);
         return true;
     }
 
@@ -660,6 +658,13 @@ void CSignStage::FindOssias(TSignStagePage& page) {
         page.builder->AddOssiaStaves(page.systems);
         DropOssiasNotBuilt(*page.builder, page.systems);
     }
+}
+
+void CSignStage::RunGlyphDispatcher(const CRleImage& image, const TSystemTable& staves,
+                                    const std::function<bool()>& cancelled) {
+    CGlyphDispatcher dispatcher(image, staves, m_localizer, m_pedals);
+    dispatcher.SetFlags(CGlyphDispatcher::kDriverRun);
+    dispatcher.Run(cancelled);
 }
 
 bool CSignStage::RecognizeSigns(TSignStagePage& page, std::string& why) {

@@ -12,8 +12,10 @@
 
 namespace corv {
 
+class CRleImage;
 class ISymbolHandOver;
 struct TSignStageAccess;
+struct TSystemTable;
 
 class CSignStage : public ISignStage {
 public:
@@ -47,6 +49,13 @@ public:
 
     // The recognition option "Ossias": when on, the ossia pass runs before the steps. Off unless set.
     void SetOssias(bool ossias) { m_ossias = ossias; }
+
+    // The recognition driver's run of the glyph dispatcher (CGlyphDispatcher::kDriverRun): the ink of the spaces
+    // above, between and below `staves` cut into boxes and offered to the dynamics and pedal matcher alone, the
+    // pedal verifiers only when the "Pedals" option is on. What the verifiers take stays in the page localizer
+    // for the page's hand-over. `cancelled`, when given, ends the run between its steps.
+    void RunGlyphDispatcher(const CRleImage& image, const TSystemTable& staves,
+                            const std::function<bool()>& cancelled = {});
 
     // Progress steps completed on the last page.
     int StepsDone() const { return m_stepsDone; }

@@ -1,13 +1,15 @@
 // The recognition run of a new document, with scripted page lists: the largest page it measures, the progress
-// entries of its workers, what a cancelled dialog or run leaves, the Scan command after a rescan request, and the
-// name, recent files and save of a recognised document.
+// entries of its workers, what a cancelled dialog or run leaves, the Scan command after a rescan request, the
+// name, recent files and save of a recognised document, and the marks of a page that reach the saved document.
 
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/IDocumentHost.h"
 #include "app/shell/RecognitionPageList.h"
+#include "base/ScoreKinds.h"
 #include "imaging/ImagePages.h"
 #include "imaging/RasterImage.h"
+#include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CSystem.h"
@@ -22,7 +24,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -80,7 +84,7 @@ public:
     void AddToRecentFiles(const std::string& path) override { recent.push_back(path); }
     std::optional<std::string> RunSaveFileDialog(const std::string& proposed, bool, int&) override {
         saveProposals.push_back(proposed);
-        return std::nullopt;
+        return saveAs;
     }
 
     std::optional<std::vector<CRecogItem>> pages;  // none: the dialog is cancelled
@@ -93,6 +97,7 @@ public:
     std::vector<int> posted;
     std::vector<std::string> recent;
     std::vector<std::string> saveProposals;
+    std::optional<std::string> saveAs;  // none: the save dialog is cancelled
 };
 
 class CCorvanelle4DocRecognitionTest : public testing::Test {
@@ -122,6 +127,20 @@ protected:
                 measures += systems.GetSystem(s)->GetMeasureCount();
         }
         return measures;
+    }
+
+    // How many objects of each kind the measures of the score hold.
+    static std::map<TKindCode, int> KindCounts(const CScore& score) {
+        std::map<TKindCode, int> kinds;
+        for (int p = 0; p < score.GetPartCount(); ++p) {
+            const auto* part = dynamic_cast<const CPart*>(score.GetPart(p));
+            if (part == nullptr)
+                continue;
+            for (const CSystem* system : part->GetSystemManager()->GetSystems())
+                for (const CMeasure* measure : system->GetMeasures())
+                    measure->CountKinds(kinds);
+        }
+        return kinds;
     }
 
     test::CTempFolder folder;
@@ -226,6 +245,41 @@ TEST_F(CCorvanelle4DocRecognitionTest, ACancelledDialogOrRunLeavesNoScoreAndARes
     EXPECT_FALSE(rescanned.IsScoreDocument());
     EXPECT_EQ(host.warnings.size(), 1u);
     EXPECT_EQ(host.posted, std::vector<int>{kCmdScan});
+}
+
+// A page of piano systems with a dynamic between the staves of every bar and the pedal's press mark and release
+// star under it: the run's score holds dynamics and pedal marks, and so does the document saved from it and opened
+// again. With the Pedals option off the run finds no pedal mark.
+TEST_F(CCorvanelle4DocRecognitionTest, DynamicsAndPedalMarksOfAPageReachTheSavedDocument) {
+    host.pages = std::vector<CRecogItem>{{CorpusPage("dynpiano-300.tif", "piano.tif"), 1}};
+    for (const bool pedals : {true, false}) {
+        SCOPED_TRACE(pedals ? "pedals on" : "pedals off");
+        host.AppProperties().SetSettingBool(kSettingPedals, pedals);
+        host.RequestFlags() = RequestFlags::kRecognize;
+        CCorvanelle4Doc document(host, interchange);
+        ASSERT_TRUE(document.OnNewDocument());
+        const std::map<TKindCode, int> recognised = KindCounts(*document.GetScore());
+        const fs::path path = folder / (pedals ? "with-pedals.diz" : "without-pedals.diz");
+        host.saveAs = path.string();
+        ASSERT_TRUE(document.OnFileSave());
+        CCorvanelle4Doc reopened(host, interchange);
+        ASSERT_TRUE(reopened.OnOpenDocument(path.string()));
+        std::map<TKindCode, int> saved = KindCounts(*reopened.GetScore());
+        std::printf("pedals %s: dynamics %d, pedal marks %d in the saved document\n", pedals ? "on" : "off",
+                    saved[kDynamicKind], saved[kPedalKind]);
+        EXPECT_EQ(saved[kDynamicKind], recognised.count(kDynamicKind) ? recognised.at(kDynamicKind) : 0);
+        EXPECT_EQ(saved[kPedalKind], recognised.count(kPedalKind) ? recognised.at(kPedalKind) : 0);
+        // The page engraves 35 bars: 27 dynamics the score shows (the others are sf and sfz), 35 press marks and
+        // 35 stars.
+        EXPECT_GE(saved[kDynamicKind], 10);
+        EXPECT_LE(saved[kDynamicKind], 27);
+        if (pedals) {
+            EXPECT_GE(saved[kPedalKind], 30);
+            EXPECT_LE(saved[kPedalKind], 70);
+        } else {
+            EXPECT_EQ(saved[kPedalKind], 0);
+        }
+    }
 }
 
 }  // namespace

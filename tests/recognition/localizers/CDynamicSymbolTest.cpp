@@ -34,6 +34,7 @@ TEST(CDynamicSymbolTest, TheForteTests) {
         {"a column black over the whole height", {100, 320, 130, 370}, {100, 320, 103, 370}, -1, 0, -1},
         {"an empty row", {100, 320, 130, 370}, {}, 25, 0, -1},
         {"as wide as one and a half heights", {100, 320, 160, 360}, {}, -1, 0, -1},
+        {"two spaces high", {100, 320, 130, 360}, {}, -1, 0, 0},
         {"lower than two spaces", {100, 320, 130, 359}, {}, -1, 0, -1},
     };
     for (const auto& c : cases) {
@@ -159,6 +160,9 @@ TEST(CDynamicSymbolTest, TheLetterPAndThePianoMarks) {
         char kind;   // 'p', 'P' (pp) or 'm' (mp)
     } cases[] = {
         {"a p", 30, LetterP(0), true, 0, 'p'},
+        // The p's box may be white right of the letter; its width must stay below 2.8 spaces.
+        {"a p in a box just under 2.8 spaces wide", 55, LetterP(0), true, 0, 'p'},
+        {"a p in a box 2.8 spaces wide", 56, LetterP(0), true, -1, 'p'},
         {"a bowl reaching below three quarters", 30, LetterP(0, 40), false, -1, 'p'},
         {"a d: the stem on the right",
          30,
