@@ -10,8 +10,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMdiArea>
-#include <QMenuBar>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 
