@@ -20,6 +20,7 @@
 #include "midi/COpMidiDivisionChg.h"
 #include "midi/IMidiDocument.h"
 #include "midi/IMidiPlayControl.h"
+#include "midi/IMidiPlayWindow.h"
 #include "midi/MidiUndoGroup.h"
 #include "midi/MidiViewHints.h"
 #include "midi/OwnedObjects.h"
@@ -665,6 +666,20 @@ bool CMidi::HasRecordTrackView() const {
 void CMidi::StopIfOwnPlayback() {
     if (m_playControl != nullptr && m_playControl->IsPlaying())
         m_playControl->StopOwnPlayback();
+}
+
+bool CMidi::StartPlayback() {
+    IMidiPlayWindow* window = m_document ? m_document->GetPlayWindow() : nullptr;
+    return window != nullptr && window->StartPlayback(*this, false);
+}
+
+void CMidi::StopAndRewind() {
+    if (m_playControl == nullptr)
+        return;
+    m_playControl->StopOwnPlayback();
+    m_playControl->Reset();
+    if (CInstrumentList* list = GetInstrumentList())
+        list->ReleaseSustain();
 }
 
 std::int32_t CMidi::PositionToTime(std::int32_t measure, std::int32_t beat, std::int32_t tick) const {

@@ -82,6 +82,12 @@ public:
     bool HasRecordTrackView() const;
     // Pause: stops the playback window when it plays this model; nothing when another model plays.
     void StopIfOwnPlayback();
+    // Plays the model through the document's playback window from its controller's place, the window leaving
+    // whatever model it played; false without a window or when nothing started.
+    bool StartPlayback();
+    // Stops the window when it plays or records this model, puts the controller back to the start of its range
+    // and lets every instrument's sustain pedal go. Nothing before the model ever played.
+    void StopAndRewind();
     // A new instrument of the list on the channel (0..15), program 0; null without a list.
     CMidiInstrument* CreateInstrumentForChannel(int channel);
     std::int32_t* GetIdCounter() const;

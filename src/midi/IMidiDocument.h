@@ -11,6 +11,7 @@ namespace corv {
 
 class CInstrumentList;
 class COperationRecorder;
+class IMidiPlayWindow;
 
 class IMidiDocument {
 public:
@@ -28,6 +29,8 @@ public:
     virtual std::uint32_t GetAppPrefDword(std::int32_t /*id*/) const { return 0; }
     // One of the document's per-track MIDI views is armed as the target of a recording.
     virtual bool HasRecordTrackView() const { return false; }
+    // The program's playback window, made on first use; null when the program cannot play.
+    virtual IMidiPlayWindow* GetPlayWindow() { return nullptr; }
 };
 
 }  // namespace corv

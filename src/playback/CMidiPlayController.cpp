@@ -269,7 +269,8 @@ void CMidiPlayController::SendTimeHint(int playing) {
     hint.partPositions = m_partPositions;
     hint.currentTick = m_currentTick;
     hint.playing = playing;
-    hint.scrub = m_scrub;
+    // The MIDI views follow a scrubbed or shuttled position closely.
+    hint.scrub = m_scrub || m_waitForSync;
     hint.forward = m_feeder->IsForward();
     views->OnPlayTime(hint);
 }

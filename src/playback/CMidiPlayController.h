@@ -44,19 +44,23 @@ public:
     bool IsAtRest() const override { return m_atRest; }
     void StopOwnPlayback() override;
     void SetScrubMode(bool scrub) { m_scrub = scrub; }
+    // The shuttle drives the position: the play-time hints say so, and the document's Play takes the position
+    // reached as its start when it ends the wait.
+    bool IsWaitingForSync() const override { return m_waitForSync; }
+    void SetWaitForSync(bool wait) override { m_waitForSync = wait; }
     std::int32_t Origin() const { return m_origin; }
     std::int32_t CurrentTick() const { return m_currentTick; }
     std::int32_t RangeStart() const { return m_rangeStart; }
     std::int32_t RangeEnd() const { return m_rangeEnd; }
     std::int32_t MappedEnd() const { return m_mappedEnd; }
-    std::int32_t ScorePosition() const { return m_scorePosition; }
+    std::int32_t ScorePosition() const override { return m_scorePosition; }
     const std::vector<std::int32_t>& PartPositions() const { return m_partPositions; }
     void SetPartPosition(int part, std::int32_t scoreTick);
     CMidiSystem* CurrentSystem() const { return m_currentSystem; }
     std::int64_t Tempo() const { return m_tempo; }
     bool IsTempoOverridden() const { return m_tempoOverride; }
 
-    void Reset();
+    void Reset() override;
     void Prepare();
     void OnStopped();
     void Activate();
@@ -128,6 +132,7 @@ private:
     bool m_atRest = true;
     bool m_loop = false;
     bool m_scrub = false;
+    bool m_waitForSync = false;
     bool m_recording = false;
     std::int64_t m_tempo = kDefaultTempo;
     bool m_tempoOverride = false;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/IMidiPlayWindow.h"
 #include "platform/TimerAbi.h"
 
 namespace corv {
@@ -27,7 +28,7 @@ class CTimerLibrary;
 class IPlayViews;
 class IPropertiesOwner;
 
-class CMidiPlayback {
+class CMidiPlayback : public IMidiPlayWindow {
 public:
     static constexpr std::uint32_t kListenerStarted = 0x400;
     static constexpr std::uint32_t kListenerStopped = 0x401;
@@ -44,7 +45,7 @@ public:
     using TListener = std::function<void(std::uint32_t message, std::int64_t wParam, std::int64_t lParam)>;
 
     explicit CMidiPlayback(CTimerLibrary& library, IPropertiesOwner* settings = nullptr);
-    ~CMidiPlayback();
+    ~CMidiPlayback() override;
     CMidiPlayback(const CMidiPlayback&) = delete;
     CMidiPlayback& operator=(const CMidiPlayback&) = delete;
 
@@ -83,7 +84,7 @@ public:
     void SetController(CMidiPlayController* controller);
     void OnStopped();
     // Attaches the model's controller (stopping another) and plays it, as the document's Play command does.
-    bool StartPlayback(CMidi& model, bool scrub);
+    bool StartPlayback(CMidi& model, bool scrub) override;
 
     void AddListener(int id, TListener listener);
     void RemoveListener(int id);

@@ -37,8 +37,8 @@ struct CPlayTimeHint {
     CMidi* model = nullptr;
     std::vector<std::int32_t> partPositions;
     std::int32_t currentTick = 0;
-    int playing = 0;  // 1 while playing, 0 in the last hint after a stop
-    bool scrub = false;
+    int playing = 0;     // 1 while playing, 0 in the last hint after a stop
+    bool scrub = false;  // scrubbing, or the shuttle drives the position
     bool forward = true;
 
     // The score tick of the part's index; -1 without a part, -2 when the part has played to its end.

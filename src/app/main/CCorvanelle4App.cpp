@@ -782,6 +782,8 @@ CMidiBaseFrame* CCorvanelle4App::MakeMidiFrame(CCorvanelle4Doc& document) {
     };
     services.syncViews = [this] { return GetSettingInt(kPreferenceSyncMidiViews) != 0; };
     services.setSyncViews = [this](bool on) { SetSettingInt(kPreferenceSyncMidiViews, on ? 1 : 0); };
+    services.shuttle = [this] { return m_shuttle; };
+    services.setShuttle = [this](bool on) { m_shuttle = on; };
     auto* frame = new CMidiBaseFrame(document, std::move(services));
     frame->setAttribute(Qt::WA_DeleteOnClose);
     // The MIDI clipboard's copy, cut, delete and paste: disabled until one is set.

@@ -431,6 +431,8 @@ private:
     CCommandMap m_documentCommands;
     // Set by RequestSuperSystem for the System Manager it opens, which takes and clears it.
     bool m_superSystemRequest = false;
+    // The MIDI views' shuttle switch, one for the whole program.
+    bool m_shuttle = false;
     CCommandRouter m_router;
     std::unique_ptr<CSplash> m_splash;
     std::unique_ptr<CMainFrame> m_mainFrame;

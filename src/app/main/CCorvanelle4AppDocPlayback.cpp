@@ -73,21 +73,7 @@ public:
         return Attached(model) && m_app.m_playback->IsPlaying() && !m_app.m_playback->IsRecording();
     }
     bool IsRecording(const CMidi& model) const override { return model.IsRecording(); }
-    bool StartPlayback(CMidi& model) override {
-        return IsPlaybackReady() && m_app.m_playback->StartPlayback(model, false);
-    }
-    void StopAndRewind(CMidi& model) override {
-        if (!m_app.m_playback)
-            return;
-        if (Attached(model) && m_app.m_playback->IsPlaying())
-            m_app.m_playback->Stop();
-        m_app.m_playback->GetPlayController(model)->Reset();
-        if (CInstrumentList* list = model.GetInstrumentList())
-            list->ReleaseSustain();
-    }
-    void StopIfOwnPlayback(CMidi& model) override {
-        model.StopIfOwnPlayback();  // the controller keeps its place
-    }
+    IMidiPlayWindow* PlayWindow() override { return IsPlaybackReady() ? m_app.m_playback.get() : nullptr; }
 
     bool StartRecording(CCorvanelle4Doc& document, const TRecordRequest& request) override {
         CMidi* model = document.GetMidi();
@@ -266,6 +252,20 @@ public:
         upper->raise();
     }
 
+    bool IsMidiViewActive() const override {
+        return m_app.m_mainFrame &&
+               dynamic_cast<CMidiBaseFrame*>(m_app.m_mainFrame->MdiArea()->activeSubWindow()) != nullptr;
+    }
+    void MoveToPosition(CMidi& model, std::int32_t tick) override {
+        if (m_app.m_playback)
+            m_app.m_playback->GetPlayController(model)->SetPlayPosition(tick);
+    }
+    bool IsShuttleOn() const override { return m_app.m_shuttle; }
+    void SendToMainWindow(int command) override {
+        if (m_app.m_mainFrame)
+            m_app.Router().Route(command);
+    }
+
     bool IsConsoleShowing(const CMidi& model) const override {
         const CMidiConsole* console = CMidiConsole::Instance();
         return console != nullptr && console->Document() != nullptr && console->Document()->GetMidi() == &model;
@@ -355,6 +355,14 @@ void CCorvanelle4App::SetUpDocumentPlaybackCommands() {
                 state.SetCheck(checked ? 1 : 0);
             });
     }
+    // The shuttle switch: an active MIDI window toggles it as its own command, and so does the program without one,
+    // so that the document's Play can always switch it off.
+    m_appCommands.On(
+        kCmdToggleShuttle, [this] { m_shuttle = !m_shuttle; },
+        [this](CCmdUI& state) {
+            state.Enable(true);
+            state.SetCheck(m_shuttle ? 1 : 0);
+        });
 }
 
 }  // namespace corv

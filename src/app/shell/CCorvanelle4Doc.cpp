@@ -66,6 +66,7 @@ public:
     COperationRecorder* GetOperationRecorder() override { return m_document.GetOperationRecorder(); }
     void NotifyMidiViews(const TMidiViewHint& /*hint*/) override {}
     bool HasRecordTrackView() const override { return m_document.GetRecordView() != nullptr; }
+    IMidiPlayWindow* GetPlayWindow() override { return m_document.GetPlayWindow(); }
     std::uint32_t GetAppSettingDword(std::int32_t id) const override {
         return m_document.GetAppProperties().GetSettingDword(id);
     }

@@ -39,6 +39,7 @@ class IDocumentHost;
 class IDocumentPlayback;
 class IDocumentInterchange;
 class IDocumentView;
+class IMidiPlayWindow;
 class IUiThreadServices;
 struct NewScoreSettings;
 struct TNewTrackChoice;
@@ -204,6 +205,8 @@ public:
     void OnRecordDrumKit();
     void StartPlayback();
     void PausePlayback();
+    // The program's playback window the model plays through, made on first use; null when it is not ready.
+    IMidiPlayWindow* GetPlayWindow();
     // Ends a recording: the model stops, the measures the recording wrote into are quantised in one edit (and
     // a score follows them), and the recording state is cleared.
     void StopRecording();

@@ -23,6 +23,7 @@
 #include "midi/CMidiStyles.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
+#include "midi/IMidiPlayControl.h"
 #include "midi/MidiResync.h"
 #include "model/CScore.h"
 
@@ -173,7 +174,12 @@ bool CCorvanelle4Doc::OnPlaybackCommand(int command) {
 void CCorvanelle4Doc::StartPlayback() {
     IDocumentPlayback* playback = Playback();
     if (m_midi && playback && !playback->IsJukeboxPlaying())
-        playback->StartPlayback(*m_midi);
+        m_midi->StartPlayback();
+}
+
+IMidiPlayWindow* CCorvanelle4Doc::GetPlayWindow() {
+    IDocumentPlayback* playback = Playback();
+    return playback ? playback->PlayWindow() : nullptr;
 }
 
 void CCorvanelle4Doc::PausePlayback() {
@@ -183,7 +189,7 @@ void CCorvanelle4Doc::PausePlayback() {
     if (playback->IsRecording(*m_midi))
         StopRecording();
     else
-        playback->StopIfOwnPlayback(*m_midi);
+        m_midi->StopIfOwnPlayback();  // the controller keeps its place
 }
 
 void CCorvanelle4Doc::OnPlayPause() {
@@ -199,6 +205,14 @@ void CCorvanelle4Doc::OnPlayPause() {
         return;
     }
     if (m_recordView) {
+        // Recording runs on the clock: the shuttle goes off, and a position it left waiting becomes the start.
+        if (playback->IsShuttleOn())
+            playback->SendToMainWindow(kCmdToggleShuttle);
+        if (IMidiPlayControl* control = m_midi->GetPlayControl(); control && control->IsWaitingForSync()) {
+            m_midi->SetPlayStartTick(control->ScorePosition());
+            control->SetWaitForSync(false);
+            UpdateAllViews(nullptr, kHintPlayPosition);
+        }
         playback->BringToTop(m_recordView);
         TRecordRequest request;
         request.recordChannel = m_recordChannel;
@@ -216,9 +230,10 @@ void CCorvanelle4Doc::OnPlayPause() {
             playback->StartRecording(*this, request);
         return;
     }
-    const std::int32_t stored = playback->StoredPlayPosition(*m_midi);
-    if (stored > 0)
-        playback->MoveToPosition(*m_midi, stored);
+    // From a MIDI view, a paused model goes on from the position marker set there.
+    const std::int32_t marker = m_midi->GetPlayStartTick();
+    if (marker > 0 && playback->IsMidiViewActive() && m_midi->CanStartPlayback())
+        playback->MoveToPosition(*m_midi, marker);
     StartPlayback();
 }
 
@@ -229,7 +244,7 @@ void CCorvanelle4Doc::OnStop() {
     if (playback->IsRecording(*m_midi))
         StopRecording();
     else
-        playback->StopAndRewind(*m_midi);
+        m_midi->StopAndRewind();
 }
 
 void CCorvanelle4Doc::OnRewind() {
@@ -250,7 +265,7 @@ void CCorvanelle4Doc::StopRecording() {
     if (!m_midi || !playback || m_stoppingRecording)
         return;
     m_stoppingRecording = true;
-    playback->StopAndRewind(*m_midi);
+    m_midi->StopAndRewind();
     if (m_recordView) {
         // The grid is a quarter, or the snap of a per-track record view.
         std::int32_t grid = m_midi->GetDivision();

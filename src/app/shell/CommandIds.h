@@ -97,6 +97,8 @@ constexpr int kCmdRecord = 22442;
 constexpr int kCmdRecordNewTrack = 33176;
 constexpr int kCmdStepTimeRecording = 22459;
 constexpr int kCmdRecordDrumKit = 32883;
+// The MIDI views' shuttle switch, one for the whole program.
+constexpr int kCmdToggleShuttle = 32924;
 // The metronome and recording settings dialog.
 constexpr int kCmdMetronomeSettings = 22474;
 

@@ -15,6 +15,7 @@ class CMidiMeasure;
 class CMidiPart;
 class CMidiTrack;
 class IDocumentView;
+class IMidiPlayWindow;
 struct TMidiPlayRange;
 
 // What the new-track dialog answered: the record channel, the first track and, for a split recording, the
@@ -49,14 +50,11 @@ public:
     virtual bool IsIdle() const = 0;
     virtual bool IsPlaying(const CMidi& model) const = 0;
     virtual bool IsRecording(const CMidi& model) const = 0;
-    // Attaches the model (stopping whatever played) and plays it from its controller's place.
-    virtual bool StartPlayback(CMidi& model) = 0;
-    // Stops the model when it plays or records, and puts its controller back to the start of its range.
-    virtual void StopAndRewind(CMidi& model) = 0;
-    // Pause: stops the model's playback, keeping its place; nothing when another model plays.
-    virtual void StopIfOwnPlayback(CMidi& model) = 0;
-    // The play position the model's MIDI view keeps (ticks; 0 or less: none), and moving the controller there.
-    virtual std::int32_t StoredPlayPosition(CMidi& /*model*/) { return 0; }
+    // The playback window the models play through (made here when missing); null when it is not ready.
+    virtual IMidiPlayWindow* PlayWindow() = 0;
+    // The application's active view is a MIDI view.
+    virtual bool IsMidiViewActive() const { return false; }
+    // Moves the model's play controller to the score tick.
     virtual void MoveToPosition(CMidi& /*model*/, std::int32_t /*tick*/) {}
     // Starts recording into the document's model; false when it could not start.
     virtual bool StartRecording(CCorvanelle4Doc& document, const TRecordRequest& request) = 0;
@@ -89,6 +87,10 @@ public:
     virtual bool RunMetronomeDialog() { return false; }
     // Whether playback goes out through the software-instrument player, whose instruments keep their channels.
     virtual bool IsSoftwarePlayerOutput() const { return false; }
+    // The program-wide shuttle switch of the MIDI views, and a command sent to the main window as its menu sends
+    // it (the shuttle's toggle among them).
+    virtual bool IsShuttleOn() const { return false; }
+    virtual void SendToMainWindow(int /*command*/) {}
 };
 
 }  // namespace corv

@@ -640,8 +640,10 @@ bool CMidiOverView::OnCommand(int id) {
             m_zoomMode = !m_zoomMode;
             return true;
         case kCmdToggleShuttle:
-            m_shuttle = !m_shuttle;
-            if (!m_shuttle) {
+            if (!m_services.shuttle || !m_services.setShuttle)
+                return false;
+            m_services.setShuttle(!m_services.shuttle());
+            if (!m_services.shuttle()) {
                 m_playLine = -1;
                 viewport()->update();
             }
@@ -713,8 +715,10 @@ bool CMidiOverView::OnUpdateCommand(CCmdUI& state) {
             state.SetCheck(m_zoomMode ? 1 : 0);
             return true;
         case kCmdToggleShuttle:
+            if (!m_services.shuttle)
+                return false;
             state.Enable(true);
-            state.SetCheck(m_shuttle ? 1 : 0);
+            state.SetCheck(m_services.shuttle() ? 1 : 0);
             return true;
         case kCmdUndo:
             state.Enable(m_document && m_document->GetHistory().GetUndoCount() > 0);

@@ -14,6 +14,7 @@
 
 #include <QImage>
 
+#include "app/shell/CommandIds.h"
 #include "app/shell/IDocumentView.h"
 #include "app/shell/MidiViewGeometry.h"
 #include "app/ui/CCommandRouter.h"
@@ -61,7 +62,7 @@ public:
     static constexpr int kCmdVelocityDuration = 22465;
     static constexpr int kCmdPreviousPage = 32807;
     static constexpr int kCmdNextPage = 32808;
-    static constexpr int kCmdToggleShuttle = 32924;
+    static constexpr int kCmdToggleShuttle = corv::kCmdToggleShuttle;
     static constexpr int kCmdShowConductor = 32940;
     static constexpr int kCmdShowActualPlayback = 33216;
     static constexpr int kCmdSetPlayRange = 32881;
@@ -95,6 +96,9 @@ public:
         // Application preference 1444: views of one part scroll together.
         std::function<bool()> syncViews;
         std::function<void(bool)> setSyncViews;
+        // The program-wide shuttle switch.
+        std::function<bool()> shuttle;
+        std::function<void(bool)> setShuttle;
         // The frame closes (the shown part went and no other is left).
         std::function<void()> closeFrame;
         // The frame's title suffix changed (" : part name" or empty).
@@ -196,7 +200,6 @@ private:
     TServices m_services;
     bool m_showConductor = false;
     bool m_zoomMode = false;
-    bool m_shuttle = false;
     bool m_initialised = false;
     CMidiViewScales m_scales;
     CMidiOverviewModel m_rows;

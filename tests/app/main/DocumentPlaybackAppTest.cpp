@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,12 +18,14 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/ProgressCanceller.h"
+#include "app/main/MenuActions.h"
 #include "app/main/QuietDialogScript.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
@@ -202,9 +206,17 @@ TEST_F(DocumentPlaybackAppTest, PlayPauseSoundsTheScoreAndStopRewinds) {
     Advance(app, 1500);
     CMidiPlayController& controller = *app.Playback()->GetPlayController(model);
     EXPECT_GT(controller.CurrentTick(), 0);
+    TakeWords(app);
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
     EXPECT_FALSE(app.Playback()->IsPlaying());
     EXPECT_TRUE(controller.IsAtRest());
+    // Stop lets the sustain pedal go on every channel that played.
+    std::set<int> released;
+    for (const TCapturedWord& captured : TakeWords(app))
+        if ((captured.word & 0xFFFFF0u) == 0x0040B0u)
+            released.insert(static_cast<int>(captured.word & 0x0F));
+    for (const auto& [channel, notes] : byChannel)
+        EXPECT_EQ(released.count(channel), 1u) << "channel " << channel;
     app.ExitInstance();
 }
 
@@ -352,6 +364,73 @@ TEST_F(DocumentPlaybackAppTest, RecordNewTrackOnAScoreKeepsTheRecordingInTheNewS
     const fs::path undone = folder / "Undone.diz";
     ASSERT_TRUE(document.OnSaveDocument(undone.string()));
     EXPECT_TRUE(FileBytes(undone) == FileBytes(before)) << "undo did not give the document back";
+    app.ExitInstance();
+}
+
+// Play/Pause on a paused model goes on where it paused, or, from an active MIDI window, from the position marker
+// set there.
+TEST_F(DocumentPlaybackAppTest, PlayPauseFromAMidiWindowGoesOnFromItsMarker) {
+    CCorvanelle4App app(&script);
+    TVirtualClock clock{app};
+    if (!Start(app))
+        GTEST_SKIP() << "no timer engine";
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CMidi& model = *document.GetMidi();
+    const std::int32_t marker = 3 * model.GetDivision();
+    QMdiArea& area = *app.MainFrame()->MdiArea();
+    for (const bool fromMidiWindow : {false, true}) {
+        SCOPED_TRACE(fromMidiWindow ? "from a MIDI window" : "from the score window");
+        if (fromMidiWindow) {
+            ASSERT_TRUE(app.Router().Route(kCmdOpenKaraokeView));
+            ASSERT_NE(dynamic_cast<CMidiBaseFrame*>(area.activeSubWindow()), nullptr);
+        }
+        ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+        Advance(app, 300);
+        ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+        ASSERT_FALSE(app.Playback()->IsPlaying());
+        CMidiPlayController& controller = *app.Playback()->GetPlayController(model);
+        const std::int32_t paused = controller.ScorePosition();
+        ASSERT_GT(paused, 0);
+        ASSERT_LT(paused, marker);
+        model.SetPlayStartTick(marker);
+        ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+        EXPECT_EQ(controller.ScorePosition(), fromMidiWindow ? marker : paused);
+        ASSERT_TRUE(app.Router().Route(kCmdPlaybackRewind));
+    }
+    app.ExitInstance();
+}
+
+// The MIDI menu's Toggle Shuttle switches the program's shuttle on; Play/Pause on an armed recording switches it
+// off again through the main window and takes the position the shuttle left waiting as the start.
+TEST_F(DocumentPlaybackAppTest, PlayPauseOnAnArmedRecordingSwitchesTheShuttleOff) {
+    CCorvanelle4App app(&script);
+    TVirtualClock clock{app};
+    if (!Start(app))
+        GTEST_SKIP() << "no timer engine";
+    app.SetSettingInt(CMidiPlayback::kSettingCountIn, 0);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CMidi& model = *document.GetMidi();
+    ASSERT_TRUE(app.Router().Route(kCmdRecordNewTrack));
+    ASSERT_NE(document.GetRecordView(), nullptr);
+    QAction* shuttle = test::MenuAction(app.MainFrame()->menuBar(), kCmdToggleShuttle);
+    ASSERT_NE(shuttle, nullptr);
+    app.Router().UpdateActions();
+    shuttle->trigger();
+    app.Router().UpdateActions();
+    ASSERT_TRUE(shuttle->isChecked());
+
+    CMidiPlayController& controller = *app.Playback()->GetPlayController(model);
+    const std::int32_t position = 2 * model.GetDivision();
+    controller.SetPlayPosition(position);
+    controller.SetWaitForSync(true);
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+    EXPECT_TRUE(app.Playback()->IsRecording());
+    app.Router().UpdateActions();
+    EXPECT_FALSE(shuttle->isChecked());
+    EXPECT_FALSE(controller.IsWaitingForSync());
+    EXPECT_EQ(model.GetPlayStartTick(), position);
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
+    EXPECT_FALSE(app.Playback()->IsRecording());
     app.ExitInstance();
 }
 

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,8 @@
 #include "midi/CMidiPart.h"
 #include "midi/CMidiStyles.h"
 #include "midi/CMidiTrack.h"
+#include "midi/IMidiPlayControl.h"
+#include "midi/IMidiPlayWindow.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CSystemManager.h"
@@ -46,12 +52,37 @@ public:
 
 class CRecordView : public IDocumentView {
 public:
-    void OnDocumentUpdate(IDocumentView*, int, const void*) override {}
+    void OnDocumentUpdate(IDocumentView*, int hint, const void*) override { hints.push_back(hint); }
     void OnDocumentClosing() override {}
+    std::vector<int> hints;
+};
+
+class CPlaybackDouble;
+
+// The play controller the double makes for a model the first time it plays or records: it answers from the
+// double's state and records what the model asks of it.
+class CControlDouble : public IMidiPlayControl {
+public:
+    CControlDouble(CPlaybackDouble& playback, const CMidi& model) : m_playback(playback), m_model(model) {}
+    bool IsPlaying() const override;
+    bool IsRecording() const override;
+    bool IsAtRest() const override { return true; }
+    void StopOwnPlayback() override;
+    void Reset() override;
+    bool IsWaitingForSync() const override { return waiting; }
+    void SetWaitForSync(bool wait) override { waiting = wait; }
+    std::int32_t ScorePosition() const override { return position; }
+
+    bool waiting = false;
+    std::int32_t position = -1;
+
+private:
+    CPlaybackDouble& m_playback;
+    const CMidi& m_model;
 };
 
 // The playback window, dialogs and windows as the document sees them; records what it was asked.
-class CPlaybackDouble : public IDocumentPlayback {
+class CPlaybackDouble : public IDocumentPlayback, public IMidiPlayWindow {
 public:
     bool IsJukeboxPlaying() const override { return jukebox; }
     bool IsPlaybackReady() override { return ready; }
@@ -59,28 +90,33 @@ public:
     bool IsIdle() const override { return playing == nullptr && recording == nullptr; }
     bool IsPlaying(const CMidi& model) const override { return playing == &model; }
     bool IsRecording(const CMidi& model) const override { return recording == &model; }
-    bool StartPlayback(CMidi& model) override {
+    IMidiPlayWindow* PlayWindow() override { return ready ? this : nullptr; }
+    bool StartPlayback(CMidi& model, bool /*scrub*/) override {
+        Control(model);
         calls.push_back("play");
         playing = &model;
         return true;
     }
-    void StopAndRewind(CMidi& model) override {
-        calls.push_back("stop and rewind");
-        if (playing == &model)
-            playing = nullptr;
-        if (recording == &model)
-            recording = nullptr;
-    }
-    void StopIfOwnPlayback(CMidi& model) override {
-        calls.push_back("pause");
-        if (playing == &model)
-            playing = nullptr;
-    }
     bool StartRecording(CCorvanelle4Doc& document, const TRecordRequest& request) override {
+        Control(*document.GetMidi());
         calls.push_back("record kind " + std::to_string(request.kind) + " tracks " +
                         std::to_string(request.tracks.size()) + " channel " + std::to_string(request.recordChannel));
         recording = document.GetMidi();
         return true;
+    }
+    // The model's controller, made and registered on first use.
+    CControlDouble& Control(CMidi& model) {
+        std::unique_ptr<CControlDouble>& control = controls[&model];
+        if (!control)
+            control = std::make_unique<CControlDouble>(*this, model);
+        model.SetPlayControl(control.get());
+        return *control;
+    }
+    bool IsShuttleOn() const override { return shuttle; }
+    void SendToMainWindow(int command) override {
+        calls.push_back("main window " + std::to_string(command));
+        if (command == kCmdToggleShuttle)
+            shuttle = !shuttle;
     }
     std::vector<CMidiMeasure*> RecordedMeasures(CMidi&) override { return written; }
     bool RunNewTrackDialog(CCorvanelle4Doc&, bool recordMode, TNewTrackChoice& choice) override {
@@ -106,6 +142,7 @@ public:
     bool IsSoftwarePlayerOutput() const override { return softwarePlayer; }
 
     bool jukebox = false;
+    bool shuttle = false;
     bool softwarePlayer = false;
     bool ready = true;
     const CMidi* playing = nullptr;
@@ -117,7 +154,28 @@ public:
     TMidiPlayRange shownRange;
     std::vector<std::unique_ptr<CRecordView>> views;
     std::pair<IDocumentView*, IDocumentView*> shared{nullptr, nullptr};
+    std::map<const CMidi*, std::unique_ptr<CControlDouble>> controls;
 };
+
+bool CControlDouble::IsPlaying() const {
+    return m_playback.playing == &m_model;
+}
+
+bool CControlDouble::IsRecording() const {
+    return m_playback.recording == &m_model;
+}
+
+void CControlDouble::StopOwnPlayback() {
+    if (!IsPlaying() && !IsRecording())
+        return;
+    m_playback.calls.push_back("stop");
+    m_playback.playing = nullptr;
+    m_playback.recording = nullptr;
+}
+
+void CControlDouble::Reset() {
+    m_playback.calls.push_back("rewind");
+}
 
 class CHost : public IDocumentHost {
 public:
@@ -286,7 +344,7 @@ TEST_F(CCorvanelle4DocPlaybackTest, PlayPausePlaysPausesOrStartsTheArmedRecordin
 
     document->OnPlayPause();
     document->OnPlayPause();
-    EXPECT_EQ(playback.calls, (std::vector<std::string>{"play", "pause"}));
+    EXPECT_EQ(playback.calls, (std::vector<std::string>{"play", "stop"})) << "paused, keeping its place";
 
     // Another model plays: this one starts (the playback window moves to it).
     CMidi other;
@@ -314,9 +372,47 @@ TEST_F(CCorvanelle4DocPlaybackTest, PlayPausePlaysPausesOrStartsTheArmedRecordin
     // Play-Pause while recording stops the recording and starts nothing.
     playback.calls.clear();
     document->OnPlayPause();
-    EXPECT_EQ(playback.calls, (std::vector<std::string>{"stop and rewind"}));
+    EXPECT_EQ(playback.calls, (std::vector<std::string>{"stop", "rewind"}));
     EXPECT_EQ(playback.playing, nullptr);
     EXPECT_EQ(document->GetRecordView(), nullptr) << "the recording state is cleared";
+}
+
+// An armed recording runs on the clock: Play-Pause switches the shuttle off through the main window, and a
+// position the shuttle left waiting becomes the start, the MIDI views told.
+TEST_F(CCorvanelle4DocPlaybackTest, PlayPauseOnAnArmedRecordingEndsTheShuttleAndItsWait) {
+    CRecordView other;  // outlives the document, which tells its views when it goes
+    std::unique_ptr<CCorvanelle4Doc> document = OpenMidi();
+    CMidi& model = *document->GetMidi();
+    CPlaybackDouble& playback = host.playback;
+    document->AddView(&other);
+    struct TCase {
+        const char* name;
+        bool shuttle;
+        bool waiting;
+    };
+    for (const TCase& c : {TCase{"shuttle off, nothing waits", false, false}, TCase{"shuttle on", true, false},
+                           TCase{"shuttle on, its position waits", true, true}}) {
+        SCOPED_TRACE(c.name);
+        model.SetPlayStartTick(-1);
+        playback.newTrackAnswer = TNewTrackChoice{0, TrackWithNotes(model), nullptr};
+        document->OnRecord();
+        ASSERT_NE(document->GetRecordView(), nullptr);
+        playback.shuttle = c.shuttle;
+        CControlDouble& control = playback.Control(model);
+        control.waiting = c.waiting;
+        control.position = 200;
+        playback.calls.clear();
+        other.hints.clear();
+        document->OnPlayPause();
+        EXPECT_EQ(playback.calls.front() == "main window 32924", c.shuttle);
+        EXPECT_EQ(std::count(other.hints.begin(), other.hints.end(), CCorvanelle4Doc::kHintPlayPosition),
+                  c.waiting ? 1 : 0);
+        EXPECT_FALSE(playback.shuttle);
+        EXPECT_FALSE(control.waiting);
+        EXPECT_EQ(model.GetPlayStartTick(), c.waiting ? 200 : -1);
+        EXPECT_EQ(playback.calls.back(), "record kind 0 tracks 1 channel 0") << "the recording starts all the same";
+        document->OnStop();
+    }
 }
 
 TEST_F(CCorvanelle4DocPlaybackTest, RecordArmsAndDisarmsAndEachRecordingCommandChoosesItsKind) {

@@ -135,6 +135,10 @@ public:
         playing = false;
         ++stops;
     }
+    void Reset() override {}
+    bool IsWaitingForSync() const override { return false; }
+    void SetWaitForSync(bool) override {}
+    std::int32_t ScorePosition() const override { return -1; }
     bool playing = false;
     bool recording = false;
     bool atRest = true;
