@@ -73,11 +73,6 @@ std::string FirstCharacters(const std::string& text, std::size_t n) {
     return text;
 }
 
-bool HasShownMeasure(const CStaff& staff) {
-    return std::any_of(staff.GetMeasures().begin(), staff.GetMeasures().end(),
-                       [](const CMeasure* measure) { return measure && measure->IsShown(); });
-}
-
 }  // namespace
 
 CDIZSystemDlg::CDIZSystemDlg(CScoreEditor* editor, IPropertiesOwner* app, ICheckedMessageBoxView* boxes,
@@ -157,7 +152,7 @@ void CDIZSystemDlg::ReadStaffState(bool rebuildPartRows) {
     m_keep.resize(count, {1, 1, 1, 1});
     for (int i = 0; i < manager.GetNonOssiaStaffCount(); ++i)
         if (const CStaff* staff = manager.GetNonOssiaStaff(i))
-            m_super[static_cast<std::size_t>(i)] = HasShownMeasure(*staff) ? 1 : 0;
+            m_super[static_cast<std::size_t>(i)] = staff->HasPresentMeasure() ? 1 : 0;
     for (int r = 0; r < m_lineRows.GetCount(); ++r) {
         const int k = manager.IndexOfNonOssiaStaff(m_lineRows.GetStaff(r));
         if (k < 0 || k >= static_cast<int>(count))
@@ -662,16 +657,24 @@ void CDIZSystemDlg::ApplyNamesAndVoices(COperationRecorder& recorder, CPart& par
 
 void CDIZSystemDlg::ApplyVoiceVisibility(COperationRecorder& recorder, CPart& part, int scope) {
     CSystemManager& manager = *part.GetSystemManager();
-    int first = 0;
-    int last = manager.GetSystemCount() - 1;
-    if (scope == kApplySystem || scope == kApplySystemPlus) {
-        const CSystemLayout* line = GetEditor() ? GetEditor()->GetCurrentLine() : nullptr;
-        if (!line)
-            return;
-        first = manager.IndexOfSystem(line->GetFirstSystem());
-        if (scope == kApplySystem)
-            last = manager.IndexOfSystem(line->GetLastSystem());
+    if (scope != kApplySystem && scope != kApplySystemPlus) {
+        // The keep flags count the part's non-ossia staves; the part counts every staff, and an ossia staff
+        // keeps its voices.
+        std::vector<std::array<std::int32_t, 4>> keep(static_cast<std::size_t>(manager.GetStaffCount()), {1, 1, 1, 1});
+        for (int i = 0; i < manager.GetNonOssiaStaffCount() && i < static_cast<int>(m_keep.size()); ++i) {
+            const int index = manager.IndexOfStaff(manager.GetNonOssiaStaff(i));
+            if (index >= 0 && index < static_cast<int>(keep.size()))
+                keep[static_cast<std::size_t>(index)] = m_keep[static_cast<std::size_t>(i)];
+        }
+        part.HideVoices(&recorder, keep);
+        return;
     }
+    const CSystemLayout* line = GetEditor() ? GetEditor()->GetCurrentLine() : nullptr;
+    if (!line)
+        return;
+    const int first = manager.IndexOfSystem(line->GetFirstSystem());
+    const int last =
+        scope == kApplySystem ? manager.IndexOfSystem(line->GetLastSystem()) : manager.GetSystemCount() - 1;
     for (int i = 0; i < manager.GetNonOssiaStaffCount() && i < static_cast<int>(m_keep.size()); ++i) {
         CStaff* staff = manager.GetNonOssiaStaff(i);
         for (int voice = 0; staff && voice < 4; ++voice)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/UndoNames.h"
 #include "editor/CDIZPrevNextDialog.h"
 #include "editor/CStaffRowList.h"
 
@@ -62,10 +63,6 @@ public:
     static constexpr int kStrOkNew = 24608;
     static constexpr int kStrOk = 24604;
     static constexpr int kStrAddNewPart = 24607;
-    static constexpr std::int32_t kUndoSystemManager = 44113;
-    static constexpr std::int32_t kUndoCreateStaff = 44112;
-    static constexpr std::int32_t kUndoDeleteStaff = 44004;
-    static constexpr std::int32_t kUndoChangeScoreVoices = 44091;
     // Preference 770: warn before an option that may lose notes.
     static constexpr int kPrefDataLossWarning = 0x302;
     static constexpr int kTabStops[] = {12, 66, 91, 149, 208, 266, 325};

@@ -305,9 +305,7 @@ void CENFSpacingDlg::ApplySpacingToAll() {
         const CStaffLayout* entry = line->GetStaff(j);
         const TGeometry geometry = GeometryOf(*entry);
         if (CStaff* staff = entry->GetStaff())
-            for (CMeasure* measure : staff->GetMeasures())
-                if (measure)
-                    measure->SetStaffGeometryWithUndo(m_recorder, geometry.above, geometry.below, geometry.space);
+            staff->SetStaffGeometryAllMeasures(m_recorder, geometry.above, geometry.below, geometry.space);
     }
 }
 

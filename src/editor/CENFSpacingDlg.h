@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "base/UndoNames.h"
 #include "editor/CDIZPrevNextDialog.h"
 
 namespace corv {
@@ -33,7 +34,6 @@ public:
     static constexpr int kCopyTarget = 1138;
     static constexpr int kCopyNextSystems = 0;
     static constexpr int kCopyAllSystems = 1;
-    static constexpr std::int32_t kUndoChangeSpacing = 44114;
     // Preference 48: 1 shows millimetres, 0 tenths of an inch.
     static constexpr int kPrefDisplayUnits = 0x30;
     static constexpr int kTabStops[] = {15, 66, 94, 143, 200, 255};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/UndoNames.h"
 #include "editor/CDIZPrevNextDialog.h"
 
 namespace corv {
@@ -24,8 +25,6 @@ public:
     static constexpr int kBoxCount = 10;
     static constexpr int kApplySystem = 0;      // scope 128
     static constexpr int kApplySystemPlus = 1;  // scope 8, the following systems too
-    static constexpr std::int32_t kUndoMergeSystems = 44101;
-    static constexpr std::int32_t kUndoRelinkParts = 44102;
     static constexpr int kStrCheckMore = 78;
     static constexpr int kStrUncheckSome = 79;
     static constexpr int kTabStops[] = {86, 140};

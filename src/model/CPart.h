@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,8 @@ public:
     // false when a deletion was refused.
     bool RemoveRedundantKeySignatures(COperationRecorder* recorder);
     bool CleanUpSystems(COperationRecorder* recorder);
+    // The system manager's HideVoices (keep flags per staff in manager order), then the part is re-paginated.
+    bool HideVoices(COperationRecorder* recorder, std::span<const std::array<std::int32_t, 4>> keep);
 
     // Part-wide layout commands. Each records its changes through the recorder when it keeps an undo history
     // and applies them directly otherwise (no recorder, or one without history); each re-paginates the part

@@ -82,4 +82,10 @@ bool CPart::CleanUpSystems(COperationRecorder* recorder) {
     return changed;
 }
 
+bool CPart::HideVoices(COperationRecorder* recorder, std::span<const std::array<std::int32_t, 4>> keep) {
+    const bool done = !m_manager || m_manager->HideVoices(recorder, keep);
+    RequestRepaginate();
+    return done;
+}
+
 }  // namespace corv

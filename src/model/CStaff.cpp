@@ -196,7 +196,7 @@ CMeasure* CStaff::GetNextMeasure(const CMeasure* measure) const {
     return slot < 0 ? nullptr : GetMeasure(slot + 1);
 }
 
-bool CStaff::AnyMeasureShown() const {
+bool CStaff::HasPresentMeasure() const {
     return std::any_of(m_measures.begin(), m_measures.end(), [](const CMeasure* m) { return m && m->IsShown(); });
 }
 

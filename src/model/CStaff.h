@@ -108,7 +108,8 @@ public:
     CMeasure* GetFirstShownMeasure() const;
     // The measure in the slot after the given one; slot 0's for null; null after the last.
     CMeasure* GetNextMeasure(const CMeasure* measure) const;
-    bool AnyMeasureShown() const;
+    // Whether some measure of the staff is present, that is shown: a measure is made shown.
+    bool HasPresentMeasure() const;
     bool AllMeasuresHoldOnlyAnchors() const;
     // One slot per system of the part; every empty slot gets a new measure.
     void CreateMissingMeasures();
@@ -288,6 +289,10 @@ public:
     bool CanDeleteWithUndo() const;
     // Shows every measure present that is hidden (MeasureGeometryEdits.cpp); answers whether any was.
     bool ShowAllMeasures(COperationRecorder* recorder);
+    // Every measure takes the space above, space below and staff space (MeasureGeometryEdits.cpp); false when a
+    // change was refused.
+    bool SetStaffGeometryAllMeasures(COperationRecorder* recorder, std::int32_t above, std::int32_t below,
+                                     std::int32_t space);
     // Empties the staff inside the caller's transaction, the ossia staves directly above and below a normal staff
     // first (nearest first): every spanning marking is deleted and every measure cleared and hidden; the staves
     // and their measures stay. Refused, changing nothing, while a staff holds a marking that cannot be deleted

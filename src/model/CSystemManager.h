@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -116,6 +117,12 @@ public:
     void LayoutSpanningMarkingsAll();
     void UnhighlightAll();
     bool SetLineGapAll(COperationRecorder* recorder, std::int32_t gap);
+    // After bars moved between staves: every staff links its signatures again, and every spanning marking is
+    // rebuilt, one that lost an anchor deleted through the recorder.
+    void RelinkStaves(COperationRecorder* recorder);
+    // Keep flags per staff in manager order, four voices each: every voice flagged 0 loses its content in every
+    // measure of its staff; staves past the table keep theirs. False when a deletion was refused.
+    bool HideVoices(COperationRecorder* recorder, std::span<const std::array<std::int32_t, 4>> keep);
     // Every system spaces its content by time (CSystem::Respace; SystemRespacing.cpp).
     void RespaceAll(COperationRecorder* recorder);
 

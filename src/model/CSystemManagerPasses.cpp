@@ -68,4 +68,24 @@ bool CSystemManager::SetLineGapAll(COperationRecorder* recorder, std::int32_t ga
     return done;
 }
 
+void CSystemManager::RelinkStaves(COperationRecorder* recorder) {
+    RelinkSignatures();
+    for (CStaff* staff : m_staves) {
+        if (staff)
+            staff->RebuildAndPruneSpanningMarkings(recorder);
+    }
+}
+
+bool CSystemManager::HideVoices(COperationRecorder* recorder, std::span<const std::array<std::int32_t, 4>> keep) {
+    bool done = true;
+    const int last = GetSystemCount() - 1;
+    for (std::size_t i = 0; i < keep.size() && i < m_staves.size(); ++i) {
+        for (int voice = 0; m_staves[i] && voice < 4; ++voice) {
+            if (!keep[i][static_cast<std::size_t>(voice)])
+                done = m_staves[i]->DeleteVoiceInRange(recorder, voice, 0, last) && done;
+        }
+    }
+    return done;
+}
+
 }  // namespace corv

@@ -81,4 +81,14 @@ bool CStaff::ShowAllMeasures(COperationRecorder* recorder) {
     return changed;
 }
 
+bool CStaff::SetStaffGeometryAllMeasures(COperationRecorder* recorder, std::int32_t above, std::int32_t below,
+                                         std::int32_t space) {
+    bool done = true;
+    for (CMeasure* measure : m_measures) {
+        if (measure)
+            done = measure->SetStaffGeometryWithUndo(recorder, above, below, space) && done;
+    }
+    return done;
+}
+
 }  // namespace corv

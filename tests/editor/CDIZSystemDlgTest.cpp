@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/shell/CCheckedMessageBox.h"
 #include "base/CMultiOperation.h"
 #include "base/COperationHistory.h"
@@ -208,7 +210,7 @@ TEST(CDIZSystemDlgTest, TemplatesAddedFromTheSystemManagerAreOneStepEach) {
     EXPECT_EQ(dialog->GetPartRows().At(0).templateIndex, added);
     EXPECT_EQ(dialog->GetPartRows().At(0).programs[0], 73);
     ASSERT_EQ(f.History().GetUndoCount(), undoBefore + 1);
-    EXPECT_EQ(f.History().GetCurrent()->GetUndoNameId(), CDIZSystemDlg::kUndoChangeScoreVoices);
+    EXPECT_EQ(f.History().GetCurrent()->GetUndoNameId(), kUndoChangeScoreVoices);
 
     // Button 2012 stores what the dialog left, without touching the rows.
     ASSERT_TRUE(dialog->IsControlEnabled(CDIZSystemDlg::kOpenTemplates));
@@ -246,7 +248,7 @@ TEST(CDIZSystemDlgTest, OnlyPartNamesChangesNamesAndNothingElse) {
         EXPECT_TRUE(measure->IsShown());
     EXPECT_EQ(f.Part(0).GetSystemManager()->GetStaffCount(), 3);
     ASSERT_EQ(f.History().GetUndoCount(), undoBefore + 1);
-    EXPECT_EQ(f.History().GetCurrent()->GetUndoNameId(), CDIZSystemDlg::kUndoSystemManager);
+    EXPECT_EQ(f.History().GetCurrent()->GetUndoNameId(), kUndoSystemManager);
     ASSERT_TRUE(f.History().Undo());
     EXPECT_EQ(f.Bytes(), before);
 }
@@ -267,6 +269,44 @@ TEST(CDIZSystemDlgTest, AllWithAnUncheckedStaffDeletesIt) {
     ASSERT_EQ(manager.GetStaffCount(), 2);
     EXPECT_EQ(manager.GetNonOssiaStaff(1), kept);
     EXPECT_TRUE(CheckScoreGrid(f.Part(0)).empty());
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_EQ(f.Bytes(), before);
+}
+
+// A cleared voice keep box under "Score \ Part": the selected staff loses that voice in every bar, counted among
+// the part's staves without the ossia staff above it, and one undo step gives the bytes back.
+TEST(CDIZSystemDlgTest, AClearedVoiceKeepBoxEmptiesThatVoiceOfTheRowsStaffInThePart) {
+    TManagerFixture f(1, 3);
+    CSystemManager& manager = *f.Part(0).GetSystemManager();
+    COperationRecorder& recorder = f.s.Editor().GetRecorder();
+    recorder.Begin(kUndoCreateStaff);
+    ASSERT_NE(f.Part(0).InsertStaffWithUndo(&recorder, 1, 1, manager.GetStaff(1)), nullptr);
+    recorder.End();
+    f.s.Editor().ResyncIfNeeded();
+    ASSERT_EQ(manager.GetStaffCount(), 4);
+    ASSERT_TRUE(manager.GetStaff(1)->IsOssia());
+    const auto voiceBars = [](const CStaff& staff) {
+        return std::count_if(staff.GetMeasures().begin(), staff.GetMeasures().end(),
+                             [](const CMeasure* measure) { return measure && measure->HasVoice(0); });
+    };
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(voiceBars(*manager.GetNonOssiaStaff(i)), 4) << i;
+    const auto before = f.Bytes();
+    const int steps = f.History().GetUndoCount();
+
+    auto dialog = f.Open();
+    dialog->OnApplyToChanged(CDIZSystemDlg::kApplyScorePart);
+    dialog->GetList().SetCurSel(dialog->GetFirstRow() + 1);
+    dialog->OnVoiceBox(0, false);
+    dialog->OnApplyBox(CDIZSystemDlg::kVisibilityBox, true);
+    dialog->OnButtonApply();
+
+    EXPECT_EQ(voiceBars(*manager.GetNonOssiaStaff(0)), 4);
+    EXPECT_EQ(voiceBars(*manager.GetNonOssiaStaff(1)), 0);
+    EXPECT_EQ(voiceBars(*manager.GetNonOssiaStaff(2)), 4);
+    EXPECT_TRUE(CheckScoreGrid(f.Part(0)).empty());
+    ASSERT_EQ(f.History().GetUndoCount(), steps + 1);
+    EXPECT_EQ(f.History().GetCurrent()->GetUndoNameId(), kUndoSystemManager);
     ASSERT_TRUE(f.History().Undo());
     EXPECT_EQ(f.Bytes(), before);
 }
@@ -295,7 +335,7 @@ TEST(CDIZSystemDlgTest, AStaffShownFromItsStartTakesTheSignaturesOfItsHiddenRows
         ASSERT_TRUE(recorder.End());
         const auto before = f.Bytes();
 
-        recorder.Begin(CDIZSystemDlg::kUndoSystemManager);
+        recorder.Begin(kUndoSystemManager);
         EXPECT_TRUE(staff->MoveLeadingSignaturesToFirstMeasure(&recorder));
         staff->ShowAllMeasures(&recorder);
         ASSERT_TRUE(recorder.End());
@@ -345,7 +385,7 @@ TEST(CDIZSystemDlgTest, RemoveTakesTheStaffCountedInTheCurrentPart) {
     EXPECT_EQ(manager.GetNonOssiaStaff(0), first);
     EXPECT_EQ(manager.GetNonOssiaStaff(1), third);
     EXPECT_EQ(f.Part(0).GetSystemManager()->GetStaffCount(), 3);
-    EXPECT_EQ(f.History().GetCurrent()->GetUndoNameId(), CDIZSystemDlg::kUndoDeleteStaff);
+    EXPECT_EQ(f.History().GetCurrent()->GetUndoNameId(), kUndoDeleteStaff);
     EXPECT_EQ(dialog->GetList().GetCount(), 5);
     ASSERT_TRUE(f.History().Undo());
     EXPECT_EQ(f.Bytes(1), before);

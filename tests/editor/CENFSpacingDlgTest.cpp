@@ -92,7 +92,7 @@ TEST(CENFSpacingDlgTest, TwoStavesChangedThenOkAreOneStep) {
     EXPECT_EQ(Param(*line->GetStaff(0)->GetMeasures().front(), 0), 4572);
     EXPECT_EQ(Param(*line->GetStaff(1)->GetMeasures().front(), 1), 5486);
     ASSERT_EQ(f.History().GetUndoCount(), undoBefore + 1);
-    EXPECT_EQ(f.History().GetCurrent()->GetUndoNameId(), CENFSpacingDlg::kUndoChangeSpacing);
+    EXPECT_EQ(f.History().GetCurrent()->GetUndoNameId(), kUndoChangeSpacing);
     ASSERT_TRUE(f.History().Undo());
     EXPECT_EQ(f.Bytes(), before);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/CMultiOperation.h"
 #include "base/COperationHistory.h"
 #include "base/COperationRecorder.h"
@@ -34,7 +36,8 @@ public:
 // A part of four staves whose staves 3 and 4 are emptied and hidden from the first line on (every system with
 // `toEnd`, else only the first line's).
 struct TRelinkFixture {
-    explicit TRelinkFixture(bool toEnd, int staves = 4) : s(1, staves, 60) {
+    explicit TRelinkFixture(bool toEnd, int staves = 4, const std::function<void(CScoreBuilder&)>& extra = {})
+        : s(1, staves, 60, 1, extra) {
         part = s.Editor().ResyncAndGetCurrent();
         COperationRecorder& recorder = s.Document().m_recorder;
         CSystemLayout* line = s.Score().GetPageAt(0)->GetLine(0);
@@ -125,10 +128,33 @@ TEST(CRelinkDlgTest, TickingOtherStavesMovesTheLinesBarsThereForTheLineOrOnward)
         EXPECT_EQ(f.Shown(last), c.laterSystemsMove ? "0011" : "1100");
         EXPECT_TRUE(CheckScoreGrid(*f.part).empty());
         ASSERT_EQ(history.GetUndoCount(), undoBefore + 1);
-        EXPECT_EQ(history.GetCurrent()->GetUndoNameId(), CRelinkDlg::kUndoRelinkParts);
+        EXPECT_EQ(history.GetCurrent()->GetUndoNameId(), kUndoRelinkParts);
         ASSERT_TRUE(history.Undo());
         EXPECT_EQ(SavePartRecords(*f.part), before);
     }
+}
+
+// A hairpin over bars that move to other staves: the markings are rebuilt inside the relink's step, the score
+// stays whole, and undo gives the bytes back.
+TEST(CRelinkDlgTest, MarkingsOverMovedBarsAreRebuiltWithinTheStep) {
+    TRelinkFixture f(false, 4, [](CScoreBuilder& b) { b.Hairpin(0, 0, 0x1000, 3, 0x6000, 1); });
+    COperationHistory& history = f.s.Document().m_history;
+    const auto before = SavePartRecords(*f.part);
+    const int undoBefore = history.GetUndoCount();
+    ASSERT_EQ(f.Manager().GetStaff(0)->GetSpanningData().size(), 1U);
+
+    CRelinkDlg dialog(&f.s.Editor(), nullptr, nullptr, &f.messages, kUnits);
+    dialog.OnInitDialog();
+    for (int box = 0; box < 4; ++box)
+        dialog.OnLinkBox(box, box >= 2);
+    dialog.OnOK();
+    ASSERT_EQ(dialog.GetResult(), CDIZPrevNextDialog::kIdOk);
+    EXPECT_EQ(f.Shown(0), "0011");
+    EXPECT_TRUE(CheckScoreGrid(*f.part).empty());
+    ASSERT_EQ(history.GetUndoCount(), undoBefore + 1);
+    ASSERT_TRUE(history.Undo());
+    EXPECT_EQ(SavePartRecords(*f.part), before);
+    EXPECT_EQ(f.Manager().GetStaff(0)->GetSpanningData().size(), 1U);
 }
 
 TEST(CRelinkDlgTest, SystemPlusStopsAtTheFirstSystemShowingAnotherNumberOfStaves) {
@@ -224,7 +250,7 @@ TEST(CRelinkDlgTest, AMergeIsOneUndoStep) {
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_TRUE(CheckScoreGrid(*part).empty());
     ASSERT_EQ(history.GetUndoCount(), undoBefore + 1);
-    EXPECT_EQ(history.GetCurrent()->GetUndoNameId(), CRelinkDlg::kUndoMergeSystems);
+    EXPECT_EQ(history.GetCurrent()->GetUndoNameId(), kUndoMergeSystems);
     EXPECT_NE(SavePartRecords(*part), before);
     EXPECT_FALSE(recorder.IsRecording());
     ASSERT_TRUE(history.Undo());

@@ -9,6 +9,7 @@
 #include "app/shell/CInstrumentTemplatesDialog.h"
 #include "app/ui/CCommandRouter.h"
 #include "base/COperationRecorder.h"
+#include "base/UndoNames.h"
 #include "editor/CScoreEditor.h"
 #include "model/CScore.h"
 #include "model/ScoreEdits.h"
@@ -16,11 +17,6 @@
 #include <QMenu>
 
 namespace corv {
-namespace {
-
-constexpr std::int32_t kUndoChangeScoreVoices = 44091;
-
-}  // namespace
 
 void AddInstrumentTemplatesEditItem(CCommandRouter& router, QMenu& edit) {
     router.Bind(edit.addAction(QStringLiteral("&Instrument Templates...")), kCmdInstrumentTemplates);
