@@ -197,7 +197,8 @@ void CMidiFileWalk::AddStructureEdits() {
             return -1;
         CMidiMeasure* measure = note->GetMidiMeasure();
         const std::int32_t tick = measure->GetStartTick() + Pick(measure->GetLength());
-        return int(r.Do(std::make_unique<COpMidiEventTimeDurationChg>(*note, tick, Pick(measure->GetEndTick() - tick))));
+        return int(
+            r.Do(std::make_unique<COpMidiEventTimeDurationChg>(*note, tick, Pick(measure->GetEndTick() - tick))));
     });
     m_edits.emplace_back("note deleted", [this](auto& r) {
         CMidiNote* note = AnyUntiedNote();
@@ -223,16 +224,28 @@ void CMidiFileWalk::AddStructureEdits() {
         return int(event->DeleteWithUndo(&r));
     });
     m_edits.emplace_back("event inserted", [this](auto& r) {
-        CMidiMeasure* measure = Pick(4) == 0 ? Part().GetSystem(Pick(Part().GetSystemCount()))->GetFirstMeasure()
-                                             : AnyMeasure();
+        CMidiMeasure* measure =
+            Pick(4) == 0 ? Part().GetSystem(Pick(Part().GetSystemCount()))->GetFirstMeasure() : AnyMeasure();
         // Every row of the factory that makes an event.
         const std::pair<int, int> kinds[] = {
-            {kMidiNoteOn, 0},         {kMidiKeyPressure, 0},       {kMidiControlChange, 7},
-            {kMidiControlChange, 1},  {kMidiProgramChange, 0},     {kMidiChannelPressure, 0},
-            {kMidiPitchBend, 0},      {kMidiSysEx, 0xF0},          {kMidiSysCommon, 0xF2},
-            {kMidiMeta, kMetaText},   {kMidiMeta, kMetaInstrumentName}, {kMidiMeta, kMetaSequenceNumber},
-            {kMidiMeta, kMetaTempo},  {kMidiMeta, kMetaSmpteOffset},    {kMidiMeta, kMetaKeySignature},
-            {kMidiMeta, kMetaTimeSignature}, {kMidiMeta, 0x0A},     {kMidiMeta, kMetaChannelPrefix},
+            {kMidiNoteOn, 0},
+            {kMidiKeyPressure, 0},
+            {kMidiControlChange, 7},
+            {kMidiControlChange, 1},
+            {kMidiProgramChange, 0},
+            {kMidiChannelPressure, 0},
+            {kMidiPitchBend, 0},
+            {kMidiSysEx, 0xF0},
+            {kMidiSysCommon, 0xF2},
+            {kMidiMeta, kMetaText},
+            {kMidiMeta, kMetaInstrumentName},
+            {kMidiMeta, kMetaSequenceNumber},
+            {kMidiMeta, kMetaTempo},
+            {kMidiMeta, kMetaSmpteOffset},
+            {kMidiMeta, kMetaKeySignature},
+            {kMidiMeta, kMetaTimeSignature},
+            {kMidiMeta, 0x0A},
+            {kMidiMeta, kMetaChannelPrefix},
         };
         const auto& [status, type] = kinds[Pick(static_cast<int>(std::size(kinds)))];
         return measure ? int(CMidiTrackEvent::InsertWithUndo(&r, *measure, Pick(measure->GetLength()), status, type) !=
@@ -298,32 +311,25 @@ void CMidiFileWalk::AddStructureEdits() {
 
 // The values every kind of event keeps.
 void CMidiFileWalk::AddValueEdits() {
-    AddEventEdit<CMidiTempo>("tempo", [this](auto& r, auto& event) {
-        return event.SetTempoWithUndo(&r, 200000 + Pick(800000));
-    });
-    AddEventEdit<CMidiControlEvent>("control", [this](auto& r, auto& event) {
-        return event.SetControlWithUndo(&r, Pick(128), Pick(0x4000));
-    });
-    AddEventEdit<CMidiPitchBend>("pitch bend", [this](auto& r, auto& event) {
-        return event.SetBendWithUndo(&r, Pick(0x4000) - 0x2000);
-    });
-    AddEventEdit<CMidiChannelPressure>("pressure", [this](auto& r, auto& event) {
-        return event.SetPressureWithUndo(&r, Pick(128));
-    });
-    AddEventEdit<CMidiKeyPressure>("key of a key pressure", [this](auto& r, auto& event) {
-        return event.SetKeyWithUndo(&r, Pick(128));
-    });
+    AddEventEdit<CMidiTempo>(
+        "tempo", [this](auto& r, auto& event) { return event.SetTempoWithUndo(&r, 200000 + Pick(800000)); });
+    AddEventEdit<CMidiControlEvent>(
+        "control", [this](auto& r, auto& event) { return event.SetControlWithUndo(&r, Pick(128), Pick(0x4000)); });
+    AddEventEdit<CMidiPitchBend>(
+        "pitch bend", [this](auto& r, auto& event) { return event.SetBendWithUndo(&r, Pick(0x4000) - 0x2000); });
+    AddEventEdit<CMidiChannelPressure>(
+        "pressure", [this](auto& r, auto& event) { return event.SetPressureWithUndo(&r, Pick(128)); });
+    AddEventEdit<CMidiKeyPressure>("key of a key pressure",
+                                   [this](auto& r, auto& event) { return event.SetKeyWithUndo(&r, Pick(128)); });
     m_edits.emplace_back("program change", [this](auto& r) {
         // One that follows its instrument has the instrument's program, which the instrument edits change.
         auto* event = AnyEvent<CMidiProgramChange>();
         return event && !event->FollowsInstrument() ? int(event->SetProgramWithUndo(&r, Pick(128))) : -1;
     });
-    AddEventEdit<CMidiSysExEvent>("system exclusive data", [this](auto& r, auto& event) {
-        return event.SetDataWithUndo(&r, AnyBytes());
-    });
-    AddEventEdit<CMidiMetaData>("meta data", [this](auto& r, auto& event) {
-        return event.SetDataWithUndo(&r, AnyBytes());
-    });
+    AddEventEdit<CMidiSysExEvent>("system exclusive data",
+                                  [this](auto& r, auto& event) { return event.SetDataWithUndo(&r, AnyBytes()); });
+    AddEventEdit<CMidiMetaData>("meta data",
+                                [this](auto& r, auto& event) { return event.SetDataWithUndo(&r, AnyBytes()); });
     AddEventEdit<CMidiMetaNumber>("meta number", [this](auto& r, auto& event) {
         return event.SetValueWithUndo(&r, static_cast<std::uint32_t>(Pick(0x10000)));
     });
@@ -334,9 +340,8 @@ void CMidiFileWalk::AddValueEdits() {
     AddEventEdit<CMidiMetaText>("text", [this](auto& r, auto& event) {
         return event.SetTextWithUndo(&r, "text " + std::to_string(Pick(1000)));
     });
-    AddEventEdit<CMidiMetaKeySignature>("key signature", [this](auto& r, auto& event) {
-        return event.SetWithUndo(&r, Pick(19) - 9, Pick(2));
-    });
+    AddEventEdit<CMidiMetaKeySignature>(
+        "key signature", [this](auto& r, auto& event) { return event.SetWithUndo(&r, Pick(19) - 9, Pick(2)); });
 }
 
 // With CORV_UNDO_FILES=PREFIX a failure writes the dump wanted to PREFIX.want and the one found to PREFIX.got.
@@ -371,7 +376,8 @@ void RunFileWalk(std::uint32_t seed, int steps) {
             const int result = edit(walk.Recorder());
             walk.Recorder().End();
             if (result == -1) {
-                ASSERT_TRUE(DumpModel(midi) == snapshots[applied]) << "seed " << seed << " step " << step << ": " << name;
+                ASSERT_TRUE(DumpModel(midi) == snapshots[applied])
+                    << "seed " << seed << " step " << step << ": " << name;
                 continue;
             }
             ASSERT_EQ(result, 1) << "seed " << seed << " step " << step << ": " << name << " failed";

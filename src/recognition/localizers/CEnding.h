@@ -16,7 +16,7 @@ public:
     static constexpr std::uint8_t NumberBit(int number) { return static_cast<std::uint8_t>(1u << (number - 1)); }
 
     int stave = 0;
-    TRect32 box{};  // the line's left to right end, its top row down to the lower end of the longer hook
+    TRect32 box{};             // the line's left to right end, its top row down to the lower end of the longer hook
     std::uint8_t numbers = 0;  // bit 0 pass 1, ..., bit 7 pass 8; 0 when none were read
     bool leftHook = false;     // a hook of at least a staff space and a half hangs from the left end
     bool rightHook = false;    // likewise from the right end

@@ -44,8 +44,7 @@ bool CLongSymbolLocalizer::TryVolta(const TRect32& seed) {
     // A bracket below the stave stands over the next one.
     int stave = m_stave;
     if (y > own.Bottom(seed.left)) {
-        if (stave + 1 >= static_cast<int>(m_staves.size()) ||
-            !m_staves[static_cast<std::size_t>(stave + 1)].valid)
+        if (stave + 1 >= static_cast<int>(m_staves.size()) || !m_staves[static_cast<std::size_t>(stave + 1)].valid)
             return false;
         ++stave;
     }

@@ -24,8 +24,8 @@
 
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
-#include "app/main/ProgressCanceller.h"
 #include "app/main/MenuActions.h"
+#include "app/main/ProgressCanceller.h"
 #include "app/main/QuietDialogScript.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
