@@ -87,9 +87,14 @@ CDIZSystemDlgWnd::CDIZSystemDlgWnd(CDIZSystemDlg& dialog, QWidget* parent)
     m_controlling->addItems({QStringLiteral("Active"), QStringLiteral("Super")});
     m_applyTo->addItems({QStringLiteral("System"), QStringLiteral("System +"), QStringLiteral("Score \\ Part"),
                          QStringLiteral("Super System"), QStringLiteral("All")});
-    grid->addWidget(new QLabel(QStringLiteral("Controlling &System")), 2, 0);
+    // A label's mnemonic shows as an underlined letter, and focuses its list, only with the list as its buddy.
+    auto* controllingLabel = new QLabel(QStringLiteral("Controlling &System"));
+    controllingLabel->setBuddy(m_controlling);
+    auto* applyToLabel = new QLabel(QStringLiteral("A&pply To"));
+    applyToLabel->setBuddy(m_applyTo);
+    grid->addWidget(controllingLabel, 2, 0);
     grid->addWidget(m_controlling, 2, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("A&pply To")), 2, 3);
+    grid->addWidget(applyToLabel, 2, 3);
     grid->addWidget(m_applyTo, 2, 4);
     layout->addLayout(grid);
     connect(m_controlling, &QComboBox::currentIndexChanged, this, [this](int index) {

@@ -43,7 +43,9 @@ CRelinkDlgWnd::CRelinkDlgWnd(CRelinkDlg& dialog, QWidget* parent)
     layout->addLayout(rows);
     auto* options = new QHBoxLayout;
     m_applyTo->addItems({QStringLiteral("System"), QStringLiteral("System +")});
-    options->addWidget(new QLabel(QStringLiteral("A&pply To")));
+    auto* applyToLabel = new QLabel(QStringLiteral("A&pply To"));
+    applyToLabel->setBuddy(m_applyTo);  // shows the mnemonic as an underlined letter and focuses the list
+    options->addWidget(applyToLabel);
     options->addWidget(m_applyTo);
     options->addWidget(m_merge);
     auto* apply = new QPushButton(QStringLiteral("App&ly"));
