@@ -6,6 +6,7 @@
 
 #include "CRecordingHandOver.h"
 #include "TestPages.h"
+#include "TextBlobs.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/localizers/CLongSymbolLocalizer.h"
 #include "recognition/localizers/CPageLocalizer.h"
@@ -27,10 +28,7 @@ constexpr int kWidth = 1600;
 constexpr int kHeight = 900;
 constexpr int kTop = 300;  // the stave's top line; spacing 20, so d = 20 and the bottom line at 380
 
-struct TBlob {
-    TRect32 rect;
-    std::string text;
-};
+using test::TBlob;
 
 struct CTupletPage {
     CTupletPage() : bitmap(kWidth, kHeight) {
@@ -66,22 +64,7 @@ struct CTupletPage {
     TTextLineReader Reader() {
         return [this](const CRleImage&, const TRect32& box) {
             read.push_back(box);
-            std::vector<TTextResult> results;
-            for (const TBlob& b : blobs) {
-                const int cx = (b.rect.left + b.rect.right) / 2;
-                const int cy = (b.rect.top + b.rect.bottom) / 2;
-                if (cx >= box.left && cx < box.right && cy >= box.top && cy < box.bottom) {
-                    TTextResult r;
-                    r.left = b.rect.left;
-                    r.top = b.rect.top;
-                    r.right = b.rect.right;
-                    r.bottom = b.rect.bottom;
-                    r.text = b.text;
-                    r.state = kTextAccepted;
-                    results.push_back(r);
-                }
-            }
-            return results;
+            return test::ReadBlobsIn(blobs, box);
         };
     }
     const CRleImage& Image() {

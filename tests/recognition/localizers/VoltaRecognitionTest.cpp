@@ -4,6 +4,7 @@
 
 #include "CRecordingHandOver.h"
 #include "TestPages.h"
+#include "TextBlobs.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/localizers/CLongSymbolLocalizer.h"
 #include "recognition/localizers/CPageLocalizer.h"
@@ -22,10 +23,7 @@ constexpr int kHeight = 900;
 constexpr int kTop0 = 300;  // the first stave's top line; spacing 20, so d = 20 and its bottom line at 380
 constexpr int kTop1 = 600;  // the second stave's
 
-struct TBlob {
-    TRect32 rect;
-    std::string text;
-};
+using test::TBlob;
 
 // A page of one or two staves.
 struct CVoltaPage {
@@ -68,22 +66,7 @@ struct CVoltaPage {
     TTextLineReader Reader() {
         return [this](const CRleImage&, const TRect32& box) {
             ++reads;
-            std::vector<TTextResult> results;
-            for (const TBlob& b : blobs) {
-                const int cx = (b.rect.left + b.rect.right) / 2;
-                const int cy = (b.rect.top + b.rect.bottom) / 2;
-                if (cx >= box.left && cx < box.right && cy >= box.top && cy < box.bottom) {
-                    TTextResult r;
-                    r.left = b.rect.left;
-                    r.top = b.rect.top;
-                    r.right = b.rect.right;
-                    r.bottom = b.rect.bottom;
-                    r.text = b.text;
-                    r.state = kTextAccepted;
-                    results.push_back(r);
-                }
-            }
-            return results;
+            return test::ReadBlobsIn(blobs, box);
         };
     }
 
