@@ -1,9 +1,9 @@
 // recognize: turns page images of printed music into a score document. Takes one or more images (TIFF, also
 // multi-page, BMP, PDF), recognises every page on all processors and writes a DIZ document beside the first
 // input, then prints a short report (what the score holds: systems, staves, clefs, signatures, notes, beams,
-// dynamics and pedal marks, slurs, ties, hairpins and tuplets). A progress line per page goes to the terminal. With
-// --notes the report goes on with every note of the score, one line each. With --ossias the small staves printed
-// above a few bars (the recognition option Ossias) are recognised as ossia staves.
+// dynamics and pedal marks, slurs, ties, hairpins, tuplets and voltas). A progress line per page goes to the
+// terminal. With --notes the report goes on with every note of the score, one line each. With --ossias the small
+// staves printed above a few bars (the recognition option Ossias) are recognised as ossia staves.
 //
 //   recognize [--workers N] [--notes] [--ossias] [--rescale yes|no] PAGE...
 //
@@ -307,7 +307,8 @@ int main(int argc, char** argv) {
     int octaveLines = 0;
     int multiRests = 0;
     int jumps = 0;
-    std::set<const CBarlineChunk*> jumpBarlines;  // a barline two bars share is counted once
+    int voltas = 0;
+    std::set<const CBarlineChunk*> seenBarlines;  // a barline two bars share is counted once
     std::map<TKindCode, int> kinds;
     for (int i = 0; i < score.GetPartCount(); ++i) {
         const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(i)->GetPartObject()).GetSystemManager();
@@ -328,8 +329,10 @@ int main(int argc, char** argv) {
             times += system->OwnsTimeSignature();
             multiRests += system->GetMultiRestCount() > 0;
             for (const CBarlineChunk* barline : {system->GetStartBarline(), system->GetEndBarline()})
-                if (barline && jumpBarlines.insert(barline).second)
+                if (barline && seenBarlines.insert(barline).second) {
                     jumps += static_cast<int>(barline->GetJumps().size());
+                    voltas += barline->GetEndingNumbers() != 0;  // a volta opens on the barline its numbers stand on
+                }
             for (const CMeasure* measure : system->GetMeasures()) {
                 measure->CountKinds(kinds);
                 CountChords(*measure, chords, notes, accidentals, rests);
@@ -349,7 +352,8 @@ int main(int argc, char** argv) {
     std::printf("dynamics %d, pedal marks %d\n", kinds[kDynamicKind], kinds[kPedalKind]);
     std::printf("slurs %d, ties %d, hairpins %d, tuplets %d\n", slurs, ties, hairpins, tuplets);
     std::printf("rests %d\n", rests);
-    std::printf("octave lines %d, multi-measure rests %d, segno and coda signs %d\n", octaveLines, multiRests, jumps);
+    std::printf("octave lines %d, multi-measure rests %d, segno and coda signs %d, voltas %d\n", octaveLines,
+                multiRests, jumps, voltas);
     if (listNotes) {
         std::printf(
             "notes: every head of every chord, whole notes among them only where recognition made them; "

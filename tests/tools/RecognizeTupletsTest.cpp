@@ -29,8 +29,8 @@
 namespace corv {
 namespace {
 
-// Runs the tool on a corpus page copied into the folder; the tuplets its report counts, -1 without the line.
-int Recognize(const test::CTempFolder& folder, const std::string& name) {
+// Runs the tool on a corpus page copied into the folder; what its report counts of `what`, -1 without the count.
+int Recognize(const test::CTempFolder& folder, const std::string& name, const std::string& what = "tuplets") {
     const std::filesystem::path page = folder / (name + ".tif");
     std::filesystem::copy_file(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", page);
     const std::string command = "'" + std::string(CORV_RECOGNIZE) + "' '" + page.string() + "' >'" +
@@ -40,7 +40,7 @@ int Recognize(const test::CTempFolder& folder, const std::string& name) {
     std::ifstream in(folder / "output.txt");
     const std::string out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::smatch match;
-    if (std::regex_search(out, match, std::regex("tuplets ([0-9]+)")))
+    if (std::regex_search(out, match, std::regex(what + " ([0-9]+)")))
         return std::stoi(match[1]);
     return -1;
 }
@@ -137,7 +137,7 @@ TSavedEndings SavedEndings(const std::filesystem::path& diz) {
 
 TEST(RecognizeTupletsTest, VoltasOfTheEngravedPageReachTheWrittenBarlines) {
     test::CTempFolder folder;
-    Recognize(folder, "voltas-300");
+    EXPECT_EQ(Recognize(folder, "voltas-300", "voltas"), 6);
     const TSavedEndings endings = SavedEndings(folder / "voltas-300.diz");
     // 1. and 2.; 1.2. and 3.; 1. and 2.: six endings open on barlines (an ending whose numbers were not read is
     // numbered when the score is finished), the first of each pair closes on a barline, the others are left open.
@@ -151,7 +151,7 @@ TEST(RecognizeTupletsTest, VoltasOfTheEngravedPageReachTheWrittenBarlines) {
     EXPECT_EQ(endings.ends, 3);
 
     test::CTempFolder plain;
-    Recognize(plain, "melody-300");
+    EXPECT_EQ(Recognize(plain, "melody-300", "voltas"), 0);
     const TSavedEndings none = SavedEndings(plain / "melody-300.diz");
     EXPECT_TRUE(none.numbers.empty());
     EXPECT_EQ(none.ends, 0);
