@@ -17,6 +17,7 @@
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
 #include "base/StringTable.h"
+#include "doctables/CInstrumentTemplateTable.h"
 #include "imaging/CGear.h"
 #include "imaging/ImagePages.h"
 #include "imaging/PdfToTiff.h"
@@ -27,6 +28,7 @@
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "platform/CDataFolders.h"
 #include "platform/FileIo.h"
 #include "recognition/driver/CRecognitionRun.h"
 #include "recognition/driver/IRecognitionQuestions.h"
@@ -266,6 +268,8 @@ int main(int argc, char** argv) {
     CStandaloneScoreDocument document;
     CScore score;
     score.SetDocument(&document);
+    // The staves' instrument templates, set when the run finishes, index the table the program gives a new score.
+    score.SetInstrumentTemplates(CInstrumentTemplateTable(CDataFolders::ForUser(CORV_SOURCE_DATA_DIR)));
     CTerminalQuestions questions(rescale);
     CTerminalProgress progress(isatty(STDERR_FILENO) != 0);
     CRecognitionRun run(items, questions, &progress, workers, true);

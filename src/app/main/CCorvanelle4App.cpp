@@ -300,6 +300,10 @@ bool CCorvanelle4App::RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerM
     return true;
 }
 
+CInstrumentTemplateTable CCorvanelle4App::ProgramInstrumentTemplates() {
+    return m_folders ? CInstrumentTemplateTable(*m_folders) : CInstrumentTemplateTable();
+}
+
 // Start-up steps.
 
 void CCorvanelle4App::InitFramework() {

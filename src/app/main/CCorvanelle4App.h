@@ -221,6 +221,7 @@ public:
     // The playback window, dialogs and MIDI windows of the documents' playback commands
     // (CCorvanelle4AppDocPlayback.cpp).
     IDocumentPlayback* DocumentPlayback() override;
+    CInstrumentTemplateTable ProgramInstrumentTemplates() override;
 
     // IStartupServices
     void InitFramework() override;

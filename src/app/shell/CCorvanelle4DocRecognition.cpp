@@ -139,6 +139,8 @@ std::int32_t CCorvanelle4Doc::RecognizeIntoNewScore(CMultithreadProgressDlg& run
     // view ever sees it half built.
     auto score = std::make_unique<CScore>();
     score->SetDocument(this);
+    // The staves' instrument templates, set when the run finishes, index this table.
+    score->SetInstrumentTemplates(m_host.ProgramInstrumentTemplates());
     runner.SetTextId(kStrRecognitionRunning);
     CRecognitionProgress progress(runner, *state.ui,
                                   [this](const std::string& text, const std::string& first, const std::string& second) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/shell/CCheckedMessageBox.h"
+#include "doctables/CInstrumentTemplateTable.h"
 
 namespace corv {
 
@@ -87,6 +88,8 @@ public:
     virtual void ScoreDocumentActive() = 0;
     // The playback window, its dialogs and the MIDI windows the playback commands reach; null: none.
     virtual IDocumentPlayback* DocumentPlayback() { return nullptr; }
+    // The instrument templates a new score starts with: the user's file, else the program's; empty without either.
+    virtual CInstrumentTemplateTable ProgramInstrumentTemplates() { return {}; }
 };
 
 // The readers and writers of the exchange formats. Each reports its own failure through the answer; none shows

@@ -7,11 +7,13 @@
 #include "app/shell/IDocumentHost.h"
 #include "app/shell/RecognitionPageList.h"
 #include "base/ScoreKinds.h"
+#include "doctables/CInstrumentTemplateTable.h"
 #include "imaging/ImagePages.h"
 #include "imaging/RasterImage.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "progress/IProgressView.h"
@@ -82,6 +84,13 @@ public:
     }
     void PostCommand(int command) override { posted.push_back(command); }
     void AddToRecentFiles(const std::string& path) override { recent.push_back(path); }
+    // Ten templates named "Template 0" to "Template 9", so that a staff's template shows by its name.
+    CInstrumentTemplateTable ProgramInstrumentTemplates() override {
+        CInstrumentTemplateTable table;
+        for (int i = 0; i < 10; ++i)
+            table.SetName(table.AddTemplate(), "Template " + std::to_string(i));
+        return table;
+    }
     std::optional<std::string> RunSaveFileDialog(const std::string& proposed, bool, int&) override {
         saveProposals.push_back(proposed);
         return saveAs;
@@ -269,6 +278,12 @@ TEST_F(CCorvanelle4DocRecognitionTest, DynamicsAndPedalMarksOfAPageReachTheSaved
                     saved[kDynamicKind], saved[kPedalKind]);
         EXPECT_EQ(saved[kDynamicKind], recognised.count(kDynamicKind) ? recognised.at(kDynamicKind) : 0);
         EXPECT_EQ(saved[kPedalKind], recognised.count(kPedalKind) ? recognised.at(kPedalKind) : 0);
+        // The new score starts with the program's instrument templates, and the piano's two staves name theirs.
+        std::vector<std::string> instruments;
+        const auto& reopenedPart = dynamic_cast<const CPart&>(*reopened.GetScore()->GetPart(0));
+        for (const CStaff* staff : reopenedPart.GetSystemManager()->GetStaves())
+            instruments.push_back(reopened.GetScore()->GetInstrumentTemplates().GetName(staff->GetTemplate()));
+        EXPECT_EQ(instruments, (std::vector<std::string>{"Template 0", "Template 1"}));
         // The page engraves 35 bars: 27 dynamics the score shows (the others are sf and sfz), 35 press marks and
         // 35 stars.
         EXPECT_GE(saved[kDynamicKind], 10);
