@@ -27,7 +27,9 @@ struct TTemplatesCase {
     std::vector<int> staffTemplates;  // the default templates of a recognised part of that many staves
 };
 
-void PrintTo(const TTemplatesCase& row, std::ostream* out) { *out << row.page; }
+void PrintTo(const TTemplatesCase& row, std::ostream* out) {
+    *out << row.page;
+}
 
 class RecognizeInstrumentTemplatesTest : public testing::TestWithParam<TTemplatesCase> {};
 

@@ -212,8 +212,14 @@ bool CBarlineFinder::HasHeadBeside(int x, int right, int y1, int yn, int e, int 
 bool CBarlineFinder::RunsBeyondStave(int x, int right, int y1, int yn, int sp, bool above) const {
     const int u = m_scale.unit;
     const int limit = std::max(2, u / 2);
-    const TProfile p = above ? Columns(x, y1 - sp, right, y1 - u) : Columns(x, yn + u, right, yn + sp);
-    return p.max > limit;
+    // Only ink that goes on from the stave's outer line counts: a stem leaves the stave without a break, while a
+    // sign printed over a barline (a coda's upright stroke) stands apart from it.
+    const TProfile rows = above ? Rows(x, y1 - sp, right, y1 - u) : Rows(x, yn + u, right, yn + sp);
+    const int n = static_cast<int>(rows.counts.size());
+    int joined = 0;
+    while (joined < n && rows.counts[static_cast<std::size_t>(above ? n - 1 - joined : joined)] > 0)
+        ++joined;
+    return joined > limit;
 }
 
 int CBarlineFinder::QuarterProbes(int x, int right, int y1, int yn, int t) const {

@@ -1,7 +1,7 @@
 // CBarlineFinder's system pass on drawn two-stave systems (300 dpi, spacing 20): a barline drawn through both
 // staves and their gap is found on both staves even with music crowding it on one of them; a stroke that stands
 // on one stave only and reaches into the gap (a stem rising to a beam between the staves) and an arpeggio across
-// both staves are no barlines.
+// both staves are no barlines. On a lone stave a sign standing apart above a barline leaves it a barline.
 
 #include "recognition/driver/CBarlineFinder.h"
 
@@ -91,6 +91,32 @@ TEST(CBarlineFinderTest, AStaveWithFewSystemBarlinesIsSearchedOnItsOwn) {
         SCOPED_TRACE(stave);
         const std::vector<int> xs = BarlinesOf(recognizer, stave);
         const std::vector<int> drawn = {500, 900, 1300, 1600};
+        ASSERT_EQ(xs.size(), drawn.size());
+        for (std::size_t k = 0; k < drawn.size(); ++k)
+            EXPECT_NEAR(xs[k], drawn[k], 4);
+    }
+}
+
+// A lone stave's barline ends at its outer lines. A sign printed over a barline that stands apart from it (the
+// upright stroke of a coda) leaves the barline one; a stroke that goes on from the top line upwards (a stem) is no
+// barline, however tall.
+TEST(CBarlineFinderTest, ALoneStavesBarlineKeepsASignStandingApartAboveIt) {
+    test::CTestBitmap page(1800, 900);
+    for (int top : {200, 600}) {
+        test::DrawStave(page, 100, 1600, top);
+        for (int x : {100, 500, 900, 1300, 1596})
+            page.Fill(x, top, x + 4, top + 83);
+        page.Fill(900, top - 60, 904, top - 8);     // over the barline at 900, eight rows clear of the top line
+        page.Fill(1100, top - 14, 1104, top + 83);  // a stem through the stave and on above it
+    }
+    const RasterImage image = test::ToRaster(page);
+    CPageRecognizer recognizer;
+    ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);
+    ASSERT_EQ(recognizer.Systems().count, 2);
+    for (int stave = 0; stave < 2; ++stave) {
+        SCOPED_TRACE(stave);
+        const std::vector<int> xs = BarlinesOf(recognizer, stave);
+        const std::vector<int> drawn = {500, 900, 1300, 1596};
         ASSERT_EQ(xs.size(), drawn.size());
         for (std::size_t k = 0; k < drawn.size(); ++k)
             EXPECT_NEAR(xs[k], drawn[k], 4);

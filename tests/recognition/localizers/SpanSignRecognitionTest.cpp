@@ -188,15 +188,15 @@ TEST(SpanSignRecognitionTest, OctaveLinesRestsAndJumpSignsOnTheirPages) {
     // percent of the segno and coda signs; at 200 and 600 dpi 85, every rest, 90 and 85. Where a figure is short of
     // its aim it is held at today's measured share. The counts are read by the text recogniser from the music
     // font's digits ("0" comes out as "o", which reads as no digit); the segno's columns that pass the staff space
-    // are a few narrow strips whose rows break into pieces shorter than one and a half staff spaces, and the
-    // barlines under the codas are missing from the page's measure grid, so no search window reaches them. On the
+    // are a few narrow strips whose rows break into pieces shorter than one and a half staff spaces, so every segno
+    // is missed while every coda is found (half the jump signs of the octaves pages). On the
     // piano pages a line between the staves that runs through a barline joining them breaks there into two dash
     // rows, and only the first has its "8" before it. The piano pages hold no jump sign.
     const TCase cases[] = {
-        {"octaves-300", {90, 90}, 0, {100, 100}, {83.3, 95}, {0, 90}},
-        {"octaves-200", {85, 85}, 0, {100, 100}, {16.6, 90}, {0, 85}},
-        {"octaves-600", {85, 85}, 0, {100, 100}, {50, 90}, {0, 85}},
-        {"octaves-300-noise", {100, 0}, 1, {66.6, 0}, {50, 0}, {0, 0}},
+        {"octaves-300", {90, 90}, 0, {100, 100}, {83.3, 95}, {50, 90}},
+        {"octaves-200", {85, 85}, 0, {100, 100}, {16.6, 90}, {50, 85}},
+        {"octaves-600", {85, 85}, 0, {100, 100}, {50, 90}, {50, 85}},
+        {"octaves-300-noise", {100, 0}, 1, {66.6, 0}, {50, 0}, {50, 0}},
         {"octpiano-300", {87.5, 90}, 0, {100, 100}, {66.6, 95}, {100, 90}},
         {"octpiano-200", {85, 85}, 0, {100, 100}, {33.3, 90}, {100, 85}},
         {"octpiano-600", {85, 85}, 0, {100, 100}, {33.3, 90}, {100, 85}},
