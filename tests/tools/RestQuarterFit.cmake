@@ -1,5 +1,5 @@
-# The quarter rest fit over its pages: two runs print the same bytes, and the rows it fits are the rows the quarter
-# model holds, so the committed table is the one the tool reproduces from the corpus.
+# The quarter rest fit over its pages: two runs print the same bytes, and the rows and stroke limit it fits are the
+# ones the quarter model holds, so the committed table is the one the tool reproduces from the corpus.
 separate_arguments(pages UNIX_COMMAND "${PAGES}")
 foreach(run first second)
   execute_process(COMMAND ${TOOL} ${pages} RESULT_VARIABLE rc OUTPUT_VARIABLE out_${run} ERROR_VARIABLE err)
@@ -25,3 +25,12 @@ foreach(row IN LISTS rows)
     message(FATAL_ERROR "the quarter model lacks the fitted row ${row}")
   endif()
 endforeach()
+string(REGEX MATCH "\nconstexpr double kQuarterStrokeLimit = [^\n]+;" limit "${out_first}")
+string(STRIP "${limit}" limit)
+if(limit STREQUAL "")
+  message(FATAL_ERROR "no fitted stroke limit: ${out_first}")
+endif()
+string(FIND "${model}" "${limit}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the quarter model lacks the fitted ${limit}")
+endif()

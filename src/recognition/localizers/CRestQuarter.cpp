@@ -21,27 +21,33 @@ constexpr double kQuarterReject = 0.7;
 
 constexpr double kAlways = std::numeric_limits<double>::max();
 
-// F8, F10, F11 and the stroke's centre were fitted to the quarter rests of the engraved corpus by
-// tests/tools/rest-quarter-fit, which prints these rows; the other terms read those rests well as they were. In the
-// corpus font a staff or ledger line crosses the sp above the lowest row, so that window's widest row is a full one
-// (F10); the widest narrow row of the upper window lies at its very bottom (F11); the lowest row may be half a space
-// wide (F8); and the top diagonal climbs one pixel a row, which the stroke follower takes for a straight stroke (S).
+// The rows and the stroke limit were fitted to the quarter rests of the engraved corpus, on and off the stave, by
+// tests/tools/rest-quarter-fit, which prints them. In the corpus font a staff or ledger line crosses the sp above the
+// lowest row of a rest on the stave, so that window's widest row is a full one (F10) and its first maximum may lie
+// half way down it off the stave (F9); the widest narrow row of the upper window lies at its very bottom (F11); the
+// lowest row may be half a space wide (F8); the rest is lower and its tallest column shorter than the terms first
+// expected (F1, F6), and no row or column of it is full (F3, F4). Its diagonals climb one pixel a row, which the
+// stroke follower takes for a straight stroke: on the stave the lines cut it, off the stave it runs through the
+// whole rest (S and the stroke limit).
 constexpr CRestRecognizer::TTerm kQuarterTerms[] = {
-    {0.79, 1.432, 1.16},         // F1 height ratio
+    {0.79, 1.432, 1.097},        // F1 height ratio
     {0.526, 1.006, 0.91},        // F2 width ratio
-    {0.923, 1.01, 0.999},        // F4 row fill
-    {0.69, 1.01, 0.98},          // F3 column fill
+    {0.923, 1.05, 1},            // F4 row fill
+    {0.69, 1.05, 1},             // F3 column fill
     {0.133, 0.843, 0.429},       // F5 last column of the column maximum / sp
-    {0.699, 1.725, 1.274},       // F6 column maximum / 2 sp
+    {0.699, 1.725, 0.952},       // F6 column maximum / 2 sp
     {0.022, 0.615, 0.374},       // F7 lower row distance / 2 sp
     {0.297, 1.108, 0.702},       // F8 lower row count / sp
-    {-0.01, 0.43, 0.24},         // F9 bottom window first maximum row / 2 sp
+    {-0.25, 0.75, 0.25},         // F9 bottom window first maximum row / 2 sp
     {0.845, 1.179, 1.012},       // F10 bottom window maximum / sp
     {-0.05, 0.11, 0.03},         // F11 upper row distance / 2 sp
     {0.305, 1.14, 0.725},        // F12 upper row count / sp
-    {-kAlways, kAlways, 0.726},  // S straight-stroke length / sp: no interval
+    {-kAlways, kAlways, 1.714},  // S straight-stroke length / sp: no interval
 };
 static_assert(std::size(kQuarterTerms) == CRestRecognizer::kQuarterTermCount);
+
+// A box whose straight stroke is longer than this many staff spaces is no quarter rest (fitted with the rows).
+constexpr double kQuarterStrokeLimit = 4;
 
 }  // namespace
 
@@ -139,19 +145,21 @@ std::span<const CRestRecognizer::TTerm> CRestRecognizer::QuarterTerms() {
     return kQuarterTerms;
 }
 
+double CRestRecognizer::QuarterStrokeLimit() {
+    return kQuarterStrokeLimit;
+}
+
 bool CRestRecognizer::QuarterScore(const TRect32& box, double& score) {
     score = 0;
     std::array<double, kQuarterTermCount> features{};
-    if (!QuarterFeatures(box, features))
+    QuarterFeatures(box, features);
+    if (features[kQuarterStrokeTerm] > kQuarterStrokeLimit)
         return false;
     score = Score(kQuarterTerms, features);
     return true;
 }
 
-bool CRestRecognizer::QuarterFeatures(const TRect32& box, std::array<double, kQuarterTermCount>& features) {
-    const double stroke = StraightStrokeFeature(box);
-    if (stroke > 1)
-        return false;
+void CRestRecognizer::QuarterFeatures(const TRect32& box, std::array<double, kQuarterTermCount>& features) {
     double f5 = 0;
     double f6 = 0;
     std::array<double, 6> lower{};
@@ -171,8 +179,7 @@ bool CRestRecognizer::QuarterFeatures(const TRect32& box, std::array<double, kQu
                 lower[3],
                 lower[4],
                 lower[5],
-                stroke};
-    return true;
+                StraightStrokeFeature(box)};
 }
 
 void CRestRecognizer::ColumnPeakFeatures(const TRect32& box, double& f5, double& f6) {

@@ -98,10 +98,12 @@ public:
     bool IsBroken(const TRect32& box);
 
     // The quarter model: its terms F1 .. F12 and the straight stroke S last, and the features of `box` in that
-    // order. False when the stroke is longer than one staff space, which rejects the box.
+    // order. A stroke longer than the stroke limit (staff spaces) rejects the box before it is scored.
     static constexpr std::size_t kQuarterTermCount = 13;
+    static constexpr std::size_t kQuarterStrokeTerm = kQuarterTermCount - 1;
     static std::span<const TTerm> QuarterTerms();
-    bool QuarterFeatures(const TRect32& box, std::array<double, kQuarterTermCount>& features);
+    static double QuarterStrokeLimit();
+    void QuarterFeatures(const TRect32& box, std::array<double, kQuarterTermCount>& features);
     // The quarter model's fitting of a box before it is scored; false rejects it.
     bool QuarterFit(TRect32& box);
 

@@ -1,6 +1,6 @@
 // The rest recogniser on drawn staves: which staves it serves, the whole and half rest block on and off the
-// stave, and the fuzzy score; the final passes' settling of a mark two stems claim and of the marks an eighth
-// rest explains.
+// stave, the fuzzy score and the quarter model on an engraved quarter rest; the final passes' settling of a mark two
+// stems claim and of the marks an eighth rest explains.
 
 #include "VerifierPage.h"
 #include "recognition/localizers/CRestRecognizer.h"
@@ -146,6 +146,54 @@ TEST(CRestRecognizerTest, OnlyAnEighthRestClearsMarksZeroAndSeven) {
         page.localizer.ArbitrateMarks();
         const unsigned left = table.GetStem(0).MarkFlags;
         EXPECT_EQ(left == 0, kind == CRestRecognizer::kEighth) << left;
+    }
+}
+
+// An engraved quarter rest of the 300 dpi rest page (the one above its stave, no line through it), scaled from
+// that page's staff space to the drawn stave's and drawn with its top at `top`, `gap` empty rows opened in it
+// at its waist. Answers the drawn rest's height.
+int DrawEngravedQuarterRest(test::CVerifierPage& page, const test::CTestBitmap& corpus, int top, int gap) {
+    constexpr TRect32 kGlyph{1418, 349, 1449, 408};  // inclusive
+    constexpr double kScale = 20.76 / 20;            // the page's staff space over the drawn one
+    const int width = static_cast<int>((kGlyph.right - kGlyph.left + 1) / kScale);
+    const int height = static_cast<int>((kGlyph.bottom - kGlyph.top + 1) / kScale);
+    const int waist = height * 5 / 8;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (corpus.Get(kGlyph.left + static_cast<int>(x * kScale), kGlyph.top + static_cast<int>(y * kScale)))
+                page.bitmap.Set(300 + x, top + y + (y > waist ? gap : 0), true);
+    return height + gap;
+}
+
+// The quarter model takes the engraved quarter rest on the stave and off it, where no staff line cuts its
+// diagonals into short strokes; empty rows split it: off the stave any one, on the stave more than 5 percent.
+TEST(CRestRecognizerTest, AQuarterRestIsOnePieceWithFewEmptyRows) {
+    const test::CTestBitmap corpus = test::LoadCorpusPage("restkinds-300");
+    ASSERT_GT(corpus.desc.width, 0);
+    const struct {
+        const char* name;
+        int top;
+        int gap;
+        bool rest;
+    } cases[] = {
+        {"above the stave", 120, 0, true},
+        {"above the stave, one empty row", 120, 1, false},
+        {"on the stave", 212, 0, true},
+        {"on the stave, 2 empty rows of 59", 212, 2, true},
+        {"on the stave, 4 empty rows of 61", 212, 4, false},
+        {"below the stave", 300, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CVerifierPage page;
+        const int height = DrawEngravedQuarterRest(page, corpus, c.top, c.gap);
+        page.Build();
+        CRestRecognizer recognizer(*page.image, page.staves);
+        TRect32 box{300, c.top, 331, c.top + height - 1};
+        int kind = -1;
+        int score = -1;
+        EXPECT_EQ(recognizer.Recognize(box, 0, kind, score), c.rest);
+        EXPECT_EQ(kind, c.rest ? CRestRecognizer::kQuarter : 0);
     }
 }
 

@@ -136,10 +136,9 @@ void Print(const char* label, const TRestFigures& f) {
 TEST(RestRecognitionTest, RestsOfEngravedPagesMatchTheirSource) {
     // The least percent of rests found with kind, dots and measure right, and of whole and half rests; the most
     // percent of measures given a rest where none is engraved. The aim is 98 at 300 dpi and 95 elsewhere for the
-    // rests, every whole and half rest, and at most 1 percent of measures. Today's figures are the floors where
-    // they stay below it: quarter rests off the stave (above, below, a voice's own) reach the model as a box that
-    // also holds ledger lines or a neighbour and are missed, and some sixteenth and thirty-second rests are read as
-    // eighths or missed.
+    // rests, every whole and half rest, and at most 1 percent of measures; the floors are today's figures. What
+    // is still missed: a sixteenth rest read as an eighth at 300 dpi, and at 200 dpi and on the noise page some
+    // sixteenth and thirty-second rests missed or read as eighths.
     const struct {
         const char* label;
         const char* page;
@@ -147,10 +146,10 @@ TEST(RestRecognitionTest, RestsOfEngravedPagesMatchTheirSource) {
         double leastWholeAndHalf;
         double mostFalse;
     } groups[] = {
-        {"300 dpi", "restkinds-300", 93, 100, 1},
-        {"200 dpi", "restkinds-200", 93, 100, 1},
-        {"600 dpi", "restkinds-600", 94, 100, 1},
-        {"300 dpi noise", "restkinds-300-noise", 91, 100, 1},
+        {"300 dpi", "restkinds-300", 98, 100, 1},
+        {"200 dpi", "restkinds-200", 96, 100, 1},
+        {"600 dpi", "restkinds-600", 100, 100, 1},
+        {"300 dpi noise", "restkinds-300-noise", 96, 100, 1},
     };
     const bool details = std::getenv("CORV_REST_DETAILS") != nullptr;
     for (const auto& group : groups) {
