@@ -133,6 +133,23 @@ bool PortIsConnected(const std::string& port) {
     return connected;
 }
 
+// The input device number of a client's port: inputs are numbered across the ALSA sequencer's, then JACK's; -1
+// when the client's port is not listed.
+int InputDeviceOf(const char* client) {
+    int first = 0;
+    std::error_code ignored;
+    if (fs::exists("/dev/snd/seq", ignored)) {
+        RtMidiIn alsa(RtMidi::LINUX_ALSA, "corvcount");
+        first = static_cast<int>(alsa.getPortCount());
+    }
+    RtMidiIn jack(RtMidi::UNIX_JACK, "corvcount");
+    for (unsigned i = 0; i < jack.getPortCount(); ++i) {
+        if (jack.getPortName(i).find(client) != std::string::npos)
+            return first + static_cast<int>(i);
+    }
+    return -1;
+}
+
 TEST(JackPortTest, ThreeNotesArriveInOrderAtARealPort) {
 #if defined(__SANITIZE_THREAD__)
     // Under the thread checker the first note-on is lost about one run in three, after the server has listed the
@@ -227,21 +244,7 @@ TEST(JackPortTest, APhrasePlayedIntoAnInputIsRecordedInTime) {
     // The other program: a client whose output plays the phrase.
     auto player = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "corvphrase");
     player->openVirtualPort("phrase");
-    // Input devices are numbered across the ALSA sequencer's inputs, then JACK's.
-    int device = -1;
-    {
-        int first = 0;
-        std::error_code ignored;
-        if (fs::exists("/dev/snd/seq", ignored)) {
-            RtMidiIn alsa(RtMidi::LINUX_ALSA, "corvcount");
-            first = static_cast<int>(alsa.getPortCount());
-        }
-        RtMidiIn jack(RtMidi::UNIX_JACK, "corvcount");
-        for (unsigned i = 0; i < jack.getPortCount(); ++i) {
-            if (jack.getPortName(i).find("corvphrase") != std::string::npos)
-                device = first + static_cast<int>(i);
-        }
-    }
+    const int device = InputDeviceOf("corvphrase");
     ASSERT_GE(device, 0) << "the phrase's port is listed as an input";
     ASSERT_LT(device, 32);
 
@@ -334,6 +337,85 @@ TEST(JackPortTest, APhrasePlayedIntoAnInputIsRecordedInTime) {
         EXPECT_NEAR(notes[static_cast<std::size_t>(i)]->GetTime() * msPerTick, warmUp + starts[i], 20.0);
         EXPECT_NEAR(notes[static_cast<std::size_t>(i)]->GetTieChainLength(0) * msPerTick, lengths[i], 20.0);
     }
+}
+
+// Echo: while it runs, what another program plays into the selected input sounds at once on the output ports
+// given (the internal synthesizer here, whose words the virtual clock captures), before and after a recording
+// on the same input; once echo is stopped, input is no longer played.
+TEST(JackPortTest, EchoPlaysTheInputOnTheOutputsUntilItStops) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the real-port tests run in the ASan build";
+#endif
+    const CJackServer& server = SharedJackServer();
+    if (!server.IsStarted())
+        GTEST_SKIP() << "jackd is not installed";
+    if (!server.WaitUntilAnswering())
+        GTEST_SKIP() << "the JACK server did not start";
+    auto keyboard = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "corvkeys");
+    keyboard->openVirtualPort("keys");
+    const int device = InputDeviceOf("corvkeys");
+    ASSERT_GE(device, 0) << "the keyboard's port is listed as an input";
+    ASSERT_LT(device, 32);
+
+    test::CVirtualPlayer engine;
+    ASSERT_TRUE(engine.IsLoaded());
+    CTimerLibrary& library = engine.Library();
+    engine.TakeWords();
+    // The words echoed so far, as "status key value", the port in front when it is not the synthesizer's.
+    auto echoed = [&engine] {
+        std::vector<std::string> words;
+        for (const TCapturedWord& captured : engine.TakeWords()) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%X %u %u", captured.word & 0xFFu, captured.word >> 8 & 0x7Fu,
+                          captured.word >> 16 & 0x7Fu);
+            words.push_back((captured.word >> 24 ? std::to_string(captured.word >> 24) + ":" : "") + text);
+        }
+        return words;
+    };
+    // Plays the messages and waits up to a second for `expected` words to come out.
+    auto play = [&](std::vector<std::vector<unsigned char>> messages, std::size_t expected) {
+        for (std::vector<unsigned char>& message : messages)
+            keyboard->sendMessage(&message);
+        std::vector<std::string> words;
+        for (int waited = 0; waited < 1000 && words.size() < expected; waited += 5) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const std::vector<std::string> more = echoed();
+            words.insert(words.end(), more.begin(), more.end());
+        }
+        return words;
+    };
+
+    ASSERT_TRUE(library.StartEcho(1u << device, 1u));
+    bool connected = false;
+    for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        connected = PortIsConnected("corvkeys:keys");
+    }
+    ASSERT_TRUE(connected) << "echo never connected the input";
+    // A listed connection may still drop the first message: a controller is played until one comes out.
+    std::vector<std::string> warmUp;
+    for (int attempt = 0; attempt < 50 && warmUp.empty(); ++attempt)
+        warmUp = play({{0xB3, 7, 100}}, 1);
+    ASSERT_EQ(warmUp.size(), 1u) << "nothing played into the input was echoed";
+    EXPECT_EQ(warmUp[0], "B3 7 100");
+
+    EXPECT_EQ(play({{0x93, 60, 90}, {0x83, 60, 0}}, 2), (std::vector<std::string>{"93 60 90", "83 60 0"}));
+    // A recording on the same input leaves echo running when it ends.
+    const std::uint32_t recordBuffer = library.AllocCircularBuffer(4096);
+    const std::uint32_t playBuffer = library.AllocCircularBuffer(4096);
+    ASSERT_NE(library.StartRecord(1, nullptr, playBuffer, recordBuffer, 0, -1, 0, 1u << device), 0u);
+    library.StopRecord();
+    library.StopTimer();
+    library.FreeCircularBuffer(recordBuffer);
+    library.FreeCircularBuffer(playBuffer);
+    engine.TakeWords();
+    EXPECT_EQ(play({{0x93, 62, 80}}, 1), (std::vector<std::string>{"93 62 80"}));
+
+    ASSERT_TRUE(library.StopEcho());
+    std::vector<unsigned char> off = {0x83, 62, 0};
+    keyboard->sendMessage(&off);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(echoed().empty()) << "input is echoed after echo stopped";
 }
 
 // The device choice with real ports: the list the device dialog shows holds a JACK client's port; the choice is
