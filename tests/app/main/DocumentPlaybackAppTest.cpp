@@ -5,6 +5,7 @@
 // score follows; a split recording opens two MIDI windows sharing the main window, the second on top.
 
 #include <gtest/gtest.h>
+#include <rtmidi/RtMidi.h>
 
 #include <QAction>
 #include <QApplication>
@@ -15,14 +16,17 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,10 +52,12 @@
 #include "model/CScore.h"
 #include "model/CSystemManager.h"
 #include "playback/CJukebox.h"
+#include "playback/CMidiDeviceManager.h"
 #include "playback/CMidiPlayController.h"
 #include "playback/CMidiPlayback.h"
 #include "playback/CMidiRecorder.h"
 #include "playback/CTimerLibrary.h"
+#include "playback/JackServer.h"
 #include "playback/RepeatScore.h"
 #include "support/TempFolder.h"
 
@@ -522,6 +528,93 @@ TEST_F(DocumentPlaybackAppTest, RecordNewTrackOnAScoreKeepsTheRecordingInTheNewS
     const fs::path undone = folder / "Undone.diz";
     ASSERT_TRUE(document.OnSaveDocument(undone.string()));
     EXPECT_TRUE(FileBytes(undone) == FileBytes(before)) << "undo did not give the document back";
+    app.ExitInstance();
+}
+
+// Real input into a score: another program plays a phrase into the MIDI input (a port on a JACK server of the
+// test's own) while Record New Track records, the engine's clock running in step with the real one. After Stop the
+// phrase stands in the new staff as quarters on the beats it was played on. Echo, on from the start, shows when
+// the input's connection carries messages.
+TEST_F(DocumentPlaybackAppTest, APhrasePlayedIntoAnInputIsRecordedIntoTheScore) {
+    const test::CJackServer& server = test::SharedJackServer();
+    if (!server.IsStarted())
+        GTEST_SKIP() << "jackd is not installed";
+    if (!server.WaitUntilAnswering())
+        GTEST_SKIP() << "the JACK server did not start";
+    auto keyboard = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "corvscore");
+    keyboard->openVirtualPort("phrase");
+    const int device = test::InputDeviceOf("corvscore");
+    ASSERT_GE(device, 0) << "the phrase's port is listed as an input";
+    ASSERT_LT(device, 32);
+
+    CCorvanelle4App app(&script);
+    TVirtualClock clock{app};
+    if (!Start(app))
+        GTEST_SKIP() << "no timer engine";
+    app.SetSettingInt(CMidiPlayback::kSettingCountIn, 0);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CMidi& model = *document.GetMidi();
+    // Played once first: playback hands channels out to the score's instruments.
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+    Advance(app, 5);
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
+    ASSERT_NE(app.Playback()->DeviceManager(), nullptr);
+    app.Playback()->DeviceManager()->SetInputMask(1u << device);
+    ASSERT_TRUE(app.Playback()->StartEchoIfEnabled());
+    bool connected = false;
+    for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        connected = test::PortIsConnected("corvscore:phrase");
+    }
+    ASSERT_TRUE(connected) << "the input never connected to the phrase's port";
+    // A listed connection may still drop the first message: a controller is played until it is echoed.
+    TakeWords(app);
+    bool heard = false;
+    for (int attempt = 0; attempt < 100 && !heard; ++attempt) {
+        std::vector<unsigned char> volume = {0xB0, 7, 100};
+        keyboard->sendMessage(&volume);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (const TCapturedWord& captured : TakeWords(app))
+            heard = heard || (captured.word & 0xFFFFu) == 0x07B0u;
+    }
+    ASSERT_TRUE(heard) << "nothing played into the input came through";
+
+    const int tracks = model.GetPart(0)->GetTrackCount(false);
+    ASSERT_TRUE(app.Router().Route(kCmdRecordNewTrack));
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+    ASSERT_TRUE(app.Playback()->IsRecording());
+    // Three quarters from the second beat at 120 beats a minute, each let go a little before the next beat.
+    struct TPlayed {
+        int at;  // milliseconds
+        std::vector<unsigned char> message;
+    };
+    const std::vector<TPlayed> phrase = {{500, {0x90, 60, 100}}, {960, {0x80, 60, 0}},   {1000, {0x90, 62, 90}},
+                                         {1460, {0x80, 62, 0}},  {1500, {0x90, 64, 80}}, {1960, {0x80, 64, 0}}};
+    std::size_t next = 0;
+    for (int elapsed = 0; elapsed < 1990; ++elapsed) {
+        while (next < phrase.size() && phrase[next].at <= elapsed) {
+            std::vector<unsigned char> message = phrase[next].message;
+            keyboard->sendMessage(&message);
+            ++next;
+        }
+        Advance(app, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Advance(app, 1);
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
+    QApplication::processEvents();
+    EXPECT_FALSE(app.Playback()->IsRecording());
+    app.Playback()->StopEcho();
+
+    ASSERT_EQ(model.GetPart(0)->GetTrackCount(false), tracks + 1);
+    // "key@start+length" of a quarter on a beat.
+    const std::int32_t quarter = model.GetDivision();
+    auto onBeat = [quarter](int key, int beat) {
+        return std::to_string(key) + "@" + std::to_string(beat * quarter) + "+" + std::to_string(quarter);
+    };
+    EXPECT_EQ(NotesOf(*model.GetPart(0)->GetTrack(tracks)),
+              (std::vector<std::string>{onBeat(60, 1), onBeat(62, 2), onBeat(64, 3)}));
     app.ExitInstance();
 }
 
