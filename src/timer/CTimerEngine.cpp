@@ -235,6 +235,15 @@ void CTimerEngine::StopRecord() {
 }
 
 std::uint32_t CTimerEngine::StartEcho(std::uint32_t inputMask, std::uint32_t outputMask) {
+    SetEcho(inputMask, outputMask);
+    return 1;
+}
+
+void CTimerEngine::StopEcho() {
+    SetEcho(0, 0);
+}
+
+void CTimerEngine::SetEcho(std::uint32_t inputMask, std::uint32_t outputMask) {
     std::uint32_t recordInputs = 0;
     {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -243,17 +252,6 @@ std::uint32_t CTimerEngine::StartEcho(std::uint32_t inputMask, std::uint32_t out
         recordInputs = m_recordInputs;
     }
     ReopenInputs(recordInputs, inputMask);
-    return 1;
-}
-
-void CTimerEngine::StopEcho() {
-    std::uint32_t recordInputs = 0;
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_echoPorts = 0;
-        recordInputs = m_recordInputs;
-    }
-    ReopenInputs(recordInputs, 0);
 }
 
 void CTimerEngine::ReopenInputs(std::uint32_t recordMask, std::uint32_t echoMask) {

@@ -103,6 +103,8 @@ private:
     void Click(std::int64_t time);
     void RecordInput(std::uint32_t word, std::int64_t time);
     void EchoInput(std::uint32_t word, std::int64_t time);
+    // Echo from the inputs of the mask to the output ports of the other; off with no ports.
+    void SetEcho(std::uint32_t inputMask, std::uint32_t outputMask);
     // Opens the inputs that the recording and the echo read, closing the others; called without the lock.
     void ReopenInputs(std::uint32_t recordMask, std::uint32_t echoMask);
     void Post(std::uint32_t message, std::int64_t wParam, std::int64_t lParam);

@@ -37,10 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ListenPortIsConnected() {
-    return test::PortIsConnected("corvtest:listen");
-}
-
 TEST(JackPortTest, ThreeNotesArriveInOrderAtARealPort) {
 #if defined(__SANITIZE_THREAD__)
     // Under the thread checker the first note-on is lost about one run in three, after the server has listed the
@@ -76,12 +72,8 @@ TEST(JackPortTest, ThreeNotesArriveInOrderAtARealPort) {
     // Enabling the port connects it to the input; JACK makes the connection on its own thread a moment later,
     // later still on a busy machine: the notes are played once the server lists the connection.
     library.EnableSound(player.Playback().DeviceManager()->OutputMask());
-    bool connected = false;
-    for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        connected = ListenPortIsConnected();
-    }
-    ASSERT_TRUE(connected) << "the JACK server never connected our port to the test's input";
+    ASSERT_TRUE(test::WaitUntilConnected("corvtest:listen"))
+        << "the JACK server never connected our port to the test's input";
 
     test::CMidiTestModel model(1, 1);
     CMidiInstrument* instrument = model.Document().m_instruments.CreateInstrument();
@@ -163,12 +155,8 @@ TEST(JackPortTest, APhrasePlayedIntoAnInputIsRecordedInTime) {
     } forget{engine.Playback(), model.Midi()};
     ASSERT_TRUE(engine.Playback().Record(CMidiRecorder::kKindMidi));
     // The input's connection is made on the server's thread: the phrase starts once the server lists it.
-    bool connected = false;
-    for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        connected = test::PortIsConnected("corvphrase:phrase");
-    }
-    ASSERT_TRUE(connected) << "the recording's input never connected to the phrase's port";
+    ASSERT_TRUE(test::WaitUntilConnected("corvphrase:phrase"))
+        << "the recording's input never connected to the phrase's port";
     // A listed connection may still drop the first message: a controller is played until one is recorded.
     auto recordedControls = [&model] {
         int count = 0;
@@ -277,12 +265,7 @@ TEST(JackPortTest, EchoPlaysTheInputOnTheOutputsUntilItStops) {
     };
 
     ASSERT_TRUE(library.StartEcho(1u << device, 1u));
-    bool connected = false;
-    for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        connected = test::PortIsConnected("corvkeys:keys");
-    }
-    ASSERT_TRUE(connected) << "echo never connected the input";
+    ASSERT_TRUE(test::WaitUntilConnected("corvkeys:keys")) << "echo never connected the input";
     // A listed connection may still drop the first message: a controller is played until one comes out.
     std::vector<std::string> warmUp;
     for (int attempt = 0; attempt < 50 && warmUp.empty(); ++attempt)

@@ -91,6 +91,15 @@ bool PortIsConnected(const std::string& port) {
     return connected;
 }
 
+bool WaitUntilConnected(const std::string& port) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (PortIsConnected(port))
+            return true;
+    }
+    return false;
+}
+
 // The input device number of a client's port: inputs are numbered across the ALSA sequencer's, then JACK's; -1
 // when the client's port is not listed.
 int InputDeviceOf(const char* client) {

@@ -27,6 +27,9 @@ private:
 const CJackServer& SharedJackServer();
 // Whether the server lists a connection of the port ("client:port").
 bool PortIsConnected(const std::string& port);
+// Whether it does within five seconds: JACK makes connections on its own thread a moment after they are asked
+// for, later still on a busy machine.
+bool WaitUntilConnected(const std::string& port);
 // The input device number of a client's port: inputs are numbered across the ALSA sequencer's, then JACK's; -1
 // when the client's port is not listed.
 int InputDeviceOf(const char* client);

@@ -561,12 +561,7 @@ TEST_F(DocumentPlaybackAppTest, APhrasePlayedIntoAnInputIsRecordedIntoTheScore) 
     ASSERT_NE(app.Playback()->DeviceManager(), nullptr);
     app.Playback()->DeviceManager()->SetInputMask(1u << device);
     ASSERT_TRUE(app.Playback()->StartEchoIfEnabled());
-    bool connected = false;
-    for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        connected = test::PortIsConnected("corvscore:phrase");
-    }
-    ASSERT_TRUE(connected) << "the input never connected to the phrase's port";
+    ASSERT_TRUE(test::WaitUntilConnected("corvscore:phrase")) << "the input never connected to the phrase's port";
     // A listed connection may still drop the first message: a controller is played until it is echoed.
     TakeWords(app);
     bool heard = false;
