@@ -26,6 +26,10 @@ public:
         return true;
     }
     bool SetPressureWithUndo(COperationRecorder* recorder, int pressure);
+    // A new event in the measure at the offset (ticks from the start of its system) with the instrument and values,
+    // undoable; null when none was made.
+    static CMidiChannelPressure* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
+                                                CMidiInstrument* instrument, std::int32_t offset, int pressure);
 
     std::uint32_t GetMessage(int index) const override;
     bool ReadDataBytes(CMidiFileBuffer& reader) override;
@@ -53,6 +57,10 @@ public:
     // Kept to 0..127.
     void SetKey(int key);
     bool SetKeyWithUndo(COperationRecorder* recorder, int key);
+    // A new event in the measure at the offset (ticks from the start of its system) with the instrument and values,
+    // undoable; null when none was made.
+    static CMidiKeyPressure* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
+                                            CMidiInstrument* instrument, std::int32_t offset, int pressure, int key);
 
     // The key moved by the instrument's transposition goes to the player and into files.
     std::uint32_t GetMessage(int index) const override;

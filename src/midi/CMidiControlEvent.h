@@ -36,6 +36,11 @@ public:
         return true;
     }
     bool SetControlWithUndo(COperationRecorder* recorder, int controller, int value);
+    // A new event in the measure at the offset (ticks from the start of its system) with the instrument and values,
+    // undoable; null when none was made.
+    static CMidiControlEvent* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
+                                             CMidiInstrument* instrument, std::int32_t offset, int controller,
+                                             int value);
     // The fine part (low seven bits) of a coarse controller's value, as an undoable change; a fine part of 0
     // writes no fine message.
     bool SetFine(COperationRecorder* recorder, int fine);

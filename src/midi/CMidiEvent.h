@@ -47,6 +47,18 @@ public:
     std::unique_ptr<CMidiParam> CreateParam(int column) override;
 
 protected:
+    // The common part of each class's InsertWithUndo: a new event of the class at the offset (ticks from the
+    // start of the measure's system), in an edit named "Insert midi event", given the instrument first; the
+    // class then sets its values with its undoable setters. Null when none was made.
+    template <class TEvent>
+    static TEvent* InsertOfClassWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
+                                         CMidiInstrument* instrument, std::int32_t offset, int status) {
+        auto* event = dynamic_cast<TEvent*>(CMidiTrackEvent::InsertWithUndo(recorder, measure, offset, status, 0));
+        if (event && instrument)
+            event->SetInstrumentWithUndo(recorder, instrument);
+        return event;
+    }
+
     // Status with the file channel and `count` (1 or 2) data bytes.
     bool WriteChannelMessage(CMidiFileBuffer& buffer, int status, int data1, int data2, int count) const;
     // Moves the event's counts and its track's booking from one instrument to another.

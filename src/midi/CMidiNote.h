@@ -56,6 +56,11 @@ public:
 
     // Applies the instrument to every note of the tie chain.
     void SetInstrument(CMidiInstrument* instrument) override;
+    // A new note in the measure at the offset (ticks from the start of its system) with the instrument, the
+    // duration (a note crossing barlines becomes a tie chain), key and velocity, undoable; null when none was
+    // made.
+    static CMidiNote* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure, CMidiInstrument* instrument,
+                                     std::int32_t offset, std::int32_t duration, int key, int velocity);
     // The same id, status, key, velocities, offsets, durations, voice and instrument; no links or groups (the
     // undo of a deletion puts the note back as it was).
     CMidiTrackEvent* Clone() const override;

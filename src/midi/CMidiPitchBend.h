@@ -26,6 +26,10 @@ public:
         return true;
     }
     bool SetBendWithUndo(COperationRecorder* recorder, int bend);
+    // A new event in the measure at the offset (ticks from the start of its system) with the instrument and values,
+    // undoable; null when none was made.
+    static CMidiPitchBend* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
+                                          CMidiInstrument* instrument, std::int32_t offset, int bend);
 
     std::uint32_t GetMessage(int index) const override;
     bool ReadDataBytes(CMidiFileBuffer& reader) override;

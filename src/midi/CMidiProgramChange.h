@@ -26,6 +26,12 @@ public:
     void SetFollowInstrument(bool follows) { m_follows = follows; }
     // Refused for an event that follows its instrument: its program is the instrument's to change.
     bool SetProgramWithUndo(COperationRecorder* recorder, int program);
+    // A new program change in the measure at the offset (ticks from the start of its system) with the
+    // instrument, undoable: following the instrument (whose program it then sends) or with the program of its
+    // own. Null when none was made.
+    static CMidiProgramChange* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
+                                              CMidiInstrument* instrument, std::int32_t offset, bool follows,
+                                              int program);
 
     std::uint32_t GetMessage(int index) const override;
     bool ReadDataBytes(CMidiFileBuffer& reader) override;

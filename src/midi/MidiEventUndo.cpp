@@ -21,6 +21,7 @@
 #include "midi/COpMidiEventIns.h"
 #include "midi/COpMidiEventTimeChg.h"
 #include "midi/COpMidiEventValueChg.h"
+#include "midi/COpMidiNoteChg.h"
 #include "midi/COpMidiTimeSignatureChg.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiUndoGroup.h"
@@ -153,6 +154,67 @@ bool CMidiProgramChange::SetProgramWithUndo(COperationRecorder* recorder, int pr
     if (m_follows)
         return false;
     return ChangeWithUndo<COpMidiPChChg>(recorder, *this, {program & 0x7F, false});
+}
+
+CMidiChannelPressure* CMidiChannelPressure::InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
+                                                           CMidiInstrument* instrument, std::int32_t offset,
+                                                           int pressure) {
+    auto* event =
+        InsertOfClassWithUndo<CMidiChannelPressure>(recorder, measure, instrument, offset, kMidiChannelPressure);
+    if (event)
+        event->SetPressureWithUndo(recorder, pressure);
+    return event;
+}
+
+CMidiKeyPressure* CMidiKeyPressure::InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
+                                                   CMidiInstrument* instrument, std::int32_t offset, int pressure,
+                                                   int key) {
+    auto* event = InsertOfClassWithUndo<CMidiKeyPressure>(recorder, measure, instrument, offset, kMidiKeyPressure);
+    if (event) {
+        event->SetKeyWithUndo(recorder, key);
+        event->SetPressureWithUndo(recorder, pressure);
+    }
+    return event;
+}
+
+CMidiControlEvent* CMidiControlEvent::InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
+                                                     CMidiInstrument* instrument, std::int32_t offset, int controller,
+                                                     int value) {
+    auto* event = InsertOfClassWithUndo<CMidiControlEvent>(recorder, measure, instrument, offset, kMidiControlChange);
+    if (event)
+        event->SetControlWithUndo(recorder, controller, value);
+    return event;
+}
+
+CMidiPitchBend* CMidiPitchBend::InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
+                                               CMidiInstrument* instrument, std::int32_t offset, int bend) {
+    auto* event = InsertOfClassWithUndo<CMidiPitchBend>(recorder, measure, instrument, offset, kMidiPitchBend);
+    if (event)
+        event->SetBendWithUndo(recorder, bend);
+    return event;
+}
+
+CMidiProgramChange* CMidiProgramChange::InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
+                                                       CMidiInstrument* instrument, std::int32_t offset, bool follows,
+                                                       int program) {
+    auto* event = InsertOfClassWithUndo<CMidiProgramChange>(recorder, measure, instrument, offset, kMidiProgramChange);
+    if (!event)
+        return nullptr;
+    if (follows)
+        ChangeWithUndo<COpMidiPChChg>(recorder, *event, {instrument ? instrument->GetProgram() : program & 0x7F, true});
+    else
+        event->SetProgramWithUndo(recorder, program);
+    return event;
+}
+
+CMidiNote* CMidiNote::InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure, CMidiInstrument* instrument,
+                                     std::int32_t offset, std::int32_t duration, int key, int velocity) {
+    auto* note = InsertOfClassWithUndo<CMidiNote>(recorder, measure, instrument, offset, kMidiNoteOn);
+    if (!note)
+        return nullptr;
+    const bool done = recorder->Do(std::make_unique<COpMidiEventDurationChg>(*note, duration)) &&
+                      recorder->Do(std::make_unique<COpMidiNoteChg>(*note, key, velocity));
+    return done ? note : nullptr;
 }
 
 bool CMidiSysExEvent::SetDataWithUndo(COperationRecorder* recorder, const std::vector<std::uint8_t>& bytes) {

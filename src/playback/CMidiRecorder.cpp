@@ -19,7 +19,6 @@
 #include "midi/CMidiTrack.h"
 #include "midi/COpMidiEventTimeChg.h"
 #include "midi/COpMidiInstrumentBase.h"
-#include "midi/COpMidiNoteChg.h"
 #include "model/CStaff.h"
 #include "playback/CMidiPlayController.h"
 #include "playback/CTimerLibrary.h"
@@ -338,28 +337,15 @@ void CMidiRecorder::Insert(std::int32_t tick, std::uint32_t word) {
                 InsertControl(*measure, offset, data1, data2 & 0x7F, *instrument, channel);
             } else if (status == 0xC0) {
                 m_editRecorder->Do(std::make_unique<COpMidiInstrumentChg>(*instrument, data1));
-                if (!track->GetStaff()) {
-                    auto* change = dynamic_cast<CMidiProgramChange*>(
-                        CMidiTrackEvent::InsertWithUndo(m_editRecorder, *measure, offset, 0xC0, 0));
-                    if (change) {
-                        change->SetInstrumentWithUndo(m_editRecorder, instrument);
-                        change->SetProgramWithUndo(m_editRecorder, data1);
-                    }
-                }
+                if (!track->GetStaff())
+                    CMidiProgramChange::InsertWithUndo(m_editRecorder, *measure, instrument, offset, false, data1);
+            } else if (status == 0xA0) {
+                CMidiKeyPressure::InsertWithUndo(m_editRecorder, *measure, instrument, offset, data2 & 0x7F, data1);
+            } else if (status == 0xD0) {
+                CMidiChannelPressure::InsertWithUndo(m_editRecorder, *measure, instrument, offset, data1);
             } else {
-                auto* event = dynamic_cast<CMidiEvent*>(
-                    CMidiTrackEvent::InsertWithUndo(m_editRecorder, *measure, offset, static_cast<int>(status), 0));
-                if (!event)
-                    break;
-                event->SetInstrumentWithUndo(m_editRecorder, instrument);
-                if (auto* keyPressure = dynamic_cast<CMidiKeyPressure*>(event)) {
-                    keyPressure->SetKeyWithUndo(m_editRecorder, data1);
-                    keyPressure->SetPressureWithUndo(m_editRecorder, data2 & 0x7F);
-                } else if (auto* pressure = dynamic_cast<CMidiChannelPressure*>(event)) {
-                    pressure->SetPressureWithUndo(m_editRecorder, data1);
-                } else if (auto* bend = dynamic_cast<CMidiPitchBend*>(event)) {
-                    bend->SetBendWithUndo(m_editRecorder, (data2 & 0x7F) * 128 + data1);
-                }
+                CMidiPitchBend::InsertWithUndo(m_editRecorder, *measure, instrument, offset,
+                                               (data2 & 0x7F) * 128 + data1);
             }
             break;
         }
@@ -396,15 +382,9 @@ void CMidiRecorder::InsertControl(CMidiMeasure& measure, std::int32_t offset, in
         last = nullptr;
         return;
     }
-    auto* event =
-        dynamic_cast<CMidiControlEvent*>(CMidiTrackEvent::InsertWithUndo(m_editRecorder, measure, offset, 0xB0, 0));
-    if (!event)
-        return;
-    event->SetInstrumentWithUndo(m_editRecorder, &instrument);
-    event->SetControlWithUndo(
-        m_editRecorder, controller,
+    last = CMidiControlEvent::InsertWithUndo(
+        m_editRecorder, measure, &instrument, offset, controller,
         slot == controller && CMidiControlEvent::IsCoarseController(controller) ? value << 7 : value);
-    last = event;
 }
 
 bool CMidiRecorder::AnyKeyHeld() const {
@@ -442,13 +422,10 @@ bool CMidiRecorder::InsertNote(CMidiTrack& track, std::int32_t start, std::int32
     CMidiMeasure* measure = MeasureAt(track, start);
     if (!measure || !measure->GetSystem())
         return false;
-    auto* note = dynamic_cast<CMidiNote*>(CMidiTrackEvent::InsertWithUndo(
-        m_editRecorder, *measure, start - measure->GetSystem()->GetStartTick(), 0x90, 0));
+    CMidiNote* note = CMidiNote::InsertWithUndo(m_editRecorder, *measure, &instrument,
+                                                start - measure->GetSystem()->GetStartTick(), duration, key, velocity);
     if (!note)
         return false;
-    bool ok = m_editRecorder->Do(std::make_unique<COpMidiNoteChg>(*note, key, velocity));
-    ok = note->SetInstrumentWithUndo(m_editRecorder, &instrument) && ok;
-    ok = m_editRecorder->Do(std::make_unique<COpMidiEventDurationChg>(*note, duration)) && ok;
     for (CMidiNote* link = note->GetTieNext(); link; link = link->GetTieNext())
         NoteWritten(link->GetMidiMeasure());
     // Every note of the tie chain a long note became plays in the target voice.
@@ -456,7 +433,7 @@ bool CMidiRecorder::InsertNote(CMidiTrack& track, std::int32_t start, std::int32
         for (CMidiNote* link = note; link; link = link->GetTieNext())
             link->SetVoice(voice);
     }
-    return ok;
+    return true;
 }
 
 void CMidiRecorder::BeginStep() {

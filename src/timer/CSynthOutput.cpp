@@ -151,6 +151,8 @@ void CSynthOutput::RenderUntil(std::int64_t frame) {
 std::uint32_t CSynthOutput::TakeAudio(float* frames, std::uint32_t capacity) {
     const std::size_t available = (m_kept.size() - m_keptRead) / 2;
     const std::size_t count = std::min<std::size_t>(available, capacity);
+    if (count == 0)
+        return 0;  // nothing kept: there may be no buffer to copy from
     std::memcpy(frames, m_kept.data() + m_keptRead, count * 2 * sizeof(float));
     m_keptRead += count * 2;
     if (m_keptRead == m_kept.size()) {

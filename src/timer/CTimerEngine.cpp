@@ -55,7 +55,12 @@ std::uint32_t CTimerEngine::Initialize(TTimerSink* sink) {
 }
 
 void CTimerEngine::BeforeFree() {
-    StopRecord();
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_recordBuffer = 0;
+        m_echoPorts = 0;
+    }
+    ReopenInputs(0, 0);
     m_quit = true;
     if (m_thread.joinable())
         m_thread.join();
@@ -190,15 +195,12 @@ void CTimerEngine::GoToTime(std::int32_t tick, std::uint32_t buffer) {
 std::uint32_t CTimerEngine::StartRecord(std::int32_t startTick, TTimerSink* sink, std::uint32_t buffer,
                                         std::uint32_t recordBuffer, std::uint32_t inputMask) {
     StopRecord();
-    if (inputMask != 0) {
-        auto inputs = std::make_unique<CMidiPortInputs>();
-        inputs->Open(inputMask, [this](std::uint32_t word) {
-            std::lock_guard<std::mutex> hold(m_lock);
-            RecordInput(word, Now());
-        });
+    std::uint32_t echoInputs = 0;
+    {
         std::lock_guard<std::mutex> hold(m_lock);
-        m_inputs = std::move(inputs);
+        echoInputs = m_echoInputs;
     }
+    ReopenInputs(inputMask, echoInputs);
     std::lock_guard<std::mutex> hold(m_lock);
     if (!Buffer(recordBuffer))
         return 0;
@@ -223,14 +225,74 @@ std::uint32_t CTimerEngine::StartRecord(std::int32_t startTick, TTimerSink* sink
 }
 
 void CTimerEngine::StopRecord() {
-    std::unique_ptr<CMidiPortInputs> inputs;
+    std::uint32_t echoInputs = 0;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_recordBuffer = 0;
-        inputs = std::move(m_inputs);
+        echoInputs = m_echoInputs;
     }
-    // Closing waits for the inputs' threads, which take the lock to record.
-    inputs.reset();
+    ReopenInputs(0, echoInputs);
+}
+
+std::uint32_t CTimerEngine::StartEcho(std::uint32_t inputMask, std::uint32_t outputMask) {
+    SetEcho(inputMask, outputMask);
+    return 1;
+}
+
+void CTimerEngine::StopEcho() {
+    SetEcho(0, 0);
+}
+
+void CTimerEngine::SetEcho(std::uint32_t inputMask, std::uint32_t outputMask) {
+    std::uint32_t recordInputs = 0;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_echoPorts = outputMask;
+        m_ports.Enable(outputMask);
+        recordInputs = m_recordInputs;
+    }
+    ReopenInputs(recordInputs, inputMask);
+}
+
+void CTimerEngine::ReopenInputs(std::uint32_t recordMask, std::uint32_t echoMask) {
+    const std::uint32_t wanted = recordMask | echoMask;
+    std::unique_ptr<CMidiPortInputs> closing;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_recordInputs = recordMask;
+        m_echoInputs = echoMask;
+        if (wanted == m_openInputs && (m_inputs || wanted == 0))
+            return;
+        closing = std::move(m_inputs);
+        m_openInputs = 0;
+    }
+    // Closing waits for the inputs' threads, which take the lock to record and echo.
+    closing.reset();
+    if (wanted == 0)
+        return;
+    auto inputs = std::make_unique<CMidiPortInputs>();
+    inputs->Open(wanted, [this](std::uint32_t word) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        const std::int64_t now = Now();
+        const std::uint32_t device = word >> 24;
+        if (device < 32 && (m_echoInputs & (1u << device)))
+            EchoInput(word, now);
+        if (device < 32 && (m_recordInputs & (1u << device)))
+            RecordInput(word, now);
+    });
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_inputs = std::move(inputs);
+    m_openInputs = wanted;
+}
+
+void CTimerEngine::EchoInput(std::uint32_t word, std::int64_t time) {
+    const std::uint32_t status = word & 0xFFu;
+    if (status < 0x80 || status >= 0xF0)
+        return;  // system messages (clock, start, stop) are not echoed
+    for (std::uint32_t port = 0; port < 32; ++port) {
+        if (m_echoPorts & (1u << port))
+            SendChannelMessage((word & 0xFFFFFFu) | port << 24, time, false, m_echoPorts);
+    }
 }
 
 void CTimerEngine::RecordInput(std::uint32_t word, std::int64_t time) {
@@ -439,10 +501,10 @@ void CTimerEngine::PlayWord(std::uint32_t word, std::int64_t time, bool fromBuff
     const std::uint32_t status = word & 0xFFu;
     if (status < 0x80 || status >= 0xF0)
         return;  // meta and system words never reach a device
-    SendChannelMessage(word, time, fromBuffer);
+    SendChannelMessage(word, time, fromBuffer, m_soundMask);
 }
 
-void CTimerEngine::SendChannelMessage(std::uint32_t word, std::int64_t time, bool fromBuffer) {
+void CTimerEngine::SendChannelMessage(std::uint32_t word, std::int64_t time, bool fromBuffer, std::uint32_t ports) {
     const std::uint32_t port = word >> 24 & 0x7Fu;
     const std::uint32_t channel = word & 0x0Fu;
     const std::uint32_t kind = word & 0xF0u;
@@ -474,7 +536,7 @@ void CTimerEngine::SendChannelMessage(std::uint32_t word, std::int64_t time, boo
         }
         word = (word & ~0x7F00u) | key << 8;
     }
-    if (port >= 32 || !(m_soundMask & (1u << port)))
+    if (port >= 32 || !(ports & (1u << port)))
         return;
     if (m_virtual)
         m_captured.push_back({static_cast<double>(time) / static_cast<double>(kNanosPerMilli), word});
@@ -558,7 +620,7 @@ void CTimerEngine::Command(std::uint32_t word, std::int32_t argument, std::int64
             break;
         }
         case TimerCommands::kKeyboardMessage:
-            SendChannelMessage(word & 0xFFFFFFu, time, false);
+            SendChannelMessage(word & 0xFFFFFFu, time, false, m_soundMask);
             RecordInput(word & 0xFFFFFFu, time);
             break;
         default:

@@ -50,6 +50,10 @@ public:
     std::uint32_t StartRecord(std::int32_t startTick, TTimerSink* sink, std::uint32_t buffer,
                               std::uint32_t recordBuffer, std::uint32_t inputMask);
     void StopRecord();
+    // Echo: every message that comes in on an input of the mask is played at once on each output port of
+    // `outputMask`, with or without a recording. Answers 1 when echoing; a second start replaces the first.
+    std::uint32_t StartEcho(std::uint32_t inputMask, std::uint32_t outputMask);
+    void StopEcho();
 
     std::uint32_t AllocBuffer(std::uint32_t capacity);
     void ClearBuffer(std::uint32_t buffer);
@@ -93,10 +97,16 @@ private:
     void Process(std::int64_t now);
     void PlayRecord(const TTimerRecord& record, std::int64_t time, CCircularBuffer& buffer);
     void PlayWord(std::uint32_t word, std::int64_t time, bool fromBuffer);
-    void SendChannelMessage(std::uint32_t word, std::int64_t time, bool fromBuffer);
+    // Sends to the word's port when `ports` enables it.
+    void SendChannelMessage(std::uint32_t word, std::int64_t time, bool fromBuffer, std::uint32_t ports);
     void Command(std::uint32_t word, std::int32_t argument, std::int64_t time, bool fromBuffer);
     void Click(std::int64_t time);
     void RecordInput(std::uint32_t word, std::int64_t time);
+    void EchoInput(std::uint32_t word, std::int64_t time);
+    // Echo from the inputs of the mask to the output ports of the other; off with no ports.
+    void SetEcho(std::uint32_t inputMask, std::uint32_t outputMask);
+    // Opens the inputs that the recording and the echo read, closing the others; called without the lock.
+    void ReopenInputs(std::uint32_t recordMask, std::uint32_t echoMask);
     void Post(std::uint32_t message, std::int64_t wParam, std::int64_t lParam);
     void PostEndWhenLow(const CCircularBuffer& buffer);
     CCircularBuffer* Buffer(std::uint32_t handle);
@@ -130,8 +140,12 @@ private:
     bool m_endPosted = false;
     bool m_inputPending = false;
     std::uint32_t m_recordBuffer = 0;
-    // Opened and closed outside the lock: their threads take it to record.
+    // Opened and closed outside the lock: their threads take it to record and echo.
     std::unique_ptr<CMidiPortInputs> m_inputs;
+    std::uint32_t m_openInputs = 0;
+    std::uint32_t m_recordInputs = 0;
+    std::uint32_t m_echoInputs = 0;
+    std::uint32_t m_echoPorts = 0;  // output ports the input is echoed to; 0 while echo is off
     std::vector<std::string> m_inputNames;
 
     std::vector<TChannelState> m_channels = std::vector<TChannelState>(kPorts * 16);

@@ -83,10 +83,12 @@ CORV_EXPORT std::uint32_t StartRecord(std::uint32_t, TTimerSink* sink, std::uint
     return CTimerEngine::Get().StartRecord(startTick, sink, buffer, recordBuffer, inputMask);
 }
 
-CORV_EXPORT std::uint32_t StartEcho(std::uint32_t, std::uint32_t) {
-    return 0;
+CORV_EXPORT std::uint32_t StartEcho(std::uint32_t inputMask, std::uint32_t outputMask) {
+    return CTimerEngine::Get().StartEcho(inputMask, outputMask);
 }
+
 CORV_EXPORT std::uint32_t StopEcho() {
+    CTimerEngine::Get().StopEcho();
     return 1;
 }
 

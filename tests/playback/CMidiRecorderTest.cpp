@@ -1,6 +1,6 @@
 // The MIDI recorder over a plain MIDI model: input records put straight into its record buffer of the timer
-// engine, drained into notes, controllers, pressures and bends; note pairing, the fine part of a controller,
-// the count-in, one undo step for a whole recording, step entry with its keypad commands and take-back.
+// engine, drained into notes, controllers, pressures, bends and program changes; note pairing, the fine part of a
+// controller, the count-in, one undo step for a whole recording, step entry with its keypad commands and take-back.
 
 #include "playback/CMidiRecorder.h"
 
@@ -18,6 +18,7 @@
 #include "midi/CMidiControlEvent.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPitchBend.h"
+#include "midi/CMidiProgramChange.h"
 #include "midi/MidiTestModel.h"
 #include "midi/MidiUndoTestSupport.h"
 #include "playback/CMidiPlayController.h"
@@ -187,6 +188,32 @@ TEST_F(CMidiRecorderTest, AFinePartJoinsItsCoarseControllerOfTheSameTick) {
     ASSERT_EQ(bends.size(), 1u);
     EXPECT_EQ(bends[0]->GetBend(), 0x34 * 128 + 0x12);
     EXPECT_EQ(EventsOf<CMidiChannelPressure>(m_model.Track()).size(), 1u);
+}
+
+// Pressures and a program change take their values, the instrument plays the recorded program, and undo of
+// the recording takes them all away.
+TEST_F(CMidiRecorderTest, PressuresAndAProgramChangeBecomeTheirEvents) {
+    const std::string before = test::DumpModel(m_model.Midi());
+    ASSERT_TRUE(m_midiRecorder->Start(CMidiRecorder::kKindMidi));
+    Put({{0, 0x5040A0u}, {10, 0x002AD0u}, {20, 0x0013C0u}});
+    m_midiRecorder->Finish();
+    const auto pressures = EventsOf<CMidiChannelPressure>(m_model.Track());
+    ASSERT_EQ(pressures.size(), 2u);
+    auto* key = dynamic_cast<CMidiKeyPressure*>(pressures[0]);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->GetKey(), 0x40);
+    EXPECT_EQ(key->GetPressure(), 0x50);
+    EXPECT_EQ(dynamic_cast<CMidiKeyPressure*>(pressures[1]), nullptr);
+    EXPECT_EQ(pressures[1]->GetPressure(), 0x2A);
+    const auto changes = EventsOf<CMidiProgramChange>(m_model.Track());
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0]->GetProgram(), 0x13);
+    ASSERT_NE(changes[0]->GetInstrument(), nullptr);
+    EXPECT_EQ(changes[0]->GetInstrument(), pressures[0]->GetInstrument());
+    EXPECT_EQ(changes[0]->GetInstrument()->GetProgram(), 0x13);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_EQ(test::DumpModel(m_model.Midi()), before)
+        << test::FirstDifference(test::DumpModel(m_model.Midi()), before);
 }
 
 TEST_F(CMidiRecorderTest, AWholeRecordingIsOneUndoStep) {

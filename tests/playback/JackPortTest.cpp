@@ -3,12 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <rtmidi/RtMidi.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -31,107 +26,16 @@
 #include "playback/CMidiPlayback.h"
 #include "playback/CMidiRecorder.h"
 #include "playback/CTimerLibrary.h"
+#include "playback/JackServer.h"
 #include "playback/MidiDeviceSelection.h"
 #include "playback/VirtualPlayer.h"
 #include "properties/CIniSettingsStore.h"
 #include "support/TempFolder.h"
 
-extern char** environ;
-
 namespace corv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// jackd with the dummy driver under a server name of this process's own, which ends when the process ends. The name
-// is made this process's default, so its clients (the engine's ports, the test's input, jack_lsp) meet that
-// server, while the tests running beside it never see a JACK server and keep to their own outputs.
-class CJackServer {
-public:
-    // `period`: frames per cycle of the dummy driver, its default when null.
-    explicit CJackServer(const char* period = nullptr) : m_name("corvtest-" + std::to_string(::getpid())) {
-        const char* jackd = "/usr/bin/jackd";
-        if (!fs::exists(jackd))
-            return;
-        ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
-        // A client that finds no server must fail, not start a server of its own beside ours.
-        ::setenv("JACK_NO_START_SERVER", "1", 1);
-        // setpriv stops the server with the test process, when a test ends without reaching the destructor: a
-        // server left behind keeps its slot in JACK's table of servers, and with eight of them no server starts.
-        const char* setpriv = "/usr/bin/setpriv";
-        char* argv[] = {const_cast<char*>(setpriv),
-                        const_cast<char*>("--pdeathsig"),
-                        const_cast<char*>("TERM"),
-                        const_cast<char*>(jackd),
-                        const_cast<char*>("--no-realtime"),
-                        const_cast<char*>("-n"),
-                        m_name.data(),
-                        const_cast<char*>("-d"),
-                        const_cast<char*>("dummy"),
-                        const_cast<char*>(period ? "-p" : nullptr),
-                        const_cast<char*>(period),
-                        nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const bool guarded = fs::exists(setpriv);
-        if (posix_spawn(&m_pid, guarded ? setpriv : jackd, &actions, nullptr, guarded ? argv : argv + 3, environ) != 0)
-            m_pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    bool IsStarted() const { return m_pid > 0; }
-
-    // Whether the server takes clients within five seconds. It is asked by jack_lsp in a process of its own: a
-    // client of this process opened while the server is still starting can leave libjack's thread behind on a
-    // half-made client, which then crashes the test.
-    bool WaitUntilAnswering() const {
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            if (std::system("jack_lsp >/dev/null 2>&1") == 0)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-
-private:
-    std::string m_name;
-    pid_t m_pid = 0;
-};
-
-// One server for all the tests of the process, stopped with it: the timer engine keeps its output ports open
-// across tests, and a port whose server has gone crashes libjack when it is closed.
-// Short periods: a message waits at most about 3 ms for the server's next cycle.
-const CJackServer& SharedJackServer() {
-    static const CJackServer* server = new CJackServer("128");
-    return *server;
-}
-
-// Whether the server lists a connection of the test's input port ("jack_lsp -c" prints each port, then its
-// connections indented below it).
-bool PortIsConnected(const std::string& port);
-
-bool ListenPortIsConnected() {
-    return PortIsConnected("corvtest:listen");
-}
-
-bool PortIsConnected(const std::string& port) {
-    FILE* listing = ::popen("jack_lsp -c 2>/dev/null", "r");
-    if (!listing)
-        return false;
-    bool inListen = false;
-    bool connected = false;
-    char line[512];
-    while (std::fgets(line, sizeof line, listing)) {
-        const std::string text(line);
-        if (!text.empty() && text[0] != ' ')
-            inListen = text.find(port) != std::string::npos;
-        else if (inListen && text.find_first_not_of(" \n") != std::string::npos)
-            connected = true;
-    }
-    ::pclose(listing);
-    return connected;
-}
 
 TEST(JackPortTest, ThreeNotesArriveInOrderAtARealPort) {
 #if defined(__SANITIZE_THREAD__)
@@ -139,7 +43,7 @@ TEST(JackPortTest, ThreeNotesArriveInOrderAtARealPort) {
     // connection; the ASan build runs this test at full speed, where it has not been seen.
     GTEST_SKIP() << "the real-port test runs in the ASan build: under the thread checker its first note is lost";
 #endif
-    const CJackServer& server = SharedJackServer();
+    const test::CJackServer& server = test::SharedJackServer();
     if (!server.IsStarted())
         GTEST_SKIP() << "jackd is not installed";
     if (!server.WaitUntilAnswering())
@@ -168,12 +72,8 @@ TEST(JackPortTest, ThreeNotesArriveInOrderAtARealPort) {
     // Enabling the port connects it to the input; JACK makes the connection on its own thread a moment later,
     // later still on a busy machine: the notes are played once the server lists the connection.
     library.EnableSound(player.Playback().DeviceManager()->OutputMask());
-    bool connected = false;
-    for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        connected = ListenPortIsConnected();
-    }
-    ASSERT_TRUE(connected) << "the JACK server never connected our port to the test's input";
+    ASSERT_TRUE(test::WaitUntilConnected("corvtest:listen"))
+        << "the JACK server never connected our port to the test's input";
 
     test::CMidiTestModel model(1, 1);
     CMidiInstrument* instrument = model.Document().m_instruments.CreateInstrument();
@@ -219,7 +119,7 @@ TEST(JackPortTest, APhrasePlayedIntoAnInputIsRecordedInTime) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the real-port tests run in the ASan build";
 #endif
-    const CJackServer& server = SharedJackServer();
+    const test::CJackServer& server = test::SharedJackServer();
     if (!server.IsStarted())
         GTEST_SKIP() << "jackd is not installed";
     if (!server.WaitUntilAnswering())
@@ -227,21 +127,7 @@ TEST(JackPortTest, APhrasePlayedIntoAnInputIsRecordedInTime) {
     // The other program: a client whose output plays the phrase.
     auto player = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "corvphrase");
     player->openVirtualPort("phrase");
-    // Input devices are numbered across the ALSA sequencer's inputs, then JACK's.
-    int device = -1;
-    {
-        int first = 0;
-        std::error_code ignored;
-        if (fs::exists("/dev/snd/seq", ignored)) {
-            RtMidiIn alsa(RtMidi::LINUX_ALSA, "corvcount");
-            first = static_cast<int>(alsa.getPortCount());
-        }
-        RtMidiIn jack(RtMidi::UNIX_JACK, "corvcount");
-        for (unsigned i = 0; i < jack.getPortCount(); ++i) {
-            if (jack.getPortName(i).find("corvphrase") != std::string::npos)
-                device = first + static_cast<int>(i);
-        }
-    }
+    const int device = test::InputDeviceOf("corvphrase");
     ASSERT_GE(device, 0) << "the phrase's port is listed as an input";
     ASSERT_LT(device, 32);
 
@@ -269,12 +155,8 @@ TEST(JackPortTest, APhrasePlayedIntoAnInputIsRecordedInTime) {
     } forget{engine.Playback(), model.Midi()};
     ASSERT_TRUE(engine.Playback().Record(CMidiRecorder::kKindMidi));
     // The input's connection is made on the server's thread: the phrase starts once the server lists it.
-    bool connected = false;
-    for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        connected = PortIsConnected("corvphrase:phrase");
-    }
-    ASSERT_TRUE(connected) << "the recording's input never connected to the phrase's port";
+    ASSERT_TRUE(test::WaitUntilConnected("corvphrase:phrase"))
+        << "the recording's input never connected to the phrase's port";
     // A listed connection may still drop the first message: a controller is played until one is recorded.
     auto recordedControls = [&model] {
         int count = 0;
@@ -336,6 +218,80 @@ TEST(JackPortTest, APhrasePlayedIntoAnInputIsRecordedInTime) {
     }
 }
 
+// Echo: while it runs, what another program plays into the selected input sounds at once on the output ports
+// given (the internal synthesizer here, whose words the virtual clock captures), before and after a recording
+// on the same input; once echo is stopped, input is no longer played.
+TEST(JackPortTest, EchoPlaysTheInputOnTheOutputsUntilItStops) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the real-port tests run in the ASan build";
+#endif
+    const test::CJackServer& server = test::SharedJackServer();
+    if (!server.IsStarted())
+        GTEST_SKIP() << "jackd is not installed";
+    if (!server.WaitUntilAnswering())
+        GTEST_SKIP() << "the JACK server did not start";
+    auto keyboard = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "corvkeys");
+    keyboard->openVirtualPort("keys");
+    const int device = test::InputDeviceOf("corvkeys");
+    ASSERT_GE(device, 0) << "the keyboard's port is listed as an input";
+    ASSERT_LT(device, 32);
+
+    test::CVirtualPlayer engine;
+    ASSERT_TRUE(engine.IsLoaded());
+    CTimerLibrary& library = engine.Library();
+    engine.TakeWords();
+    // The words echoed so far, as "status key value", the port in front when it is not the synthesizer's.
+    auto echoed = [&engine] {
+        std::vector<std::string> words;
+        for (const TCapturedWord& captured : engine.TakeWords()) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%X %u %u", captured.word & 0xFFu, captured.word >> 8 & 0x7Fu,
+                          captured.word >> 16 & 0x7Fu);
+            words.push_back((captured.word >> 24 ? std::to_string(captured.word >> 24) + ":" : "") + text);
+        }
+        return words;
+    };
+    // Plays the messages and waits up to a second for `expected` words to come out.
+    auto play = [&](std::vector<std::vector<unsigned char>> messages, std::size_t expected) {
+        for (std::vector<unsigned char>& message : messages)
+            keyboard->sendMessage(&message);
+        std::vector<std::string> words;
+        for (int waited = 0; waited < 1000 && words.size() < expected; waited += 5) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const std::vector<std::string> more = echoed();
+            words.insert(words.end(), more.begin(), more.end());
+        }
+        return words;
+    };
+
+    ASSERT_TRUE(library.StartEcho(1u << device, 1u));
+    ASSERT_TRUE(test::WaitUntilConnected("corvkeys:keys")) << "echo never connected the input";
+    // A listed connection may still drop the first message: a controller is played until one comes out.
+    std::vector<std::string> warmUp;
+    for (int attempt = 0; attempt < 50 && warmUp.empty(); ++attempt)
+        warmUp = play({{0xB3, 7, 100}}, 1);
+    ASSERT_EQ(warmUp.size(), 1u) << "nothing played into the input was echoed";
+    EXPECT_EQ(warmUp[0], "B3 7 100");
+
+    EXPECT_EQ(play({{0x93, 60, 90}, {0x83, 60, 0}}, 2), (std::vector<std::string>{"93 60 90", "83 60 0"}));
+    // A recording on the same input leaves echo running when it ends.
+    const std::uint32_t recordBuffer = library.AllocCircularBuffer(4096);
+    const std::uint32_t playBuffer = library.AllocCircularBuffer(4096);
+    ASSERT_NE(library.StartRecord(1, nullptr, playBuffer, recordBuffer, 0, -1, 0, 1u << device), 0u);
+    library.StopRecord();
+    library.StopTimer();
+    library.FreeCircularBuffer(recordBuffer);
+    library.FreeCircularBuffer(playBuffer);
+    engine.TakeWords();
+    EXPECT_EQ(play({{0x93, 62, 80}}, 1), (std::vector<std::string>{"93 62 80"}));
+
+    ASSERT_TRUE(library.StopEcho());
+    std::vector<unsigned char> off = {0x83, 62, 0};
+    keyboard->sendMessage(&off);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(echoed().empty()) << "input is echoed after echo stopped";
+}
+
 // The device choice with real ports: the list the device dialog shows holds a JACK client's port; the choice is
 // stored by name, and after another client's port has come before it in the list the stored name still selects
 // that port, not the one now at its old place.
@@ -343,7 +299,7 @@ TEST(JackPortTest, TheStoredDeviceChoiceFollowsItsPortByNameWhenAnotherComesBefo
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the real-port tests run in the ASan build";
 #endif
-    const CJackServer& server = SharedJackServer();
+    const test::CJackServer& server = test::SharedJackServer();
     if (!server.IsStarted())
         GTEST_SKIP() << "jackd is not installed";
     if (!server.WaitUntilAnswering())

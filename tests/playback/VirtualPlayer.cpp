@@ -27,8 +27,8 @@ std::vector<std::uint32_t> FakeTimerWords() {
     return words;
 }
 
-CVirtualPlayer::CVirtualPlayer() : m_library(std::make_unique<CTimerLibrary>()) {
-    m_playback = std::make_unique<CMidiPlayback>(*m_library);
+CVirtualPlayer::CVirtualPlayer(IPropertiesOwner* settings) : m_library(std::make_unique<CTimerLibrary>()) {
+    m_playback = std::make_unique<CMidiPlayback>(*m_library, settings);
     if (m_playback->LoadTimerLibrary(TimerLibraryFolder(), nullptr))
         m_library->UseVirtualClock(true);
     m_playback->OpenDevices({});

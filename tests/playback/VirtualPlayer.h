@@ -15,12 +15,14 @@ namespace corv {
 class CMidi;
 class CMidiPlayback;
 class CTimerLibrary;
+class IPropertiesOwner;
 
 namespace test {
 
 class CVirtualPlayer {
 public:
-    CVirtualPlayer();
+    // `settings`: the application's settings the playback reads (recording options, metronome); none when null.
+    explicit CVirtualPlayer(IPropertiesOwner* settings = nullptr);
     ~CVirtualPlayer();
 
     bool IsLoaded() const;

@@ -65,14 +65,14 @@ public:
         if (own && m_app.EntryOf(document))
             m_app.CloseDocumentWindows(*document);
     }
+    // The document's own play command; a start the playback never reported is a failed start all the same.
     void PlayDocument(int id) override {
-        CCorvanelle4Doc* document = Document(id);
         m_app.EnsurePlaybackWindow();
-        if (!document || !document->GetMidi() || !m_app.m_playback->StartPlayback(*document->GetMidi(), false)) {
-            // A start that never reached the playback is a failed start all the same.
-            if (!m_app.m_playback || !m_app.m_playback->IsPlaying())
-                PostToJukebox(EJukeboxEvent::kPlaybackStarted, 0);
-        }
+        m_startHeard = false;
+        if (CCorvanelle4Doc* document = Document(id))
+            document->StartPlayback();
+        if (!m_startHeard)
+            PostToJukebox(EJukeboxEvent::kPlaybackStarted, 0);
     }
     void StopDocument(int) override {
         if (m_app.m_playback)
@@ -84,9 +84,10 @@ public:
         m_app.m_playback->RemoveListener(kJukeboxListener);
         m_app.m_playback->AddListener(kJukeboxListener,
                                       [this](std::uint32_t message, std::int64_t wParam, std::int64_t) {
-                                          if (message == CMidiPlayback::kListenerStarted)
+                                          if (message == CMidiPlayback::kListenerStarted) {
+                                              m_startHeard = true;
                                               PostToJukebox(EJukeboxEvent::kPlaybackStarted, wParam);
-                                          else if (message == CMidiPlayback::kListenerStopped)
+                                          } else if (message == CMidiPlayback::kListenerStopped)
                                               PostToJukebox(EJukeboxEvent::kPlaybackStopped, 0);
                                       });
     }
@@ -121,6 +122,8 @@ private:
     QTimer m_timer;
     std::map<int, std::pair<CCorvanelle4Doc*, bool>> m_documents;
     int m_lastId = 0;
+    // The playback reported a start (or a failed one) since the jukebox last played a document.
+    bool m_startHeard = false;
 
 public:
     CJukebox jukebox;

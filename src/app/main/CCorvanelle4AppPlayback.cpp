@@ -138,6 +138,9 @@ bool CCorvanelle4App::RunMidiDeviceDialog() {
         document->ReassignInstruments();
     if (library.IsLoaded())
         library.EnableSound(devices->OutputMask());
+    // Echo goes on with the devices now chosen.
+    m_playback->StopEcho();
+    m_playback->StartEchoIfEnabled();
     return true;
 }
 

@@ -5,25 +5,34 @@
 // score follows; a split recording opens two MIDI windows sharing the main window, the second on top.
 
 #include <gtest/gtest.h>
+#include <rtmidi/RtMidi.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
+#include "app/main/JukeboxWindows.h"
 #include "app/main/MenuActions.h"
 #include "app/main/ProgressCanceller.h"
 #include "app/main/QuietDialogScript.h"
@@ -42,10 +51,13 @@
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CSystemManager.h"
+#include "playback/CJukebox.h"
+#include "playback/CMidiDeviceManager.h"
 #include "playback/CMidiPlayController.h"
 #include "playback/CMidiPlayback.h"
 #include "playback/CMidiRecorder.h"
 #include "playback/CTimerLibrary.h"
+#include "playback/JackServer.h"
 #include "playback/RepeatScore.h"
 #include "support/TempFolder.h"
 
@@ -64,6 +76,10 @@ public:
         return true;
     }
     std::optional<std::string> OpenFileName() override { return openPath; }
+    int MessageBox(const std::string& text, const std::string&, int) override {
+        messages.push_back(text);
+        return 1;
+    }
     bool MidiToScoreOptions(TMidiToScoreOptions& options) override {
         ++conversionDialogs;
         options.noteOnGridItem = 4;  // eighths
@@ -75,6 +91,7 @@ public:
     std::optional<std::string> openPath;
     bool convert = true;
     int conversionDialogs = 0;
+    std::vector<std::string> messages;
 };
 
 // "on 69 @0" or "off 69 @500" for a note word of the channel; empty for other words.
@@ -217,6 +234,153 @@ TEST_F(DocumentPlaybackAppTest, PlayPauseSoundsTheScoreAndStopRewinds) {
             released.insert(static_cast<int>(captured.word & 0x0F));
     for (const auto& [channel, notes] : byChannel)
         EXPECT_EQ(released.count(channel), 1u) << "channel " << channel;
+    app.ExitInstance();
+}
+
+// A score file the project ships, opened and played as the user does (File > Open, Playback > Play/Pause): the
+// notes sound with the file's pitches, in its order and at its times, 4/4 at the default 120 beats a minute. The
+// file's chords: F4 A4 C5 dotted quarter, A4 C5 G5 eighth, A4 F4 C5 twice as quarters; then A4 F4 with E5, F5 as
+// quarters and D5 as a half.
+TEST_F(DocumentPlaybackAppTest, PlayPauseOnAShippedScoreSoundsItsNotesAtTheirTimes) {
+    CCorvanelle4App app(&script);
+    TVirtualClock clock{app};
+    ASSERT_TRUE(app.InitInstance({}));
+    script.openPath =
+        (fs::path(CORV_TEST_DATA_DIR) / "interchange/musicxml/testsuite/21c-Chords-ThreeNotesDuration.xml").string();
+    QAction* open = test::MenuAction(app.MainFrame()->menuBar(), kCmdFileOpen);
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    ASSERT_EQ(app.CountDocuments(kDocKindScore), 1);
+    if (!app.Playback() || !app.Playback()->IsTimerLibraryLoaded())
+        GTEST_SKIP() << "no timer engine";
+    app.Playback()->Library().UseVirtualClock(true);
+    TakeWords(app);
+
+    QAction* playPause = test::MenuAction(app.MainFrame()->menuBar(), kCmdPlaybackPlayPause);
+    ASSERT_NE(playPause, nullptr);
+    app.Router().UpdateActions();
+    ASSERT_TRUE(playPause->isEnabled());
+    playPause->trigger();
+    ASSERT_TRUE(app.Playback()->IsPlaying());
+    int elapsed = 0;
+    while (app.Playback()->IsPlaying() && elapsed < 8000) {
+        Advance(app, 1);
+        ++elapsed;
+    }
+    EXPECT_FALSE(app.Playback()->IsPlaying()) << "playback ends with the piece";
+
+    // Each note as "key@on-off" in milliseconds from the first note-on, in the order the note-ons sounded.
+    std::vector<std::string> played;
+    std::map<int, std::size_t> sounding;
+    std::vector<double> onTimes;
+    double origin = -1;
+    for (const TCapturedWord& captured : TakeWords(app)) {
+        const std::uint32_t kind = captured.word & 0xF0u;
+        if (kind != 0x80 && kind != 0x90)
+            continue;
+        const int key = static_cast<int>(captured.word >> 8 & 0x7F);
+        const bool on = kind == 0x90 && (captured.word >> 16 & 0x7F) != 0;
+        if (origin < 0)
+            origin = captured.milliseconds;
+        const int at = static_cast<int>(captured.milliseconds - origin + 0.5);
+        if (on) {
+            sounding[key] = played.size();
+            played.push_back(std::to_string(key) + "@" + std::to_string(at));
+            onTimes.push_back(captured.milliseconds);
+        } else if (const auto found = sounding.find(key); found != sounding.end()) {
+            played[found->second] += "-" + std::to_string(at);
+            sounding.erase(found);
+        }
+    }
+    EXPECT_TRUE(sounding.empty()) << "every note is released";
+    EXPECT_TRUE(std::is_sorted(onTimes.begin(), onTimes.end()));
+    // Within a chord the order of the keys is not the file's to say: compare each onset's keys as a set.
+    std::map<int, std::multiset<std::string>> byOnset;
+    for (const std::string& note : played)
+        byOnset[std::stoi(note.substr(note.find('@') + 1))].insert(note);
+    const std::map<int, std::multiset<std::string>> expected = {
+        {0, {"65@0-750", "69@0-750", "72@0-750"}},
+        {750, {"69@750-1000", "72@750-1000", "79@750-1000"}},
+        {1000, {"65@1000-1500", "69@1000-1500", "72@1000-1500"}},
+        {1500, {"65@1500-2000", "69@1500-2000", "72@1500-2000"}},
+        {2000, {"65@2000-2500", "69@2000-2500", "76@2000-2500"}},
+        {2500, {"65@2500-3000", "69@2500-3000", "77@2500-3000"}},
+        {3000, {"65@3000-4000", "69@3000-4000", "74@3000-4000"}},
+    };
+    EXPECT_EQ(byOnset, expected);
+    app.ExitInstance();
+}
+
+// The jukebox plays its list through each document's own play command on the real playback: two shipped scores
+// with a damaged file between them. The playback reports each start and stop in turn, the floating window shows
+// what plays and what comes next, the damaged file is passed over without a message, and every document the
+// jukebox opened is closed when the list ends.
+TEST_F(DocumentPlaybackAppTest, TheJukeboxPlaysItsListAndSkipsADamagedFile) {
+    CCorvanelle4App app(&script);
+    TVirtualClock clock{app};
+    ASSERT_TRUE(app.InitInstance({}));
+    if (!app.Playback() || !app.Playback()->IsTimerLibraryLoaded())
+        GTEST_SKIP() << "no timer engine";
+    app.Playback()->Library().UseVirtualClock(true);
+    const fs::path suite = fs::path(CORV_TEST_DATA_DIR) / "interchange/musicxml/testsuite";
+    const fs::path one = folder / "one.xml";
+    const fs::path broken = folder / "broken.diz";
+    const fs::path three = folder / "three.xml";
+    fs::copy_file(suite / "43a-PianoStaff.xml", one);              // F4 over B2, a whole bar
+    fs::copy_file(suite / "41a-MultiParts-Partorder.xml", three);  // C4, E4, G4, B4 in four parts
+    std::ofstream(broken, std::ios::binary) << "CORV\x01 this is not a score";
+
+    CJukebox& jukebox = app.GetJukebox();
+    ASSERT_TRUE(jukebox.SetPause(0));
+    for (const fs::path& path : {one, broken, three})
+        jukebox.AddFile(path.string());
+    std::vector<std::string> playback;
+    std::set<int> keys;
+    app.Playback()->AddListener(900, [&](std::uint32_t message, std::int64_t wParam, std::int64_t) {
+        if (message == CMidiPlayback::kListenerStarted)
+            playback.push_back("started " + std::to_string(wParam));
+        else if (message == CMidiPlayback::kListenerStopped)
+            playback.push_back("stopped");
+    });
+    std::vector<std::set<int>> keysPlayed;
+    app.Playback()->AddListener(901, [&](std::uint32_t message, std::int64_t, std::int64_t) {
+        if (message == CMidiPlayback::kListenerStopped)
+            keysPlayed.push_back(std::exchange(keys, {}));
+    });
+
+    script.messages.clear();  // the first start's greeting
+    app.ShowJukebox();
+    CJukeboxFloating* window = nullptr;
+    for (QDialog* dialog : app.MainFrame()->findChildren<QDialog*>())
+        if (auto* floating = dynamic_cast<CJukeboxFloating*>(dialog))
+            window = floating;
+    ASSERT_NE(window, nullptr);
+    std::vector<std::string> shown;
+    QObject::connect(window->NowPlaying(), &QLineEdit::textChanged,
+                     [&shown](const QString& text) { shown.push_back("now " + text.toStdString()); });
+    QObject::connect(window->NextUp(), &QLineEdit::textChanged,
+                     [&shown](const QString& text) { shown.push_back("next " + text.toStdString()); });
+    int elapsed = 0;
+    while ((shown.empty() || shown.back() != "now ----") && elapsed < 10000) {
+        QApplication::processEvents();
+        Advance(app, 1);
+        for (const TCapturedWord& captured : TakeWords(app))
+            if ((captured.word & 0xF0u) == 0x90 && (captured.word >> 16 & 0x7F) != 0)
+                keys.insert(static_cast<int>(captured.word >> 8 & 0x7F));
+        ++elapsed;
+    }
+    QApplication::processEvents();
+
+    EXPECT_EQ(playback, (std::vector<std::string>{"started 1", "stopped", "started 1", "stopped"}));
+    EXPECT_EQ(keysPlayed, (std::vector<std::set<int>>{{47, 65}, {60, 64, 67, 71}}));
+    // "Next up" names the file after the one playing, damaged or not; playback passes over it.
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"now one.xml", "next broken.diz", "now three.xml", "next ----", "now ----"}));
+    EXPECT_EQ(script.messages, std::vector<std::string>{}) << "the damaged file is skipped without a message";
+    EXPECT_EQ(app.CountDocuments(kDocKindScore), 0);
+    EXPECT_FALSE(app.IsJukeboxPlaying());
+    app.Playback()->RemoveListener(900);
+    app.Playback()->RemoveListener(901);
     app.ExitInstance();
 }
 
@@ -364,6 +528,88 @@ TEST_F(DocumentPlaybackAppTest, RecordNewTrackOnAScoreKeepsTheRecordingInTheNewS
     const fs::path undone = folder / "Undone.diz";
     ASSERT_TRUE(document.OnSaveDocument(undone.string()));
     EXPECT_TRUE(FileBytes(undone) == FileBytes(before)) << "undo did not give the document back";
+    app.ExitInstance();
+}
+
+// Real input into a score: another program plays a phrase into the MIDI input (a port on a JACK server of the
+// test's own) while Record New Track records, the engine's clock running in step with the real one. After Stop the
+// phrase stands in the new staff as quarters on the beats it was played on. Echo, on from the start, shows when
+// the input's connection carries messages.
+TEST_F(DocumentPlaybackAppTest, APhrasePlayedIntoAnInputIsRecordedIntoTheScore) {
+    const test::CJackServer& server = test::SharedJackServer();
+    if (!server.IsStarted())
+        GTEST_SKIP() << "jackd is not installed";
+    if (!server.WaitUntilAnswering())
+        GTEST_SKIP() << "the JACK server did not start";
+    auto keyboard = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "corvscore");
+    keyboard->openVirtualPort("phrase");
+    const int device = test::InputDeviceOf("corvscore");
+    ASSERT_GE(device, 0) << "the phrase's port is listed as an input";
+    ASSERT_LT(device, 32);
+
+    CCorvanelle4App app(&script);
+    TVirtualClock clock{app};
+    if (!Start(app))
+        GTEST_SKIP() << "no timer engine";
+    app.SetSettingInt(CMidiPlayback::kSettingCountIn, 0);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CMidi& model = *document.GetMidi();
+    // Played once first: playback hands channels out to the score's instruments.
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+    Advance(app, 5);
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
+    ASSERT_NE(app.Playback()->DeviceManager(), nullptr);
+    app.Playback()->DeviceManager()->SetInputMask(1u << device);
+    ASSERT_TRUE(app.Playback()->StartEchoIfEnabled());
+    ASSERT_TRUE(test::WaitUntilConnected("corvscore:phrase")) << "the input never connected to the phrase's port";
+    // A listed connection may still drop the first message: a controller is played until it is echoed.
+    TakeWords(app);
+    bool heard = false;
+    for (int attempt = 0; attempt < 100 && !heard; ++attempt) {
+        std::vector<unsigned char> volume = {0xB0, 7, 100};
+        keyboard->sendMessage(&volume);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (const TCapturedWord& captured : TakeWords(app))
+            heard = heard || (captured.word & 0xFFFFu) == 0x07B0u;
+    }
+    ASSERT_TRUE(heard) << "nothing played into the input came through";
+
+    const int tracks = model.GetPart(0)->GetTrackCount(false);
+    ASSERT_TRUE(app.Router().Route(kCmdRecordNewTrack));
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+    ASSERT_TRUE(app.Playback()->IsRecording());
+    // Three quarters from the second beat at 120 beats a minute, each let go a little before the next beat.
+    struct TPlayed {
+        int at;  // milliseconds
+        std::vector<unsigned char> message;
+    };
+    const std::vector<TPlayed> phrase = {{500, {0x90, 60, 100}}, {960, {0x80, 60, 0}},   {1000, {0x90, 62, 90}},
+                                         {1460, {0x80, 62, 0}},  {1500, {0x90, 64, 80}}, {1960, {0x80, 64, 0}}};
+    std::size_t next = 0;
+    for (int elapsed = 0; elapsed < 1990; ++elapsed) {
+        while (next < phrase.size() && phrase[next].at <= elapsed) {
+            std::vector<unsigned char> message = phrase[next].message;
+            keyboard->sendMessage(&message);
+            ++next;
+        }
+        Advance(app, 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Advance(app, 1);
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
+    QApplication::processEvents();
+    EXPECT_FALSE(app.Playback()->IsRecording());
+    app.Playback()->StopEcho();
+
+    ASSERT_EQ(model.GetPart(0)->GetTrackCount(false), tracks + 1);
+    // "key@start+length" of a quarter on a beat.
+    const std::int32_t quarter = model.GetDivision();
+    auto onBeat = [quarter](int key, int beat) {
+        return std::to_string(key) + "@" + std::to_string(beat * quarter) + "+" + std::to_string(quarter);
+    };
+    EXPECT_EQ(NotesOf(*model.GetPart(0)->GetTrack(tracks)),
+              (std::vector<std::string>{onBeat(60, 1), onBeat(62, 2), onBeat(64, 3)}));
     app.ExitInstance();
 }
 
