@@ -77,6 +77,16 @@ const char32_t kMusicGlyphs[] = {0xE0A0, 0xE0A2, 0xE0A3, 0xE0A4, 0xE050, 0xE062,
 // Pixel sizes of the em: capitals from about 10 to 60 pixels high.
 const int kTrainingEms[] = {14, 17, 21, 26, 32, 40, 50, 62, 76, 86};
 
+// The engraver's music font prints the numbers of endings and multi-measure rests in its own bold digits, unlike
+// any text font: three of its design sizes, the digits about 10 to 60 pixels high, the small sizes of low
+// resolutions closer together. They get their own generator so that the samples of the text fonts stay as they
+// were.
+const char* const kEngraverFonts[] = {"/usr/share/lilypond/2.24.1/fonts/otf/emmentaler-13.otf",
+                                      "/usr/share/lilypond/2.24.1/fonts/otf/emmentaler-20.otf",
+                                      "/usr/share/lilypond/2.24.1/fonts/otf/emmentaler-26.otf"};
+const int kEngraverDigitEms[] = {20, 22, 24, 26, 28, 30, 34, 40, 48, 56, 66, 80, 100, 120};
+constexpr unsigned kEngraverSeed = 20261216;
+
 struct TSample {
     std::array<float, kFeatureCount> features;
     int cls;  // index into the training classes; -1 for the reject class
@@ -135,6 +145,31 @@ void AddSample(TTrainingSet& set, CFeatureRoad& road, const CImage* image, int c
         set.samples.push_back(sample);
     else
         ++skipped;
+}
+
+// The engraver's digits, each once clean and five times degraded, in the class of its digit (0 in that of o). An
+// ending's number is printed with a full stop close enough to touch the digit at some resolutions, so every digit
+// also comes with its stop: the two as one glyph are the digit.
+void AddEngraverDigits(TTrainingSet& set, CFeatureRoad& road, CGlyphRenderer& renderer, int& skipped) {
+    std::mt19937 random(kEngraverSeed);
+    for (const char* font : kEngraverFonts) {
+        if (!renderer.OpenFont(font)) {
+            std::cerr << "ocr-train: cannot open " << font << " (install lilypond-fonts)\n";
+            std::exit(2);
+        }
+        for (std::size_t c = 0; c < set.classes.size(); ++c)
+            for (char32_t character : set.classes[c].characters) {
+                if ((character < U'0' || character > U'9') || !renderer.HasGlyph(character))
+                    continue;
+                for (int em : kEngraverDigitEms)
+                    for (const std::u32string& text : {std::u32string{character}, std::u32string{character, U'.'}})
+                        for (int variant = 0; variant < 6; ++variant) {
+                            const auto degradation = RandomDegradation(random, variant == 0 ? 0.0 : 1.0);
+                            const auto image = renderer.Render(text, em, degradation, random, text.size() > 1 ? -1 : 0);
+                            AddSample(set, road, image.get(), static_cast<int>(c), skipped);
+                        }
+            }
+    }
 }
 
 TTrainingSet BuildTrainingSet() {
@@ -198,6 +233,7 @@ TTrainingSet BuildTrainingSet() {
         std::cerr << "ocr-train: run from the repository root (no " << kMusicFont << ")\n";
         std::exit(2);
     }
+    AddEngraverDigits(set, road, renderer, skipped);
     for (int i = 0; i < 2500; ++i) {
         const int size = std::uniform_int_distribution<int>(8, 60)(random);
         AddSample(set, road, NoiseBlob(random, size).get(), -1, skipped);

@@ -20,6 +20,7 @@
 #include "recognition/localizers/RegionText.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -207,9 +208,18 @@ public:
     void MeasureHook(int x1, int x2, int y, int& length, bool& down) const;
     // Pairs a stored half with a new one when they face each other and the number between them reads.
     bool CombineHalves(CTuplet& stored, const CTuplet& half, int& number, TRect32& numberBox);
-    // After the stave loop: a half whose other half has no hook is completed by the next long run beside it when
-    // the number between them reads. A completed half is a bracket with one hook and is handed over as one.
+    // After the stave loop: a half whose other half has no hook is completed by the next long run beside it, found
+    // along the half's line, when the number between them reads. A completed half is a bracket with one hook and
+    // is handed over as one.
     void CompleteHalfTuplets();
+    // How the rows of a half bracket follow its line beside the half: `shift` moves its line row to the line at its
+    // inner end, `slope` (rows per column) runs along it; both 0 (a level search) when the line is not found.
+    void FollowHalfLine(const CTuplet& t, int& shift, double& slope) const;
+    // The first run longer than a head width within 10 head widths beside the half, walking from row y at the
+    // half's inner end along `slope`.
+    std::optional<TRect32> RunBesideHalf(const TRect32& part, bool fromLeft, int y, double slope) const;
+    // The black run of column x nearest row y within `reach` rows: its rows [top, bottom).
+    bool LineRunNear(int x, int y, int reach, int& top, int& bottom) const;
     // An arc whose apex carries a number is a curved tuplet bracket: true stores it as a tuplet and drops the arc.
     bool ArcAsTupletBracket(const CArcheInfo& arc);
     bool IsDuplicateTuplet(std::size_t i) const;

@@ -11,6 +11,7 @@
 #include "recognition/localizers/TupletNumbers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -446,6 +447,61 @@ bool CLongSymbolLocalizer::CombineHalves(CTuplet& stored, const CTuplet& half, i
     return false;
 }
 
+bool CLongSymbolLocalizer::LineRunNear(int x, int y, int reach, int& top, int& bottom) const {
+    for (int k = 0; k <= reach; ++k)
+        for (const int row : {y + k, y - k})
+            if (m_image->GetColumnRun(row, x, top, bottom) == kRunBlack)
+                return true;
+    return false;
+}
+
+void CLongSymbolLocalizer::FollowHalfLine(const CTuplet& t, int& shift, double& slope) const {
+    // The half's line row: its seed row, the bottom of a half below the notes and the top of one above them. The
+    // slope runs between the line's middle rows a head width in from the hooked end and at the inner end (beside
+    // the number); the shift takes the seed row to the line's row nearest it at the inner end.
+    shift = 0;
+    slope = 0.0;
+    const bool fromLeft = t.HasLeft();
+    const TRect32& part = fromLeft ? t.left : t.right;
+    const int y = t.direction > 0 ? part.bottom : part.top;
+    const int reach = part.bottom - part.top;
+    const int inner = fromLeft ? part.right - 1 : part.left;
+    const int outer = fromLeft ? part.left + F().T : part.right - 1 - F().T;
+    int innerTop = 0, innerBottom = 0, outerTop = 0, outerBottom = 0;
+    if ((fromLeft ? outer >= inner : outer <= inner) || !LineRunNear(inner, y, reach, innerTop, innerBottom) ||
+        !LineRunNear(outer, y, reach, outerTop, outerBottom))
+        return;
+    shift = std::clamp(y, innerTop, innerBottom - 1) - y;
+    slope = 0.5 * ((innerTop + innerBottom) - (outerTop + outerBottom)) / (inner - outer);
+}
+
+std::optional<TRect32> CLongSymbolLocalizer::RunBesideHalf(const TRect32& part, bool fromLeft, int y,
+                                                           double slope) const {
+    // The walk follows the half's line: at column x it looks at row y moved by the slope from the half's inner end,
+    // so the other half of a sloping bracket is met on its own rows. A level half walks its one row from run to
+    // run.
+    const int T = F().T;
+    const int step = fromLeft ? 1 : -1;
+    const int inner = fromLeft ? part.right : part.left;
+    const int limit = fromLeft ? part.right + 10 * T : part.left - 10 * T - 1;
+    const auto rowAt = [&](int x) { return y + static_cast<int>(std::lround(slope * (x - inner))); };
+    for (int x = inner + step; fromLeft ? x <= limit && x < m_image->Width() : x >= limit && x >= 0;) {
+        const int row = rowAt(x);
+        if (row < 0 || row >= m_image->Height())
+            return std::nullopt;
+        int start = 0;
+        int end = 0;
+        if (m_image->GetRowRun(x, row, start, end) == kRunBlack && end - start > T)
+            return TRect32{start, row, end, row};
+        // On to the next run of this row, or to the first column of the next row, whichever comes first.
+        int next = x;
+        while (next != limit && rowAt(next + step) == row)
+            next += step;
+        x = fromLeft ? std::min(end, next + 1) : std::max(start - 1, next - 1);
+    }
+    return std::nullopt;
+}
+
 void CLongSymbolLocalizer::CompleteHalfTuplets() {
     for (CTuplet& t : m_tuplets) {
         if (t.IsComplete() || (!t.HasLeft() && !t.HasRight()))
@@ -454,41 +510,16 @@ void CLongSymbolLocalizer::CompleteHalfTuplets() {
             !m_staves[static_cast<std::size_t>(t.stave)].valid)
             continue;
         SelectStave(t.stave);
-        const int T = F().T;
         const bool fromLeft = t.HasLeft();
         const TRect32 part = fromLeft ? t.left : t.right;
-        for (int y = std::max(0, part.top); y < std::min(part.bottom, m_image->Height()); ++y) {
+        // The rows of the half from its top to its bottom edge, which is the line's row of a half below the notes,
+        // moved to follow the line.
+        int shift = 0;
+        double slope = 0.0;
+        FollowHalfLine(t, shift, slope);
+        for (int y = part.top; y <= part.bottom; ++y) {
             // The first run longer than a head width beyond the half, within 10 head widths of it.
-            std::optional<TRect32> candidate;
-            if (fromLeft) {
-                for (int x = part.right + 1; x < m_image->Width();) {
-                    int start = 0;
-                    int end = 0;
-                    const int kind = m_image->GetRowRun(x, y, start, end);
-                    if (end <= x || start > part.right + 10 * T)
-                        break;
-                    if (kind == kRunBlack && end - start > T) {
-                        candidate = TRect32{start, y, end, y};
-                        break;
-                    }
-                    x = end;
-                }
-            } else {
-                for (int x = part.left - 1; x >= 0;) {
-                    int start = 0;
-                    int end = 0;
-                    const int kind = m_image->GetRowRun(x, y, start, end);
-                    if (end < part.left - 10 * T)
-                        break;
-                    if (kind == kRunBlack && end - start > T) {
-                        candidate = TRect32{start, y, end, y};
-                        break;
-                    }
-                    if (start <= 0)
-                        break;
-                    x = start - 1;
-                }
-            }
+            std::optional<TRect32> candidate = RunBesideHalf(part, fromLeft, y + shift, slope);
             if (!candidate)
                 continue;
             int topRow = candidate->top;

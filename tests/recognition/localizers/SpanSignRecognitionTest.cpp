@@ -194,12 +194,12 @@ TEST(SpanSignRecognitionTest, OctaveLinesRestsAndJumpSignsOnTheirPages) {
     // rows, and only the first has its "8" before it. The piano pages hold no jump sign.
     const TCase cases[] = {
         {"octaves-300", {90, 90}, 0, {100, 100}, {83.3, 95}, {50, 90}},
-        {"octaves-200", {85, 85}, 0, {100, 100}, {16.6, 90}, {50, 85}},
-        {"octaves-600", {85, 85}, 0, {100, 100}, {50, 90}, {50, 85}},
+        {"octaves-200", {85, 85}, 0, {100, 100}, {50, 90}, {50, 85}},
+        {"octaves-600", {85, 85}, 0, {100, 100}, {66.6, 90}, {50, 85}},
         {"octaves-300-noise", {100, 0}, 1, {66.6, 0}, {50, 0}, {50, 0}},
         {"octpiano-300", {87.5, 90}, 0, {100, 100}, {66.6, 95}, {100, 90}},
         {"octpiano-200", {85, 85}, 0, {100, 100}, {33.3, 90}, {100, 85}},
-        {"octpiano-600", {85, 85}, 0, {100, 100}, {33.3, 90}, {100, 85}},
+        {"octpiano-600", {85, 85}, 0, {100, 100}, {100, 90}, {100, 85}},
         {"octpiano-300-noise", {87.5, 0}, 0, {100, 0}, {66.6, 0}, {100, 0}},
     };
     for (const TCase& c : cases) {

@@ -141,12 +141,10 @@ struct TGroup {
 
 TEST(TupletCorpusTest, TupletsOfEngravedPagesReachTheirNotes) {
     const std::vector<TGroup> groups = {
-        // Bracketed tuplets are held at today's figure: a bracket with one hook is completed along the rows of its
-        // hooked half only, so the two sloping ones of the page stay halves (the level ones are found). The limits
-        // wanted are 90 at 300 dpi and 85 at 200 and 600 dpi.
-        {"clean 300 dpi", {"tuplets-300"}, 77, 85},
-        {"200 dpi", {"tuplets-200"}, 77, 80},
-        {"600 dpi", {"tuplets-600"}, 77, 80},
+        // The figures reached (at least 90 and 85 at 300 dpi, 85 and 80 at 200 and 600 dpi are wanted).
+        {"clean 300 dpi", {"tuplets-300"}, 100, 88},
+        {"200 dpi", {"tuplets-200"}, 100, 88},
+        {"600 dpi", {"tuplets-600"}, 100, 94},
     };
     for (const TGroup& group : groups) {
         SCOPED_TRACE(group.what);

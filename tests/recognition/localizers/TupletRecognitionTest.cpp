@@ -9,6 +9,7 @@
 #include "TextBlobs.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/localizers/CLongSymbolLocalizer.h"
+#include "recognition/localizers/COctaveLineLocalizer.h"
 #include "recognition/localizers/CPageLocalizer.h"
 #include "recognition/localizers/ISymbolHandOver.h"
 #include "recognition/localizers/TupletNumbers.h"
@@ -184,19 +185,26 @@ TEST(TupletNumberTest, AnEmptyBoxOrOneOffThePageReadsNothing) {
 
 // A bracket line above the stave from x0 to x1 at row y, 3 rows thick, with hooks of `left` and `right` rows
 // pointing down (negative: up) at its ends, a `gap` of white in its middle for the number.
+// A bracket 3 rows thick from x0 to x1, broken by `gap` columns around its middle, with hooks of `left` and `right`
+// rows (down when positive, up when negative); a sloping one falls by `drop` rows from x0 to x1 (rises when
+// negative).
 struct TBracket {
     int x0, x1, y, left, right, gap;
+    int drop = 0;
+    int RowAt(int x) const { return y + drop * (x - x0) / (x1 - x0); }
 };
 
 void DrawBracket(CTupletPage& page, const TBracket& b) {
     const int middle = (b.x0 + b.x1) / 2;
-    page.Fill({b.x0, b.y, middle - b.gap / 2, b.y + 3});
-    page.Fill({middle + (b.gap + 1) / 2, b.y, b.x1, b.y + 3});
+    for (int x = b.x0; x < b.x1; ++x)
+        if (x < middle - b.gap / 2 || x >= middle + (b.gap + 1) / 2)
+            page.Fill({x, b.RowAt(x), x + 1, b.RowAt(x) + 3});
     const auto hook = [&](int x, int length) {
+        const int y = b.RowAt(x);
         if (length > 0)
-            page.Fill({x, b.y, x + 3, b.y + length});
+            page.Fill({x, y, x + 3, y + length});
         else if (length < 0)
-            page.Fill({x, b.y + 3 + length, x + 3, b.y + 3});
+            page.Fill({x, y + 3 + length, x + 3, y + 3});
     };
     hook(b.x0, b.left);
     hook(b.x1 - 3, b.right);
@@ -211,7 +219,7 @@ struct CBracketSearch {
         search.SetUpPage(page.Image(), {page.Figures()});
         search.SelectStave(0);
         search.SetWordReader(page.Reader());
-        for (int row = b.y; row < b.y + 3; ++row) {
+        for (int row = std::min(b.y, b.y + b.drop); row < std::max(b.y, b.y + b.drop) + 3; ++row) {
             for (int x = 100; x < 1500;) {
                 int start = 0;
                 int end = 0;
@@ -293,19 +301,24 @@ TEST(TupletBracketTest, HalvesFarApartOrWithoutANumberStayHalves) {
 // A bracket with a hook at one end only: the half with the hook is found from a seed run, its other half (no hook)
 // after the stave loop by the number read between them; the whole bracket is a tuplet and reaches the score.
 TEST(TupletBracketTest, ABracketWithOneHookIsCompletedAndHandedOver) {
+    // A sloping bracket's other half lies on rows beyond the hooked half's: the search follows the line.
     const struct {
         const char* name;
-        int left, right;
+        int left, right, drop;
     } cases[] = {
-        {"a hook at the left end", 14, 0},
-        {"a hook at the right end", 0, 14},
+        {"a hook at the left end", 14, 0, 0},
+        {"a hook at the right end", 0, 14, 0},
+        {"a hook at the left end, rising to the right", 14, 0, -16},
+        {"a hook at the right end, rising to the left", 0, 14, 16},
+        {"a hook up at the left end, falling to the right", -14, 0, 16},
+        {"a hook up at the right end, falling to the left", 0, -14, -16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CTupletPage page;
-        const TBracket b{400, 700, 230, c.left, c.right, 40};
+        const TBracket b{400, 700, 230, c.left, c.right, 40, c.drop};
         DrawBracket(page, b);
-        page.Blob({543, 224, 557, 250}, "3");
+        page.Blob({543, b.RowAt(550) - 6, 557, b.RowAt(550) + 20}, "3");
         CBracketSearch search(page);
         ASSERT_EQ(search.Try(b).size(), 1u);
         CLongSymbolLocalizer& localizer = search.localizer.LongSymbols();
@@ -316,7 +329,9 @@ TEST(TupletBracketTest, ABracketWithOneHookIsCompletedAndHandedOver) {
         EXPECT_EQ(t.number, 3);
         EXPECT_LE(t.box.left, 400);
         EXPECT_GE(t.box.right, 699);
-        EXPECT_TRUE(localizer.IsInTupletBox({420, 232, 460, 236}));
+        // Arcs along the hooked half are masked.
+        const int hooked = c.left != 0 ? 440 : 660;
+        EXPECT_TRUE(localizer.IsInTupletBox({hooked - 20, b.RowAt(hooked), hooked + 20, b.RowAt(hooked) + 3}));
         test::CRecordingHandOver builder;
         localizer.MakeScoreObjects(builder, 0);
         EXPECT_EQ(std::count(builder.lines.begin(), builder.lines.end(), "tuplet " + std::to_string(t.box.left) + " 3"),
@@ -349,6 +364,83 @@ TEST(TupletBracketTest, AHalfCompletedByAnotherBracketsNumberIsNotHandedOver) {
     EXPECT_EQ(std::count_if(builder.lines.begin(), builder.lines.end(),
                             [](const std::string& line) { return line.rfind("tuplet ", 0) == 0; }),
               1);
+}
+
+// A beamed group of stems down (heads at their tops, rows 200 .. 260) at the columns `lefts`, its beam at their
+// bottom ends (row 258): the beam side is below, the stem side above.
+struct CBeamedGroup {
+    CBeamedGroup(CTupletPage& page, const std::vector<int>& lefts) : page(page) {
+        CStemTable& table = localizer.GetStemTable(0);
+        for (std::size_t k = 0; k < lefts.size(); ++k) {
+            CLocStem stem;
+            stem.AppendNote(134, {lefts[k] - 10, 195, lefts[k] + 2, 205});
+            stem.StemRect = {lefts[k], 200, lefts[k] + 3, 260};
+            stem.Direction = 1;
+            table.InsertAt(static_cast<int>(k), stem);
+        }
+        TBeamLine line;
+        line.found = 1;
+        line.x0 = lefts.front();
+        line.y0 = 258;
+        line.x1 = lefts.back() + 3;
+        line.y1 = 258;
+        const int beam = localizer.Beams().AddBeamPage(line, 0, 0, 1);
+        // The beam manager's passes join a group's stems to one record; here they are joined by hand.
+        auto& record = const_cast<CLocBeamPage&>(localizer.Beams().GetBeam(beam));
+        for (std::size_t k = 1; k < lefts.size(); ++k)
+            record.AddStemRef(0, static_cast<int>(k), 1);
+    }
+    const std::vector<CTuplet>& Run() {
+        CLongSymbolLocalizer& search = localizer.LongSymbols();
+        search.SetUpPage(page.Image(), {page.Figures()});
+        search.SetWordReader(page.Reader());
+        search.BeamTupletPass();
+        return search.Tuplets();
+    }
+    CTupletPage& page;
+    CPageLocalizer localizer;
+};
+
+// The number of a beamed group is looked for beyond its beam, then (when that box overlaps the stave) half a staff
+// space beyond the stave, then beyond the far ends of its stems, where it stands on the other side of the notes.
+TEST(TupletBeamTest, TheNumberIsLookedForBeyondTheBeamTheStaveAndTheStems) {
+    const struct {
+        const char* name;
+        std::vector<int> stems;
+        TRect32 blob;                // the printed number
+        int direction;               // 0: no tuplet and nothing read
+        std::optional<TRect32> box;  // the box it is read in, when that matters
+    } cases[] = {
+        {"a beam with one stem is never read", {440}, {455, 268, 467, 290}, 0, std::nullopt},
+        {"on the beam side, in the first box", {400, 460, 520}, {455, 268, 467, 290}, 1, std::nullopt},
+        // The first box (rows 262 .. 302) reaches into the stave (bottom line 380): the second lies 10 rows below it.
+        {"below the stave, in the moved box", {400, 460, 520}, {455, 396, 467, 418}, 1, TRect32{430, 390, 493, 430}},
+        {"on the stem side, with the side turned", {400, 460, 520}, {455, 166, 467, 190}, -1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTupletPage page;
+        page.Blob(c.blob, "5");
+        CBeamedGroup group(page, c.stems);
+        const std::vector<CTuplet>& found = group.Run();
+        if (c.direction == 0) {
+            EXPECT_TRUE(found.empty());
+            EXPECT_TRUE(page.read.empty());
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].number, 5);
+        EXPECT_EQ(found[0].direction, c.direction);
+        EXPECT_EQ(found[0].origin, CTuplet::kFromBeam);
+        EXPECT_TRUE(found[0].IsComplete());
+        if (c.box) {
+            const bool moved = std::any_of(page.read.begin(), page.read.end(), [&](const TRect32& r) {
+                return r.top >= c.box->top && r.bottom <= c.box->bottom && r.left >= c.box->left &&
+                       r.right <= c.box->right;
+            });
+            EXPECT_TRUE(moved);
+        }
+    }
 }
 
 class CTupletHandOver : public test::CRecordingHandOver {
@@ -437,6 +529,39 @@ TEST(TupletHandOverTest, AnArcCarryingANumberIsACurvedBracketHandedOverLast) {
             expected.push_back({400 - page.Figures().T, 3});
         EXPECT_EQ(builder.handed, expected);
     }
+}
+
+// An 8 read where the octave-line search found the text of an octave line is that line's 8, not a tuplet's.
+TEST(TupletHandOverTest, AnEightOfAnOctaveLineIsNoTuplet) {
+    CTupletPage page;
+    page.bitmap.dpi = 300;
+    for (int k = 0; k < 6; ++k)
+        page.Fill({400 + 42 * k, 240, 412 + 42 * k, 242});
+    CPageLocalizer localizer;
+    // The octave-line search reads an 8 in front of the dashes.
+    localizer.OctaveLines() = COctaveLineLocalizer([](const CRleImage&, const TRect32& r) {
+        TTextResult eight;
+        eight.text = "8";
+        eight.left = r.left + 90;
+        eight.right = eight.left + 14;
+        eight.top = r.top + 50;
+        eight.bottom = eight.top + 18;
+        eight.line = 1;
+        eight.state = kTextAccepted;
+        return std::vector<TTextResult>{eight};
+    });
+    localizer.OctaveLines().Run(page.Image(), page.staves);
+    ASSERT_EQ(localizer.OctaveLines().Lines().size(), 1u);
+    CLongSymbolLocalizer& search = localizer.LongSymbols();
+    search.SetUpPage(page.Image(), {page.Figures()});
+    // Numbers at columns 373 .. 387, on the octave line's text, and at 1093 .. 1107, away from it.
+    search.AddTupletCandidate(Complete(300, 460, 8, CTuplet::kFromSeedRun));
+    search.AddTupletCandidate(Complete(1000, 1200, 8, CTuplet::kFromSeedRun));
+    search.AddTupletCandidate(Complete(300, 460, 3, CTuplet::kFromBeam, 1));
+    CTupletHandOver builder;
+    search.MakeScoreObjects(builder, 0);
+    const std::vector<std::pair<int, int>> expected = {{1000, 8}, {300, 3}};
+    EXPECT_EQ(builder.handed, expected);
 }
 
 TEST(TupletHandOverTest, WithTheTupletsOptionOffNoBracketIsSearchedOrRead) {

@@ -137,13 +137,12 @@ TEST(VoltaCorpusTest, VoltasOfEngravedPagesReachTheirBarlines) {
         std::vector<std::string> pages;
         double placed, read;  // the least percentages
     } groups[] = {
-        // The numbers are held at today's figure until the text recogniser reads the music font's bold ending
-        // digits (it takes a 1 for a t or rejects it, and a 2 for a 3 at 200 and 300 dpi): the limit wanted is 95.
+        // The figures reached (at least 95 percent are wanted).
         {"clean",
          {"voltas-200", "voltas-300", "voltas-600", "voltapiano-200", "voltapiano-300", "voltapiano-600"},
-         95,
-         55},
-        {"noise", {"voltas-300-noise", "voltapiano-300-noise"}, 95, 30},
+         100,
+         96},
+        {"noise", {"voltas-300-noise", "voltapiano-300-noise"}, 100, 100},
     };
     for (const auto& group : groups) {
         SCOPED_TRACE(group.what);
