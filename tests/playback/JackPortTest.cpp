@@ -3,16 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <rtmidi/RtMidi.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -34,103 +27,18 @@
 #include "playback/MidiDeviceSelection.h"
 #include "playback/VirtualPlayer.h"
 #include "properties/CIniSettingsStore.h"
+#include "support/JackServer.h"
 #include "support/TempFolder.h"
-
-extern char** environ;
 
 namespace corv {
 namespace {
 
 namespace fs = std::filesystem;
 
-// jackd with the dummy driver under a server name of this process's own, which ends when the process ends. The name
-// is made this process's default, so its clients (the engine's ports, the test's input, jack_lsp) meet that
-// server, while the tests running beside it never see a JACK server and keep to their own outputs.
-class CJackServer {
-public:
-    // `period`: frames per cycle of the dummy driver, its default when null.
-    explicit CJackServer(const char* period = nullptr) : m_name("corvtest-" + std::to_string(::getpid())) {
-        const char* jackd = "/usr/bin/jackd";
-        if (!fs::exists(jackd))
-            return;
-        ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
-        // A client that finds no server must fail, not start a server of its own beside ours.
-        ::setenv("JACK_NO_START_SERVER", "1", 1);
-        // setpriv stops the server with the test process, when a test ends without reaching the destructor: a
-        // server left behind keeps its slot in JACK's table of servers, and with eight of them no server starts.
-        const char* setpriv = "/usr/bin/setpriv";
-        char* argv[] = {const_cast<char*>(setpriv),
-                        const_cast<char*>("--pdeathsig"),
-                        const_cast<char*>("TERM"),
-                        const_cast<char*>(jackd),
-                        const_cast<char*>("--no-realtime"),
-                        const_cast<char*>("-n"),
-                        m_name.data(),
-                        const_cast<char*>("-d"),
-                        const_cast<char*>("dummy"),
-                        const_cast<char*>(period ? "-p" : nullptr),
-                        const_cast<char*>(period),
-                        nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const bool guarded = fs::exists(setpriv);
-        if (posix_spawn(&m_pid, guarded ? setpriv : jackd, &actions, nullptr, guarded ? argv : argv + 3, environ) != 0)
-            m_pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    bool IsStarted() const { return m_pid > 0; }
-
-    // Whether the server takes clients within five seconds. It is asked by jack_lsp in a process of its own: a
-    // client of this process opened while the server is still starting can leave libjack's thread behind on a
-    // half-made client, which then crashes the test.
-    bool WaitUntilAnswering() const {
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            if (std::system("jack_lsp >/dev/null 2>&1") == 0)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
-
-private:
-    std::string m_name;
-    pid_t m_pid = 0;
-};
-
-// One server for all the tests of the process, stopped with it: the timer engine keeps its output ports open
-// across tests, and a port whose server has gone crashes libjack when it is closed.
-// Short periods: a message waits at most about 3 ms for the server's next cycle.
-const CJackServer& SharedJackServer() {
-    static const CJackServer* server = new CJackServer("128");
-    return *server;
-}
-
-// Whether the server lists a connection of the test's input port ("jack_lsp -c" prints each port, then its
-// connections indented below it).
-bool PortIsConnected(const std::string& port);
+using test::SharedJackServer;
 
 bool ListenPortIsConnected() {
-    return PortIsConnected("corvtest:listen");
-}
-
-bool PortIsConnected(const std::string& port) {
-    FILE* listing = ::popen("jack_lsp -c 2>/dev/null", "r");
-    if (!listing)
-        return false;
-    bool inListen = false;
-    bool connected = false;
-    char line[512];
-    while (std::fgets(line, sizeof line, listing)) {
-        const std::string text(line);
-        if (!text.empty() && text[0] != ' ')
-            inListen = text.find(port) != std::string::npos;
-        else if (inListen && text.find_first_not_of(" \n") != std::string::npos)
-            connected = true;
-    }
-    ::pclose(listing);
-    return connected;
+    return test::JackPortIsConnected("corvtest:listen");
 }
 
 TEST(JackPortTest, ThreeNotesArriveInOrderAtARealPort) {
@@ -139,7 +47,7 @@ TEST(JackPortTest, ThreeNotesArriveInOrderAtARealPort) {
     // connection; the ASan build runs this test at full speed, where it has not been seen.
     GTEST_SKIP() << "the real-port test runs in the ASan build: under the thread checker its first note is lost";
 #endif
-    const CJackServer& server = SharedJackServer();
+    const test::CJackServer& server = SharedJackServer();
     if (!server.IsStarted())
         GTEST_SKIP() << "jackd is not installed";
     if (!server.WaitUntilAnswering())
@@ -219,7 +127,7 @@ TEST(JackPortTest, APhrasePlayedIntoAnInputIsRecordedInTime) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the real-port tests run in the ASan build";
 #endif
-    const CJackServer& server = SharedJackServer();
+    const test::CJackServer& server = SharedJackServer();
     if (!server.IsStarted())
         GTEST_SKIP() << "jackd is not installed";
     if (!server.WaitUntilAnswering())
@@ -272,7 +180,7 @@ TEST(JackPortTest, APhrasePlayedIntoAnInputIsRecordedInTime) {
     bool connected = false;
     for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        connected = PortIsConnected("corvphrase:phrase");
+        connected = test::JackPortIsConnected("corvphrase:phrase");
     }
     ASSERT_TRUE(connected) << "the recording's input never connected to the phrase's port";
     // A listed connection may still drop the first message: a controller is played until one is recorded.
@@ -343,7 +251,7 @@ TEST(JackPortTest, TheStoredDeviceChoiceFollowsItsPortByNameWhenAnotherComesBefo
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the real-port tests run in the ASan build";
 #endif
-    const CJackServer& server = SharedJackServer();
+    const test::CJackServer& server = SharedJackServer();
     if (!server.IsStarted())
         GTEST_SKIP() << "jackd is not installed";
     if (!server.WaitUntilAnswering())
