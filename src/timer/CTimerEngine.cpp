@@ -63,6 +63,7 @@ void CTimerEngine::BeforeFree() {
     m_running = false;
     m_sink = nullptr;
     m_synth.reset();
+    m_ports.CloseCustomDevices();
 }
 
 void CTimerEngine::EnsureThread() {

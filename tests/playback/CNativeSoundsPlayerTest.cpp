@@ -5,11 +5,16 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "playback/CNativeSoundsPlayer.h"
 #include "playback/CNullWaveOut.h"
+#include "playback/CTimerLibrary.h"
+#include "playback/MidiDeviceSelection.h"
+#include "playback/VirtualPlayer.h"
 
 namespace corv {
 namespace {
@@ -165,6 +170,28 @@ TEST_F(CNativeSoundsPlayerTest, OpenEditorsAreIdled) {
     EXPECT_NE(std::string(log()).find("edit open\nedit idle\nsuspend\nedit close\nclose\n"), std::string::npos)
         << log();
     ::dlclose(probe);
+}
+
+// Through the timer library on its virtual clock: the player is listed as the output "VST plugins", enabling that
+// port opens the player (its plug-ins start), a note sent to the port reaches the engine's queue, and freeing the
+// library closes the device again.
+TEST_F(CNativeSoundsPlayerTest, TheTimerLibraryOpensThePlayerAsTheVstDeviceAndFeedsIt) {
+    Use(PluginPath("sine") + "\n");
+    {
+        test::CVirtualPlayer engine;
+        ASSERT_TRUE(engine.IsLoaded());
+        const std::vector<std::string> outputs = ListMidiOutputNames(engine.Library());
+        const auto at = std::find(outputs.begin(), outputs.end(), "VST plugins");
+        ASSERT_NE(at, outputs.end());
+        const auto port = static_cast<std::uint32_t>(at - outputs.begin());
+        EXPECT_EQ(CurrentNativeSoundsPlayer(), nullptr) << "listing the device does not open it";
+        engine.Library().EnableSound(1u << port);
+        ASSERT_NE(CurrentNativeSoundsPlayer(), nullptr);
+        engine.Library().MidiMessage(port << 24 | 0x643C90u, static_cast<std::int32_t>(1u << port));
+        engine.Advance(1);
+        EXPECT_EQ(CurrentNativeSoundsPlayer()->Engine().QueuedEntries(), 2) << "one message and its time";
+    }
+    EXPECT_EQ(CurrentNativeSoundsPlayer(), nullptr) << "the library closed its device when it was freed";
 }
 
 }  // namespace
