@@ -59,6 +59,8 @@ class CMainFrame;
 class CMainFrameCommands;
 class CPaletteWindows;
 class CMidiPlayback;
+class IEngineClock;
+class IWaveOut;
 class CJukebox;
 class CJukeboxFloating;
 class CScrollZoomView;
@@ -348,6 +350,10 @@ private:
     // File > Save as .WAV (CCorvanelle4AppSaveWave.cpp).
     void SetUpScoreViewCommands();
     bool SaveActiveScoreAsWave();
+    // Save as WAV while the software-instrument player plays: what it plays of the document is recorded.
+    bool RecordActiveScoreAsWave(CCorvanelle4Doc& document, const std::string& target);
+    // The WAVE file Save as WAV writes, asked of the user; none when cancelled.
+    std::optional<std::string> AskWaveFileName(const CCorvanelle4Doc& document);
     // File > Save as PDF of the active score window (CCorvanelle4AppScorePdf.cpp).
     void SetUpScorePdfCommand();
     bool SaveActiveScoreAsPdf();
@@ -450,6 +456,10 @@ private:
     class CPlayingDocumentViews;
     std::shared_ptr<CPlayingDocumentViews> m_playViews;
     std::unique_ptr<CMidiPlayback> m_playback;
+    // The software-instrument player's wave output (the sound card when there is one, else the null output) and
+    // clock, handed to the player when the timer library opens its device; the player is closed before they go.
+    std::unique_ptr<IWaveOut> m_waveOut;
+    std::unique_ptr<IEngineClock> m_engineClock;
     // The mini console's buttons on the active score document (CCorvanelle4AppPlayback.cpp).
     class CDocumentTransport;
     std::shared_ptr<CDocumentTransport> m_transport;  // shared: its deleter is made where the class is complete

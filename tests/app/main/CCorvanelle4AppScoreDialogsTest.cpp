@@ -41,6 +41,12 @@
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "playback/CMidiPlayback.h"
+#include "playback/CNativeSoundsPlayer.h"
+#include "playback/MidiDeviceSelection.h"
+#include "playback/RepeatScore.h"
+#include "playback/WaveCheck.h"
+#include "properties/CIniSettingsStore.h"
 #include "properties/IPropertiesOwner.h"
 #include "properties/PropertyIds.h"
 #include "support/TempFolder.h"
@@ -71,6 +77,9 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <sndfile.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -908,6 +917,55 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, SaveAsWaveRendersTheScoreWithoutTouching
         ++files;
     EXPECT_EQ(files, 1);
     app.ExitInstance();
+}
+
+// File > Save as .WAV while the software-instrument player is the chosen output (the sine instrument, chosen before
+// the program starts): the score is played and what the instrument plays is recorded, under the progress dialog,
+// into the chosen file until playback ends. libsndfile reads it as 44100 Hz 16-bit stereo, and the performance's
+// keys A B A B C are heard at their beats from the first sample on (the silence before the music is left out).
+TEST_F(CCorvanelle4AppScoreDialogsTest, SaveAsWaveRecordsWhatTheSoftwareInstrumentPlays) {
+    {
+        CIniSettingsStore store(CIniSettingsStore::DefaultPath());
+        ASSERT_TRUE(store.WriteText("Settings", "720", std::string(CORV_TEST_PLUGINS) + "/sine.so\n"));
+        ASSERT_TRUE(StoreMidiDeviceSelection(store, std::string(), "VST plugins\n"));
+    }
+    const fs::path source = m_folder / "Repeat.diz";
+    ASSERT_TRUE(test::CRepeatScore().Save(source));
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    ASSERT_NE(app.Playback(), nullptr);
+    const std::vector<std::string> outputs = ListMidiOutputNames(app.Playback()->Library());
+    if (std::find(outputs.begin(), outputs.end(), "VST plugins") == outputs.end())
+        GTEST_SKIP() << "the timer library was loaded in this process before the plug-in list was set (CTest runs "
+                        "each test alone)";
+    ASSERT_NE(CurrentNativeSoundsPlayer(), nullptr) << "the chosen output opens at start-up";
+    const fs::path wave = m_folder / "out" / "Repeat.wav";
+    fs::create_directories(wave.parent_path());
+    script.savePath = wave.string();
+    Choose(app, kCmdSaveAsWave);
+    EXPECT_FALSE(app.Playback()->IsPlaying());
+    EXPECT_EQ(app.Playback()->WaveWriter(), nullptr) << "the recording ended with playback";
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open(wave.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.samplerate, 44100);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::vector<double> frames(static_cast<std::size_t>(info.frames) * 2);
+    EXPECT_EQ(sf_readf_double(file, frames.data(), info.frames), info.frames);
+    sf_close(file);
+    test::TWave sound{2, info.samplerate, 16, {}};
+    for (std::size_t i = 0; i < frames.size(); i += 2)
+        sound.mono.push_back(frames[i]);
+    const double seconds = static_cast<double>(info.frames) / 44100.0;
+    std::cout << "Repeat.diz recorded through the sine instrument: " << seconds << " s\n";
+    // Six seconds of music, and what played while the progress dialog saw playback stop.
+    EXPECT_GT(seconds, 5.5);
+    EXPECT_LT(seconds, 8.0);
+    test::ExpectEachNoteDominates(sound, {0, 1000, 2000, 3000, 5000}, test::CRepeatScore::PlayedKeys());
+    app.ExitInstance();
+    EXPECT_EQ(CurrentNativeSoundsPlayer(), nullptr) << "the player goes with the program";
 }
 
 // Save and Open MusicXML with a registered open command that quotes the program's path and holds "%1": the
