@@ -4,9 +4,12 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -192,6 +195,37 @@ TEST_F(CNativeSoundsPlayerTest, TheTimerLibraryOpensThePlayerAsTheVstDeviceAndFe
         EXPECT_EQ(CurrentNativeSoundsPlayer()->Engine().QueuedEntries(), 2) << "one message and its time";
     }
     EXPECT_EQ(CurrentNativeSoundsPlayer(), nullptr) << "the library closed its device when it was freed";
+}
+
+// A third-party instrument: Debian's Kars (dpf-plugins-vst) starts in our host and a note played to it renders
+// audible sound in the engine's output; the note's release fades it again.
+TEST_F(CNativeSoundsPlayerTest, ADebianInstrumentSoundsANoteThroughTheHost) {
+    const std::string kars = "/usr/lib/vst/Kars-vst.so";
+    if (::access(kars.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "dpf-plugins-vst is not installed";
+    Use(kars + "\n");
+    void* handle = nullptr;
+    ASSERT_EQ(CustomMidiOutOpen(&handle, 0), 0u);
+    CPlayerEngine& engine = CurrentNativeSoundsPlayer()->Engine();
+    const auto loudest = [&engine](int blocks) {
+        float peak = 0.0f;
+        for (int block = 0; block < blocks; ++block) {
+            engine.RenderBlock(882, 1000);
+            for (std::size_t i = 0; i < 882; ++i)
+                peak = std::max({peak, std::abs(engine.Left()[i]), std::abs(engine.Right()[i])});
+        }
+        return peak;
+    };
+    EXPECT_EQ(loudest(5), 0.0f) << "silence before the note";
+    ASSERT_TRUE(CurrentNativeSoundsPlayer()->QueueShortMessage(0x7F3C90));  // note on, middle C, full velocity
+    const float sounding = loudest(10);
+    std::cout << "Kars, middle C: peak " << sounding << "\n";
+    EXPECT_GT(sounding, 0.01f);
+    EXPECT_TRUE(std::isfinite(sounding));
+    ASSERT_TRUE(CurrentNativeSoundsPlayer()->QueueShortMessage(0x003C80));  // note off
+    loudest(250);                                                           // five seconds of release
+    EXPECT_LT(loudest(5), sounding / 10) << "the note fades after its release";
+    EXPECT_EQ(CustomMidiOutClose(handle), 0u);
 }
 
 }  // namespace

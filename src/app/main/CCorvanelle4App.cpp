@@ -57,6 +57,7 @@
 #include "playback/CMidiPlayback.h"
 #include "playback/CNativeSoundsPlayer.h"
 #include "playback/CPcKeyboardInput.h"
+#include "playback/VstWindows.h"
 #include "properties/AppPropertyDeclarations.h"
 #include "properties/PropertyIds.h"
 #include "settings/FolderPaths.h"
@@ -205,6 +206,7 @@ void CCorvanelle4App::ExitInstance() {
     if (CNativeSoundsPlayer* player = CurrentNativeSoundsPlayer())
         CustomMidiOutClose(player);
     SetNativeSoundsSetup({});
+    SetVstWindowFactory(nullptr);
     m_documents.clear();
     m_frameCommands.reset();
     m_paletteWindows.reset();

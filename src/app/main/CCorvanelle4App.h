@@ -60,6 +60,7 @@ class CMainFrameCommands;
 class CPaletteWindows;
 class CMidiPlayback;
 class IEngineClock;
+class IVstWindowFactory;
 class IWaveOut;
 class CJukebox;
 class CJukeboxFloating;
@@ -271,11 +272,13 @@ public:
     // Shows the playback console for the document (opening it, or moving it there from another document).
     CMidiConsole* OpenPlaybackConsole(CCorvanelle4Doc& document);
     void ReassignAllInstruments() override;
-    void RunVstSetupDialog(int& /*playThroughVst*/) override {}
+    // Playback > VST Playback Setup: the plug-in list of the software-instrument player and the mod-wheel option.
+    void RunVstSetupDialog(int& modWheelForVelocity) override;
     void RecalcAllScores() override;
-    bool HasPluginHost() const override { return false; }
-    bool IsPluginEditorOpen() const override { return false; }
-    void SetPluginEditorOpen(bool /*open*/) override {}
+    // The instrument's editor of the open software-instrument player.
+    bool HasPluginHost() const override;
+    bool IsPluginEditorOpen() const override;
+    void SetPluginEditorOpen(bool open) override;
     // Options > Instrument Settings...: the instrument settings dialog over the device manager's output ports.
     void RunInstrumentSettings() override;
     // That dialog as the device manager (and the playback console's "Set Instrument ...") runs it.
@@ -460,6 +463,8 @@ private:
     // clock, handed to the player when the timer library opens its device; the player is closed before they go.
     std::unique_ptr<IWaveOut> m_waveOut;
     std::unique_ptr<IEngineClock> m_engineClock;
+    // Makes the player's editor and parameter windows, owned by the main window.
+    std::unique_ptr<IVstWindowFactory> m_vstWindows;
     // The mini console's buttons on the active score document (CCorvanelle4AppPlayback.cpp).
     class CDocumentTransport;
     std::shared_ptr<CDocumentTransport> m_transport;  // shared: its deleter is made where the class is complete

@@ -3,11 +3,14 @@
 // handled on the user-interface thread, passes what playback tells the views to the playing document's views,
 // and offers Play/Pause and Stop for the active document.
 
+#include <QFileDialog>
 #include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "app/main/AllDocuments.h"
 #include "app/main/CCorvanelle4App.h"
@@ -19,6 +22,8 @@
 #include "app/ui/CInstrumentSettingsDialogCustom.h"
 #include "app/ui/CMidiConsole.h"
 #include "app/ui/CMidiDeviceDialog.h"
+#include "app/ui/CNativePlaybackSetupDialog.h"
+#include "app/ui/CVstWindowFactory.h"
 #include "app/ui/IDialogScript.h"
 #include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
@@ -40,6 +45,7 @@ namespace fs = std::filesystem;
 
 // "Use Mod Wheel Controller for Velocity" of the device dialog.
 constexpr std::int32_t kSettingModWheelForVelocity = 1825;
+constexpr int kEditorIdleMs = 50;
 
 namespace {
 // The library folder of an installed program, else the one the build put the engine in.
@@ -185,6 +191,40 @@ bool CCorvanelle4App::RunMidiDeviceDialog() {
     if (library.IsLoaded())
         library.EnableSound(devices->OutputMask());
     return true;
+}
+
+void CCorvanelle4App::RunVstSetupDialog(int& modWheelForVelocity) {
+    CNativePlaybackSetupDialog::TServices services;
+    services.readList = [this] { return GetSettingString(kSettingVstPluginList); };
+    services.storeList = [this](const std::string& list) { SetSettingString(kSettingVstPluginList, list); };
+    services.choosePlugin = [this]() -> std::optional<std::string> {
+        if (IDialogScript* script = m_boxes.Script())
+            return script->OpenFileName();
+        const QString name = QFileDialog::getOpenFileName(m_mainFrame.get(), QString(), QString(),
+                                                          QStringLiteral("VST plugins (*.so);;All Files (*)"));
+        return name.isEmpty() ? std::nullopt : std::optional<std::string>(name.toStdString());
+    };
+    CNativePlaybackSetupDialog dialog(std::move(services), m_mainFrame.get());
+    dialog.SetOption(modWheelForVelocity);
+    if (IDialogScript* script = m_boxes.Script())
+        script->VstSetupDialog(dialog);
+    else
+        dialog.exec();
+    modWheelForVelocity = dialog.Option();
+}
+
+bool CCorvanelle4App::HasPluginHost() const {
+    return CurrentNativeSoundsPlayer() != nullptr;
+}
+
+bool CCorvanelle4App::IsPluginEditorOpen() const {
+    const CNativeSoundsPlayer* player = CurrentNativeSoundsPlayer();
+    return player && player->IsEditorVisible(0);
+}
+
+void CCorvanelle4App::SetPluginEditorOpen(bool open) {
+    if (CNativeSoundsPlayer* player = CurrentNativeSoundsPlayer())
+        open ? player->ShowEditor(0) : player->HideEditor(0);
 }
 
 void CCorvanelle4App::ApplyEchoSetting() {

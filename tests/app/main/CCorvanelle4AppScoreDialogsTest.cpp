@@ -19,6 +19,7 @@
 #include "app/shell/ZoomArithmetic.h"
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZFrame.h"
+#include "app/ui/CNativePlaybackSetupDialog.h"
 #include "app/ui/CSelectAutoDrumPtrn.h"
 #include "app/ui/IDialogScript.h"
 #include "base/CDizReadStream.h"
@@ -104,18 +105,24 @@ public:
         filterIndex = 1;
         return savePath;
     }
-    std::optional<std::string> OpenFileName() override { return std::nullopt; }
+    std::optional<std::string> OpenFileName() override { return openPath; }
     bool NewDocumentDialog() override { return false; }
     std::vector<std::string> OpenFileNames() override { return imageFiles; }
     int ScoreDialog(CDialog& dialog) override {
         ++dialogs;
         return fill ? fill(dialog) : 2;
     }
+    void VstSetupDialog(QDialog& dialog) override {
+        if (vstSetup)
+            vstSetup(dynamic_cast<CNativePlaybackSetupDialog&>(dialog));
+    }
 
     // Sets the dialog's controls and answers 1 for OK; none: Cancel.
     std::function<int(CDialog&)> fill;
     int dialogs = 0;
     std::optional<std::string> savePath;  // none: Save As is cancelled
+    std::optional<std::string> openPath;  // none: the open-file dialog is cancelled
+    std::function<void(CNativePlaybackSetupDialog&)> vstSetup;
     std::vector<std::string> imageFiles;
 };
 
@@ -966,6 +973,32 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, SaveAsWaveRecordsWhatTheSoftwareInstrume
     test::ExpectEachNoteDominates(sound, {0, 1000, 2000, 3000, 5000}, test::CRepeatScore::PlayedKeys());
     app.ExitInstance();
     EXPECT_EQ(CurrentNativeSoundsPlayer(), nullptr) << "the player goes with the program";
+}
+
+// Playback > VST Playback Setup: a plug-in added and OK stores the list (property 1824) and the mod-wheel option
+// (property 1825), though no player is open to apply it to; Cancel stores the option alone.
+TEST_F(CCorvanelle4AppScoreDialogsTest, VstPlaybackSetupStoresThePluginListAndTheOption) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    script.openPath = std::string(CORV_TEST_PLUGINS) + "/sine.so";
+    script.vstSetup = [](CNativePlaybackSetupDialog& dialog) {
+        dialog.Button(CNativePlaybackSetupDialog::kAdd).click();
+        EXPECT_FALSE(dialog.Button(CNativePlaybackSetupDialog::kApply).isEnabled());
+        dialog.SetOption(1);
+        dialog.accept();
+    };
+    Choose(app, kCmdVstPlaybackSetup);
+    EXPECT_EQ(app.GetSettingString(kSettingVstPluginList), *script.openPath + "\n");
+    EXPECT_TRUE(app.GetSettingBool(0x721));
+    script.vstSetup = [](CNativePlaybackSetupDialog& dialog) {
+        dialog.Button(CNativePlaybackSetupDialog::kAdd).click();
+        dialog.SetOption(0);
+        dialog.reject();
+    };
+    Choose(app, kCmdVstPlaybackSetup);
+    EXPECT_EQ(app.GetSettingString(kSettingVstPluginList), *script.openPath + "\n") << "Cancel stores no list";
+    EXPECT_FALSE(app.GetSettingBool(0x721)) << "the option is stored whatever the dialog ends with";
+    app.ExitInstance();
 }
 
 // Save and Open MusicXML with a registered open command that quotes the program's path and holds "%1": the
