@@ -101,8 +101,8 @@ TEST_F(VstDialogsTest, TheSetupDialogsEditorButtonShowsAndHidesTheInstrumentsEdi
     EXPECT_TRUE(dialog.Button(E::kApply).isEnabled());
     EXPECT_FALSE(dialog.Button(E::kEditor).isEnabled());
     QTest::mouseClick(&dialog.Button(E::kApply), Qt::LeftButton);
-    EXPECT_EQ(m_list, PluginPath("sine-editor") + "\n" + PluginPath("sine") + "\n" + PluginPath("sine-one-output") +
-                          "\n");
+    EXPECT_EQ(m_list,
+              PluginPath("sine-editor") + "\n" + PluginPath("sine") + "\n" + PluginPath("sine-one-output") + "\n");
     EXPECT_EQ(player->Plugins().size(), 3u);
     EXPECT_FALSE(dialog.Button(E::kApply).isEnabled());
     EXPECT_FALSE(player->AreParametersVisible(0)) << "the re-opened player starts without windows";
