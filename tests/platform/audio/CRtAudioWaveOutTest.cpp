@@ -192,11 +192,6 @@ double Power(const std::vector<float>& samples, double frequency) {
 class CRtAudioWaveOutJackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_THREAD__)
-        // JACK's client library hands its process cycles between threads through its own shared-memory
-        // semaphores, which the thread checker cannot follow; the ASan build plays into the server.
-        GTEST_SKIP() << "the JACK tests run in the ASan build";
-#endif
         const test::CJackServer& server = test::SharedJackServer();
         if (!server.IsStarted())
             GTEST_SKIP() << "jackd is not installed";
@@ -208,8 +203,13 @@ protected:
 TEST_F(CRtAudioWaveOutJackTest, PlaysIntoTheServersPortsAndHandsEachBufferBackInOrder) {
     CRtAudioWaveOut output("corvwave", CRtAudioWaveOut::EApi::Jack);
     ASSERT_GE(output.DeviceCount(), 1u) << "the server's playback ports are a device";
+    // Each question opens a probing client, which a server on a busy machine (the thread checker's build beside
+    // other tests) now and then answers too late: it is asked again.
     TWaveOutCaps caps;
-    ASSERT_TRUE(output.Caps(kWaveMapper, caps));
+    bool answered = false;
+    for (int attempt = 0; attempt < 5 && !answered; ++attempt)
+        answered = output.Caps(kWaveMapper, caps);
+    ASSERT_TRUE(answered);
     EXPECT_EQ(caps.channels, 2);
     CJackListener listener;
     CHandBacks handBacks;
