@@ -260,8 +260,8 @@ public:
     void PostRecoverAutosave() override;
     bool ShowTaskWindowOnStart() override { return GetPrefBool(kPrefShowTaskWindow); }
 
-    // IFramePlayback (CCorvanelle4AppPlayback.cpp). The device, VST, instrument and jukebox dialogs and the task
-    // window are not built yet: they answer as if cancelled.
+    // IFramePlayback (CCorvanelle4AppPlayback.cpp): the playback window, the timer library, the device, VST and
+    // instrument dialogs, the jukebox and the task window.
     void EnsurePlaybackWindow() override;
     void StopPlayingOrRecording() override;
     bool IsTimerLibraryBound() const override;
