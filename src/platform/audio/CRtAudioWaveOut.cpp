@@ -26,6 +26,14 @@ RtAudio::Api LibraryApi(CRtAudioWaveOut::EApi api) {
 
 constexpr unsigned int kFramesPerCallback = 512;
 
+void FillCaps(const RtAudio::DeviceInfo& info, TWaveOutCaps* caps) {
+    if (!caps)
+        return;
+    *caps = TWaveOutCaps{};
+    std::strncpy(caps->name, info.name.c_str(), sizeof(caps->name) - 1);
+    caps->channels = static_cast<std::uint16_t>(std::min(info.outputChannels, 2u));
+}
+
 }  // namespace
 
 CRtAudioWaveOut::CRtAudioWaveOut(std::string clientName, EApi api) : m_clientName(std::move(clientName)), m_api(api) {}
@@ -34,7 +42,7 @@ CRtAudioWaveOut::~CRtAudioWaveOut() {
     CloseForDestruction();
 }
 
-int CRtAudioWaveOut::LibraryDevice(std::uint32_t device) const {
+int CRtAudioWaveOut::LibraryDevice(std::uint32_t device, TWaveOutCaps* caps) const {
     try {
         if (!m_audio) {
             m_audio = std::make_unique<RtAudio>(LibraryApi(m_api));
@@ -45,8 +53,13 @@ int CRtAudioWaveOut::LibraryDevice(std::uint32_t device) const {
             if (count == 0)
                 return -1;
             const unsigned int preferred = m_audio->getDefaultOutputDevice();
-            if (preferred < count && m_audio->getDeviceInfo(preferred).outputChannels > 0)
-                return static_cast<int>(preferred);
+            if (preferred < count) {
+                const RtAudio::DeviceInfo info = m_audio->getDeviceInfo(preferred);
+                if (info.probed && info.outputChannels > 0) {
+                    FillCaps(info, caps);
+                    return static_cast<int>(preferred);
+                }
+            }
             device = 0;
         }
         std::uint32_t seen = 0;
@@ -54,8 +67,10 @@ int CRtAudioWaveOut::LibraryDevice(std::uint32_t device) const {
             const RtAudio::DeviceInfo info = m_audio->getDeviceInfo(i);
             if (!info.probed || info.outputChannels == 0)
                 continue;
-            if (seen++ == device)
+            if (seen++ == device) {
+                FillCaps(info, caps);
                 return static_cast<int>(i);
+            }
         }
     } catch (...) {
         // A library that cannot even list its devices offers none.
@@ -71,18 +86,8 @@ std::uint32_t CRtAudioWaveOut::DeviceCount() const {
 }
 
 bool CRtAudioWaveOut::Caps(std::uint32_t device, TWaveOutCaps& caps) const {
-    const int index = LibraryDevice(device);
-    if (index < 0)
-        return false;
-    try {
-        const RtAudio::DeviceInfo info = m_audio->getDeviceInfo(static_cast<unsigned int>(index));
-        caps = TWaveOutCaps{};
-        std::strncpy(caps.name, info.name.c_str(), sizeof(caps.name) - 1);
-        caps.channels = static_cast<std::uint16_t>(std::min(info.outputChannels, 2u));
-        return true;
-    } catch (...) {
-        return false;
-    }
+    // The record comes from the same answer that found the device: each question to the library probes again.
+    return LibraryDevice(device, &caps) >= 0;
 }
 
 bool CRtAudioWaveOut::Open(std::uint32_t device, const TWaveFormat& format, TCallback callback) {

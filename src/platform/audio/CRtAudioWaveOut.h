@@ -34,8 +34,8 @@ protected:
 private:
     static int Render(void* output, void* input, unsigned int frames, double streamTime, unsigned int status,
                       void* self);
-    // The library's number of the `device`-th device that can play, or -1.
-    int LibraryDevice(std::uint32_t device) const;
+    // The library's number of the `device`-th device that can play, or -1; its capabilities into `caps`.
+    int LibraryDevice(std::uint32_t device, TWaveOutCaps* caps = nullptr) const;
 
     const std::string m_clientName;
     // Made on first use and kept: the library is asked only from the thread that opens and closes.

@@ -203,8 +203,8 @@ protected:
 TEST_F(CRtAudioWaveOutJackTest, PlaysIntoTheServersPortsAndHandsEachBufferBackInOrder) {
     CRtAudioWaveOut output("corvwave", CRtAudioWaveOut::EApi::Jack);
     ASSERT_GE(output.DeviceCount(), 1u) << "the server's playback ports are a device";
-    // Each question opens a probing client, which a server on a busy machine (the thread checker's build beside
-    // other tests) now and then answers too late: it is asked again.
+    // Each question opens a probing client, which a server on a busy machine now and then answers too late: it is
+    // asked again.
     TWaveOutCaps caps;
     bool answered = false;
     for (int attempt = 0; attempt < 5 && !answered; ++attempt)
