@@ -14,45 +14,27 @@
 #include <vector>
 
 #include "playback/CNativeSoundsPlayer.h"
-#include "playback/CNullWaveOut.h"
 #include "playback/CTimerLibrary.h"
 #include "playback/MidiDeviceSelection.h"
+#include "playback/PlayerRig.h"
 #include "playback/VirtualPlayer.h"
 
 namespace corv {
 namespace {
 
-std::string PluginPath(const std::string& name) {
-    return std::string(CORV_TEST_PLUGINS) + "/" + name + ".so";
-}
-
-class CManualClock : public IEngineClock {
-public:
-    std::uint32_t NowMs() const override { return 1000; }
-};
+using test::TestPluginPath;
 
 // The device set-up with a plug-in list the test chooses.
 class CNativeSoundsPlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override { Use(""); }
-    void TearDown() override {
-        if (CNativeSoundsPlayer* player = CurrentNativeSoundsPlayer())
-            CustomMidiOutClose(player);
-        SetNativeSoundsSetup({});
-    }
-    void Use(const std::string& list) {
-        m_list = list;
-        SetNativeSoundsSetup({[this] { return m_list; }, &m_output, &m_clock, true});
-    }
+    void Use(const std::string& list) { m_rig.Use(list); }
 
 private:
-    std::string m_list;
-    CNullWaveOut m_output;
-    CManualClock m_clock;
+    test::CPlayerRig m_rig;
 };
 
 TEST_F(CNativeSoundsPlayerTest, TheDeviceIsListedOnlyForACompleteFirstLine) {
-    const std::string sine = PluginPath("sine");
+    const std::string sine = TestPluginPath("sine");
     struct TCase {
         std::string list;
         std::uint32_t devices;
@@ -63,9 +45,9 @@ TEST_F(CNativeSoundsPlayerTest, TheDeviceIsListedOnlyForACompleteFirstLine) {
         {sine, 0, 68},  // no line feed: no line
         {"\n" + sine + "\n", 0, 68},
         {sine + "\n", 1, 0},
-        {sine + "\n" + PluginPath("sine-one-output") + "\n", 1, 0},
-        {sine + "\n" + PluginPath("sine-bad-magic") + "\n", 1, 68},
-        {PluginPath("sine-no-entry") + "\n", 1, 68},
+        {sine + "\n" + TestPluginPath("sine-one-output") + "\n", 1, 0},
+        {sine + "\n" + TestPluginPath("sine-bad-magic") + "\n", 1, 68},
+        {TestPluginPath("sine-no-entry") + "\n", 1, 68},
         {"sine.so\n", 1, 68},  // relative: never looked up
     };
     for (const TCase& c : cases) {
@@ -99,7 +81,7 @@ TEST_F(CNativeSoundsPlayerTest, TheCapabilitiesRecordNeedsItsOwnSize) {
 }
 
 TEST_F(CNativeSoundsPlayerTest, OneOpenAtATimeAndMessagesGoToTheQueue) {
-    Use(PluginPath("sine") + "\n");
+    Use(TestPluginPath("sine") + "\n");
     void* handle = nullptr;
     EXPECT_EQ(CustomMidiOutOpen(&handle, 1), 2u);
     EXPECT_EQ(CustomMidiOutOpen(nullptr, 0), 11u);
@@ -123,14 +105,14 @@ TEST_F(CNativeSoundsPlayerTest, OneOpenAtATimeAndMessagesGoToTheQueue) {
 }
 
 TEST_F(CNativeSoundsPlayerTest, ThePluginStartsInOrderAndHearsThePlayersAnswers) {
-    void* probe = ::dlopen(PluginPath("sine").c_str(), RTLD_NOW);
+    void* probe = ::dlopen(TestPluginPath("sine").c_str(), RTLD_NOW);
     ASSERT_NE(probe, nullptr);
     const auto log = reinterpret_cast<const char* (*)()>(::dlsym(probe, "SineLog"));
     using TAsk = vst::TIntPtr (*)(std::int32_t, std::int32_t, vst::TIntPtr, void*, float);
     const auto ask = reinterpret_cast<TAsk>(::dlsym(probe, "SineAskHost"));
     ASSERT_TRUE(log && ask);
 
-    Use(PluginPath("sine") + "\n");
+    Use(TestPluginPath("sine") + "\n");
     void* handle = nullptr;
     ASSERT_EQ(CustomMidiOutOpen(&handle, 0), 0u);
     EXPECT_EQ(std::string(log()), "version 2400\nopen\nrate 44100\nblock 11025\nresume\nsuspend\nblock 4410\nresume\n");
@@ -158,10 +140,10 @@ TEST_F(CNativeSoundsPlayerTest, ThePluginStartsInOrderAndHearsThePlayersAnswers)
 }
 
 TEST_F(CNativeSoundsPlayerTest, OpenEditorsAreIdled) {
-    void* probe = ::dlopen(PluginPath("sine-editor").c_str(), RTLD_NOW);
+    void* probe = ::dlopen(TestPluginPath("sine-editor").c_str(), RTLD_NOW);
     ASSERT_NE(probe, nullptr);
     const auto log = reinterpret_cast<const char* (*)()>(::dlsym(probe, "SineLog"));
-    Use(PluginPath("sine-editor") + "\n");
+    Use(TestPluginPath("sine-editor") + "\n");
     void* handle = nullptr;
     ASSERT_EQ(CustomMidiOutOpen(&handle, 0), 0u);
     CNativeSoundsPlayer& player = *CurrentNativeSoundsPlayer();
@@ -179,7 +161,7 @@ TEST_F(CNativeSoundsPlayerTest, OpenEditorsAreIdled) {
 // port opens the player (its plug-ins start), a note sent to the port reaches the engine's queue, and freeing the
 // library closes the device again.
 TEST_F(CNativeSoundsPlayerTest, TheTimerLibraryOpensThePlayerAsTheVstDeviceAndFeedsIt) {
-    Use(PluginPath("sine") + "\n");
+    Use(TestPluginPath("sine") + "\n");
     {
         test::CVirtualPlayer engine;
         ASSERT_TRUE(engine.IsLoaded());

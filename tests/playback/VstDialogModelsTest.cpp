@@ -11,20 +11,13 @@
 
 #include "playback/CNativePlaybackSetupModel.h"
 #include "playback/CNativeSoundsPlayer.h"
-#include "playback/CNullWaveOut.h"
+#include "playback/PlayerRig.h"
 #include "playback/VstParameterRows.h"
 
 namespace corv {
 namespace {
 
-std::string PluginPath(const std::string& name) {
-    return std::string(CORV_TEST_PLUGINS) + "/" + name + ".so";
-}
-
-class CFixedClock : public IEngineClock {
-public:
-    std::uint32_t NowMs() const override { return 1000; }
-};
+using test::TestPluginPath;
 
 // A window that only remembers whether it is shown; the log says what the factory and the windows were asked.
 class CStandInWindow : public IVstWindow {
@@ -76,30 +69,22 @@ public:
     int refreshes = 0;
 };
 
-// A player over the plug-ins of `list`, opened as the device is.
+// A player over the plug-ins of a list, opened as the device is; the window factory and the set-up dialog are
+// forgotten after each test.
 class VstDialogModelsTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (CNativeSoundsPlayer* player = CurrentNativeSoundsPlayer())
-            CustomMidiOutClose(player);
-        SetNativeSoundsSetup({});
         SetVstWindowFactory(nullptr);
         SetOpenVstSetupDialog(nullptr);
     }
-    CNativeSoundsPlayer* OpenPlayer(const std::string& list) {
-        m_list = list;
-        SetNativeSoundsSetup({[this] { return m_list; }, &m_output, &m_clock, true});
-        void* handle = nullptr;
-        return CustomMidiOutOpen(&handle, 0) == 0 ? CurrentNativeSoundsPlayer() : nullptr;
-    }
+    CNativeSoundsPlayer* OpenPlayer(const std::string& list) { return m_rig.Open(list); }
 
-    std::string m_list;
-    CNullWaveOut m_output;
-    CFixedClock m_clock;
+    test::CPlayerRig m_rig;
 };
 
 TEST_F(VstDialogModelsTest, ButtonsFollowTheSelectionTheChangeAndThePlayer) {
-    const std::string a = PluginPath("sine"), b = PluginPath("sine-one-output"), last = PluginPath("sine-bypass");
+    const std::string a = TestPluginPath("sine"), b = TestPluginPath("sine-one-output"),
+                      last = TestPluginPath("sine-bypass");
     CNativeSoundsPlayer* player = OpenPlayer(a + "\n" + b + "\n" + last + "\n");
     ASSERT_NE(player, nullptr);
     struct TCase {
@@ -121,7 +106,7 @@ TEST_F(VstDialogModelsTest, ButtonsFollowTheSelectionTheChangeAndThePlayer) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        CNativePlaybackSetupModel model(m_list);
+        CNativePlaybackSetupModel model(m_rig.List());
         if (c.changed) {
             model.Select(1);
             model.Change(b);
@@ -169,13 +154,13 @@ TEST_F(VstDialogModelsTest, EditsMarkTheListChangedButAReorderAloneDoesNot) {
 
 // Apply stores the list and re-opens the open player on it, so the new chain plays at once.
 TEST_F(VstDialogModelsTest, ApplyRestartsTheOpenPlayerOnTheStoredList) {
-    CNativeSoundsPlayer* player = OpenPlayer(PluginPath("sine") + "\n");
+    CNativeSoundsPlayer* player = OpenPlayer(TestPluginPath("sine") + "\n");
     ASSERT_NE(player, nullptr);
     ASSERT_EQ(player->Plugins().size(), 1u);
-    CNativePlaybackSetupModel model(m_list);
-    model.Add(PluginPath("sine-one-output"));
-    model.Apply([this](const std::string& text) { m_list = text; }, player);
-    EXPECT_EQ(m_list, PluginPath("sine") + "\n" + PluginPath("sine-one-output") + "\n");
+    CNativePlaybackSetupModel model(m_rig.List());
+    model.Add(TestPluginPath("sine-one-output"));
+    model.Apply([this](const std::string& text) { m_rig.List() = text; }, player);
+    EXPECT_EQ(m_rig.List(), TestPluginPath("sine") + "\n" + TestPluginPath("sine-one-output") + "\n");
     EXPECT_EQ(CurrentNativeSoundsPlayer(), player) << "the same device, re-opened in place";
     EXPECT_EQ(player->Plugins().size(), 2u);
     EXPECT_TRUE(player->Engine().IsRunning());
@@ -242,7 +227,7 @@ TEST(VstParameterRowsTest, RowsFitTheHeightAndPagesMoveByTheRowsShown) {
 // and 1.0, after which the parameter has its value back.
 TEST(VstParameterRowsTest, LabelsComeFromTheIntegerRangeOrThePluginsOwnTexts) {
     CVstPlugin plugin;
-    ASSERT_TRUE(plugin.Load(PluginPath("sine")));
+    ASSERT_TRUE(plugin.Load(TestPluginPath("sine")));
     ASSERT_TRUE(plugin.Instantiate());
     CVstEffect& effect = plugin.Effect();
     effect.SetParameter(0, 0.25f);
@@ -267,7 +252,7 @@ TEST(VstParameterRowsTest, LabelsComeFromTheIntegerRangeOrThePluginsOwnTexts) {
 TEST_F(VstDialogModelsTest, TheEditorWindowIsMadeOnceAndClosingItRefreshesTheSetupDialog) {
     CStandInFactory factory;
     SetVstWindowFactory(&factory);
-    CNativeSoundsPlayer* player = OpenPlayer(PluginPath("sine-editor") + "\n" + PluginPath("sine") + "\n");
+    CNativeSoundsPlayer* player = OpenPlayer(TestPluginPath("sine-editor") + "\n" + TestPluginPath("sine") + "\n");
     ASSERT_NE(player, nullptr);
     EXPECT_FALSE(player->IsEditorVisible(0));
     ASSERT_TRUE(player->ShowEditor(0));
@@ -279,7 +264,7 @@ TEST_F(VstDialogModelsTest, TheEditorWindowIsMadeOnceAndClosingItRefreshesTheSet
     EXPECT_FALSE(player->HideEditor(1));
 
     CRefreshCounter setupDialog;
-    CNativePlaybackSetupModel model(m_list);
+    CNativePlaybackSetupModel model(m_rig.List());
     model.Select(0);
     EXPECT_EQ(model.Buttons(player).editorCaption, TVstSetupButtons::kStrHideEditor);
     ASSERT_TRUE(player->HideEditor(0));  // the close box hides it, then tells the player
@@ -305,14 +290,14 @@ TEST_F(VstDialogModelsTest, TheEditorWindowIsMadeOnceAndClosingItRefreshesTheSet
 // A plug-in automating a parameter from its open editor moves that parameter's row in its parameter dialog; one
 // without an open editor window moves nothing.
 TEST_F(VstDialogModelsTest, AutomationFromAnOpenEditorReachesTheParameterDialog) {
-    void* probe = ::dlopen(PluginPath("sine-editor").c_str(), RTLD_NOW);
+    void* probe = ::dlopen(TestPluginPath("sine-editor").c_str(), RTLD_NOW);
     ASSERT_NE(probe, nullptr);
     using TAsk = vst::TIntPtr (*)(std::int32_t, std::int32_t, vst::TIntPtr, void*, float);
     const auto ask = reinterpret_cast<TAsk>(::dlsym(probe, "SineAskHost"));
     ASSERT_NE(ask, nullptr);
     CStandInFactory factory;
     SetVstWindowFactory(&factory);
-    CNativeSoundsPlayer* player = OpenPlayer(PluginPath("sine-editor") + "\n");
+    CNativeSoundsPlayer* player = OpenPlayer(TestPluginPath("sine-editor") + "\n");
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(player->ShowParameters(0));
     EXPECT_EQ(ask(vst::kHostAutomate, 1, 0, nullptr, 0.75f), 1);

@@ -6,6 +6,8 @@
 
 #include <rtaudio/RtAudio.h>
 
+#include "platform/audio/RtAudioStreams.h"
+
 namespace corv {
 
 namespace {
@@ -119,16 +121,7 @@ bool CRtAudioWaveOut::Open(std::uint32_t device, const TWaveFormat& format, TCal
 }
 
 void CRtAudioWaveOut::StopDevice() {
-    if (!m_audio)
-        return;
-    try {
-        if (m_audio->isStreamRunning())
-            m_audio->abortStream();
-        if (m_audio->isStreamOpen())
-            m_audio->closeStream();
-    } catch (...) {
-        m_audio.reset();  // a library in a bad state is made afresh at the next open
-    }
+    CloseRtAudioStream(m_audio);
 }
 
 int CRtAudioWaveOut::Render(void* output, void*, unsigned int frames, double, unsigned int, void* self) {

@@ -20,50 +20,31 @@
 #include "app/ui/CVstEditorWnd.h"
 #include "app/ui/CVstWindowFactory.h"
 #include "playback/CNativeSoundsPlayer.h"
-#include "playback/CNullWaveOut.h"
+#include "playback/PlayerRig.h"
 #include "playback/VstParameterRows.h"
 
 namespace corv {
 namespace {
 
-std::string PluginPath(const std::string& name) {
-    return std::string(CORV_TEST_PLUGINS) + "/" + name + ".so";
-}
-
-class CFixedClock : public IEngineClock {
-public:
-    std::uint32_t NowMs() const override { return 1000; }
-};
+using test::TestPluginPath;
 
 class VstDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override { SetVstWindowFactory(&m_factory); }
-    void TearDown() override {
-        if (CNativeSoundsPlayer* player = CurrentNativeSoundsPlayer())
-            CustomMidiOutClose(player);
-        SetNativeSoundsSetup({});
-        SetVstWindowFactory(nullptr);
-    }
-    CNativeSoundsPlayer* OpenPlayer(const std::string& list) {
-        m_list = list;
-        SetNativeSoundsSetup({[this] { return m_list; }, &m_output, &m_clock, true});
-        void* handle = nullptr;
-        return CustomMidiOutOpen(&handle, 0) == 0 ? CurrentNativeSoundsPlayer() : nullptr;
-    }
+    void TearDown() override { SetVstWindowFactory(nullptr); }
+    CNativeSoundsPlayer* OpenPlayer(const std::string& list) { return m_rig.Open(list); }
     CNativePlaybackSetupDialog::TServices Services() {
-        return {[this] { return m_list; }, [this](const std::string& list) { m_list = list; },
+        return {[this] { return m_rig.List(); }, [this](const std::string& list) { m_rig.List() = list; },
                 [this]() -> std::optional<std::string> { return m_chosen; }};
     }
 
-    std::string m_list;
+    test::CPlayerRig m_rig;
     std::optional<std::string> m_chosen;
-    CNullWaveOut m_output;
-    CFixedClock m_clock;
     CVstWindowFactory m_factory;
 };
 
 TEST_F(VstDialogsTest, TheSetupDialogsEditorButtonShowsAndHidesTheInstrumentsEditor) {
-    CNativeSoundsPlayer* player = OpenPlayer(PluginPath("sine-editor") + "\n" + PluginPath("sine") + "\n");
+    CNativeSoundsPlayer* player = OpenPlayer(TestPluginPath("sine-editor") + "\n" + TestPluginPath("sine") + "\n");
     ASSERT_NE(player, nullptr);
     CNativePlaybackSetupDialog dialog(Services());
     using E = CNativePlaybackSetupDialog;
@@ -95,21 +76,21 @@ TEST_F(VstDialogsTest, TheSetupDialogsEditorButtonShowsAndHidesTheInstrumentsEdi
     EXPECT_EQ(dialog.Button(E::kParameters).text(), "Hide Parameters");
 
     // Add marks the list changed: the windows' buttons wait for Apply, which re-opens the player on the new list.
-    m_chosen = PluginPath("sine-one-output");
+    m_chosen = TestPluginPath("sine-one-output");
     QTest::mouseClick(&dialog.Button(E::kAdd), Qt::LeftButton);
     EXPECT_EQ(dialog.List().count(), 3);
     EXPECT_TRUE(dialog.Button(E::kApply).isEnabled());
     EXPECT_FALSE(dialog.Button(E::kEditor).isEnabled());
     QTest::mouseClick(&dialog.Button(E::kApply), Qt::LeftButton);
-    EXPECT_EQ(m_list,
-              PluginPath("sine-editor") + "\n" + PluginPath("sine") + "\n" + PluginPath("sine-one-output") + "\n");
+    EXPECT_EQ(m_rig.List(), TestPluginPath("sine-editor") + "\n" + TestPluginPath("sine") + "\n" +
+                                TestPluginPath("sine-one-output") + "\n");
     EXPECT_EQ(player->Plugins().size(), 3u);
     EXPECT_FALSE(dialog.Button(E::kApply).isEnabled());
     EXPECT_FALSE(player->AreParametersVisible(0)) << "the re-opened player starts without windows";
 }
 
 TEST_F(VstDialogsTest, WithoutAPlayerOkStoresTheList) {
-    m_list = "";
+    m_rig.List() = "";
     CNativePlaybackSetupDialog dialog(Services());
     using E = CNativePlaybackSetupDialog;
     dialog.SetOption(1);
@@ -118,12 +99,12 @@ TEST_F(VstDialogsTest, WithoutAPlayerOkStoresTheList) {
     EXPECT_FALSE(dialog.Button(E::kApply).isEnabled()) << "no player to apply to";
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(m_list, "/plugins/instrument.so\n");
+    EXPECT_EQ(m_rig.List(), "/plugins/instrument.so\n");
     EXPECT_EQ(dialog.Option(), 1);
 }
 
 TEST_F(VstDialogsTest, TheParameterDialogShowsARowPerParameterThatFits) {
-    CNativeSoundsPlayer* player = OpenPlayer(PluginPath("sine") + "\n");
+    CNativeSoundsPlayer* player = OpenPlayer(TestPluginPath("sine") + "\n");
     ASSERT_NE(player, nullptr);
     CVstPlugin& plugin = *player->Plugins()[0];
     plugin.Effect().SetParameter(0, 0.5f);
