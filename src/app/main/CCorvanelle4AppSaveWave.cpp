@@ -242,6 +242,9 @@ bool CCorvanelle4App::SaveActiveScoreAsWave() {
 }
 
 bool CCorvanelle4App::RecordActiveScoreAsWave(CCorvanelle4Doc& document, const std::string& target) {
+    // Play/Pause would pause a playback under way: the recording starts from a stop, so it holds the whole piece.
+    if (m_playback->IsPlaying())
+        m_playback->Stop();
     auto writer = std::make_shared<CWaveFileWriter>(target, m_playback.get());
     if (!m_playback->AttachWaveWriter(writer))
         return false;

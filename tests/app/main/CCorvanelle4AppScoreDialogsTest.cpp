@@ -929,7 +929,8 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, SaveAsWaveRendersTheScoreWithoutTouching
 // File > Save as .WAV while the software-instrument player is the chosen output (the sine instrument, chosen before
 // the program starts): the score is played and what the instrument plays is recorded, under the progress dialog,
 // into the chosen file until playback ends. libsndfile reads it as 44100 Hz 16-bit stereo, and the performance's
-// keys A B A B C are heard at their beats from the first sample on (the silence before the music is left out).
+// keys A B A B C are heard at their beats from the first sample on (the silence before the music is left out). The
+// score already plays when the command comes: the recording still holds the whole piece.
 TEST_F(CCorvanelle4AppScoreDialogsTest, SaveAsWaveRecordsWhatTheSoftwareInstrumentPlays) {
     {
         CIniSettingsStore store(CIniSettingsStore::DefaultPath());
@@ -949,6 +950,8 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, SaveAsWaveRecordsWhatTheSoftwareInstrume
     const fs::path wave = m_folder / "out" / "Repeat.wav";
     fs::create_directories(wave.parent_path());
     script.savePath = wave.string();
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Choose(app, kCmdSaveAsWave);
     EXPECT_FALSE(app.Playback()->IsPlaying());
     EXPECT_EQ(app.Playback()->WaveWriter(), nullptr) << "the recording ended with playback";
