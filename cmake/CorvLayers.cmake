@@ -23,7 +23,7 @@ corv_layer(corv_gdi_qt FOLDERS platform/gdi/qt LINKS corv_gdi
 corv_layer(corv_desktop FOLDERS platform/desktop LINKS corv_platform
            NOTE "libcups privately: the print server's printers, and the desktop's default application for a file type, started with an argument list")
 corv_layer(corv_audio FOLDERS platform/audio LINKS corv_platform
-           NOTE "RtAudio privately: short sounds to the sound card, read from WAVE files, and a capture sink for tests")
+           NOTE "RtAudio privately: short sounds to the sound card, read from WAVE files, the block-wise wave output of the software instruments, and a capture sink for tests")
 corv_layer(corv_base FOLDERS base LINKS corv_platform)
 corv_layer(corv_timer FOLDERS timer LINKS corv_platform
            NOTE "the timer engine: a shared library the program loads by path (FluidSynth, RtMidi, RtAudio privately), sharing only platform/TimerAbi.h")

@@ -12,7 +12,10 @@
 #include "playback/CMidiEventFeeder.h"
 #include "playback/CMidiPlayController.h"
 #include "playback/CMidiRecorder.h"
+#include "playback/CNativeSoundsPlayer.h"
 #include "playback/CTimerLibrary.h"
+#include "playback/CWaveDevice.h"
+#include "playback/CWaveFileWriter.h"
 #include "playback/PlayHints.h"
 #include "properties/IPropertiesOwner.h"
 
@@ -35,6 +38,7 @@ CMidiPlayback::CMidiPlayback(CTimerLibrary& library, IPropertiesOwner* settings)
 }
 
 CMidiPlayback::~CMidiPlayback() {
+    DetachWaveWriter();
     SetController(nullptr);
     m_controllers.clear();
     // The library stays loaded and its engine may still post; nothing may reach this object any more.
@@ -249,7 +253,32 @@ void CMidiPlayback::OnStopped() {
     m_library.StopTimer();
     m_library.AllNotesOff();
     m_playing = false;
+    DetachWaveWriter();
     NotifyListeners(kListenerStopped, 0);
+}
+
+bool CMidiPlayback::AttachWaveWriter(std::shared_ptr<CWaveFileWriter> writer) {
+    CNativeSoundsPlayer* player = CurrentNativeSoundsPlayer();
+    CVstOutWaveDevice* device = player ? player->Engine().Device() : nullptr;
+    if (!writer || !device || m_waveWriter)
+        return false;
+    if (!device->AttachWriter(writer.get()))
+        return false;
+    m_waveWriter = std::move(writer);
+    return true;
+}
+
+void CMidiPlayback::DetachWaveWriter() {
+    if (!m_waveWriter)
+        return;
+    m_waveWriter->Stop();
+    CNativeSoundsPlayer* player = CurrentNativeSoundsPlayer();
+    CVstOutWaveDevice* device = player ? player->Engine().Device() : nullptr;
+    // A device that still holds the writer after its lock could not be had keeps it alive here, so it never
+    // appends to a writer that is gone.
+    if (device && device->AttachedWriter() == m_waveWriter.get() && !device->AttachWriter(nullptr))
+        return;
+    m_waveWriter.reset();
 }
 
 void CMidiPlayback::SetController(CMidiPlayController* controller) {

@@ -25,6 +25,7 @@ class CMidiDeviceManager;
 class CMidiPlayController;
 class CMidiTrackEvent;
 class CTimerLibrary;
+class CWaveFileWriter;
 class IPlayViews;
 class IPropertiesOwner;
 
@@ -86,6 +87,14 @@ public:
     // Attaches the model's controller (stopping another) and plays it, as the document's Play command does.
     bool StartPlayback(CMidi& model, bool scrub) override;
 
+    // Recording what the software-instrument player plays into a WAVE file: attaches the writer to the player's
+    // wave output. False, attaching nothing, when no player is open or a recording is already attached. The
+    // recording ends when playback stops: the writer is detached (which stops it) and let go; whoever runs its
+    // Run keeps it alive until the file is finished.
+    bool AttachWaveWriter(std::shared_ptr<CWaveFileWriter> writer);
+    const std::shared_ptr<CWaveFileWriter>& WaveWriter() const { return m_waveWriter; }
+    void DetachWaveWriter();
+
     void AddListener(int id, TListener listener);
     void RemoveListener(int id);
     void GoToTime(std::int32_t tick);
@@ -130,6 +139,7 @@ private:
     bool m_playing = false;
     bool m_recording = false;
     std::vector<std::pair<int, TListener>> m_listeners;
+    std::shared_ptr<CWaveFileWriter> m_waveWriter;
 };
 
 }  // namespace corv

@@ -21,6 +21,8 @@ constexpr std::size_t kMaxHostString = 64;
 
 TNativeSoundsSetup g_setup;
 CNativeSoundsPlayer* g_player = nullptr;
+IVstWindowFactory* g_windowFactory = nullptr;
+CVstWndListener* g_setupDialog = nullptr;
 
 vst::TIntPtr CopyHostString(char* text, const char* value) {
     if (text) {
@@ -73,6 +75,8 @@ bool CNativeSoundsPlayer::Open() {
 }
 
 bool CNativeSoundsPlayer::Close() {
+    // The windows go first: an editor window closes its editor before the plug-in is closed.
+    CloseWindows();
     const bool stopped = m_engine.Stop();
     const bool shut = m_engine.Shutdown();
     const bool closed = CVstHost::Close();
@@ -102,8 +106,92 @@ bool CNativeSoundsPlayer::IdleEditors() {
     return open;
 }
 
-vst::TIntPtr CNativeSoundsPlayer::OnAutomate(std::int32_t, float) {
-    // The parameter dialogs that would follow the value are not open in this player.
+void CNativeSoundsPlayer::CloseWindows() {
+    m_editors.clear();
+    m_parameters.clear();
+}
+
+bool CNativeSoundsPlayer::ShowEditor(int index) {
+    if (const auto known = m_editors.find(index); known != m_editors.end()) {
+        known->second->Show();
+        return true;
+    }
+    if (index < 0 || index >= static_cast<int>(Plugins().size()) || !g_windowFactory)
+        return false;
+    std::unique_ptr<IVstWindow> window =
+        g_windowFactory->OpenEditor(Plugins()[static_cast<std::size_t>(index)]->Effect(), *this);
+    if (!window)
+        return false;
+    window->Show();
+    m_editors[index] = std::move(window);
+    return true;
+}
+
+bool CNativeSoundsPlayer::ShowParameters(int index) {
+    if (const auto known = m_parameters.find(index); known != m_parameters.end()) {
+        known->second->Show();
+        return true;
+    }
+    if (!g_windowFactory)
+        return false;
+    CVstPlugin* plugin = index >= 0 && index < static_cast<int>(Plugins().size())
+                             ? Plugins()[static_cast<std::size_t>(index)].get()
+                             : nullptr;
+    std::unique_ptr<IVstWindow> dialog = g_windowFactory->CreateParameters(plugin, *this);
+    if (!dialog)
+        return false;
+    dialog->Show();
+    m_parameters[index] = std::move(dialog);
+    return true;
+}
+
+bool CNativeSoundsPlayer::Hide(std::map<int, std::unique_ptr<IVstWindow>>& windows, int index) {
+    const auto window = windows.find(index);
+    if (window == windows.end())
+        return false;
+    window->second->Hide();
+    return true;
+}
+
+bool CNativeSoundsPlayer::IsVisible(const std::map<int, std::unique_ptr<IVstWindow>>& windows, int index) {
+    const auto window = windows.find(index);
+    return window != windows.end() && window->second->IsVisible();
+}
+
+bool CNativeSoundsPlayer::HideEditor(int index) {
+    return Hide(m_editors, index);
+}
+
+bool CNativeSoundsPlayer::IsEditorVisible(int index) const {
+    return IsVisible(m_editors, index);
+}
+
+bool CNativeSoundsPlayer::HideParameters(int index) {
+    return Hide(m_parameters, index);
+}
+
+bool CNativeSoundsPlayer::AreParametersVisible(int index) const {
+    return IsVisible(m_parameters, index);
+}
+
+void CNativeSoundsPlayer::OnVstWindowClosed() {
+    if (g_setupDialog)
+        g_setupDialog->OnVstWindowClosed();
+}
+
+vst::TIntPtr CNativeSoundsPlayer::OnAutomate(std::int32_t index, float value) {
+    // Only a plug-in whose editor is open in one of the player's windows moves a parameter dialog: the editor runs
+    // on the user-interface thread, where the dialog lives.
+    CVstEffect* calling = CurrentPlugin();
+    if (!calling || !calling->IsEditorOpen())
+        return 1;
+    for (const auto& [plugin, window] : m_editors) {
+        if (plugin >= static_cast<int>(Plugins().size()) ||
+            &Plugins()[static_cast<std::size_t>(plugin)]->Effect() != calling)
+            continue;
+        if (const auto dialog = m_parameters.find(plugin); dialog != m_parameters.end())
+            dialog->second->SetParameterValue(index, value);
+    }
     return 1;
 }
 
@@ -134,6 +222,22 @@ void SetNativeSoundsSetup(TNativeSoundsSetup setup) {
 
 CNativeSoundsPlayer* CurrentNativeSoundsPlayer() {
     return g_player;
+}
+
+void SetVstWindowFactory(IVstWindowFactory* factory) {
+    g_windowFactory = factory;
+}
+
+IVstWindowFactory* VstWindowFactory() {
+    return g_windowFactory;
+}
+
+void SetOpenVstSetupDialog(CVstWndListener* dialog) {
+    g_setupDialog = dialog;
+}
+
+CVstWndListener* OpenVstSetupDialog() {
+    return g_setupDialog;
 }
 
 std::uint32_t CustomMidiOutGetNumDevs() {

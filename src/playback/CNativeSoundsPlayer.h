@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +15,11 @@
 #include "platform/WaveOut.h"
 #include "playback/CPlayerEngine.h"
 #include "playback/CVstHost.h"
+#include "playback/VstWindows.h"
 
 namespace corv {
 
-class CNativeSoundsPlayer : public CVstHost {
+class CNativeSoundsPlayer : public CVstHost, public CVstWndListener {
 public:
     static constexpr vst::TIntPtr kSampleRate = 44100;
     static constexpr vst::TIntPtr kBlockSize = 4410;
@@ -39,6 +41,18 @@ public:
     bool IdleEditors();
     CPlayerEngine& Engine() { return m_engine; }
 
+    // The plug-in's own editor in a window, made on first use through the window factory and kept until Close;
+    // false for an index past the list, without a factory, or when the editor does not open.
+    bool ShowEditor(int index);
+    bool HideEditor(int index);
+    bool IsEditorVisible(int index) const;
+    // The same for the plug-in's parameter dialog.
+    bool ShowParameters(int index);
+    bool HideParameters(int index);
+    bool AreParametersVisible(int index) const;
+    // A window was closed by the user: the set-up dialog, when open, refreshes its buttons.
+    void OnVstWindowClosed() override;
+
     vst::TIntPtr OnAutomate(std::int32_t index, float value) override;
     vst::TIntPtr OnVersion() override { return 2400; }
     vst::TIntPtr OnPinConnected(std::int32_t, vst::TIntPtr) override { return 1; }
@@ -54,8 +68,15 @@ public:
     static std::vector<std::string> PluginLines(const std::string& text);
 
 private:
+    static bool IsVisible(const std::map<int, std::unique_ptr<IVstWindow>>& windows, int index);
+    static bool Hide(std::map<int, std::unique_ptr<IVstWindow>>& windows, int index);
+    void CloseWindows();
+
     std::function<std::string()> m_pluginList;
     CPlayerEngine m_engine;
+    // By plug-in index, from the first showing to Close.
+    std::map<int, std::unique_ptr<IVstWindow>> m_editors;
+    std::map<int, std::unique_ptr<IVstWindow>> m_parameters;
 };
 
 // The custom MIDI output device procedures through which the timer library reaches the player. The setup (the

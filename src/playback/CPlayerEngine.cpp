@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <system_error>
 
 #include "playback/CVstHost.h"
 #include "playback/CWaveDevice.h"
@@ -151,13 +152,10 @@ bool CPlayerEngine::Init(CVstHost& host, std::uint32_t sampleRate, std::uint32_t
         Shutdown();
         return false;
     }
-    {
-        std::lock_guard lock(m_threadLock);
-        m_stop = false;
-        m_busy = false;
-        m_signalled = false;
+    if (!m_renderThread.Start(*this)) {
+        Shutdown();
+        return false;
     }
-    m_thread = std::thread([this] { ThreadBody(); });
     return true;
 }
 
@@ -178,15 +176,7 @@ bool CPlayerEngine::Stop() {
 }
 
 bool CPlayerEngine::Shutdown() {
-    if (m_thread.joinable()) {
-        {
-            std::lock_guard lock(m_threadLock);
-            m_stop = true;
-            m_signalled = true;
-        }
-        m_signal.notify_all();
-        m_thread.join();
-    }
+    const bool threadStopped = m_renderThread.StopThread();
     bool closed = true;
     if (m_device) {
         for (int i = 0; i < 20 && m_device->QueuedBufferCount() > 0; ++i)
@@ -203,7 +193,7 @@ bool CPlayerEngine::Shutdown() {
     m_inputs.clear();
     m_outputs.clear();
     m_chain.clear();
-    return closed && stopped;
+    return threadStopped && closed && stopped;
 }
 
 bool CPlayerEngine::QueueMessage(std::uint32_t message) {
@@ -222,35 +212,81 @@ int CPlayerEngine::QueuedEntries() const {
 }
 
 bool CPlayerEngine::RequestBlock(std::uint32_t period, std::uint32_t time) {
+    return m_renderThread.Request(FramesFor(period), time);
+}
+
+void CPlayerEngine::WaitIdle() {
+    m_renderThread.WaitIdle();
+}
+
+CPlayerEngineThread::~CPlayerEngineThread() {
+    StopThread();
+}
+
+bool CPlayerEngineThread::Start(CPlayerEngine& engine) {
+    if (m_thread.joinable())
+        return false;
     {
-        std::unique_lock lock(m_threadLock);
-        if (m_busy || !m_thread.joinable())
+        std::lock_guard lock(m_lock);
+        m_engine = &engine;
+        m_stop = false;
+        m_busy = false;
+        m_signalled = false;
+    }
+    try {
+        m_thread = std::thread([this] { Body(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+bool CPlayerEngineThread::Request(std::uint32_t frames, std::uint32_t time) {
+    {
+        std::lock_guard lock(m_lock);
+        if (m_busy || !m_engine)
             return false;
         m_busy = true;
-        m_requestFrames = FramesFor(period);
-        m_requestTime = time;
+        m_frames = frames;
+        m_time = time;
         m_signalled = true;
     }
     m_signal.notify_one();
     return true;
 }
 
-void CPlayerEngine::WaitIdle() {
-    std::unique_lock lock(m_threadLock);
+void CPlayerEngineThread::WaitIdle() {
+    std::unique_lock lock(m_lock);
     m_signal.wait_for(lock, kLockWait, [this] { return !m_busy; });
 }
 
-void CPlayerEngine::ThreadBody() {
-    std::unique_lock lock(m_threadLock);
+bool CPlayerEngineThread::StopThread() {
+    if (!m_thread.joinable())
+        return true;
+    {
+        std::lock_guard lock(m_lock);
+        m_stop = true;
+        m_signalled = true;
+    }
+    m_signal.notify_all();
+    m_thread.join();
+    std::lock_guard lock(m_lock);
+    m_engine = nullptr;
+    return true;
+}
+
+void CPlayerEngineThread::Body() {
+    std::unique_lock lock(m_lock);
     for (;;) {
         m_signal.wait(lock, [this] { return m_signalled; });
         m_signalled = false;
         if (m_stop)
             break;
-        const std::uint32_t frames = m_requestFrames;
-        const std::uint32_t time = m_requestTime;
+        const std::uint32_t frames = m_frames;
+        const std::uint32_t time = m_time;
+        CPlayerEngine* engine = m_engine;
         lock.unlock();
-        RenderBlock(frames, time);
+        engine->RenderBlock(frames, time);
         lock.lock();
         m_busy = false;
         m_signal.notify_all();

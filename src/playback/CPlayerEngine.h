@@ -88,6 +88,37 @@ private:
     std::thread m_thread;
 };
 
+// The render thread: it waits for a block request, has the engine render it, and waits again. A request that
+// finds it still rendering the last one is dropped, so a late block never piles up behind another.
+class CPlayerEngineThread {
+public:
+    CPlayerEngineThread() = default;
+    ~CPlayerEngineThread();
+    CPlayerEngineThread(const CPlayerEngineThread&) = delete;
+    CPlayerEngineThread& operator=(const CPlayerEngineThread&) = delete;
+
+    bool Start(CPlayerEngine& engine);
+    // Asks for a block of `frames` frames at `time` ms; false while the thread is busy or not started.
+    bool Request(std::uint32_t frames, std::uint32_t time);
+    // Waits (a second at most) until the block asked for is rendered.
+    void WaitIdle();
+    // Ends the thread after the block it renders; true also when none runs.
+    bool StopThread();
+
+private:
+    void Body();
+
+    CPlayerEngine* m_engine = nullptr;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::condition_variable m_signal;
+    bool m_signalled = false;
+    bool m_stop = false;
+    bool m_busy = false;
+    std::uint32_t m_frames = 0;
+    std::uint32_t m_time = 0;
+};
+
 class CPlayerEngine {
 public:
     static constexpr int kQueueEntries = 2000;  // 1000 pairs of message and time
@@ -123,7 +154,6 @@ public:
     std::uint32_t FramesFor(std::uint32_t period) const { return period * m_sampleRate / 1000; }
 
 private:
-    void ThreadBody();
     void ProcessMember(CVstEffect& member, float** inputs, std::uint32_t frames,
                        const std::vector<vst::TMidiEvent>& events);
 
@@ -146,15 +176,7 @@ private:
     std::vector<float> m_silence;
     std::unique_ptr<CVstOutWaveDevice> m_device;
 
-    // The render thread and its pending request.
-    std::thread m_thread;
-    std::mutex m_threadLock;
-    std::condition_variable m_signal;
-    bool m_signalled = false;
-    bool m_stop = false;
-    bool m_busy = false;
-    std::uint32_t m_requestFrames = 0;
-    std::uint32_t m_requestTime = 0;
+    CPlayerEngineThread m_renderThread;
 };
 
 }  // namespace corv

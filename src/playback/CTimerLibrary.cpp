@@ -3,10 +3,12 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 
 #include "base/StringTable.h"
+#include "playback/CNativeSoundsPlayer.h"
 #include "playback/TimerWords.h"
 
 namespace corv {
@@ -134,19 +136,38 @@ constexpr std::array<const char*, kExportCount> kExportNames = {"InitializeDll",
                                                                 "MidiInGetDevCapsA"};
 
 constexpr std::uint32_t kMidiErrorBadDevice = 2;
+constexpr std::uint32_t kMidiErrorInvalidHandle = 5;
 
-// The program drives no custom output device of its own yet: the procedures answer that there is none.
+// The library numbers its custom devices; the software-instrument player ("VST plugins") is device 0, and its handle
+// is kept here from the open that made it to the close that ends it.
+std::atomic<void*> g_customHandle{nullptr};
+
 std::uint32_t CustomGetNumDevs() {
-    return 0;
+    return CustomMidiOutGetNumDevs();
 }
-std::uint32_t CustomGetDevCaps(std::uint32_t, TMidiOutCaps*, std::uint32_t) {
-    return kMidiErrorBadDevice;
+std::uint32_t CustomGetDevCaps(std::uint32_t device, TMidiOutCaps* caps, std::uint32_t size) {
+    return CustomMidiOutGetDevCapsA(device, caps, size);
 }
-std::uint32_t CustomOneDevice(std::uint32_t) {
-    return kMidiErrorBadDevice;
+std::uint32_t CustomOpen(std::uint32_t device) {
+    void* handle = nullptr;
+    const std::uint32_t result = CustomMidiOutOpen(&handle, device);
+    if (result == 0)
+        g_customHandle = handle;
+    return result;
 }
-std::uint32_t CustomShortMsg(std::uint32_t, std::uint32_t) {
-    return kMidiErrorBadDevice;
+std::uint32_t CustomClose(std::uint32_t device) {
+    if (device != 0)
+        return kMidiErrorInvalidHandle;
+    const std::uint32_t result = CustomMidiOutClose(g_customHandle.load());
+    if (result == 0)
+        g_customHandle = nullptr;
+    return result;
+}
+std::uint32_t CustomReset(std::uint32_t device) {
+    return device == 0 ? CustomMidiOutReset(g_customHandle.load()) : kMidiErrorInvalidHandle;
+}
+std::uint32_t CustomShortMsg(std::uint32_t device, std::uint32_t word) {
+    return device == 0 ? CustomMidiOutShortMsg(g_customHandle.load(), word) : kMidiErrorInvalidHandle;
 }
 
 std::string FormatOneString(std::string_view format, const std::string& value) {
@@ -250,9 +271,9 @@ std::uint32_t CTimerLibrary::RegisterCustomMidiOut(TTimerSink* sink) {
     const std::array<std::pair<EExport, void*>, 8> procedures = {{
         {kRegisterGetNumDevs, reinterpret_cast<void*>(&CustomGetNumDevs)},
         {kRegisterGetDevCaps, reinterpret_cast<void*>(&CustomGetDevCaps)},
-        {kRegisterOpen, reinterpret_cast<void*>(&CustomOneDevice)},
-        {kRegisterClose, reinterpret_cast<void*>(&CustomOneDevice)},
-        {kRegisterReset, reinterpret_cast<void*>(&CustomOneDevice)},
+        {kRegisterOpen, reinterpret_cast<void*>(&CustomOpen)},
+        {kRegisterClose, reinterpret_cast<void*>(&CustomClose)},
+        {kRegisterReset, reinterpret_cast<void*>(&CustomReset)},
         {kRegisterShortMsg, reinterpret_cast<void*>(&CustomShortMsg)},
         {kRegisterGetVolume, reinterpret_cast<void*>(&CustomMidiOutVolume)},
         {kRegisterSetVolume, reinterpret_cast<void*>(&CustomMidiOutVolume)},

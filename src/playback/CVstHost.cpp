@@ -191,8 +191,9 @@ bool CVstEffect::ProcessReplacing(float** inputs, float** outputs, std::int32_t 
     return true;
 }
 
-bool CVstEffect::GetParameterProperties(int index, void* record) {
-    return record && Call(vst::kEffGetParameterProperties, index, 0, record, 0.0f) == 1;
+bool CVstEffect::GetParameterProperties(int index, vst::TParameterProperties& record) {
+    record = vst::TParameterProperties{};
+    return Call(vst::kEffGetParameterProperties, index, 0, &record, 0.0f) == 1;
 }
 
 bool CVstEffect::EditGetRect(int& left, int& top, int& right, int& bottom) {

@@ -73,8 +73,8 @@ public:
     void SetParameter(int index, float value);
     float GetParameter(int index);
     bool ProcessReplacing(float** inputs, float** outputs, std::int32_t frames);
-    // The plug-in's own 32-byte parameter description into `record`; true only when the plug-in answers 1.
-    bool GetParameterProperties(int index, void* record);
+    // The plug-in's own description of a parameter into `record`; true only when the plug-in answers 1.
+    bool GetParameterProperties(int index, vst::TParameterProperties& record);
     // The editor's rectangle as left, top, right, bottom; false when the plug-in gives none.
     bool EditGetRect(int& left, int& top, int& right, int& bottom);
     // Opens the editor in the window; the window is remembered while the editor is open.

@@ -108,6 +108,30 @@ struct TRect {
     std::int16_t right = 0;
 };
 
+// A parameter's description (effGetParameterProperties), laid out as published: the plug-in fills the whole
+// record, so the host always hands it one of this size.
+constexpr std::int32_t kParameterUsesIntegerMinMax = 1 << 1;
+
+struct TParameterProperties {
+    float stepFloat = 0;
+    float smallStepFloat = 0;
+    float largeStepFloat = 0;
+    char label[64] = {};
+    std::int32_t flags = 0;
+    std::int32_t minInteger = 0;
+    std::int32_t maxInteger = 0;
+    std::int32_t stepInteger = 0;
+    std::int32_t largeStepInteger = 0;
+    char shortLabel[8] = {};
+    std::int16_t displayIndex = 0;
+    std::int16_t category = 0;
+    std::int16_t numParametersInCategory = 0;
+    std::int16_t reserved = 0;
+    char categoryLabel[24] = {};
+    char future[16] = {};
+};
+static_assert(sizeof(TParameterProperties) == 152);
+
 constexpr std::int32_t kMidiEventType = 1;
 
 struct TMidiEvent {

@@ -372,7 +372,7 @@ void DeclareAppProperties(IPropertiesOwner& app, const TAppDeclarationInputs& in
         app.AddString(id, true, inputs.documentsFolder);
     app.AddString(0x10d, true, inputs.documentsFolder + "Corvanelle Sample Files");
     app.AddBool(kSettingAskOverlay, true, true);
-    app.AddString(0x720, true, inputs.vstPluginPath);
+    app.AddString(kSettingVstPluginList, true, inputs.vstPluginPath);
     app.AddBool(0x721, true, false);
 }
 

@@ -20,6 +20,8 @@ constexpr TPropertyId kPrefZoomCalibration = 0x31;
 constexpr TPropertyId kPrefOverlayDefault = 0x49;
 // Application setting: ask about the overlay view mode when the user closes it.
 constexpr TPropertyId kSettingAskOverlay = 0x711;
+// The software-instrument player's plug-in paths, one a line, each ended by a line feed; the first is the instrument.
+constexpr TPropertyId kSettingVstPluginList = 0x720;
 // Application preference: show the paste options dialog before a paste at a barline.
 constexpr TPropertyId kPrefShowPasteDialog = 0x50;
 

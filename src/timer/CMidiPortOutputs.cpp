@@ -49,13 +49,18 @@ int DataBytesOf(std::uint32_t status) {
 
 CMidiPortOutputs::CMidiPortOutputs() = default;
 CMidiPortOutputs::~CMidiPortOutputs() {
+    CloseCustomDevices();
+}
+
+void CMidiPortOutputs::CloseCustomDevices() {
     for (TDevice& device : m_devices) {
         if (device.open && device.custom && m_custom.close)
-            m_custom.close(device.index);
+            device.open = m_custom.close(device.index) != kMidiErrorNone;
     }
 }
 
 void CMidiPortOutputs::Enumerate(const TCustomMidiOut& custom) {
+    CloseCustomDevices();
     m_custom = custom;
     m_devices.clear();
     for (RtMidi::Api api : AvailableApis()) {

@@ -34,6 +34,9 @@ public:
 
     // Lists the sequencer's outputs again and asks the custom procedures how many devices they drive.
     void Enumerate(const TCustomMidiOut& custom);
+    // Closes the program's own devices that are open (the library is about to be freed or to list them again), so
+    // none is left running with nobody to close it.
+    void CloseCustomDevices();
     std::uint32_t Count() const { return static_cast<std::uint32_t>(m_devices.size()); }
     // False for a device number outside the list.
     bool GetCaps(std::uint32_t device, TMidiOutCaps& caps) const;

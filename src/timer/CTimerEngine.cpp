@@ -32,6 +32,12 @@ std::int64_t MonotonicNow() {
 }
 }  // namespace
 
+// Set once the engine is gone at the process's exit: a program whose own exit handlers free the library after
+// that (its library binding is a static too) must not reach the destroyed engine.
+namespace {
+bool g_engineDestroyed = false;
+}  // namespace
+
 CTimerEngine& CTimerEngine::Get() {
     static CTimerEngine engine;
     return engine;
@@ -39,6 +45,7 @@ CTimerEngine& CTimerEngine::Get() {
 
 CTimerEngine::~CTimerEngine() {
     BeforeFree();
+    g_engineDestroyed = true;
 }
 
 std::int64_t CTimerEngine::Now() const {
@@ -55,6 +62,8 @@ std::uint32_t CTimerEngine::Initialize(TTimerSink* sink) {
 }
 
 void CTimerEngine::BeforeFree() {
+    if (g_engineDestroyed)
+        return;
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_recordBuffer = 0;
@@ -68,6 +77,7 @@ void CTimerEngine::BeforeFree() {
     m_running = false;
     m_sink = nullptr;
     m_synth.reset();
+    m_ports.CloseCustomDevices();
 }
 
 void CTimerEngine::EnsureThread() {

@@ -4,47 +4,37 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "playback/CNativeSoundsPlayer.h"
-#include "playback/CNullWaveOut.h"
+#include "playback/CTimerLibrary.h"
+#include "playback/MidiDeviceSelection.h"
+#include "playback/PlayerRig.h"
+#include "playback/VirtualPlayer.h"
 
 namespace corv {
 namespace {
 
-std::string PluginPath(const std::string& name) {
-    return std::string(CORV_TEST_PLUGINS) + "/" + name + ".so";
-}
-
-class CManualClock : public IEngineClock {
-public:
-    std::uint32_t NowMs() const override { return 1000; }
-};
+using test::TestPluginPath;
 
 // The device set-up with a plug-in list the test chooses.
 class CNativeSoundsPlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override { Use(""); }
-    void TearDown() override {
-        if (CNativeSoundsPlayer* player = CurrentNativeSoundsPlayer())
-            CustomMidiOutClose(player);
-        SetNativeSoundsSetup({});
-    }
-    void Use(const std::string& list) {
-        m_list = list;
-        SetNativeSoundsSetup({[this] { return m_list; }, &m_output, &m_clock, true});
-    }
+    void Use(const std::string& list) { m_rig.Use(list); }
 
 private:
-    std::string m_list;
-    CNullWaveOut m_output;
-    CManualClock m_clock;
+    test::CPlayerRig m_rig;
 };
 
 TEST_F(CNativeSoundsPlayerTest, TheDeviceIsListedOnlyForACompleteFirstLine) {
-    const std::string sine = PluginPath("sine");
+    const std::string sine = TestPluginPath("sine");
     struct TCase {
         std::string list;
         std::uint32_t devices;
@@ -55,9 +45,9 @@ TEST_F(CNativeSoundsPlayerTest, TheDeviceIsListedOnlyForACompleteFirstLine) {
         {sine, 0, 68},  // no line feed: no line
         {"\n" + sine + "\n", 0, 68},
         {sine + "\n", 1, 0},
-        {sine + "\n" + PluginPath("sine-one-output") + "\n", 1, 0},
-        {sine + "\n" + PluginPath("sine-bad-magic") + "\n", 1, 68},
-        {PluginPath("sine-no-entry") + "\n", 1, 68},
+        {sine + "\n" + TestPluginPath("sine-one-output") + "\n", 1, 0},
+        {sine + "\n" + TestPluginPath("sine-bad-magic") + "\n", 1, 68},
+        {TestPluginPath("sine-no-entry") + "\n", 1, 68},
         {"sine.so\n", 1, 68},  // relative: never looked up
     };
     for (const TCase& c : cases) {
@@ -91,7 +81,7 @@ TEST_F(CNativeSoundsPlayerTest, TheCapabilitiesRecordNeedsItsOwnSize) {
 }
 
 TEST_F(CNativeSoundsPlayerTest, OneOpenAtATimeAndMessagesGoToTheQueue) {
-    Use(PluginPath("sine") + "\n");
+    Use(TestPluginPath("sine") + "\n");
     void* handle = nullptr;
     EXPECT_EQ(CustomMidiOutOpen(&handle, 1), 2u);
     EXPECT_EQ(CustomMidiOutOpen(nullptr, 0), 11u);
@@ -115,14 +105,14 @@ TEST_F(CNativeSoundsPlayerTest, OneOpenAtATimeAndMessagesGoToTheQueue) {
 }
 
 TEST_F(CNativeSoundsPlayerTest, ThePluginStartsInOrderAndHearsThePlayersAnswers) {
-    void* probe = ::dlopen(PluginPath("sine").c_str(), RTLD_NOW);
+    void* probe = ::dlopen(TestPluginPath("sine").c_str(), RTLD_NOW);
     ASSERT_NE(probe, nullptr);
     const auto log = reinterpret_cast<const char* (*)()>(::dlsym(probe, "SineLog"));
     using TAsk = vst::TIntPtr (*)(std::int32_t, std::int32_t, vst::TIntPtr, void*, float);
     const auto ask = reinterpret_cast<TAsk>(::dlsym(probe, "SineAskHost"));
     ASSERT_TRUE(log && ask);
 
-    Use(PluginPath("sine") + "\n");
+    Use(TestPluginPath("sine") + "\n");
     void* handle = nullptr;
     ASSERT_EQ(CustomMidiOutOpen(&handle, 0), 0u);
     EXPECT_EQ(std::string(log()), "version 2400\nopen\nrate 44100\nblock 11025\nresume\nsuspend\nblock 4410\nresume\n");
@@ -150,10 +140,10 @@ TEST_F(CNativeSoundsPlayerTest, ThePluginStartsInOrderAndHearsThePlayersAnswers)
 }
 
 TEST_F(CNativeSoundsPlayerTest, OpenEditorsAreIdled) {
-    void* probe = ::dlopen(PluginPath("sine-editor").c_str(), RTLD_NOW);
+    void* probe = ::dlopen(TestPluginPath("sine-editor").c_str(), RTLD_NOW);
     ASSERT_NE(probe, nullptr);
     const auto log = reinterpret_cast<const char* (*)()>(::dlsym(probe, "SineLog"));
-    Use(PluginPath("sine-editor") + "\n");
+    Use(TestPluginPath("sine-editor") + "\n");
     void* handle = nullptr;
     ASSERT_EQ(CustomMidiOutOpen(&handle, 0), 0u);
     CNativeSoundsPlayer& player = *CurrentNativeSoundsPlayer();
@@ -165,6 +155,59 @@ TEST_F(CNativeSoundsPlayerTest, OpenEditorsAreIdled) {
     EXPECT_NE(std::string(log()).find("edit open\nedit idle\nsuspend\nedit close\nclose\n"), std::string::npos)
         << log();
     ::dlclose(probe);
+}
+
+// Through the timer library on its virtual clock: the player is listed as the output "VST plugins", enabling that
+// port opens the player (its plug-ins start), a note sent to the port reaches the engine's queue, and freeing the
+// library closes the device again.
+TEST_F(CNativeSoundsPlayerTest, TheTimerLibraryOpensThePlayerAsTheVstDeviceAndFeedsIt) {
+    Use(TestPluginPath("sine") + "\n");
+    {
+        test::CVirtualPlayer engine;
+        ASSERT_TRUE(engine.IsLoaded());
+        const std::vector<std::string> outputs = ListMidiOutputNames(engine.Library());
+        const auto at = std::find(outputs.begin(), outputs.end(), "VST plugins");
+        ASSERT_NE(at, outputs.end());
+        const auto port = static_cast<std::uint32_t>(at - outputs.begin());
+        EXPECT_EQ(CurrentNativeSoundsPlayer(), nullptr) << "listing the device does not open it";
+        engine.Library().EnableSound(1u << port);
+        ASSERT_NE(CurrentNativeSoundsPlayer(), nullptr);
+        engine.Library().MidiMessage(port << 24 | 0x643C90u, static_cast<std::int32_t>(1u << port));
+        engine.Advance(1);
+        EXPECT_EQ(CurrentNativeSoundsPlayer()->Engine().QueuedEntries(), 2) << "one message and its time";
+    }
+    EXPECT_EQ(CurrentNativeSoundsPlayer(), nullptr) << "the library closed its device when it was freed";
+}
+
+// A third-party instrument: Debian's Kars (dpf-plugins-vst) starts in our host and a note played to it renders
+// audible sound in the engine's output; the note's release fades it again.
+TEST_F(CNativeSoundsPlayerTest, ADebianInstrumentSoundsANoteThroughTheHost) {
+    const std::string kars = "/usr/lib/vst/Kars-vst.so";
+    if (::access(kars.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "dpf-plugins-vst is not installed";
+    Use(kars + "\n");
+    void* handle = nullptr;
+    ASSERT_EQ(CustomMidiOutOpen(&handle, 0), 0u);
+    CPlayerEngine& engine = CurrentNativeSoundsPlayer()->Engine();
+    const auto loudest = [&engine](int blocks) {
+        float peak = 0.0f;
+        for (int block = 0; block < blocks; ++block) {
+            engine.RenderBlock(882, 1000);
+            for (std::size_t i = 0; i < 882; ++i)
+                peak = std::max({peak, std::abs(engine.Left()[i]), std::abs(engine.Right()[i])});
+        }
+        return peak;
+    };
+    EXPECT_EQ(loudest(5), 0.0f) << "silence before the note";
+    ASSERT_TRUE(CurrentNativeSoundsPlayer()->QueueShortMessage(0x7F3C90));  // note on, middle C, full velocity
+    const float sounding = loudest(10);
+    std::cout << "Kars, middle C: peak " << sounding << "\n";
+    EXPECT_GT(sounding, 0.01f);
+    EXPECT_TRUE(std::isfinite(sounding));
+    ASSERT_TRUE(CurrentNativeSoundsPlayer()->QueueShortMessage(0x003C80));  // note off
+    loudest(250);                                                           // five seconds of release
+    EXPECT_LT(loudest(5), sounding / 10) << "the note fades after its release";
+    EXPECT_EQ(CustomMidiOutClose(handle), 0u);
 }
 
 }  // namespace

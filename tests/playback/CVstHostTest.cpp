@@ -234,7 +234,7 @@ TEST(CVstHostTest, AnEditorOpensInAWindowAndClosesWithTheEffect) {
     EXPECT_FALSE(plain.Effect().EditGetRect(left, top, right, bottom));
     EXPECT_FALSE(plain.Effect().EditOpen(&window));
     EXPECT_FALSE(plain.Effect().EditClose());
-    char record[32] = {};
+    vst::TParameterProperties record;
     EXPECT_FALSE(plain.Effect().GetParameterProperties(0, record));
 }
 

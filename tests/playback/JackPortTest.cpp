@@ -6,8 +6,6 @@
 #include <rtmidi/RtMidi.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -26,10 +24,11 @@
 #include "playback/CMidiPlayback.h"
 #include "playback/CMidiRecorder.h"
 #include "playback/CTimerLibrary.h"
-#include "playback/JackServer.h"
+#include "playback/JackInputs.h"
 #include "playback/MidiDeviceSelection.h"
 #include "playback/VirtualPlayer.h"
 #include "properties/CIniSettingsStore.h"
+#include "support/JackServer.h"
 #include "support/TempFolder.h"
 
 namespace corv {

@@ -55,7 +55,9 @@
 #include "platform/desktop/LocalPrinters.h"
 #include "platform/gdi/qt/QtGuiRuntime.h"
 #include "playback/CMidiPlayback.h"
+#include "playback/CNativeSoundsPlayer.h"
 #include "playback/CPcKeyboardInput.h"
+#include "playback/VstWindows.h"
 #include "properties/AppPropertyDeclarations.h"
 #include "properties/PropertyIds.h"
 #include "settings/FolderPaths.h"
@@ -199,6 +201,12 @@ void CCorvanelle4App::ExitInstance() {
     for (const auto& entry : m_documents)
         ForgetPlayback(*entry->document);
     m_playback.reset();
+    // The timer library outlives the application; the player it opened plays to this application's wave output,
+    // so it is closed before the output goes.
+    if (CNativeSoundsPlayer* player = CurrentNativeSoundsPlayer())
+        CustomMidiOutClose(player);
+    SetNativeSoundsSetup({});
+    SetVstWindowFactory(nullptr);
     m_documents.clear();
     m_frameCommands.reset();
     m_paletteWindows.reset();

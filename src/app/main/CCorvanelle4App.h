@@ -59,6 +59,9 @@ class CMainFrame;
 class CMainFrameCommands;
 class CPaletteWindows;
 class CMidiPlayback;
+class IEngineClock;
+class IVstWindowFactory;
+class IWaveOut;
 class CJukebox;
 class CJukeboxFloating;
 class CScrollZoomView;
@@ -258,8 +261,8 @@ public:
     void PostRecoverAutosave() override;
     bool ShowTaskWindowOnStart() override { return GetPrefBool(kPrefShowTaskWindow); }
 
-    // IFramePlayback (CCorvanelle4AppPlayback.cpp). The device, VST, instrument and jukebox dialogs and the task
-    // window are not built yet: they answer as if cancelled.
+    // IFramePlayback (CCorvanelle4AppPlayback.cpp): the playback window, the timer library, the device, VST and
+    // instrument dialogs, the jukebox and the task window.
     void EnsurePlaybackWindow() override;
     void StopPlayingOrRecording() override;
     bool IsTimerLibraryBound() const override;
@@ -270,11 +273,13 @@ public:
     // Shows the playback console for the document (opening it, or moving it there from another document).
     CMidiConsole* OpenPlaybackConsole(CCorvanelle4Doc& document);
     void ReassignAllInstruments() override;
-    void RunVstSetupDialog(int& /*playThroughVst*/) override {}
+    // Playback > VST Playback Setup: the plug-in list of the software-instrument player and the mod-wheel option.
+    void RunVstSetupDialog(int& modWheelForVelocity) override;
     void RecalcAllScores() override;
-    bool HasPluginHost() const override { return false; }
-    bool IsPluginEditorOpen() const override { return false; }
-    void SetPluginEditorOpen(bool /*open*/) override {}
+    // The instrument's editor of the open software-instrument player.
+    bool HasPluginHost() const override;
+    bool IsPluginEditorOpen() const override;
+    void SetPluginEditorOpen(bool open) override;
     // Options > Instrument Settings...: the instrument settings dialog over the device manager's output ports.
     void RunInstrumentSettings() override;
     // That dialog as the device manager (and the playback console's "Set Instrument ...") runs it.
@@ -349,6 +354,10 @@ private:
     // File > Save as .WAV (CCorvanelle4AppSaveWave.cpp).
     void SetUpScoreViewCommands();
     bool SaveActiveScoreAsWave();
+    // Save as WAV while the software-instrument player plays: what it plays of the document is recorded.
+    bool RecordActiveScoreAsWave(CCorvanelle4Doc& document, const std::string& target);
+    // The WAVE file Save as WAV writes, asked of the user; none when cancelled.
+    std::optional<std::string> AskWaveFileName(const CCorvanelle4Doc& document);
     // File > Save as PDF of the active score window (CCorvanelle4AppScorePdf.cpp).
     void SetUpScorePdfCommand();
     bool SaveActiveScoreAsPdf();
@@ -451,6 +460,12 @@ private:
     class CPlayingDocumentViews;
     std::shared_ptr<CPlayingDocumentViews> m_playViews;
     std::unique_ptr<CMidiPlayback> m_playback;
+    // The software-instrument player's wave output (the sound card when there is one, else the null output) and
+    // clock, handed to the player when the timer library opens its device; the player is closed before they go.
+    std::unique_ptr<IWaveOut> m_waveOut;
+    std::unique_ptr<IEngineClock> m_engineClock;
+    // Makes the player's editor and parameter windows, owned by the main window.
+    std::unique_ptr<IVstWindowFactory> m_vstWindows;
     // The mini console's buttons on the active score document (CCorvanelle4AppPlayback.cpp).
     class CDocumentTransport;
     std::shared_ptr<CDocumentTransport> m_transport;  // shared: its deleter is made where the class is complete

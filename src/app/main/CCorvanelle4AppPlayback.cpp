@@ -3,10 +3,14 @@
 // handled on the user-interface thread, passes what playback tells the views to the playing document's views,
 // and offers Play/Pause and Stop for the active document.
 
+#include <QFileDialog>
 #include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 
 #include <filesystem>
+#include <mutex>
+#include <optional>
 
 #include "app/main/AllDocuments.h"
 #include "app/main/CCorvanelle4App.h"
@@ -18,15 +22,21 @@
 #include "app/ui/CInstrumentSettingsDialogCustom.h"
 #include "app/ui/CMidiConsole.h"
 #include "app/ui/CMidiDeviceDialog.h"
+#include "app/ui/CNativePlaybackSetupDialog.h"
+#include "app/ui/CVstWindowFactory.h"
 #include "app/ui/IDialogScript.h"
 #include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
+#include "platform/audio/CRtAudioWaveOut.h"
 #include "playback/CMidiDeviceManager.h"
 #include "playback/CMidiPlayController.h"
 #include "playback/CMidiPlayback.h"
+#include "playback/CNativeSoundsPlayer.h"
+#include "playback/CNullWaveOut.h"
 #include "playback/CTimerLibrary.h"
 #include "playback/MidiDeviceSelection.h"
 #include "playback/PlayHints.h"
+#include "properties/PropertyIds.h"
 #include "settings/FolderPaths.h"
 
 namespace corv {
@@ -35,6 +45,7 @@ namespace fs = std::filesystem;
 
 // "Use Mod Wheel Controller for Velocity" of the device dialog.
 constexpr std::int32_t kSettingModWheelForVelocity = 1825;
+constexpr int kEditorIdleMs = 50;
 
 namespace {
 // The library folder of an installed program, else the one the build put the engine in.
@@ -45,6 +56,36 @@ std::string ProgramLibraryFolder() {
         return installed.string();
     return CORV_TIMER_BUILD_FOLDER;
 }
+
+// The software instruments' wave output: the sound card when the system has one, else the null output, which
+// takes every buffer at once, so Save as WAV records without a sound card. The choice is made once, when the
+// player first asks, and the output is never switched while it may be open.
+class CSystemWaveOut : public IWaveOut {
+public:
+    std::uint32_t DeviceCount() const override { return Chosen().DeviceCount(); }
+    bool Caps(std::uint32_t device, TWaveOutCaps& caps) const override { return Chosen().Caps(device, caps); }
+    bool Open(std::uint32_t device, const TWaveFormat& format, TCallback callback) override {
+        return Chosen().Open(device, format, std::move(callback));
+    }
+    bool Close() override { return Chosen().Close(); }
+    bool Reset() override { return Chosen().Reset(); }
+    bool Write(TWaveHeader& header) override { return Chosen().Write(header); }
+    std::uint64_t PlayedBytes() const override { return Chosen().PlayedBytes(); }
+    bool IsOpen() const override { return Chosen().IsOpen(); }
+
+private:
+    IWaveOut& Chosen() const {
+        std::call_once(m_choice, [this] {
+            m_chosen = m_soundCard.DeviceCount() > 0 ? static_cast<IWaveOut*>(&m_soundCard) : &m_null;
+        });
+        return *m_chosen;
+    }
+
+    mutable CRtAudioWaveOut m_soundCard;
+    mutable CNullWaveOut m_null;
+    mutable std::once_flag m_choice;
+    mutable IWaveOut* m_chosen = nullptr;
+};
 }  // namespace
 
 // Playback's hints go to the views of the document whose MIDI model plays, through the document's update of all
@@ -80,6 +121,14 @@ private:
 void CCorvanelle4App::CreatePlayback() {
     if (!m_playViews)
         m_playViews = std::make_shared<CPlayingDocumentViews>(*this);
+    // The "VST plugins" output the timer library lists: the plug-ins of property 1824, played to the system's wave
+    // output. The library asks for its devices when it loads, so this comes first.
+    if (!m_waveOut) {
+        m_waveOut = std::make_unique<CSystemWaveOut>();
+        m_engineClock = std::make_unique<CSystemEngineClock>();
+    }
+    SetNativeSoundsSetup(
+        {[this] { return GetSettingString(kSettingVstPluginList); }, m_waveOut.get(), m_engineClock.get(), false});
     m_playback = std::make_unique<CMidiPlayback>(GetTimerLibrary(), this);
     m_playback->SetViews(m_playViews.get());
     // The engine posts from its own thread; the messages are handled where the windows live.
@@ -109,6 +158,9 @@ void CCorvanelle4App::OpenMidiDevices() {
     CTimerLibrary& library = m_playback->Library();
     devices->SetOutputMask(LoadMidiOutputDeviceSelection(*m_settings, ListMidiOutputNames(library)));
     devices->SetInputMask(LoadMidiInputDeviceSelection(*m_settings, ListMidiInputNames(library)));
+    // The chosen outputs open now, so the software-instrument player plays (and Save as WAV records) from the start.
+    if (library.IsLoaded())
+        library.EnableSound(devices->OutputMask());
 }
 
 bool CCorvanelle4App::RunMidiDeviceDialog() {
@@ -142,6 +194,40 @@ bool CCorvanelle4App::RunMidiDeviceDialog() {
     m_playback->StopEcho();
     m_playback->StartEchoIfEnabled();
     return true;
+}
+
+void CCorvanelle4App::RunVstSetupDialog(int& modWheelForVelocity) {
+    CNativePlaybackSetupDialog::TServices services;
+    services.readList = [this] { return GetSettingString(kSettingVstPluginList); };
+    services.storeList = [this](const std::string& list) { SetSettingString(kSettingVstPluginList, list); };
+    services.choosePlugin = [this]() -> std::optional<std::string> {
+        if (IDialogScript* script = m_boxes.Script())
+            return script->OpenFileName();
+        const QString name = QFileDialog::getOpenFileName(m_mainFrame.get(), QString(), QString(),
+                                                          QStringLiteral("VST plugins (*.so);;All Files (*)"));
+        return name.isEmpty() ? std::nullopt : std::optional<std::string>(name.toStdString());
+    };
+    CNativePlaybackSetupDialog dialog(std::move(services), m_mainFrame.get());
+    dialog.SetOption(modWheelForVelocity);
+    if (IDialogScript* script = m_boxes.Script())
+        script->VstSetupDialog(dialog);
+    else
+        dialog.exec();
+    modWheelForVelocity = dialog.Option();
+}
+
+bool CCorvanelle4App::HasPluginHost() const {
+    return CurrentNativeSoundsPlayer() != nullptr;
+}
+
+bool CCorvanelle4App::IsPluginEditorOpen() const {
+    const CNativeSoundsPlayer* player = CurrentNativeSoundsPlayer();
+    return player && player->IsEditorVisible(0);
+}
+
+void CCorvanelle4App::SetPluginEditorOpen(bool open) {
+    if (CNativeSoundsPlayer* player = CurrentNativeSoundsPlayer())
+        open ? player->ShowEditor(0) : player->HideEditor(0);
 }
 
 void CCorvanelle4App::ApplyEchoSetting() {

@@ -1,6 +1,8 @@
-// File > Save as .WAV: the score is written as a temporary MIDI file (kept out of the recent-file list) and the
-// MIDI-to-WAVE converter renders it beside the chosen file; the chosen file is replaced only when the render is
-// complete, so a failed render never costs the user a WAVE file they had.
+// File > Save as .WAV. While the software-instrument player is the MIDI output, the document is played and what
+// the plug-ins play is recorded into the chosen file, under the progress dialog, until playback stops. Otherwise
+// the score is written as a temporary MIDI file (kept out of the recent-file list) and the MIDI-to-WAVE converter
+// renders it beside the chosen file; the chosen file is replaced only when the render is complete, so a failed
+// render never costs the user a WAVE file they had.
 
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
@@ -10,9 +12,14 @@
 #include "app/shell/CMidiToWaveJob.h"
 #include "app/shell/CPaletteManager.h"
 #include "app/shell/CScoreViewKeys.h"
+#include "app/shell/CommandIds.h"
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CMessageBoxes.h"
 #include "app/ui/IDialogScript.h"
+#include "playback/CMidiPlayback.h"
+#include "playback/CNativeSoundsPlayer.h"
+#include "playback/CWaveFileWriter.h"
+#include "progress/CProgressTask.h"
 #include "settings/FolderPaths.h"
 #include "view/CCorvanelle4View.h"
 
@@ -41,6 +48,20 @@ std::string ConverterFolder() {
         return installed.string();
     return CORV_M2W_BUILD_FOLDER;
 }
+
+// A recording's progress shown by the progress task of the modal progress dialog.
+class CTaskRecordingProgress : public IRecordingProgress {
+public:
+    explicit CTaskRecordingProgress(CProgressTask& task) : m_task(task) {}
+    void SetText(const std::string& text) override { m_task.SetText(text); }
+    void PushStage(int count) override { m_task.PushStage(count); }
+    void PopStage() override { m_task.PopStage(); }
+    void SetStep(int step) override { m_task.SetStep(step); }
+    bool IsCancelled() const override { return m_task.IsCancelled(); }
+
+private:
+    CProgressTask& m_task;
+};
 
 }  // namespace
 
@@ -177,11 +198,8 @@ void CCorvanelle4App::SetUpScoreViewCommands() {
         [this](CCmdUI& state) { state.Enable(ActiveDocument() != nullptr && ActiveDocument()->IsScoreDocument()); });
 }
 
-bool CCorvanelle4App::SaveActiveScoreAsWave() {
-    CCorvanelle4Doc* document = ActiveDocument();
-    if (document == nullptr || !document->IsScoreDocument())
-        return false;
-    const std::string proposed = ProposedWaveName(document->GetPathName(), document->GetTitle());
+std::optional<std::string> CCorvanelle4App::AskWaveFileName(const CCorvanelle4Doc& document) {
+    const std::string proposed = ProposedWaveName(document.GetPathName(), document.GetTitle());
     std::optional<std::string> chosen;
     if (IDialogScript* script = m_boxes.Script()) {
         int filterIndex = 1;
@@ -193,17 +211,64 @@ bool CCorvanelle4App::SaveActiveScoreAsWave() {
             chosen = name.toStdString();
     }
     if (!chosen || chosen->empty())
-        return false;
+        return std::nullopt;
     fs::path target(*chosen);
     if (!target.has_extension())
         target += ".wav";
+    return target.string();
+}
+
+bool CCorvanelle4App::SaveActiveScoreAsWave() {
+    CCorvanelle4Doc* document = ActiveDocument();
+    if (document == nullptr || !document->IsScoreDocument())
+        return false;
+    // Recording needs the progress dialog's event loop to see playback stop, so a silent run converts instead.
+    const bool throughPlayer = m_playback && CurrentNativeSoundsPlayer() != nullptr && !CProgressTask::IsSilent();
+    // One recording at a time: while one is attached, the command does nothing.
+    if (throughPlayer && m_playback->WaveWriter())
+        return false;
+    const std::optional<std::string> target = AskWaveFileName(*document);
+    if (!target)
+        return false;
+    if (throughPlayer)
+        return RecordActiveScoreAsWave(*document, *target);
     const auto show = [this](const std::string& text, const std::string& caption, std::optional<EMessageIcon> icon) {
         m_boxes.Show(text, caption, icon.value_or(EMessageIcon::Information));
     };
     const std::string library = ConverterFolder();
-    return ReplaceWhenComplete(target.string(), [&](const std::string& path) {
+    return ReplaceWhenComplete(*target, [&](const std::string& path) {
         return SaveWaveByConverter(*document, RequestFlags(), path, library, show);
     });
+}
+
+bool CCorvanelle4App::RecordActiveScoreAsWave(CCorvanelle4Doc& document, const std::string& target) {
+    // Play/Pause would pause a playback under way: the recording starts from a stop, so it holds the whole piece.
+    if (m_playback->IsPlaying())
+        m_playback->Stop();
+    auto writer = std::make_shared<CWaveFileWriter>(target, m_playback.get());
+    if (!m_playback->AttachWaveWriter(writer))
+        return false;
+    // The document's own Play/Pause; the playback window ends the recording when playback stops.
+    if (ActiveDocument() == &document)
+        m_router.Route(kCmdPlaybackPlayPause);
+    // Nothing started (nothing to play): the recording ends at once, leaving a file without samples.
+    if (!m_playback->IsPlaying())
+        m_playback->DetachWaveWriter();
+    // The worker holds the writer, so the file is finished even when playback has let it go.
+    CProgressTask task(
+        [writer](CProgressTask& progress, void*) {
+            CTaskRecordingProgress report(progress);
+            return writer->Run(&report) ? 1 : 0;
+        },
+        nullptr, ProgressDisplay());
+    const bool recorded = task.Run() != 0 && !task.IsCancelled();
+    if (!recorded)
+        m_playback->Stop();
+    // A stop that found nothing playing still ends the recording.
+    m_playback->DetachWaveWriter();
+    if (!writer->Error().empty())
+        m_boxes.Show(writer->Error(), std::string(), EMessageIcon::Stop);
+    return recorded;
 }
 
 }  // namespace corv

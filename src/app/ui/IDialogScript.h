@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class QDialog;
+
 namespace corv {
 
 class CDialog;
@@ -45,6 +47,9 @@ public:
     // The "MIDI To DIZ" dialog, filled but not shown: the script may set its controls and answers 1 for OK
     // (the dialog's choices are taken) or 2 for Cancel; 0 leaves it to MidiToScoreOptions.
     virtual int MidiToScoreDialog(CDialog& /*dialog*/) { return 0; }
+    // The VST Playback Setup dialog, filled but not shown: the script may press its buttons and close it; left
+    // alone it counts as cancelled.
+    virtual void VstSetupDialog(QDialog& /*dialog*/) {}
     // The options of a MIDI-to-score conversion, edited in place; false for Cancel.
     virtual bool MidiToScoreOptions(TMidiToScoreOptions& /*options*/) { return true; }
     // The new-track dialog, filled but not shown: 1 OK, 2 Cancel, 0 leaves it to MidiNewTrack.

@@ -4,6 +4,8 @@
 
 #include <rtaudio/RtAudio.h>
 
+#include "platform/audio/RtAudioStreams.h"
+
 namespace corv {
 
 CRtAudioSink::CRtAudioSink() = default;
@@ -53,15 +55,19 @@ bool CRtAudioSink::Play(const TWaveSound& sound) {
 }
 
 void CRtAudioSink::Stop() {
-    if (!m_audio)
+    CloseRtAudioStream(m_audio);
+}
+
+void CloseRtAudioStream(std::unique_ptr<RtAudio>& audio) {
+    if (!audio)
         return;
     try {
-        if (m_audio->isStreamRunning())
-            m_audio->abortStream();
-        if (m_audio->isStreamOpen())
-            m_audio->closeStream();
+        if (audio->isStreamRunning())
+            audio->abortStream();
+        if (audio->isStreamOpen())
+            audio->closeStream();
     } catch (...) {
-        m_audio.reset();  // a library in a bad state is made afresh at the next sound
+        audio.reset();
     }
 }
 

@@ -19,6 +19,7 @@
 #include "app/shell/ZoomArithmetic.h"
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZFrame.h"
+#include "app/ui/CNativePlaybackSetupDialog.h"
 #include "app/ui/CSelectAutoDrumPtrn.h"
 #include "app/ui/IDialogScript.h"
 #include "base/CDizReadStream.h"
@@ -41,6 +42,12 @@
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "playback/CMidiPlayback.h"
+#include "playback/CNativeSoundsPlayer.h"
+#include "playback/MidiDeviceSelection.h"
+#include "playback/RepeatScore.h"
+#include "playback/WaveCheck.h"
+#include "properties/CIniSettingsStore.h"
 #include "properties/IPropertiesOwner.h"
 #include "properties/PropertyIds.h"
 #include "support/TempFolder.h"
@@ -71,6 +78,9 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <sndfile.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,18 +105,24 @@ public:
         filterIndex = 1;
         return savePath;
     }
-    std::optional<std::string> OpenFileName() override { return std::nullopt; }
+    std::optional<std::string> OpenFileName() override { return openPath; }
     bool NewDocumentDialog() override { return false; }
     std::vector<std::string> OpenFileNames() override { return imageFiles; }
     int ScoreDialog(CDialog& dialog) override {
         ++dialogs;
         return fill ? fill(dialog) : 2;
     }
+    void VstSetupDialog(QDialog& dialog) override {
+        if (vstSetup)
+            vstSetup(dynamic_cast<CNativePlaybackSetupDialog&>(dialog));
+    }
 
     // Sets the dialog's controls and answers 1 for OK; none: Cancel.
     std::function<int(CDialog&)> fill;
     int dialogs = 0;
     std::optional<std::string> savePath;  // none: Save As is cancelled
+    std::optional<std::string> openPath;  // none: the open-file dialog is cancelled
+    std::function<void(CNativePlaybackSetupDialog&)> vstSetup;
     std::vector<std::string> imageFiles;
 };
 
@@ -907,6 +923,84 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, SaveAsWaveRendersTheScoreWithoutTouching
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(wave.parent_path()))
         ++files;
     EXPECT_EQ(files, 1);
+    app.ExitInstance();
+}
+
+// File > Save as .WAV while the software-instrument player is the chosen output (the sine instrument, chosen before
+// the program starts): the score is played and what the instrument plays is recorded, under the progress dialog,
+// into the chosen file until playback ends. libsndfile reads it as 44100 Hz 16-bit stereo, and the performance's
+// keys A B A B C are heard at their beats from the first sample on (the silence before the music is left out). The
+// score already plays when the command comes: the recording still holds the whole piece.
+TEST_F(CCorvanelle4AppScoreDialogsTest, SaveAsWaveRecordsWhatTheSoftwareInstrumentPlays) {
+    {
+        CIniSettingsStore store(CIniSettingsStore::DefaultPath());
+        ASSERT_TRUE(store.WriteText("Settings", "720", std::string(CORV_TEST_PLUGINS) + "/sine.so\n"));
+        ASSERT_TRUE(StoreMidiDeviceSelection(store, std::string(), "VST plugins\n"));
+    }
+    const fs::path source = m_folder / "Repeat.diz";
+    ASSERT_TRUE(test::CRepeatScore().Save(source));
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
+    ASSERT_NE(app.Playback(), nullptr);
+    const std::vector<std::string> outputs = ListMidiOutputNames(app.Playback()->Library());
+    if (std::find(outputs.begin(), outputs.end(), "VST plugins") == outputs.end())
+        GTEST_SKIP() << "the timer library was loaded in this process before the plug-in list was set (CTest runs "
+                        "each test alone)";
+    ASSERT_NE(CurrentNativeSoundsPlayer(), nullptr) << "the chosen output opens at start-up";
+    const fs::path wave = m_folder / "out" / "Repeat.wav";
+    fs::create_directories(wave.parent_path());
+    script.savePath = wave.string();
+    ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Choose(app, kCmdSaveAsWave);
+    EXPECT_FALSE(app.Playback()->IsPlaying());
+    EXPECT_EQ(app.Playback()->WaveWriter(), nullptr) << "the recording ended with playback";
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open(wave.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.samplerate, 44100);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    std::vector<double> frames(static_cast<std::size_t>(info.frames) * 2);
+    EXPECT_EQ(sf_readf_double(file, frames.data(), info.frames), info.frames);
+    sf_close(file);
+    test::TWave sound{2, info.samplerate, 16, {}};
+    for (std::size_t i = 0; i < frames.size(); i += 2)
+        sound.mono.push_back(frames[i]);
+    const double seconds = static_cast<double>(info.frames) / 44100.0;
+    std::cout << "Repeat.diz recorded through the sine instrument: " << seconds << " s\n";
+    // Six seconds of music, and what played while the progress dialog saw playback stop.
+    EXPECT_GT(seconds, 5.5);
+    EXPECT_LT(seconds, 8.0);
+    test::ExpectEachNoteDominates(sound, {0, 1000, 2000, 3000, 5000}, test::CRepeatScore::PlayedKeys());
+    app.ExitInstance();
+    EXPECT_EQ(CurrentNativeSoundsPlayer(), nullptr) << "the player goes with the program";
+}
+
+// Playback > VST Playback Setup: a plug-in added and OK stores the list (property 1824) and the mod-wheel option
+// (property 1825), though no player is open to apply it to; Cancel stores the option alone.
+TEST_F(CCorvanelle4AppScoreDialogsTest, VstPlaybackSetupStoresThePluginListAndTheOption) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    script.openPath = std::string(CORV_TEST_PLUGINS) + "/sine.so";
+    script.vstSetup = [](CNativePlaybackSetupDialog& dialog) {
+        dialog.Button(CNativePlaybackSetupDialog::kAdd).click();
+        EXPECT_FALSE(dialog.Button(CNativePlaybackSetupDialog::kApply).isEnabled());
+        dialog.SetOption(1);
+        dialog.accept();
+    };
+    Choose(app, kCmdVstPlaybackSetup);
+    EXPECT_EQ(app.GetSettingString(kSettingVstPluginList), *script.openPath + "\n");
+    EXPECT_TRUE(app.GetSettingBool(0x721));
+    script.vstSetup = [](CNativePlaybackSetupDialog& dialog) {
+        dialog.Button(CNativePlaybackSetupDialog::kAdd).click();
+        dialog.SetOption(0);
+        dialog.reject();
+    };
+    Choose(app, kCmdVstPlaybackSetup);
+    EXPECT_EQ(app.GetSettingString(kSettingVstPluginList), *script.openPath + "\n") << "Cancel stores no list";
+    EXPECT_FALSE(app.GetSettingBool(0x721)) << "the option is stored whatever the dialog ends with";
     app.ExitInstance();
 }
 

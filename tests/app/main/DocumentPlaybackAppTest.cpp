@@ -57,8 +57,9 @@
 #include "playback/CMidiPlayback.h"
 #include "playback/CMidiRecorder.h"
 #include "playback/CTimerLibrary.h"
-#include "playback/JackServer.h"
+#include "playback/JackInputs.h"
 #include "playback/RepeatScore.h"
+#include "support/JackServer.h"
 #include "support/TempFolder.h"
 
 namespace corv {

@@ -10,6 +10,8 @@
 //   SINE_LONG_NAMES    names longer than any buffer a host should expect
 //   SINE_NAN           plays NaN samples
 //   SINE_EDITOR        has an editor of 300 by 200
+// Parameter 0 ("Volume") shows its value with two decimals; parameter 1 describes itself as an integer from 0 to
+// 127.
 
 #include <cmath>
 #include <cstdio>
@@ -80,9 +82,25 @@ TIntPtr Dispatcher(TEffect*, std::int32_t opcode, std::int32_t index, TIntPtr va
         case kEffGetParamLabel:
             CopyName(ptr, "dB");
             return 0;
-        case kEffGetParamDisplay:
-            CopyName(ptr, "0.5");
+        case kEffGetParamDisplay: {
+#ifdef SINE_LONG_NAMES
+            CopyName(ptr, "");
+#else
+            char text[16];
+            std::snprintf(text, sizeof text, "%.2f", index >= 0 && index < 2 ? g_parameters[index] : 0.0f);
+            CopyName(ptr, text);
+#endif
             return 0;
+        }
+        case kEffGetParameterProperties: {
+            if (index != 1)
+                return 0;
+            auto* properties = static_cast<TParameterProperties*>(ptr);
+            properties->flags = kParameterUsesIntegerMinMax;
+            properties->minInteger = 0;
+            properties->maxInteger = 127;
+            return 1;
+        }
         case kEffGetVendorString:
             CopyName(ptr, "Test Vendor");
             return 1;
