@@ -134,7 +134,8 @@ int CChordDiagramFinder::FindChordDiagrams(TSystemTable& table, const TStaveZone
     } else {
         const TStaveEntry& above = table.entries[static_cast<std::size_t>(table.above)];
         const TStaveSample& first = above.samples[0];
-        const TStaveSample& last = above.samples[static_cast<std::size_t>(std::clamp(above.sampleCount, 1, kMaxSamples) - 1)];
+        const TStaveSample& last =
+            above.samples[static_cast<std::size_t>(std::clamp(above.sampleCount, 1, kMaxSamples) - 1)];
         top = std::max(std::max(BottomLine(first), BottomLine(last)), std::min(top, c));
     }
     SetRect16(band, entry.leftX, top, right, bottom);
@@ -429,7 +430,8 @@ int CChordDiagramFinder::GroupStrings(TSystemTable& table, int spacing, TStrokeR
                     int white = 0;
                     for (int col = x(c) + w(c); col < x(n); ++col) {
                         const int at = col - got.left;
-                        if (at >= 0 && at < static_cast<int>(m_window.size()) && m_window[static_cast<std::size_t>(at)] == 0)
+                        if (at >= 0 && at < static_cast<int>(m_window.size()) &&
+                            m_window[static_cast<std::size_t>(at)] == 0)
                             ++white;
                     }
                     if (white > 0)
@@ -593,8 +595,12 @@ int CChordDiagramFinder::ReadChordDiagram(const TSystemTable& table, const TRleR
         if (frets.e[1][0] < fourth)
             return 0;
     }
-    const auto start = [](const TDiagramLines& lines, int i) { return static_cast<int>(lines.e[static_cast<std::size_t>(i)][0]); };
-    const auto end = [](const TDiagramLines& lines, int i) { return static_cast<int>(lines.e[static_cast<std::size_t>(i)][1]); };
+    const auto start = [](const TDiagramLines& lines, int i) {
+        return static_cast<int>(lines.e[static_cast<std::size_t>(i)][0]);
+    };
+    const auto end = [](const TDiagramLines& lines, int i) {
+        return static_cast<int>(lines.e[static_cast<std::size_t>(i)][1]);
+    };
     if (stringCount > 6 && end(strings, stringCount) - start(strings, 1) >= 2 * staveHeight)
         return 0;
     if (stringCount == 4 && (start(strings, 3) - start(strings, 2)) - (start(strings, 2) - start(strings, 1)) >= b / 2)
@@ -679,8 +685,12 @@ bool CChordDiagramFinder::ReadDots(const TRleRect& rect, const TDiagramLines& fr
                                    std::array<int, TDiagramLines::kEntries>& cells) {
     const int u = m_unit;
     const int count = strings.Count();
-    const auto first = [](const TDiagramLines& lines, int i) { return static_cast<int>(lines.e[static_cast<std::size_t>(i)][0]); };
-    const auto after = [](const TDiagramLines& lines, int i) { return static_cast<int>(lines.e[static_cast<std::size_t>(i)][1]); };
+    const auto first = [](const TDiagramLines& lines, int i) {
+        return static_cast<int>(lines.e[static_cast<std::size_t>(i)][0]);
+    };
+    const auto after = [](const TDiagramLines& lines, int i) {
+        return static_cast<int>(lines.e[static_cast<std::size_t>(i)][1]);
+    };
     int widths = 0;
     for (int k = 1; k <= count; ++k)
         widths += after(strings, k) - first(strings, k);
@@ -811,7 +821,9 @@ void CChordDiagramFinder::ReadOpenStrings(const TDiagramLines& frets, const TDia
 int CChordDiagramFinder::RegularizeLines(TDiagramLines& lines, int spacing) const {
     const int u = m_unit;
     const auto s = [&](int i) { return static_cast<int>(lines.e[static_cast<std::size_t>(i)][0]); };
-    const auto centre = [&](int i) { return (lines.e[static_cast<std::size_t>(i)][0] + lines.e[static_cast<std::size_t>(i)][1]) / 2; };
+    const auto centre = [&](int i) {
+        return (lines.e[static_cast<std::size_t>(i)][0] + lines.e[static_cast<std::size_t>(i)][1]) / 2;
+    };
     const int n = lines.Count();
     if (n < 2)
         return 1;
@@ -842,8 +854,8 @@ int CChordDiagramFinder::RegularizeLines(TDiagramLines& lines, int spacing) cons
         const int joined = s(l) - s(l - 2);
         const bool close = before < g - u && afterGap < g - u && std::abs(joined - g) <= u;
         // Both short, and each shorter than the gap by at least as much as the joined distance misses it.
-        const bool short2 = before < g && afterGap < g && g - before >= std::abs(joined - g) &&
-                            g - afterGap >= std::abs(joined - g);
+        const bool short2 =
+            before < g && afterGap < g && g - before >= std::abs(joined - g) && g - afterGap >= std::abs(joined - g);
         if (close || short2)
             RemoveLine(lines, l - 1);
         else
@@ -917,8 +929,7 @@ int CChordDiagramFinder::FindBarreArc(TRleRect& band, int b) const {
         while (r < height) {
             const TRun run = RowRun(m_image, left ? previous.start : previous.end - 1, r);
             const bool outward = left ? run.end <= previous.end : run.end >= previous.end;
-            if (run.kind != kRunBlack || !outward ||
-                run.end - run.start > 2 * (previous.end - previous.start))
+            if (run.kind != kRunBlack || !outward || run.end - run.start > 2 * (previous.end - previous.start))
                 break;
             previous = run;
             ++r;
@@ -1011,9 +1022,9 @@ int CChordDiagramFinder::TraceRingAbove(const TRleRect& row, int b, TRingTrace& 
             int f = current.start;
             int g = current.end;
             if (current.kind == kRunBlack) {
-                const bool closes = f > outerLeft && holeLeft < holeRight && g < outerRight &&
-                                    ((f <= holeLeft && g >= holeRight) || (f <= holeLeft && c2 > 0) ||
-                                     (g >= holeRight && c1 > 0));
+                const bool closes =
+                    f > outerLeft && holeLeft < holeRight && g < outerRight &&
+                    ((f <= holeLeft && g >= holeRight) || (f <= holeLeft && c2 > 0) || (g >= holeRight && c1 > 0));
                 if (closes)
                     break;
                 if ((f < holeLeft || g > holeRight) && !(f > outerLeft && g < outerRight))

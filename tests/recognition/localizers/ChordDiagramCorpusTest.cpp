@@ -96,8 +96,8 @@ TRun Recognise(const std::string& name, int strings) {
 
 struct TTally {
     int total = 0;
-    int found = 0;  // with the right size byte
-    int right = 0;  // the whole record right
+    int found = 0;   // with the right size byte
+    int right = 0;   // the whole record right
     int inside = 0;  // stems, arcs and voltas handed over from inside a diagram
 
     double Percent(int n) const { return total == 0 ? 100.0 : 100.0 * n / total; }
