@@ -21,8 +21,8 @@
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
-#include "symbols/CGuitarChordChunk.h"
 #include "support/TempFolder.h"
+#include "symbols/CGuitarChordChunk.h"
 
 namespace corv {
 namespace {

@@ -644,7 +644,7 @@ int CChordDiagramFinder::ReadChordDiagram(const TSystemTable& table, const TRleR
     if (strings.Count() < 4 || frets.Count() < 4 || strings.Count() > kMaxNibble || frets.Count() > kMaxNibble)
         return 0;
     std::array<int, TDiagramLines::kEntries> cells{};
-    ReadDots(rect, frets, strings, cells);
+    ReadDots(frets, strings, cells);
     int top = diagram.top;
     ReadOpenStrings(frets, strings, b, cells, top);
     diagram.top = static_cast<std::int16_t>(std::min<int>(diagram.top, top));
@@ -681,7 +681,7 @@ int CChordDiagramFinder::ReadChordDiagram(const TSystemTable& table, const TRleR
     return barre;
 }
 
-bool CChordDiagramFinder::ReadDots(const TRleRect& rect, const TDiagramLines& frets, const TDiagramLines& strings,
+void CChordDiagramFinder::ReadDots(const TDiagramLines& frets, const TDiagramLines& strings,
                                    std::array<int, TDiagramLines::kEntries>& cells) {
     const int u = m_unit;
     const int count = strings.Count();
@@ -716,12 +716,17 @@ bool CChordDiagramFinder::ReadDots(const TRleRect& rect, const TDiagramLines& fr
         SetRect16(out, first(strings, k), top, after(strings, k), bottom);
         return top < bottom && HasInk(m_image, out, m_window);
     };
-    const auto trace = [&](const TRleRect& w, int& left, int& right) {
+    // The widest stroke across the string in cell j: its left column and the column after it.
+    const auto stroke = [&](int j, int k, int& left, int& right) {
+        TRleRect w;
+        if (!window(j, k, w))
+            return false;
         int leftEnd[2] = {};
         int rightEnd[2] = {};
         m_image.TraceHorizontal(w, 0, leftEnd, rightEnd);
         left = leftEnd[0];
         right = rightEnd[0];
+        return true;
     };
     // The dot width reference, from the strokes of the taller cells.
     int sum = 0;
@@ -730,12 +735,10 @@ bool CChordDiagramFinder::ReadDots(const TRleRect& rect, const TDiagramLines& fr
         if (first(frets, j) - after(frets, j - 1) <= 2 * u)
             continue;
         for (int k = 1; k <= count; ++k) {
-            TRleRect w;
             int left = 0;
             int right = 0;
-            if (!window(j, k, w))
+            if (!stroke(j, k, left, right))
                 continue;
-            trace(w, left, right);
             if (right - left >= ws + (ws + 1) / 2 && right - left < gs) {
                 sum += right - left;
                 ++strokes;
@@ -745,27 +748,21 @@ bool CChordDiagramFinder::ReadDots(const TRleRect& rect, const TDiagramLines& fr
     if (strokes > 1)
         ws = std::max(ws, ((2 * sum + 3 * strokes + 1) / 2) / (3 * strokes));
     // Per string the widest dot candidate.
-    bool any = false;
     for (int k = 1; k <= count; ++k) {
         int widest = 0;
         for (int j = 2; j < frets.Next(); ++j) {
-            TRleRect w;
             int left = 0;
             int right = 0;
-            if (!window(j, k, w))
+            if (!stroke(j, k, left, right))
                 continue;
-            trace(w, left, right);
             const int width = right - left;
             if (width > ws + (ws + 1) / 2 + 1 && 4 * (first(strings, k) - left) < 3 * gs &&
                 4 * (right - after(strings, k)) < 3 * gs && width > widest) {
                 widest = width;
                 cells[static_cast<std::size_t>(k)] = j;
-                any = true;
             }
         }
     }
-    (void)rect;
-    return any;
 }
 
 void CChordDiagramFinder::ReadOpenStrings(const TDiagramLines& frets, const TDiagramLines& strings, int b,

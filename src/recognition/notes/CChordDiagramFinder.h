@@ -82,17 +82,19 @@ public:
     const TFoundRectList& Diagrams() const { return m_diagrams; }
 
 private:
+    // The fret lines of the rectangle by its row profile, the nut first.
     void ReadFretLines(const TRleRect& rect, int sb, TDiagramLines& frets);
-    bool ReadDots(const TRleRect& rect, const TDiagramLines& frets, const TDiagramLines& strings,
+    // Per string the fret cell of its dot (index of the fret line below it), left 0 without one.
+    void ReadDots(const TDiagramLines& frets, const TDiagramLines& strings,
                   std::array<int, TDiagramLines::kEntries>& cells);
+    // Per string without a dot: -1 when it is drawn on above the nut or a ring stands over it; `top` rises to the
+    // highest ring.
     void ReadOpenStrings(const TDiagramLines& frets, const TDiagramLines& strings, int b,
                          std::array<int, TDiagramLines::kEntries>& cells, int& top);
-    int RunTop(int entry) const;
 
     const CRleImage& m_image;
     int m_unit;
     int m_strings;
-    int m_staveHeight = 0;  // of the stave searched: the builder's stave height
     TStrokeRunList m_runs;
     TFoundRectList m_diagrams;
     std::vector<int> m_profile;

@@ -28,11 +28,11 @@ constexpr int kNutTop = 150;
 struct TDrawnDiagram {
     int left = 100;
     int strings = 6;
-    int lines = 5;                 // fret lines, the nut included
-    std::vector<int> dots{};       // per string: the cell of its dot (1 the cell under the nut), 0 none
-    std::set<int> open{};          // strings with a ring above the nut
-    std::set<int> missing{};       // strings not drawn
-    std::set<int> above{};         // strings drawn on 10 rows above the nut
+    int lines = 5;            // fret lines, the nut included
+    std::vector<int> dots{};  // per string: the cell of its dot (1 the cell under the nut), 0 none
+    std::set<int> open{};     // strings with a ring above the nut
+    std::set<int> missing{};  // strings not drawn
+    std::set<int> above{};    // strings drawn on 10 rows above the nut
 };
 
 int StringX(const TDrawnDiagram& d, int k) {
@@ -141,8 +141,8 @@ TEST(CChordDiagramFinderTest, ThePreferredNumberOfStringsChoosesTheGroupsRead) {
         int preference;
         bool read;
     };
-    for (const TCase& c : std::vector<TCase>{{5, 6, false}, {5, 5, true}, {5, 0, true}, {6, 6, true}, {4, 6, false},
-                                             {4, 4, true}, {6, -1, true}}) {
+    for (const TCase& c : std::vector<TCase>{
+             {5, 6, false}, {5, 5, true}, {5, 0, true}, {6, 6, true}, {4, 6, false}, {4, 4, true}, {6, -1, true}}) {
         SCOPED_TRACE(std::to_string(c.strings) + " strings, preference " + std::to_string(c.preference));
         CTestBitmap page(800, 450);
         Draw(page, {.strings = c.strings});
