@@ -2,26 +2,22 @@
 // holds a guitar chord for every six-string diagram of the page and no other, each carrying the record its source
 // gives, in the bar the diagram stands over. At 4 it holds the four-string ones.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "base/CDizReadStream.h"
+#include "RecognizedCorpusPage.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
-#include "support/TempFolder.h"
 #include "symbols/CGuitarChordChunk.h"
 
 namespace corv {
@@ -39,23 +35,10 @@ std::vector<int> Record(int size, const std::vector<int>& words) {
 
 std::set<TSavedChord> RecognizeAndRead(const test::CTempFolder& folder, const std::string& name,
                                        const std::string& options) {
-    const std::filesystem::path page = folder / (name + ".tif");
-    std::filesystem::copy_file(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", page,
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::remove(folder / (name + ".diz"));
-    const std::string command = "'" + std::string(CORV_RECOGNIZE) + "' " + options + " '" + page.string() + "' >'" +
-                                (folder / "output.txt").string() + "' 2>&1 </dev/null";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::set<TSavedChord> saved;
     CStandaloneScoreDocument document;
     CScore score;
-    CDizReadStream in((folder / (name + ".diz")).string());
-    if (!in.LoadFile())
-        return saved;
-    in.ReadHeader();
-    in.SetPosition(0);
-    if (score.LoadFromStream(&document, in) != ScoreLoadStatus::Loaded)
+    if (!test::RecognizeCorpusPage(folder, name, options, document, score))
         return saved;
     const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
     for (const CSystem* system : manager.GetSystems())
