@@ -1,11 +1,13 @@
 // recognize: turns page images of printed music into a score document. Takes one or more images (TIFF, also
 // multi-page, BMP, PDF), recognises every page on all processors and writes a DIZ document beside the first
 // input, then prints a short report (what the score holds: systems, staves, clefs, signatures, notes, beams,
-// dynamics and pedal marks, slurs, ties, hairpins, tuplets and voltas). A progress line per page goes to the
-// terminal. With --notes the report goes on with every note of the score, one line each. With --ossias the small
-// staves printed above a few bars (the recognition option Ossias) are recognised as ossia staves.
+// dynamics and pedal marks, slurs, ties, hairpins, tuplets, voltas and guitar chords). A progress line per page
+// goes to the terminal. With --notes the report goes on with every note of the score, one line each. With --ossias the
+// small staves printed above a few bars (the recognition option Ossias) are recognised as ossia staves. With
+// --fretboard N a chord diagram above a stave is read only when it has N strings (the recognition option Fretboard
+// Strings; without it, or with 0, diagrams of any number of strings); each becomes a guitar chord of the score.
 //
-//   recognize [--workers N] [--notes] [--ossias] [--rescale yes|no] PAGE...
+//   recognize [--workers N] [--notes] [--ossias] [--fretboard N] [--rescale yes|no] PAGE...
 //
 // A page of low resolution that measures a full page (its resolution tag most likely wrong) is recognised at the
 // resolution that makes it a printed page when --rescale yes is given, as stored with --rescale no; without the
@@ -187,10 +189,11 @@ void CountChords(const CMeasure& measure, int& chords, int& notes, int& accident
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: recognize [--workers N] [--notes] [--ossias] [--rescale yes|no] PAGE...\n"
+                 "usage: recognize [--workers N] [--notes] [--ossias] [--fretboard N] [--rescale yes|no] PAGE...\n"
                  "  PAGE: a TIFF (also multi-page), BMP or PDF file of printed music\n"
                  "  --notes: also list every note head of the chords that reached the score\n"
                  "  --ossias: also recognise ossia staves (small staves above a few bars)\n"
+                 "  --fretboard: the strings of the chord diagrams read above the staves (0: any number)\n"
                  "  --rescale: whether a coarse page of a full page's size is rescaled (else asked on a terminal)\n");
     return 2;
 }
@@ -201,6 +204,7 @@ int main(int argc, char** argv) {
     int workers = 0;
     bool listNotes = false;
     bool ossias = false;
+    int fretboardStrings = 0;
     std::optional<bool> rescale;
     std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
@@ -213,6 +217,12 @@ int main(int argc, char** argv) {
             listNotes = true;
         } else if (arg == "--ossias") {
             ossias = true;
+        } else if (arg == "--fretboard" && i + 1 < argc) {
+            char* end = nullptr;
+            const long strings = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || strings < 0 || strings > 15)
+                return Usage();
+            fretboardStrings = static_cast<int>(strings);
         } else if (arg == "--rescale" && i + 1 < argc) {
             const std::string answer = argv[++i];
             if (answer != "yes" && answer != "no")
@@ -273,9 +283,10 @@ int main(int argc, char** argv) {
     CTerminalQuestions questions(rescale);
     CTerminalProgress progress(isatty(STDERR_FILENO) != 0);
     CRecognitionRun run(items, questions, &progress, workers, true);
-    run.SetSignStageMaker([ossias] {
+    run.SetSignStageMaker([ossias, fretboardStrings] {
         auto stage = std::make_unique<CSignStage>();
         stage->SetOssias(ossias);
+        stage->SetFretboardStrings(fretboardStrings);
         return stage;
     });
     const bool ok = run.RecognizeAll(score, document.m_counter);
@@ -358,6 +369,7 @@ int main(int argc, char** argv) {
     std::printf("rests %d\n", rests);
     std::printf("octave lines %d, multi-measure rests %d, segno and coda signs %d, voltas %d\n", octaveLines,
                 multiRests, jumps, voltas);
+    std::printf("guitar chords %d\n", kinds[kGuitarChordKind]);
     if (listNotes) {
         std::printf(
             "notes: every head of every chord, whole notes among them only where recognition made them; "

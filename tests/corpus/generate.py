@@ -62,6 +62,8 @@ FAMILIES = {
     "voltapiano": 2,  # the same over the top staff of piano systems
     "ossias": 1,  # one- and two-bar ossia staves at two thirds size above a one-staff melody, one a system
     "ossiapiano": 2,  # the same above the upper staff of piano systems
+    "fretboard": 1,  # guitar chord diagrams above a one-staff melody: six and four strings, dots, rings, barres
+    "fretpiano": 2,  # the same over the lower staff of piano systems, the upper staff above them
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -196,6 +198,11 @@ PAGES += [("%s-%d%s" % (family, dpi, "-noise" if noise else ""), family, dpi, "n
           for family in ("ossias", "ossiapiano") for dpi, noise in ((200, False), (300, False), (600, False),
                                                                      (300, True))]
 
+# Chord-diagram pages.
+PAGES += [("%s-%d%s" % (family, dpi, "-noise" if noise else ""), family, dpi, "noise" if noise else "clean")
+          for family in ("fretboard", "fretpiano") for dpi, noise in ((200, False), (300, False), (600, False),
+                                                                       (300, True))]
+
 # Pages turned by up to 4 degrees either way, of other families than the melody: piano systems, choir systems
 # and the rhythms page, whose beams and flags change their look when turned.
 TURNS = ("0.5", "1", "1.5", "2.5", "4")
@@ -230,6 +237,9 @@ VOLTA_FAMILIES = ("voltas", "voltapiano")
 
 # Families whose truth lists their ossia staves (the ossias are not among the page's staves).
 OSSIA_FAMILIES = ("ossias", "ossiapiano")
+
+# Families whose truth lists their guitar chord diagrams.
+FRET_FAMILIES = ("fretboard", "fretpiano")
 
 BROKEN_GAP = 3  # pixels of white cut into every staff line, every BROKEN_STEP pixels
 BROKEN_STEP = 157
@@ -1601,6 +1611,79 @@ def truth_ossias(staves, ossias, bars, scale, transform):
     return result
 
 
+# A diagram of the sources: a note's ^\markup \bold \fret-diagram #"..." markup, at the place a mark_URI of the
+# PostScript names.
+FRET_MARKUP_RE = re.compile(r'\^\\markup\s+(?:\\bold\s+)?\\fret-diagram\s+#"([^"]*)"')
+
+
+def diagram_record(spec):
+    """The chord record a diagram's string gives: the size byte (strings in the high half, fret lines in the low)
+    and one word per string, the lowest string first. LilyPond draws fret-count + 1 fret lines and runs the strings
+    one fret further, where a reader puts the last fret line: fret-count + 2 lines. A dot on fret f is 0x10 | f, an
+    open string 0x10, a string without a mark 0; a barre over the nut (fret 0) from string a to string b puts
+    0x80 | (index of b) << 12 on string a's word. Muted strings do not appear in the sources."""
+    strings, frets, marks, barre = 6, 4, {}, None
+    for item in filter(None, spec.split(";")):
+        key, _, value = item.partition(":")
+        if key == "w":
+            strings = int(value)
+        elif key == "h":
+            frets = int(value)
+        elif key == "c":
+            first, last, fret = map(int, value.split("-"))
+            if fret != 0:
+                raise SystemExit("barre on fret %d: only barres over the nut are read" % fret)
+            barre = (first, last)
+        else:
+            string, fret = item.split("-")[:2]
+            if fret == "x":
+                raise SystemExit("muted strings are not read: %s" % spec)
+            marks[int(string)] = 0x10 if fret == "o" else 0x10 | int(fret)
+    words = [marks.get(strings - k, 0) for k in range(strings)]
+    if barre:
+        words[strings - barre[0]] |= 0x80 | ((strings - barre[1]) << 12)
+    return {"size": 16 * strings + frets + 2, "strings": words}
+
+
+def chord_diagrams(ps_path, family, staves):
+    """Per staff, its chord diagrams left to right: the box of the markup (staff-space units, y downwards) and the
+    record its source string gives. A diagram belongs to the staff below it."""
+    text = open(ps_path, "rb").read()
+    source = open(os.path.join(SOURCES, family + ".ly")).read().splitlines()
+    result = [[] for _ in staves]
+    seen = set()
+    for m in SOURCE_RE.finditer(text):
+        x0, y0, x1, y1 = map(float, m.group(1, 2, 3, 4))
+        line, column = int(m.group(6)), int(m.group(7))
+        found = FRET_MARKUP_RE.match(source[line - 1][column:])
+        if not found or (line, column) in seen:
+            continue
+        seen.add((line, column))
+        top, bottom = -y1, -y0
+        below = [k for k in range(len(staves)) if staves[k][0][2] > bottom]
+        if not below:
+            raise SystemExit("diagram below the last staff in %s" % ps_path)
+        i = min(below, key=lambda k: staves[k][0][2])
+        entry = {"box": (x0, top, x1, bottom)}
+        entry.update(diagram_record(found.group(1)))
+        result[i].append(entry)
+    for entries in result:
+        entries.sort(key=lambda e: e["box"][0])
+    return result
+
+
+def truth_diagrams(per_staff, scale, transform):
+    result = []
+    for entries in per_staff:
+        out = []
+        for e in entries:
+            item = pixel_box(e["box"], scale, transform)
+            item.update({"size": e["size"], "strings": e["strings"]})
+            out.append(item)
+        result.append(out)
+    return result
+
+
 def make_page(name, family, dpi, variant, work, extents):
     pdf = engrave(family, work)
     staves, mm_per_unit = staff_lines(pdf)
@@ -1728,6 +1811,9 @@ def make_page(name, family, dpi, variant, work, extents):
     if family in OSSIA_FAMILIES:
         for staff, entries in zip(staves_truth, truth_ossias(staves, ossias, bars, scale, transform)):
             staff["ossias"] = entries
+    if family in FRET_FAMILIES:
+        for staff, entries in zip(staves_truth, truth_diagrams(chord_diagrams(pdf, family, staves), scale, transform)):
+            staff["diagrams"] = entries
     if variant not in ("crop", "side"):
         for staff, entries in zip(staves_truth, truth_clefs(clefs(pdf, staves, bars, extents), scale, transform)):
             staff["clefs"] = entries

@@ -1,15 +1,13 @@
 // The main job's tool gives the score it writes the program's instrument templates, so that the staves' templates,
 // set when recognition finishes, name an instrument and a program in the written document.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "base/CDizReadStream.h"
+#include "RecognizedCorpusPage.h"
 #include "doctables/CInstrumentTemplateTable.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -17,7 +15,6 @@
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystemManager.h"
 #include "platform/CDataFolders.h"
-#include "support/TempFolder.h"
 
 namespace corv {
 namespace {
@@ -36,21 +33,11 @@ class RecognizeInstrumentTemplatesTest : public testing::TestWithParam<TTemplate
 TEST_P(RecognizeInstrumentTemplatesTest, TheWrittenScoreNamesEachStaffsInstrument) {
     const TTemplatesCase& c = GetParam();
     test::CTempFolder folder;
-    const std::filesystem::path page = folder / (std::string(c.page) + ".tif");
-    std::filesystem::copy_file(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + c.page + ".tif", page);
     // No user template file: the program's own table is the one expected.
-    const std::string command = "XDG_DATA_HOME='" + (folder / "user").string() + "' '" + CORV_RECOGNIZE + "' '" +
-                                page.string() + "' >/dev/null 2>&1 </dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
+    ::setenv("XDG_DATA_HOME", (folder / "user").c_str(), 1);
     CStandaloneScoreDocument document;
     CScore score;
-    CDizReadStream in((folder / (std::string(c.page) + ".diz")).string());
-    ASSERT_TRUE(in.LoadFile());
-    in.ReadHeader();
-    in.SetPosition(0);
-    ASSERT_EQ(score.LoadFromStream(&document, in), ScoreLoadStatus::Loaded);
+    ASSERT_TRUE(test::RecognizeCorpusPage(folder, c.page, "", document, score));
 
     const CInstrumentTemplateTable shipped(CDataFolders("", CORV_SOURCE_DATA_DIR));
     ASSERT_GT(shipped.GetCount(), 0);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "RecognizedCorpusPage.h"
 #include "base/CDizReadStream.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
@@ -23,7 +24,6 @@
 #include "model/CSystemManager.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/COssiaChunkData.h"
-#include "support/TempFolder.h"
 
 namespace corv {
 namespace {
@@ -36,21 +36,10 @@ struct TSavedOssias {
 };
 
 TSavedOssias RecognizeAndRead(const test::CTempFolder& folder, const std::string& name, const std::string& options) {
-    const std::filesystem::path page = folder / (name + ".tif");
-    std::filesystem::copy_file(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", page);
-    const std::string command = "'" + std::string(CORV_RECOGNIZE) + "' " + options + " '" + page.string() + "' >'" +
-                                (folder / "output.txt").string() + "' 2>&1 </dev/null";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     TSavedOssias saved;
     CStandaloneScoreDocument document;
     CScore score;
-    CDizReadStream in((folder / (name + ".diz")).string());
-    if (!in.LoadFile())
-        return saved;
-    in.ReadHeader();
-    in.SetPosition(0);
-    if (score.LoadFromStream(&document, in) != ScoreLoadStatus::Loaded)
+    if (!test::RecognizeCorpusPage(folder, name, options, document, score))
         return saved;
     for (int i = 0; i < score.GetPartCount(); ++i) {
         const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(i)->GetPartObject()).GetSystemManager();

@@ -7,7 +7,10 @@
 // A test tool, not installed. Low-resolution questions are answered "continue" and "do not rescale".
 // With --ossias the ossia pass runs (the recognition option Ossias): the system table then lists the ossia staves
 // in front of their staves, and the page score has their ossia staffs with the bars they show.
-// Usage: page-analysis IMAGE [DPI] [--erased PICTURE.png] [--ossias]   (DPI overrides the stored resolution)
+// With --fretboard N a chord diagram is read only when it has N strings (the recognition option Fretboard Strings;
+// without it, diagrams of any number of strings); the page score gives each guitar chord's record bytes.
+// Usage: page-analysis IMAGE [DPI] [--erased PICTURE.png] [--ossias] [--fretboard N]
+//   (DPI overrides the stored resolution)
 
 #include "base/KindCode.h"
 #include "base/ScoreKinds.h"
@@ -37,6 +40,7 @@
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CGuitarChordChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
@@ -133,6 +137,23 @@ json AnchorPlace(const CMeasureChunk* anchor, const CSystemManager& manager);
 // codes (0 none), the notes their ties lead to (`ties`: per note the place and pitch of the note its tie ends at,
 // null for a note no tie starts at), its rests and its arpeggio; a grace event also the position of its main note
 // (`main`).
+json GuitarChordRecord(const CGuitarChordData& chord) {
+    std::vector<int> bytes{chord.root, chord.bass};
+    for (char c : chord.kind)
+        bytes.push_back(static_cast<unsigned char>(c));
+    for (char c : chord.second)
+        bytes.push_back(static_cast<unsigned char>(c));
+    for (char c : chord.third)
+        bytes.push_back(static_cast<unsigned char>(c));
+    bytes.push_back(chord.size);
+    bytes.push_back(chord.firstFret);
+    for (std::uint16_t word : chord.strings) {
+        bytes.push_back(word >> 8);
+        bytes.push_back(word & 0xFF);
+    }
+    return bytes;
+}
+
 json Symbols(const CMeasure& measure, const CSystemManager& manager) {
     json symbols = json::array();
     for (const CMeasureChunk* chunk : measure.GetChunks()) {
@@ -146,6 +167,10 @@ json Symbols(const CMeasure& measure, const CSystemManager& manager) {
             symbol["dynamic"] = static_cast<const CSimpleMeasureChunk*>(chunk)->GetSymbolNumber();
         if (chunk->GetKind() == kPedalKind)
             symbol["pedal"] = static_cast<const CSimpleMeasureChunk*>(chunk)->GetSymbolNumber();
+        // A guitar chord its 56-byte record, as the document stores it: root, bass, the three name texts, the
+        // size byte (strings, fret lines), the first fret and a 16-bit word per string.
+        if (const auto* guitar = dynamic_cast<const CGuitarChordChunk*>(chunk))
+            symbol["guitarChord"] = GuitarChordRecord(guitar->GetChord());
         if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk)) {
             symbol["grace"] = event->IsGrace();
             json notes = json::array();
@@ -493,16 +518,19 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     std::string erasedPath;
     bool ossias = false;
+    int fretboardStrings = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--erased" && i + 1 < argc)
             erasedPath = argv[++i];
         else if (std::string(argv[i]) == "--ossias")
             ossias = true;
+        else if (std::string(argv[i]) == "--fretboard" && i + 1 < argc)
+            fretboardStrings = std::atoi(argv[++i]);
         else
             args.push_back(argv[i]);
     }
     if (args.empty() || args.size() > 2) {
-        std::fprintf(stderr, "usage: page-analysis IMAGE [DPI] [--erased PICTURE.png] [--ossias]\n");
+        std::fprintf(stderr, "usage: page-analysis IMAGE [DPI] [--erased PICTURE.png] [--ossias] [--fretboard N]\n");
         return 2;
     }
     std::vector<char*> kept{argv[0]};
@@ -537,6 +565,7 @@ int main(int argc, char** argv) {
     recognizer.SetScoreBuilder(&builder, argv[1], 1);
     CSignStage signs;
     signs.SetOssias(ossias);
+    signs.SetFretboardStrings(fretboardStrings);
     // The grace notes of the page score are the ones the trained stem-side classifier reads.
     CStemSideClassifier stemSide;
     signs.Localizer().SetStemSideReader(&stemSide);

@@ -151,12 +151,15 @@ std::int32_t CCorvanelle4Doc::RecognizeIntoNewScore(CMultithreadProgressDlg& run
     const bool pedals = m_host.AppProperties().GetSettingBool(kSettingPedals);
     const bool tuplets = m_host.AppProperties().GetSettingBool(kSettingTuplets);
     const bool ossias = m_host.AppProperties().GetSettingBool(kSettingOssias);
+    // The strings of a chord diagram; a missing setting (-1) or 0 reads diagrams of any number of strings.
+    const int fretboardStrings = m_host.AppProperties().GetSettingInt(kSettingFretboardStrings);
     run.SetLimitToTriplets(m_host.AppProperties().GetSettingBool(kSettingLimitToTriplets));
-    run.SetSignStageMaker([pedals, tuplets, ossias] {
+    run.SetSignStageMaker([pedals, tuplets, ossias, fretboardStrings] {
         auto stage = std::make_unique<CSignStage>();
         stage->SetPedals(pedals);
         stage->SetTuplets(tuplets);
         stage->SetOssias(ossias);
+        stage->SetFretboardStrings(fretboardStrings);
         return stage;
     });
     const bool built = run.RecognizeAll(*score, m_idCounter);

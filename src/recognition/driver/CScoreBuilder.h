@@ -219,6 +219,8 @@ public:
     void AddPedal(int cursor, const TRect32& rect, int kind) override;
     void AddDynamic(int cursor, const TRect32& rect, int kind) override;
     void AddHairpin(int cursor, const TRect32& rect, bool opening) override;
+    // A chord diagram read off the page becomes a guitar chord in the bar at its middle x, with the record read.
+    void AddGuitarChord(int cursor, const TRect32& rect, const CGuitarChordData& chord) override;
     // A slur runs from a quarter stave height left of its start point to a sixteenth right of its end point.
     void AddSlur(int cursor, int startX, int startY, int endX, int endY, int middleX, int extremeY,
                  bool below) override;

@@ -7,6 +7,7 @@
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CGuitarChordChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
@@ -344,6 +345,22 @@ void CScoreBuilder::AddPedal(int cursor, const TRect32& rect, int kind) {
 
 void CScoreBuilder::AddDynamic(int cursor, const TRect32& rect, int kind) {
     AddMark(cursor, rect, kDynamicKind, kind);
+}
+
+void CScoreBuilder::AddGuitarChord(int cursor, const TRect32& rect, const CGuitarChordData& chord) {
+    const TPageStave* stave = GetCursorStaveRecord(cursor);
+    std::int32_t position = 0;
+    std::int32_t inner = 0;
+    CMeasure* measure = MeasureAtPixel(cursor, MiddleX(rect), position, inner);
+    if (!stave || !measure)
+        return;
+    CGuitarChordChunk* symbol = InsertGuitarChord(nullptr, *measure, position, m_recorder.NewId());
+    if (!symbol)
+        return;
+    symbol->SetChord(chord, symbol->GetDisplayMode());
+    // The diagram stands on its last fret line, the symbol's anchor.
+    symbol->SetPitch(static_cast<std::uint32_t>(stave->StavePitchEntry(rect.bottom)) |
+                     CMeasureSimplePosChunk::kOwnStaff);
 }
 
 void CScoreBuilder::SetMultiMeasureRest(int cursor, const TRect32& rect, int count) {

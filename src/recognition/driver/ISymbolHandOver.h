@@ -14,6 +14,7 @@ namespace corv {
 class CArpeggioChunk;
 class CMeasureChunk;
 class CVerticalEventChunk;
+struct CGuitarChordData;
 struct CStemArticulations;
 
 class ISymbolHandOver {
@@ -104,6 +105,10 @@ public:
     // were not read) go on the barline at its left edge, with `hasEnd` the barline at its right edge closes it.
     virtual void AddEnding(int /*cursor*/, const TRect32& /*rect*/, bool /*hasStart*/, bool /*hasEnd*/,
                            int /*numbers*/) {}
+
+    // A guitar chord symbol carrying `chord` (its diagram as read; no chord name) in the measure at the rectangle's
+    // middle x, standing at its bottom row; a hand-over that makes none keeps this form.
+    virtual void AddGuitarChord(int /*cursor*/, const TRect32& /*rect*/, const CGuitarChordData& /*chord*/) {}
 
     // Arpeggios, made by the page's arpeggio collector once the chords are in; a hand-over that makes none keeps
     // these forms. CollectStaveChunks appends the chunks of the cursor's stave over every system of its line, in

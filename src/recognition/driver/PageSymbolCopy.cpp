@@ -19,6 +19,7 @@
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CGuitarChordChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
@@ -131,6 +132,15 @@ void CopyMark(const CSimpleMeasureChunk& mark, CMeasure& to, CDirectRecorder& re
         return;
     copy->SetNumber(mark.GetSymbolNumber());
     copy->SetPitch(mark.GetPitch());
+}
+
+// Guitar chords: their record, display mode and staff position.
+void CopyGuitarChord(const CGuitarChordChunk& chord, CMeasure& to, CDirectRecorder& recorder) {
+    CGuitarChordChunk* copy = InsertGuitarChord(nullptr, to, chord.GetPosition(), recorder.NewId());
+    if (!copy)
+        return;
+    copy->SetChord(chord.GetChord(), chord.GetDisplayMode());
+    copy->SetPitch(chord.GetPitch());
 }
 
 // A pedal step or the end of a hairpin, slur or tuplet, joined to its marking's copy later.
@@ -257,6 +267,8 @@ void CopyMeasureSymbols(const CMeasure& from, CMeasure& to, CDirectRecorder& rec
             CopyEvent(*event, to, recorder, copies, imageOffset);
         else if (chunk->GetKind() == kPedalKind || chunk->GetKind() == kDynamicKind)
             CopyMark(static_cast<const CSimpleMeasureChunk&>(*chunk), to, recorder);
+        else if (const auto* guitar = dynamic_cast<const CGuitarChordChunk*>(chunk))
+            CopyGuitarChord(*guitar, to, recorder);
         else if (chunk->GetKind() == kLongPedalStepKind || chunk->GetKind() == kHairpinStartKind ||
                  chunk->GetKind() == kHairpinEndKind || chunk->GetKind() == kSlurStartKind ||
                  chunk->GetKind() == kSlurEndKind || chunk->GetKind() == kTupletStartKind ||

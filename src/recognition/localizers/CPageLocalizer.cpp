@@ -103,6 +103,11 @@ void CPageLocalizer::BeginStemSearch(const CRleImage& image, int stave, const TS
         m_finderImage = &image;
     }
     m_stemFinder->SetStave(stave);
+    // The strokes of a chord diagram are no stems: candidates are cut against the diagrams' rectangles.
+    m_guitarTrim.clear();
+    for (int i = 0; i < m_guitar.GetCount(); ++i)
+        m_guitarTrim.push_back(m_guitar.GetData(i).rect);
+    m_stemFinder->SetTrimRects(m_guitarTrim);
     m_stemFinder->FindStems(above, entry, below, bands);
 }
 
@@ -270,7 +275,7 @@ void CPageLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
     // The order of the page's hand-over: beams with their stems, then the other stems, the rests, the arpeggios
     // before the chords now in, the pedal marks and the dynamics the score shows. The long symbols and the octave
     // lines take their places in it with their localizers; of the dynamics, sfz and the never-accepted marks stay for
-    // the queries.
+    // the queries. The chord diagrams come last.
     CLocMgr* const first[] = {&m_keySigns, &m_timeSigns, &m_clefs};
     for (CLocMgr* manager : first)
         manager->MakeScoreObjects(builder, cursor);
@@ -283,7 +288,7 @@ void CPageLocalizer::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
     for (CLocMgr* manager : marks)
         manager->MakeScoreObjects(builder, cursor);
     m_longSymbols.MakeScoreObjects(builder, cursor);
-    CLocMgr* const then[] = {&m_jumps, &m_multiRests, &m_graceNotes, &m_measureRepeats, &m_longPedals};
+    CLocMgr* const then[] = {&m_jumps, &m_multiRests, &m_graceNotes, &m_measureRepeats, &m_longPedals, &m_guitarChords};
     for (CLocMgr* manager : then)
         manager->MakeScoreObjects(builder, cursor);
     m_octaveLines.MakeScoreObjects(builder, cursor);

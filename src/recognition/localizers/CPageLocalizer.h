@@ -313,6 +313,7 @@ private:
     std::array<std::unique_ptr<CStemTable>, kStemTableSlots> m_stemTables;
     std::unique_ptr<CStemFinder> m_stemFinder;  // made with the first page image it scans
     const CRleImage* m_finderImage = nullptr;
+    std::vector<TRect32> m_guitarTrim;  // the guitar rectangles the stem finder cuts its candidates against
     const CRleImage* m_pageImage = nullptr;
     int m_stemTableCount = 0;
     std::array<std::pair<int, int>, kStemTableSlots> m_stavePairs{};

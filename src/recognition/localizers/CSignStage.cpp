@@ -12,6 +12,7 @@
 #include "recognition/localizers/CGlyphDispatcher.h"
 #include "recognition/localizers/CMultiRestReader.h"
 #include "recognition/localizers/SystemTimeSignatures.h"
+#include "recognition/notes/CChordDiagramFinder.h"
 #include "recognition/notes/CClefFinder.h"
 #include "recognition/notes/KeySignatures.h"
 #include "recognition/notes/StaveZones.h"
@@ -459,6 +460,38 @@ struct TSignStageAccess {
         return true;
     }
 
+    // Reads the staves. Leaves every chord diagram read above a stave in the chord-diagram manager with its record,
+    // and the rectangle of every diagram in the guitar manager, so that the stem search, the arcs and the voltas
+    // leave its pixels alone. Ossia entries are no staves a diagram stands over: the walk steps over them.
+    static bool ChordDiagrams(TRun& run) {
+        TSystemTable& table = run.page.systems;
+        CPageLocalizer& localizer = run.stage.m_localizer;
+        CChordDiagramFinder finder(run.page.image, run.page.unit, run.stage.m_fretboardStrings);
+        std::vector<TChordDiagram> found;
+        for (int i = 0; i < table.count; ++i) {
+            if (table.entries[i].ossia)
+                continue;
+            SetNeighbours(table, i);
+            TStaveZones zones;
+            ComputeStaveZones(table, run.page.unit, run.page.image.Height(), zones);
+            found.clear();
+            finder.FindChordDiagrams(table, zones, found);
+            for (const TChordDiagram& diagram : found) {
+                TRect32 rect;
+                TRleRectToRect(rect, diagram.rect);
+                localizer.GuitarChords().AddChordSymbol(i, rect, diagram.chord);
+            }
+            const TFoundRectList& diagrams = finder.Diagrams();
+            for (int k = diagrams.NextFree() - 4; k >= kListFirstEntry; k -= 4) {
+                TRect32 rect;
+                TRleRectToRect(rect, FoundRect(diagrams, k));
+                localizer.AddGuitarRect(-1, rect);
+            }
+        }
+        table.cursor = 0;
+        return true;
+    }
+
     // Reads the staves and the page's ink. Leaves the dynamics and pedal marks of the spaces above, between and
     // below the staves in their verifiers.
     static bool GlyphDispatcher(TRun& run) {
@@ -615,7 +648,8 @@ const TSignStep kSignSteps[CSignStage::kSteps] = {
     {"measures", "music start, measure cursors, stroke runs at measure starts", &TSignStageAccess::Measures},
     {"inner time signatures", "key changes and time signatures inside the systems",
      &TSignStageAccess::InnerTimeSignatures},
-    {"chord diagrams", "fretboard diagrams above the staves", nullptr},
+    {"chord diagrams", "fretboard diagrams above the staves, their rectangles kept from later passes",
+     &TSignStageAccess::ChordDiagrams},
     {"glyph dispatcher", "pedal and dynamics marks between the staves", &TSignStageAccess::GlyphDispatcher},
     {"stave hand-over", "measure counts, stem tables with stave parameters and the stems found",
      &TSignStageAccess::StaveHandOver},

@@ -49,6 +49,9 @@ public:
 
     // The recognition option "Ossias": when on, the ossia pass runs before the steps. Off unless set.
     void SetOssias(bool ossias) { m_ossias = ossias; }
+    // The recognition option "Fretboard Strings": a chord diagram above a stave is read only when it has this many
+    // strings; 0 or less (unless set) reads diagrams of any number of strings.
+    void SetFretboardStrings(int strings) { m_fretboardStrings = strings; }
 
     // The recognition driver's run of the glyph dispatcher (CGlyphDispatcher::kDriverRun): the ink of the spaces
     // above, between and below `staves` cut into boxes and offered to the dynamics and pedal matcher alone, the
@@ -76,6 +79,7 @@ private:
     int m_stepsDone = 0;
     bool m_pedals = true;
     bool m_ossias = false;
+    int m_fretboardStrings = 0;
 };
 
 }  // namespace corv

@@ -41,6 +41,11 @@ const TLocGuitarChordData& CLocMgrGuitarChord::ChordSymbol(int i) const {
     return static_cast<const TLocGuitarChordData&>(GetData(i));
 }
 
+void CLocMgrGuitarChord::MakeScoreObject(int i, ISymbolHandOver& builder, int cursor) {
+    const TLocGuitarChordData& d = ChordSymbol(i);
+    builder.AddGuitarChord(cursor, d.rect, d.chord);
+}
+
 void CLocMgrClef::MakeScoreObject(int i, ISymbolHandOver& builder, int cursor) {
     const TLocMgrData& d = GetData(i);
     builder.AddClef(cursor, d.rect, d.value);

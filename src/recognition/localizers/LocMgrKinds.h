@@ -29,12 +29,13 @@ struct TLocGuitarChordData : TLocMgrData {
     CGuitarChordData chord;  // what the chord-symbol reader made of the symbol, copied whole
 };
 
-// Chord symbols read above the staves, kept so that later passes leave their pixels alone. The page score takes
-// no chord symbols from recognition, so they are never handed over.
+// Chord symbols read above the staves: the chord diagrams, each with the record read from it. Each becomes a
+// guitar chord of the page score at the diagram's x.
 class CLocMgrGuitarChord : public CLocMgr {
 public:
     void AddChordSymbol(int stave, const TRect32& rect, const CGuitarChordData& chord);
     const TLocGuitarChordData& ChordSymbol(int i) const;
+    void MakeScoreObject(int i, ISymbolHandOver& builder, int cursor) override;
 };
 
 class CLocMgrText : public CLocMgr {

@@ -30,6 +30,7 @@
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CGuitarChordChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
@@ -334,6 +335,40 @@ TEST(CScoreBuilderTest, HandedOverSymbolsBecomeScoreObjectsInTheirMeasures) {
     EXPECT_TRUE(test::CheckScoreGrid(*b.Part()).empty());
     CScore holder;
     ASSERT_TRUE(test::LoadPartRecords(holder, test::SavePartRecords(*b.Part())));
+}
+
+// A chord diagram read off the page becomes a guitar chord in the bar under its middle, carrying the record read
+// and standing on its last fret line; a stave the page does not have takes none.
+TEST(CScoreBuilderTest, AChordDiagramBecomesAGuitarChordInItsBar) {
+    CBuilderFixture f(true);
+    f.builder.BeginPage("", 1, LetterPage(), 300);
+    f.builder.BuildSystems(Lines({1}));
+    CScoreBuilder& b = f.builder;
+    ISymbolHandOver& handOver = b;
+    CGuitarChordData chord;
+    chord.size = 0x45;
+    chord.strings = {0x12, 0x10, 0x11, 0x5080};
+    ASSERT_TRUE(handOver.SelectStave(0, 0));
+    handOver.AddGuitarChord(0, {1000, 100, 1080, 180}, chord);
+    const CMeasure& measure = *b.LineSystems()[0]->GetMeasure(0);
+    const auto guitarChords = [&measure] {
+        std::vector<const CGuitarChordChunk*> found;
+        for (const CMeasureChunk* chunk : measure.GetChunks())
+            if (const auto* guitar = dynamic_cast<const CGuitarChordChunk*>(chunk))
+                found.push_back(guitar);
+        return found;
+    };
+    ASSERT_EQ(guitarChords().size(), 1u);
+    const CGuitarChordChunk* symbol = guitarChords()[0];
+    EXPECT_EQ(symbol->GetChord(), chord);
+    EXPECT_TRUE(symbol->GetChord().GetKind().empty());
+    EXPECT_GT(symbol->GetPosition(), 0);
+    EXPECT_EQ(symbol->GetPitch() & CMeasureSimplePosChunk::kOwnStaff, CMeasureSimplePosChunk::kOwnStaff);
+    EXPECT_FALSE(handOver.SelectStave(0, 1));
+    handOver.AddGuitarChord(0, {1200, 100, 1280, 180}, chord);
+    EXPECT_EQ(guitarChords().size(), 1u);
+    b.EndPage();
+    EXPECT_TRUE(test::CheckScoreGrid(*b.Part()).empty());
 }
 
 TEST(CScoreBuilderTest, StavesTakeTheirConnectionsFromTheStaveLinks) {

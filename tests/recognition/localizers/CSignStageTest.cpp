@@ -177,10 +177,10 @@ TEST(CSignStageTest, TheStepTableNamesEveryStepAndMarksTheOnesWithWork) {
         if (CSignStage::StepHasWork(step))
             withWork.push_back(CSignStage::StepName(step));
     }
-    EXPECT_EQ(withWork,
-              (std::vector<std::string>{"begin", "work memory", "stave starts", "measures", "inner time signatures",
-                                        "glyph dispatcher", "stave hand-over", "stem sides and beams", "notes",
-                                        "octave lines", "erasure", "final passes", "long symbols", "hand-over"}));
+    EXPECT_EQ(withWork, (std::vector<std::string>{"begin", "work memory", "stave starts", "measures",
+                                                  "inner time signatures", "chord diagrams", "glyph dispatcher",
+                                                  "stave hand-over", "stem sides and beams", "notes", "octave lines",
+                                                  "erasure", "final passes", "long symbols", "hand-over"}));
     EXPECT_FALSE(CSignStage::StepHasWork(0));
     EXPECT_FALSE(CSignStage::StepHasWork(16));
 }
