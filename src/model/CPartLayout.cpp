@@ -44,8 +44,9 @@ void CPart::Paginate(bool longView) {
         // Each line's start measures the clef its first bar carries in: one walk back per staff, not per line.
         const CClefCarryPass pass(m_manager.get());
         m_manager->Paginate(m_pages, m_pageTemplates, longView);
-        // A spanning marking has one piece per line it crosses: the new lines need new pieces.
-        m_manager->RebuildSpanningMarkingsAll();
+        // A spanning marking has one piece per bar it crosses, laid out on the bars' new widths.
+        if (!m_holdSpanningLayout)
+            m_manager->RebuildSpanningMarkingsAll();
     } else {
         // A part that never got its grid still shows one empty page.
         m_pages.clear();
@@ -85,8 +86,13 @@ void CPart::SetMeasuresPerLine(COperationRecorder* recorder, int first, int last
         return;
     // Lines made before the last edit may name systems that are gone: lay the part out afresh first (an
     // unpaginated part stays so, and the command does nothing).
-    if (GetPageCount() > 0)
-        RepaginateRecorded(recorder);
+    if (GetPageCount() == 0)
+        return;
+    RepaginateRecorded(recorder);
+    // Each line's width comes from the page the lines before it put it on, so the part is paginated after every
+    // line. Pagination reads no marking piece, and the pieces follow the bars, which the command keeps: they are
+    // rebuilt on the final layout once, not after every line.
+    m_holdSpanningLayout = true;
     n = std::max(n, 1);
     first = std::max(first, 0);
     last = std::min(last, m_manager->GetSystemCount() - 1);
@@ -105,6 +111,8 @@ void CPart::SetMeasuresPerLine(COperationRecorder* recorder, int first, int last
             break;
         first += n;
     }
+    m_holdSpanningLayout = false;
+    m_manager->RebuildSpanningMarkingsAll();
 }
 
 void CPart::AddEmptyLines(COperationRecorder* recorder, int lines, int barsPerLine) {
