@@ -174,7 +174,7 @@ private:
     bool m_clearing = false;
     std::unordered_map<const CMidiTrackEvent*, std::size_t> m_clearingSlots;
     std::vector<CMidiNoteGroup*> m_groups;  // not owned
-    int m_metaEvents = 0;  // attached events with the meta status
+    int m_metaEvents = 0;                   // attached events with the meta status
     int m_lowestKey = -1;
     int m_highestKey = -1;
 };
