@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string>
 
 #include "base/COperationRecorder.h"
@@ -11,6 +12,7 @@
 #include "layout/CSystemLayout.h"
 #include "model/CMeasure.h"
 #include "model/COpPartPageTemplates.h"
+#include "model/CPaginationPass.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
@@ -89,30 +91,54 @@ void CPart::SetMeasuresPerLine(COperationRecorder* recorder, int first, int last
     if (GetPageCount() == 0)
         return;
     RepaginateRecorded(recorder);
-    // Each line's width comes from the page the lines before it put it on, so the part is paginated after every
-    // line. Pagination reads no marking piece, and the pieces follow the bars, which the command keeps: they are
-    // rebuilt on the final layout once, not after every line.
-    m_holdSpanningLayout = true;
     n = std::max(n, 1);
     first = std::max(first, 0);
     last = std::min(last, m_manager->GetSystemCount() - 1);
+    // Each line's width comes from the page the lines before it put it on, so the part is laid out again after
+    // every line. When laying out changes no measure's shown flag, a pass that lays out only through the line
+    // asked about and goes back only as far as the new widths can move finds the same lines as a pagination of
+    // the whole part, and the part is paginated once at the end. Otherwise every line repaginates the part; the
+    // marking pieces, which pagination does not read and which follow the bars the command keeps, are then
+    // rebuilt once at the end.
+    const bool longView = m_score && m_score->GetViewMode() == ViewMode::LongView;
+    std::vector<std::unique_ptr<CScorePage>> passPages;
+    std::optional<CPaginationPass> pass;
+    if (!longView && m_manager->HasUniformShownStaves())
+        pass.emplace(*m_manager, passPages, m_pageTemplates, false);
+    m_holdSpanningLayout = !pass;
+    bool changed = false;
     while (first <= last) {
-        const CSystemLayout* line = FindLineBySystemIndex(first);
-        if (!line || !line->GetPage())
+        const CSystemLayout* line = pass ? pass->LayOutThrough(first) : FindLineBySystemIndex(first);
+        if (!line || !line->GetPage() || !line->GetFirstSystem())
             break;
         const std::int64_t usable = line->GetPage()->GetContentWidth() - line->GetLeftIndent() - line->GetRightIndent();
         const auto width = static_cast<std::int32_t>(std::clamp<std::int64_t>(usable / n, 1, 0x7fffffff));
         CSystem* system = line->GetFirstSystem();
-        for (int i = 0; i < n && system; ++i, system = system->GetNext())
+        int firstChanged = system->GetIndex();
+        for (int i = 0; i < n && system; ++i, system = system->GetNext()) {
             system->SetWidthWithUndo(recorder, width);
-        RepaginateRecorded(recorder);
+            firstChanged = std::min(firstChanged, system->GetIndex());
+        }
+        changed = true;
+        if (pass)
+            pass->RewindBefore(firstChanged);
+        else
+            RepaginateRecorded(recorder);
         // A pass that ends at the last system has nothing after it; stop before `first` wraps.
         if (first > last - n)
             break;
         first += n;
     }
     m_holdSpanningLayout = false;
-    m_manager->RebuildSpanningMarkingsAll();
+    const bool stepwise = pass.has_value();
+    pass.reset();
+    passPages.clear();
+    if (!changed)
+        return;
+    if (stepwise)
+        RepaginateRecorded(recorder);
+    else
+        m_manager->RebuildSpanningMarkingsAll();
 }
 
 void CPart::AddEmptyLines(COperationRecorder* recorder, int lines, int barsPerLine) {
