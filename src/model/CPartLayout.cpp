@@ -106,6 +106,8 @@ void CPart::SetMeasuresPerLine(COperationRecorder* recorder, int first, int last
     if (!longView && m_manager->HasUniformShownStaves())
         pass.emplace(*m_manager, passPages, m_pageTemplates, false);
     m_holdSpanningLayout = !pass;
+    // Each line's start measures the clef its first bar carries in; the command changes no clef.
+    const CClefCarryPass carry(m_manager.get());
     bool changed = false;
     while (first <= last) {
         const CSystemLayout* line = pass ? pass->LayOutThrough(first) : FindLineBySystemIndex(first);
