@@ -58,6 +58,15 @@ bool CScorePage::AddLine(std::unique_ptr<CSystemLayout>& line) {
     return true;
 }
 
+void CScorePage::DropLinesFrom(int count) {
+    if (count < 0 || count >= GetLineCount())
+        return;
+    m_lines.erase(m_lines.begin() + count, m_lines.end());
+    m_usedHeight = 0;
+    for (const auto& line : m_lines)
+        m_usedHeight += line->GetHeight();
+}
+
 void CScorePage::FitLongView() {
     if (m_lines.empty())
         return;

@@ -39,6 +39,8 @@ public:
     bool AddLine(std::unique_ptr<CSystemLayout>& line);
     // Long view: the page becomes exactly as tall as its header and first line with the margins.
     void FitLongView();
+    // Lets go of the lines from index `count` on, and of the height they took.
+    void DropLinesFrom(int count);
 
     const CPageTemplate& GetTemplate() const { return m_template; }
     std::int32_t GetWidth() const { return m_template.GetWidth(); }

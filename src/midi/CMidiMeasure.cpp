@@ -91,6 +91,7 @@ bool CMidiMeasure::AddEvent(CMidiTrackEvent* event) {
     if (!event || event->m_measure)
         return false;
     event->m_measure = this;
+    CountMeta(*event, true);
     if (DefersPlacement(*event)) {
         PutAside(event, nullptr);
     } else if (m_clearing) {
@@ -123,6 +124,7 @@ bool CMidiMeasure::AddEventAtRank(CMidiTrackEvent* event, int rank) {
     const auto first = std::lower_bound(m_events.begin(), m_events.end(), event, precedes);
     const auto last = std::upper_bound(first, m_events.end(), event, precedes);
     event->m_measure = this;
+    CountMeta(*event, true);
     m_events.insert(first + std::min<std::ptrdiff_t>(rank, last - first), event);
     Book(*event, true);
     event->OnAttached();
@@ -178,10 +180,20 @@ bool CMidiMeasure::RemoveEvent(CMidiTrackEvent* event, bool deleteEvent) {
         m_events.erase(std::remove(m_events.begin(), m_events.end(), event), m_events.end());
     }
     event->m_measure = nullptr;
+    CountMeta(*event, false);
     event->OnDetached();
     if (deleteEvent)
         delete event;
     return true;
+}
+
+void CMidiMeasure::CountMeta(const CMidiTrackEvent& event, bool added) {
+    if (event.GetStatusByte() == kMidiMeta)
+        m_metaEvents += added ? 1 : -1;
+}
+
+bool CMidiMeasure::MayHoldKind(int status) const {
+    return status != kMidiMeta || m_metaEvents > 0;
 }
 
 void CMidiMeasure::Book(CMidiTrackEvent& event, bool add) {
@@ -389,6 +401,8 @@ CMidiTrackEvent* CMidiMeasure::GetPreviousEvent(const CMidiTrackEvent* event) co
 }
 
 CMidiTrackEvent* CMidiMeasure::FindNextOfKind(const CMidiTrackEvent* after, int status, int subType) const {
+    if (!MayHoldKind(status))
+        return nullptr;
     auto it = m_events.begin();
     if (after) {
         it = std::find(m_events.begin(), m_events.end(), after);
@@ -404,6 +418,8 @@ CMidiTrackEvent* CMidiMeasure::FindNextOfKind(const CMidiTrackEvent* after, int 
 }
 
 CMidiTrackEvent* CMidiMeasure::FindPreviousOfKind(const CMidiTrackEvent* before, int status, int subType) const {
+    if (!MayHoldKind(status))
+        return nullptr;
     auto it = m_events.rbegin();
     if (before) {
         it = std::find(m_events.rbegin(), m_events.rend(), before);
@@ -445,6 +461,8 @@ CMidiTrackEvent* CMidiMeasure::FindFirstOfKindAtOrAfter(std::int32_t tick, int s
 }
 
 CMidiTrackEvent* CMidiMeasure::FindLastOfKindBefore(std::int32_t tick, int status, int subType) const {
+    if (!MayHoldKind(status))
+        return nullptr;
     CMidiTrackEvent* last = nullptr;
     for (CMidiTrackEvent* event : m_events) {
         if (event->GetOffset() >= tick)

@@ -160,6 +160,10 @@ private:
     // Puts the event aside (or, already aside, renews its placement) with the anchor its placement names.
     void PutAside(CMidiTrackEvent* event, const CMidiTrackEvent* anchor);
     void TakeFromAside(CMidiTrackEvent* event);
+    // Meta events (tempo, key and time signatures, texts) are few and far between: the measure counts its own,
+    // so that a search of a track for the one in force skips the measures of notes without reading them.
+    void CountMeta(const CMidiTrackEvent& event, bool added);
+    bool MayHoldKind(int status) const;
 
     CMidiTrack* m_track = nullptr;
     CMidiSystem* m_system = nullptr;
@@ -170,6 +174,7 @@ private:
     bool m_clearing = false;
     std::unordered_map<const CMidiTrackEvent*, std::size_t> m_clearingSlots;
     std::vector<CMidiNoteGroup*> m_groups;  // not owned
+    int m_metaEvents = 0;                   // attached events with the meta status
     int m_lowestKey = -1;
     int m_highestKey = -1;
 };

@@ -97,9 +97,12 @@ CMidiPart* CMidiScoreTwins::BuildPart(CPart& part, int index) {
     if (!midiPart)
         return nullptr;
     midiPart->SetScoreObject(&part);
-    const CSystemManager* manager = part.GetSystemManager();
+    CSystemManager* manager = part.GetSystemManager();
     if (!manager)
         return midiPart;
+    // Every note's key asks for the clef its bar carries in: the bars remember it, so that each staff is walked
+    // back once, not once per note.
+    const CClefCarryPass pass(manager);
     for (CStaff* staff : manager->GetStaves())
         BuildTrack(*midiPart, *staff);
     for (CSystem* system : manager->GetSystems())

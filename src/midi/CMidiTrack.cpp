@@ -249,8 +249,11 @@ CMidiTrackEvent* CMidiTrack::FindLastEventBefore(std::int32_t tick, int status, 
         return nullptr;
     if (CMidiTrackEvent* found = measure->FindLastOfKindBefore(tick - measure->GetStartTick(), status, type))
         return found;
-    for (measure = measure->GetPrevious(); measure; measure = measure->GetPrevious()) {
-        if (CMidiTrackEvent* found = measure->FindPreviousOfKind(nullptr, status, type))
+    // Back through the track's own list, which the measures' links follow: a search for the signature in force
+    // may pass every measure of the track.
+    for (int index = IndexOfMeasure(measure); index-- > 0;) {
+        if (CMidiTrackEvent* found =
+                m_measures[static_cast<std::size_t>(index)]->FindPreviousOfKind(nullptr, status, type))
             return found;
     }
     return nullptr;

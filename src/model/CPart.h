@@ -304,6 +304,8 @@ private:
     PageImageList m_pageImages;
     std::int32_t m_ownIdCounter = 0;
     bool m_mendedAfterLoad = false;
+    // Set while a command lays the part out once per line: the marking pieces are laid out once at its end.
+    bool m_holdSpanningLayout = false;
     std::array<int, 2> m_nextLinkSlot{};  // per row of staves and systems: where the load links next
 };
 

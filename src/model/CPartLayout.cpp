@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string>
 
 #include "base/COperationRecorder.h"
@@ -11,6 +12,7 @@
 #include "layout/CSystemLayout.h"
 #include "model/CMeasure.h"
 #include "model/COpPartPageTemplates.h"
+#include "model/CPaginationPass.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
@@ -44,8 +46,9 @@ void CPart::Paginate(bool longView) {
         // Each line's start measures the clef its first bar carries in: one walk back per staff, not per line.
         const CClefCarryPass pass(m_manager.get());
         m_manager->Paginate(m_pages, m_pageTemplates, longView);
-        // A spanning marking has one piece per line it crosses: the new lines need new pieces.
-        m_manager->RebuildSpanningMarkingsAll();
+        // A spanning marking has one piece per bar it crosses, laid out on the bars' new widths.
+        if (!m_holdSpanningLayout)
+            m_manager->RebuildSpanningMarkingsAll();
     } else {
         // A part that never got its grid still shows one empty page.
         m_pages.clear();
@@ -85,26 +88,59 @@ void CPart::SetMeasuresPerLine(COperationRecorder* recorder, int first, int last
         return;
     // Lines made before the last edit may name systems that are gone: lay the part out afresh first (an
     // unpaginated part stays so, and the command does nothing).
-    if (GetPageCount() > 0)
-        RepaginateRecorded(recorder);
+    if (GetPageCount() == 0)
+        return;
+    RepaginateRecorded(recorder);
     n = std::max(n, 1);
     first = std::max(first, 0);
     last = std::min(last, m_manager->GetSystemCount() - 1);
+    // Each line's width comes from the page the lines before it put it on, so the part is laid out again after
+    // every line. When laying out changes no measure's shown flag, a pass that lays out only through the line
+    // asked about and goes back only as far as the new widths can move finds the same lines as a pagination of
+    // the whole part, and the part is paginated once at the end. Otherwise every line repaginates the part; the
+    // marking pieces, which pagination does not read and which follow the bars the command keeps, are then
+    // rebuilt once at the end.
+    const bool longView = m_score && m_score->GetViewMode() == ViewMode::LongView;
+    std::vector<std::unique_ptr<CScorePage>> passPages;
+    std::optional<CPaginationPass> pass;
+    if (!longView && m_manager->HasUniformShownStaves())
+        pass.emplace(*m_manager, passPages, m_pageTemplates, false);
+    m_holdSpanningLayout = !pass;
+    // Each line's start measures the clef its first bar carries in; the command changes no clef.
+    const CClefCarryPass carry(m_manager.get());
+    bool changed = false;
     while (first <= last) {
-        const CSystemLayout* line = FindLineBySystemIndex(first);
-        if (!line || !line->GetPage())
+        const CSystemLayout* line = pass ? pass->LayOutThrough(first) : FindLineBySystemIndex(first);
+        if (!line || !line->GetPage() || !line->GetFirstSystem())
             break;
         const std::int64_t usable = line->GetPage()->GetContentWidth() - line->GetLeftIndent() - line->GetRightIndent();
         const auto width = static_cast<std::int32_t>(std::clamp<std::int64_t>(usable / n, 1, 0x7fffffff));
         CSystem* system = line->GetFirstSystem();
-        for (int i = 0; i < n && system; ++i, system = system->GetNext())
+        int firstChanged = system->GetIndex();
+        for (int i = 0; i < n && system; ++i, system = system->GetNext()) {
             system->SetWidthWithUndo(recorder, width);
-        RepaginateRecorded(recorder);
+            firstChanged = std::min(firstChanged, system->GetIndex());
+        }
+        changed = true;
+        if (pass)
+            pass->RewindBefore(firstChanged);
+        else
+            RepaginateRecorded(recorder);
         // A pass that ends at the last system has nothing after it; stop before `first` wraps.
         if (first > last - n)
             break;
         first += n;
     }
+    m_holdSpanningLayout = false;
+    const bool stepwise = pass.has_value();
+    pass.reset();
+    passPages.clear();
+    if (!changed)
+        return;
+    if (stepwise)
+        RepaginateRecorded(recorder);
+    else
+        m_manager->RebuildSpanningMarkingsAll();
 }
 
 void CPart::AddEmptyLines(COperationRecorder* recorder, int lines, int barsPerLine) {

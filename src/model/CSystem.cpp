@@ -330,15 +330,30 @@ bool CSystem::HasForcedBreak() const {
     return m_startBarline && m_startBarline->GetPageLayout() == CBarlineChunk::kLayoutBreakPage;
 }
 
+bool CSystem::KeepsNextOnLine() const {
+    return m_endBarline && m_endBarline->GetPageLayout() == CBarlineChunk::kLayoutKeepTogether;
+}
+
 std::int64_t CSystem::GetChainWidth() const {
     std::int64_t width = 0;
     // Walked, not recursed: a chain may run over every system of a long part.
     for (const CSystem* system = this; system; system = system->GetNext()) {
         width += system->m_nominalWidth;
-        if (!system->m_endBarline || system->m_endBarline->GetPageLayout() != CBarlineChunk::kLayoutKeepTogether)
+        if (!system->KeepsNextOnLine())
             break;
     }
     return width;
+}
+
+const CSystem* CSystem::GetChainEnd() const {
+    const CSystem* end = this;
+    while (end->KeepsNextOnLine()) {
+        const CSystem* next = end->GetNext();
+        if (!next)
+            break;
+        end = next;
+    }
+    return end;
 }
 
 std::int32_t CSystem::GetBarNumber() const {

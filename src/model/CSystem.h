@@ -123,6 +123,8 @@ public:
     bool HasForcedBreak() const;
     // Nominal width plus that of the following systems that must stay on this line.
     std::int64_t GetChainWidth() const;
+    // The last system of that chain (this one when its end barline lets the line break after it).
+    const CSystem* GetChainEnd() const;
     std::int32_t GetBarNumber() const;
 
     // Sizes, page units. A width of 0 or less becomes 1.
@@ -275,6 +277,9 @@ protected:
     bool MustFindRow(int row) const override;
 
 private:
+    // The end barline keeps the next system on this one's line.
+    bool KeepsNextOnLine() const;
+
     std::int32_t m_multiRestCount = 0;
     int m_index = 0;
     std::int32_t m_startTempo = kDefaultTempo;

@@ -248,8 +248,12 @@ public:
     void ShiftPageImageIndexes(int n);
     // Rebuilds the page list: systems fill lines as long as their widths fit the page's content width, lines
     // fill pages as long as their heights fit; barlines force a page break or keep two systems on one line. In
-    // long view the part forms one line on one page as wide as all its systems.
-    void Paginate(std::vector<std::unique_ptr<CScorePage>>& pages, CPageTemplateList& templates, bool longView);
+    // long view the part forms one line on one page as wide as all its systems (CPaginationPass).
+    void Paginate(std::vector<std::unique_ptr<CScorePage>>& pages, const CPageTemplateList& templates, bool longView);
+    // Every system holds a measure for every staff, each staff's measures are all shown or all hidden, and some
+    // staff is shown: pagination, which shows a staff on a whole line when it is shown in any bar of it, then
+    // changes no measure's flag however the bars fall into lines.
+    bool HasUniformShownStaves() const;
 
     // While a pass over the whole part recomputes pitches, the measures remember the clef each one carries in
     // (CMeasure::GetClefCarriedIn), so the pass walks every staff back once instead of once per note. Passes

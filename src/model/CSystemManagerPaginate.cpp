@@ -5,6 +5,8 @@
 #include "layout/CPageTemplateList.h"
 #include "layout/CScorePage.h"
 #include "layout/CSystemLayout.h"
+#include "model/CMeasure.h"
+#include "model/CPaginationPass.h"
 #include "model/CPart.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
@@ -21,72 +23,155 @@ std::int32_t ClampToInt32(std::int64_t value) {
     return static_cast<std::int32_t>(value);
 }
 
-std::int64_t ContentWidth(const CPageTemplate& pageTemplate) {
-    return static_cast<std::int64_t>(pageTemplate.GetWidth()) - pageTemplate.GetMargins().left -
-           pageTemplate.GetMargins().right;
-}
-
 }  // namespace
 
-void CSystemManager::Paginate(std::vector<std::unique_ptr<CScorePage>>& pages, CPageTemplateList& templates,
-                              bool longView) {
-    const std::size_t previousCount = pages.size();
-    pages.clear();
-    pages.reserve(previousCount + 1);
-
-    const std::int64_t total = GetTotalWidth();
-    templates.ResetPageCounter();
-    CPageTemplate pageTemplate = templates.NextPageTemplate();
-    if (longView) {
+CPaginationPass::CPaginationPass(CSystemManager& manager, std::vector<std::unique_ptr<CScorePage>>& pages,
+                                 const CPageTemplateList& templates, bool longView)
+    : m_manager(manager), m_pages(pages), m_templates(templates), m_longView(longView) {
+    const std::size_t previousCount = m_pages.size();
+    m_pages.clear();
+    m_pages.reserve(previousCount + 1);
+    CPageTemplate pageTemplate = m_templates.GetTemplateForPage(0);
+    if (m_longView) {
         const TPageMargins& margins = pageTemplate.GetMargins();
-        pageTemplate.SetSize(ClampToInt32(total + margins.left + margins.right), pageTemplate.GetHeight());
+        pageTemplate.SetSize(ClampToInt32(m_manager.GetTotalWidth() + margins.left + margins.right),
+                             pageTemplate.GetHeight());
     }
-    std::int64_t usable = ContentWidth(pageTemplate);
+    CPart* part = m_manager.GetPart();
+    auto page = std::make_unique<CScorePage>(pageTemplate, 0, part);
+    if (part)
+        page->SetHeaderHeights(part->GetParam(0) ? CScorePage::kTitleHeight : 0,
+                               part->GetParam(1) ? CScorePage::kComposerHeight : 0);
+    m_usable = page->GetContentWidth();
+    m_pages.push_back(std::move(page));
+}
 
-    auto page = std::make_unique<CScorePage>(pageTemplate, 0, m_part);
-    if (m_part)
-        page->SetHeaderHeights(m_part->GetParam(0) ? CScorePage::kTitleHeight : 0,
-                               m_part->GetParam(1) ? CScorePage::kComposerHeight : 0);
-    CScorePage* current = page.get();
-    pages.push_back(std::move(page));
-    int nextPageIndex = 1;
+void CPaginationPass::OpenPage() {
+    const int index = static_cast<int>(m_pages.size());
+    m_pages.push_back(std::make_unique<CScorePage>(m_templates.GetTemplateForPage(index), index, m_manager.GetPart()));
+    m_usable = m_pages.back()->GetContentWidth();
+}
 
-    std::unique_ptr<CSystemLayout> line;
-    const int count = GetSystemCount();
-    for (int e = 0; e < count; ++e) {
-        CSystem* system = m_systems[e];
-        if (!line)
-            line = std::make_unique<CSystemLayout>();
-        line->AddSystem(system);
-        const std::int64_t width = line->GetFitWidth();
-
-        const bool last = e + 1 == count;
-        const CSystem* next = last ? nullptr : m_systems[e + 1];
-        const bool overflows = next && width + next->GetChainWidth() > usable && !next->IsKeptWithPrevious();
-        const bool forced = next && next->HasForcedBreak();
-        if (!(last || overflows || (forced && !longView)))
-            continue;
-
-        if (current->AddLine(line))
-            continue;
-        // The page is full: open the next one and test the open line against its width.
-        CPageTemplate nextTemplate = templates.NextPageTemplate();
-        auto nextPage = std::make_unique<CScorePage>(nextTemplate, nextPageIndex++, m_part);
-        current = nextPage.get();
-        pages.push_back(std::move(nextPage));
-        usable = ContentWidth(nextTemplate);
-        const bool overflowsThere = next && width + next->GetChainWidth() > usable && !next->IsKeptWithPrevious();
-        if (last || overflowsThere || forced)
-            current->AddLine(line);  // the first line of a page is always taken
+const CSystemLayout* CPaginationPass::Step() {
+    const int count = m_manager.GetSystemCount();
+    if (m_next >= count)
+        return nullptr;
+    const int e = m_next++;
+    if (!m_line) {
+        m_lineStarts.push_back({e, m_pages.size(), m_pages.back()->GetLineCount()});
+        m_line = std::make_unique<CSystemLayout>();
     }
-    if (line) {
+    m_line->AddSystem(m_manager.GetSystem(e));
+    const std::int64_t width = m_line->GetFitWidth();
+
+    const bool last = e + 1 == count;
+    const CSystem* next = last ? nullptr : m_manager.GetSystem(e + 1);
+    const bool overflows = next && width + next->GetChainWidth() > m_usable && !next->IsKeptWithPrevious();
+    const bool forced = next && next->HasForcedBreak();
+    if (!(last || overflows || (forced && !m_longView)))
+        return nullptr;
+
+    const CSystemLayout* closed = m_line.get();
+    if (m_pages.back()->AddLine(m_line))
+        return closed;
+    // The page is full: open the next one and test the open line against its width.
+    OpenPage();
+    const bool overflowsThere = next && width + next->GetChainWidth() > m_usable && !next->IsKeptWithPrevious();
+    if (!(last || overflowsThere || forced))
+        return nullptr;
+    m_pages.back()->AddLine(m_line);  // the first line of a page is always taken
+    return closed;
+}
+
+const CSystemLayout* CPaginationPass::LayOutThrough(int index) {
+    if (index < 0 || index >= m_manager.GetSystemCount())
+        return nullptr;
+    // A line at or before `index` was laid out already: go back to the start of the line that holds it.
+    if (m_next > index)
+        RewindBefore(index + 1);
+    while (m_next < m_manager.GetSystemCount()) {
+        const CSystemLayout* placed = Step();
+        if (placed && placed->GetLastSystem() && placed->GetLastSystem()->GetIndex() >= index)
+            return placed;
+    }
+    return nullptr;
+}
+
+int CPaginationPass::ChainEnd(int index) const {
+    const CSystem* system = m_manager.GetSystem(index);
+    return system ? system->GetChainEnd()->GetIndex() : index;
+}
+
+void CPaginationPass::RewindBefore(int index) {
+    // The state at a line start comes from the decisions before it, which read the systems up to the chain
+    // that follows the previous line onto its own, the chain that starts the line.
+    std::size_t keep = m_lineStarts.size();
+    while (keep > 0) {
+        const int start = m_lineStarts[keep - 1].system;
+        if (start == 0 || (start < index && ChainEnd(start) < index))
+            break;
+        --keep;
+    }
+    if (keep == 0) {
+        m_line.reset();
+        m_lineStarts.clear();
+        m_pages.resize(1);
+        m_pages.front()->DropLinesFrom(0);
+        m_usable = m_pages.front()->GetContentWidth();
+        m_next = 0;
+        return;
+    }
+    const TLineStart start = m_lineStarts[keep - 1];
+    m_lineStarts.resize(keep - 1);  // the step that opens the line again records it again
+    m_line.reset();
+    m_pages.resize(start.pages);
+    m_pages.back()->DropLinesFrom(start.lines);
+    m_usable = m_pages.back()->GetContentWidth();
+    m_next = start.system;
+}
+
+void CPaginationPass::Finish() {
+    while (m_next < m_manager.GetSystemCount())
+        Step();
+    if (m_line) {
         // Only reached when the loop ended with a line still open, which the last system always closes; kept so
         // that no system is ever left off the pages.
-        current->AddLine(line);
+        m_pages.back()->AddLine(m_line);
     }
+    if (m_longView)
+        m_pages.front()->FitLongView();
+}
 
-    if (longView)
-        pages.front()->FitLongView();
+void CSystemManager::Paginate(std::vector<std::unique_ptr<CScorePage>>& pages, const CPageTemplateList& templates,
+                              bool longView) {
+    CPaginationPass pass(*this, pages, templates, longView);
+    pass.Finish();
+}
+
+bool CSystemManager::HasUniformShownStaves() const {
+    if (m_systems.empty())
+        return true;
+    const CSystem* first = m_systems.front();
+    const int slots = first->GetMeasureCount();
+    bool anyShown = false;
+    for (int slot = 0; slot < slots; ++slot) {
+        const CMeasure* measure = first->GetMeasure(slot);
+        if (!measure)
+            return false;
+        anyShown = anyShown || measure->IsShown();
+    }
+    if (!anyShown)
+        return false;
+    for (const CSystem* system : m_systems) {
+        if (system->GetMeasureCount() != slots)
+            return false;
+        for (int slot = 0; slot < slots; ++slot) {
+            const CMeasure* measure = system->GetMeasure(slot);
+            if (!measure || measure->IsShown() != first->GetMeasure(slot)->IsShown())
+                return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace corv

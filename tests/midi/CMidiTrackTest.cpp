@@ -120,6 +120,28 @@ TEST(CMidiTrackTest, MovingBeyondTheEndAppendsSystemsForEveryTrack) {
     EXPECT_EQ(model.Track().FindLastEventBefore(1440, kMidiControlChange, 7), nullptr);
 }
 
+TEST(CMidiTrackTest, TheMetaEventInForceIsFoundBackThroughBarsOfNotesHoweverItCameAndWent) {
+    CMidiTestModel model(5);
+    for (int system = 0; system < 5; ++system)
+        model.Measure(system).AddEvent(new CMidiNote(model.Midi().NewObjectId(), 60, 100, 0, -1));
+    const std::int32_t late = model.System(4).GetStartTick() + 10;
+    CMidiTrack& track = model.Track();
+    auto* key = new CMidiMetaEvent(model.Midi().NewObjectId(), kMetaKeySignature);
+    key->SetOffsets(30, 30);
+
+    ASSERT_TRUE(model.Measure(1).AddEvent(key));
+    EXPECT_EQ(track.FindLastEventBefore(late, kMidiMeta, kMetaKeySignature), key);
+    EXPECT_EQ(track.FindLastEventBefore(late, kMidiMeta, kMetaTempo), nullptr);
+    ASSERT_TRUE(model.Measure(1).RemoveEvent(key, false));
+    EXPECT_EQ(track.FindLastEventBefore(late, kMidiMeta, kMetaKeySignature), nullptr);
+    ASSERT_TRUE(model.Measure(2).AddEventAtRank(key, 0));
+    EXPECT_EQ(track.FindLastEventBefore(late, kMidiMeta, kMetaKeySignature), key);
+    EXPECT_EQ(model.Measure(2).FindPreviousOfKind(nullptr, kMidiMeta, kMetaKeySignature), key);
+    model.Measure(2).RemoveAllEvents(true);
+    EXPECT_EQ(track.FindLastEventBefore(late, kMidiMeta, kMetaKeySignature), nullptr);
+    EXPECT_EQ(model.Measure(2).FindNextOfKind(nullptr, kMidiMeta, kMetaKeySignature), nullptr);
+}
+
 TEST(CMidiTrackTest, InstrumentUsesAreCountedAndTheViewsTold) {
     CMidiTestModel model(2);
     CMidiTrack& track = model.Track();

@@ -68,6 +68,93 @@ TEST(PartLayoutCommandsTest, MeasuresPerLineStopsWithoutPages) {
     EXPECT_EQ(part.System(0).GetNominalWidth(), 3000);
 }
 
+// Bars per line the plain way: the part paginated again after every line, each line's width taken from the
+// page and indents of the line that then holds its first bar.
+void SetMeasuresPerLineRepaginatingEachLine(CPart& part, int n) {
+    part.Paginate(false);
+    const int count = part.GetSystemManager()->GetSystemCount();
+    for (int first = 0; first < count; first += n) {
+        const CSystemLayout* line = part.FindLineBySystemIndex(first);
+        if (!line)
+            break;
+        const std::int64_t usable = line->GetPage()->GetContentWidth() - line->GetLeftIndent() - line->GetRightIndent();
+        CSystem* system = line->GetFirstSystem();
+        for (int i = 0; i < n && system; ++i, system = system->GetNext())
+            system->SetWidth(static_cast<std::int32_t>(std::max<std::int64_t>(usable / n, 1)));
+        part.Paginate(false);
+    }
+}
+
+// Every system's width and every measure's shown flag, in order.
+std::string WidthsAndShownFlags(TestPart& part) {
+    std::string text;
+    for (CSystem* system : part.Manager().GetSystems()) {
+        text += std::to_string(system->GetNominalWidth());
+        for (const CMeasure* measure : system->GetMeasures())
+            text += measure->IsShown() ? "+" : "-";
+        text += " ";
+    }
+    return text;
+}
+
+TEST(PartLayoutCommandsTest, MeasuresPerLineFindsTheLinesOfARepaginationAfterEveryLine) {
+    // Facing pages of different widths, three lines high: a line that lands on the wrong page gets the wrong
+    // width, and every later line moves with it.
+    constexpr std::int32_t kLine = 7008;
+    struct Case {
+        const char* name;
+        int staves;
+        int systems;
+        int n;
+        std::vector<std::pair<int, std::int32_t>> hints;  // system, page-layout hint of its start barline
+        std::int32_t firstIndent;
+        std::vector<int> hiddenInSecondStaff;  // systems where the second staff is hidden
+    };
+    const std::vector<Case> cases = {
+        {"plain", 1, 40, 3, {}, 0, {}},
+        {"one bar a line", 1, 25, 1, {}, 0, {}},
+        {"more bars than fit", 1, 30, 7, {}, 0, {}},
+        {"first line indented", 1, 30, 4, {}, 4000, {}},
+        {"bars kept together across the groups",
+         1,
+         40,
+         3,
+         {{4, CBarlineChunk::kLayoutKeepTogether},
+          {5, CBarlineChunk::kLayoutKeepTogether},
+          {13, CBarlineChunk::kLayoutKeepTogether},
+          {21, CBarlineChunk::kLayoutKeepTogether}},
+         0,
+         {}},
+        {"page breaks", 1, 40, 4, {{6, CBarlineChunk::kLayoutBreakPage}, {19, CBarlineChunk::kLayoutBreakPage}}, 0, {}},
+        {"two staves", 2, 30, 3, {}, 0, {}},
+        {"a staff hidden in some bars", 2, 30, 3, {}, 0, {5, 6, 7, 8, 9, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<std::unique_ptr<TestPart>, 2> parts;
+        for (auto& part : parts) {
+            part = std::make_unique<TestPart>(c.staves, c.systems, 1000);
+            for (int i = 0; i < c.systems; ++i)
+                part->System(i).SetWidth(1500 + (i * 7919) % 5000);
+            for (const auto& [system, hint] : c.hints)
+                part->SetHint(system, hint);
+            part->System(0).SetSpacingParam(1, c.firstIndent);
+            for (int system : c.hiddenInSecondStaff)
+                part->System(system).GetMeasure(1)->SetShown(false);
+            CPageTemplateList& templates = part->Part().GetPageTemplates();
+            templates.SetLayoutKind(kLayoutFacing);
+            templates.SetTemplate(kRoleLeft, TestPart::Page(14000, 3 * kLine * c.staves, 500));
+            templates.SetTemplate(kRoleRight, TestPart::Page(11000, 3 * kLine * c.staves, 700));
+            part->Part().Paginate(false);
+        }
+        parts[0]->Part().SetMeasuresPerLine(nullptr, 0, INT_MAX, c.n);
+        SetMeasuresPerLineRepaginatingEachLine(parts[1]->Part(), c.n);
+        EXPECT_EQ(WidthsAndShownFlags(*parts[0]), WidthsAndShownFlags(*parts[1]));
+        EXPECT_EQ(test::LineBreaks(parts[0]->Part()), test::LineBreaks(parts[1]->Part()));
+        EXPECT_GT(parts[0]->Part().GetPageCount(), 2);
+    }
+}
+
 TEST(PartLayoutCommandsTest, EmptyLinesAppendBarsThatShareALine) {
     TestPart none(1, 1, 9000);
     none.UsePage(TestPart::Page(9000, 100000));

@@ -5,6 +5,9 @@
 
 #include "layout/CScorePage.h"
 #include "layout/CSystemLayout.h"
+#include "model/CPaginationPass.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "support/TestPart.h"
 
 namespace corv {
@@ -168,6 +171,65 @@ TEST(PaginationTest, RepaginationRebuildsThePages) {
     part.System(1).SetWidth(6000);
     part.Part().Paginate(false);
     EXPECT_EQ(LineBreaks(part.Part()), "0-1|2-4|5");
+}
+
+// The systems of each line of `pages`, as LineBreaks writes them.
+std::string PageLineBreaks(const std::vector<std::unique_ptr<CScorePage>>& pages) {
+    std::string text;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (p > 0)
+            text += " / ";
+        for (int l = 0; l < pages[p]->GetLineCount(); ++l) {
+            const CSystemLayout* line = pages[p]->GetLine(l);
+            text += (l > 0 ? "|" : "") + std::to_string(line->GetFirstSystem()->GetIndex()) + "-" +
+                    std::to_string(line->GetLastSystem()->GetIndex());
+        }
+    }
+    return text;
+}
+
+TEST(PaginationTest, APassTakenBackAfterAWidthChangeLaysOutAsAFreshOne) {
+    // Lines of 12000 on pages of two lines; system 4 is kept on the line of system 3, and the two are too wide
+    // to join the first line until system 4 narrows.
+    constexpr std::int32_t kLine = 7008;
+    struct Case {
+        const char* name;
+        int laidThrough;
+        int changed;
+        std::int32_t width;
+    };
+    const Case cases[] = {
+        {"a kept bar narrows: its chain joins the line before", 6, 4, 3000},
+        {"the first bar of a line narrows", 9, 5, 1000},
+        {"a bar in the middle of a line widens", 9, 7, 9000},
+        {"a bar on a later page widens", 14, 12, 11000},
+        {"a bar not laid out yet changes", 3, 10, 500},
+        {"the first bar widens", 8, 0, 12000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPart part(1, 16, 2000);
+        part.System(4).SetWidth(7000);
+        part.SetHint(4, CBarlineChunk::kLayoutKeepTogether);
+        part.UsePage(TestPart::Page(12000, 2 * kLine));
+        CSystemManager& manager = part.Manager();
+        std::vector<std::unique_ptr<CScorePage>> pages;
+        CPaginationPass pass(manager, pages, part.Part().GetPageTemplates(), false);
+        const CSystemLayout* line = pass.LayOutThrough(c.laidThrough);
+        ASSERT_NE(line, nullptr);
+        EXPECT_LE(line->GetFirstSystem()->GetIndex(), c.laidThrough);
+        EXPECT_GE(line->GetLastSystem()->GetIndex(), c.laidThrough);
+        part.System(c.changed).SetWidth(c.width);
+        pass.RewindBefore(c.changed);
+        pass.Finish();
+
+        std::vector<std::unique_ptr<CScorePage>> fresh;
+        manager.Paginate(fresh, part.Part().GetPageTemplates(), false);
+        EXPECT_EQ(PageLineBreaks(pages), PageLineBreaks(fresh));
+        ASSERT_EQ(pages.size(), fresh.size());
+        for (std::size_t p = 0; p < pages.size(); ++p)
+            EXPECT_EQ(pages[p]->GetUsedHeight(), fresh[p]->GetUsedHeight()) << p;
+    }
 }
 
 }  // namespace
