@@ -56,6 +56,8 @@ private:
     };
 
     static void RestoreChain(CMidiNote& head, const TChain& chain);
+    // The model's measures that the layout records, by their keys.
+    std::map<TMeasureKey, CMidiMeasure*> FindRecordedMeasures(const CMidi& midi) const;
 
     // One event of a measure's list and where it lay.
     struct TEntry {

@@ -307,6 +307,14 @@ void CMidiFileWalk::AddStructureEdits() {
     AddEventEdit<CMidiTimeSignature>("time signature event", [this](auto& r, auto& event) {
         return event.SetWithUndo(&r, TMidiTimeSignature{1 + Pick(7), 1 << (1 + Pick(3)), 24 * (1 + Pick(2)), 8});
     });
+    m_edits.emplace_back("division", [this](auto& r) {
+        // Coarser and finer time bases than the file's 256, an odd one among them, so that ticks fall between the
+        // new grid's. The finest is half the file's: the systems a finer grid appends stay while the walk goes
+        // on, and each one lengthens every dump.
+        const std::int32_t divisions[] = {128, 192, 255, 256, 384, 512, 960};
+        const std::int32_t division = divisions[Pick(static_cast<int>(std::size(divisions)))];
+        return division == m_midi.GetDivision() ? -1 : int(m_midi.ChangeDivisionWithUndo(&r, division));
+    });
 }
 
 // The values every kind of event keeps.

@@ -322,6 +322,17 @@ TEST_F(MidiStructureUndoTest, ADivisionChangeIsUndoneWithItsSystemsAndTieChains)
     }
 }
 
+// An event past the end of the last bar (its bar was shortened after it was placed) lies within the bars of a
+// coarser grid; the undo puts it back past the end without leaving a system behind for its tick.
+TEST_F(MidiStructureUndoTest, ADivisionChangeUndoLeavesNoSystemForAnEventPastTheLastBar) {
+    AddNote(2, 400, 64, 60);
+    ASSERT_TRUE(m_model.System(2).SetTimeSignature(TMidiTimeSignature{2, 4, 24, 8}));
+    ASSERT_GT(m_model.Part().GetSystem(2)->GetMeasure(1)->GetEvent(0)->GetTime(), m_model.Part().GetEndTime());
+    const int systems = m_model.Part().GetSystemCount();
+    CheckEdit("a coarser grid", [&](auto& r) { return m_model.Midi().ChangeDivisionWithUndo(&r, 240); });
+    EXPECT_EQ(m_model.Part().GetSystemCount(), systems);
+}
+
 // Events that compare equal keep the order they arrived in, and an undo must give that order back: an event
 // moved away and back, a note whose end moves among other ends, a control change turned into a sustain pedal
 // (which goes before the events of its offset, keeping the list in order) each come back to their old place.
