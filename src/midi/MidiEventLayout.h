@@ -90,6 +90,8 @@ public:
     void After(CMidi& midi, const CMidiTrackEvent* event);
     // The layout before the last execution, for the inverse.
     const TLayout& GetBefore() const { return m_before; }
+    // Whether After gives the model a layout it was given or recorded earlier.
+    bool HasWanted() const { return m_wanted != nullptr; }
 
 private:
     TLayout m_wanted;
