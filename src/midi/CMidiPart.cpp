@@ -336,6 +336,17 @@ void CMidiPart::RemoveSystem(CMidiSystem* system) {
         next->RecomputeStarts();
 }
 
+void CMidiPart::RemoveEmptySystemsPast(int count) {
+    while (GetSystemCount() > std::max(count, 0)) {
+        CMidiSystem* last = GetLastSystem();
+        for (int slot = 0; slot < last->GetMeasureCountOfTracks(); ++slot) {
+            if (const CMidiMeasure* measure = last->GetMeasure(slot); measure && measure->GetEventCount() > 0)
+                return;
+        }
+        RemoveSystem(last);
+    }
+}
+
 CMidiSystem* CMidiPart::ExtendTo(std::int32_t tick, bool exclusive) {
     CMidiSystem* system = FindSystemAt(tick, exclusive);
     while (!system ||

@@ -120,6 +120,8 @@ public:
     CMidiSystem* AppendSystem(bool allTracks);
     // Removes the system with every measure it holds and deletes them all.
     void RemoveSystem(CMidiSystem* system);
+    // Removes the last system while the part has more than `count` and that system's measures hold no event.
+    void RemoveEmptySystemsPast(int count);
     // Appends systems with measures in all tracks until one covers the tick; answers that system.
     CMidiSystem* ExtendTo(std::int32_t tick, bool exclusive);
 

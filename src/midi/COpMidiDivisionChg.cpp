@@ -3,8 +3,10 @@
 #include "midi/COpMidiDivisionChg.h"
 
 #include <utility>
+#include <vector>
 
 #include "midi/CMidi.h"
+#include "midi/CMidiPart.h"
 
 namespace corv {
 
@@ -24,10 +26,18 @@ bool COpMidiDivisionChg::Apply() {
     if (!midi)
         return false;
     const std::int32_t old = midi->GetDivision();
+    std::vector<int> systemCounts;
+    for (int p = 0; p < midi->GetPartCount(); ++p)
+        systemCounts.push_back(midi->GetPart(p)->GetSystemCount());
     m_layouts.Before(*midi, nullptr);
     if (!midi->SetDivision(m_division))
         return false;
     m_layouts.After(*midi, nullptr);
+    // Events put back on their ticks may have reached past the last bar (events that lay past the end of
+    // their shortened bars do) and brought systems of their own; once the layout is given back, those that
+    // hold nothing go again, or an undo would leave them behind.
+    for (std::size_t p = 0; p < systemCounts.size(); ++p)
+        midi->GetPart(static_cast<int>(p))->RemoveEmptySystemsPast(systemCounts[p]);
     m_old = old;
     return true;
 }

@@ -7,7 +7,9 @@
 #include "midi/CMidi.h"
 #include "midi/CMidiEvent.h"
 #include "midi/CMidiMeasure.h"
+#include "midi/CMidiTrack.h"
 #include "midi/CMidiTrackEvent.h"
+#include "midi/COpMidiEventTimeChg.h"
 
 namespace corv {
 
@@ -33,6 +35,10 @@ std::int32_t COpMidiEvent::InstrumentIdOf(const CMidiTrackEvent& event) {
 CMidiInstrument* COpMidiEvent::FindInstrument(const CMidi* midi, std::int32_t id) {
     const CInstrumentList* list = midi && id != 0 ? midi->GetInstrumentList() : nullptr;
     return list ? list->FindById(id) : nullptr;
+}
+
+bool COpMidiEvent::PartHolds(const CMidiTrack& track, std::int32_t tick, std::int32_t length, bool atEnd) {
+    return !track.GetPart() || MidiPartHolds(*track.GetPart(), tick, length, atEnd);
 }
 
 void COpMidiEvent::KeepLayoutBefore(const CMidiTrackEvent& event, std::int64_t from, std::int64_t to) {

@@ -12,6 +12,7 @@ namespace corv {
 
 class CMidi;
 class CMidiInstrument;
+class CMidiTrack;
 class CMidiTrackEvent;
 
 class COpMidiEvent : public CMidiAtomOperation {
@@ -40,6 +41,13 @@ protected:
     void KeepLayoutBefore(const CMidiTrackEvent& event, std::int64_t from = 0, std::int64_t to = -1);
     void KeepLayoutAfter(const CMidiTrackEvent& event);
     void RestoreLayoutOf(const COpMidiEvent& forward) { m_layouts = CMidiLayoutKeeper(forward.m_layouts.GetBefore()); }
+    // Whether the track's part holds the ticks tick .. tick + length (MidiPartHolds), where an edit may put
+    // the event. An operation that refuses otherwise, or whose placement by tick fails, asks MayGoOutside: an
+    // inverse or a redo, whose wanted layout puts the event back where it lay, goes ahead without that
+    // placement. A shortened bar leaves events past its end: past the part's end, where a placement would
+    // append systems, or on a tick of the next system, where the track may have no measure.
+    static bool PartHolds(const CMidiTrack& track, std::int32_t tick, std::int32_t length, bool atEnd);
+    bool MayGoOutside() const { return m_layouts.HasWanted(); }
 
 private:
     CMidiLayoutKeeper m_layouts;

@@ -32,12 +32,13 @@ bool COpMidiEventTimeChg::Apply() {
         return false;
     auto* note = dynamic_cast<CMidiNote*>(event);
     const std::int32_t length = note ? note->GetTieChainLength(kModePerformed) : -1;
-    if (track->GetPart() && !MidiPartHolds(*track->GetPart(), m_tick, length, m_atEnd))
+    const bool held = PartHolds(*track, m_tick, length, m_atEnd);
+    if (!held && !MayGoOutside())
         return false;
     const std::int32_t oldTick = event->GetTime();
     const std::int64_t reach = std::max<std::int64_t>(length, 0);
     KeepLayoutBefore(*event, std::min(oldTick, m_tick), static_cast<std::int64_t>(std::max(oldTick, m_tick)) + reach);
-    if (!track->MoveEvent(event, m_tick, m_atEnd))
+    if (held && !track->MoveEvent(event, m_tick, m_atEnd) && !MayGoOutside())
         return false;
     KeepLayoutAfter(*event);
     m_oldTick = oldTick;

@@ -79,11 +79,12 @@ bool COpMidiEventDurationChg::Apply() {
     if (!track || m_duration < 0)
         return false;
     // A length past the part's end would make the track append systems that the inverse never removes.
-    if (track->GetPart() && !MidiPartHolds(*track->GetPart(), note->GetTime(), m_duration, false))
+    const bool held = PartHolds(*track, note->GetTime(), m_duration, false);
+    if (!held && !MayGoOutside())
         return false;
     const std::int32_t old = LengthFrom(*note);
     KeepLayoutBefore(*note, note->GetTime(), static_cast<std::int64_t>(note->GetTime()) + std::max(old, m_duration));
-    if (!track->SetNoteDuration(note, m_duration))
+    if (held && !track->SetNoteDuration(note, m_duration))
         return false;
     KeepLayoutAfter(*note);
     m_old = old;
@@ -114,14 +115,15 @@ bool COpMidiEventTimeDurationChg::Apply() {
     if (!track || m_duration < 0)
         return false;
     // Systems the move would append are the caller's to insert with undo.
-    if (track->GetPart() && !MidiPartHolds(*track->GetPart(), m_tick, m_duration, false))
+    const bool held = PartHolds(*track, m_tick, m_duration, false);
+    if (!held && !MayGoOutside())
         return false;
     const std::int32_t oldTick = note->GetTime();
     const std::int32_t oldDuration = LengthFrom(*note);
     KeepLayoutBefore(*note, std::min(oldTick, m_tick),
                      std::max<std::int64_t>(static_cast<std::int64_t>(oldTick) + oldDuration,
                                             static_cast<std::int64_t>(m_tick) + m_duration));
-    if (!track->MoveNote(note, m_tick, m_duration))
+    if (held && !track->MoveNote(note, m_tick, m_duration) && !MayGoOutside())
         return false;
     KeepLayoutAfter(*note);
     m_oldTick = oldTick;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <unordered_map>
 
 #include "midi/CMidi.h"
@@ -34,10 +35,10 @@ std::vector<CMidiNote*> ContinuationsOf(const CMidiNote& head) {
     return notes;
 }
 
-CMidiMeasure* FindMeasure(const CMidi& midi, std::int32_t trackId, std::int32_t measureId) {
+const CMidiTrack* FindTrack(const CMidi& midi, std::int32_t trackId) {
     for (int p = 0; p < midi.GetPartCount(); ++p) {
         if (const CMidiTrack* track = midi.GetPart(p)->FindTrackById(trackId))
-            return track->FindMeasureById(measureId);
+            return track;
     }
     return nullptr;
 }
@@ -178,12 +179,38 @@ void CMidiEventLayout::RestoreChain(CMidiNote& head, const TChain& chain) {
         head.UpdateEndEvent();
 }
 
+std::map<CMidiEventLayout::TMeasureKey, CMidiMeasure*> CMidiEventLayout::FindRecordedMeasures(const CMidi& midi) const {
+    std::map<TMeasureKey, CMidiMeasure*> found;
+    // Each track's measures walked once: a search by id for every recorded measure would take time that grows
+    // with the square of a long track's length, as a restore of every measure does.
+    std::optional<std::int32_t> walked;
+    for (const auto& [key, entries] : m_orders) {
+        // The keys come in track order.
+        if (walked == key.first)
+            continue;
+        walked = key.first;
+        const CMidiTrack* track = FindTrack(midi, key.first);
+        for (int m = 0; track && m < track->GetMeasureCount(); ++m) {
+            CMidiMeasure* measure = track->GetMeasure(m);
+            if (m_orders.count({key.first, measure->GetId()}) > 0)
+                found.emplace(TMeasureKey{key.first, measure->GetId()}, measure);
+        }
+    }
+    return found;
+}
+
 void CMidiEventLayout::Restore(CMidi& midi) const {
     if (m_orders.empty())
         return;
+    // Measures are neither made nor deleted below: they are looked up once.
+    const std::map<TMeasureKey, CMidiMeasure*> measures = FindRecordedMeasures(midi);
+    const auto find = [&measures](const TMeasureKey& key) {
+        const auto found = measures.find(key);
+        return found == measures.end() ? nullptr : found->second;
+    };
     auto place = [&] {
         for (const auto& [trackAndMeasure, entries] : m_orders) {
-            if (CMidiMeasure* measure = FindMeasure(midi, trackAndMeasure.first, trackAndMeasure.second))
+            if (CMidiMeasure* measure = find(trackAndMeasure))
                 Place(*measure, entries);
         }
     };
@@ -191,7 +218,7 @@ void CMidiEventLayout::Restore(CMidi& midi) const {
     // The chains next: their notes take their recorded ids before the orders are matched by id.
     std::vector<CMidiNote*> heads;
     for (const auto& [trackAndMeasure, keys] : m_orders) {
-        const CMidiMeasure* measure = FindMeasure(midi, trackAndMeasure.first, trackAndMeasure.second);
+        const CMidiMeasure* measure = find(trackAndMeasure);
         for (CMidiTrackEvent* event : measure ? measure->GetEvents() : std::vector<CMidiTrackEvent*>{}) {
             auto* head = dynamic_cast<CMidiNote*>(event);
             if (head && !head->GetTiePrevious() && m_chains.count(head->GetId()) > 0)
@@ -203,7 +230,7 @@ void CMidiEventLayout::Restore(CMidi& midi) const {
     // Continuations that took their ids only now find their places.
     place();
     for (const auto& [trackAndMeasure, keys] : m_orders) {
-        CMidiMeasure* measure = FindMeasure(midi, trackAndMeasure.first, trackAndMeasure.second);
+        CMidiMeasure* measure = find(trackAndMeasure);
         if (!measure || measure->GetEvents().size() != keys.size())
             continue;
         std::unordered_map<TKey, CMidiTrackEvent*> byKey;

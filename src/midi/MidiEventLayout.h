@@ -56,6 +56,8 @@ private:
     };
 
     static void RestoreChain(CMidiNote& head, const TChain& chain);
+    // The model's measures that the layout records, by their keys.
+    std::map<TMeasureKey, CMidiMeasure*> FindRecordedMeasures(const CMidi& midi) const;
 
     // One event of a measure's list and where it lay.
     struct TEntry {
@@ -88,6 +90,8 @@ public:
     void After(CMidi& midi, const CMidiTrackEvent* event);
     // The layout before the last execution, for the inverse.
     const TLayout& GetBefore() const { return m_before; }
+    // Whether After gives the model a layout it was given or recorded earlier.
+    bool HasWanted() const { return m_wanted != nullptr; }
 
 private:
     TLayout m_wanted;

@@ -14,15 +14,15 @@ namespace {
 
 using L = IMidiPathObject;
 
-// The measure's place in its track's list if it joined the system: one after each measure the track keeps in
-// an earlier system.
-int MeasurePositionIn(const CMidiPart& part, const CMidiTrack& track, const CMidiSystem& system) {
-    int position = 0;
-    for (int i = 0; i < part.GetSystemCount() && part.GetSystem(i) != &system; ++i) {
-        if (part.GetSystem(i)->GetMeasureForTrack(&track))
-            ++position;
+// The measure's place in its track's list if it joined the system: right after the track's measure in the
+// nearest earlier system that holds one. Walked back from the system: systems are mostly appended, and a walk
+// from the first would make appending many of them take time that grows with the square of their number.
+int MeasurePositionIn(const CMidiTrack& track, const CMidiSystem& system) {
+    for (const CMidiSystem* before = system.GetPrevious(); before; before = before->GetPrevious()) {
+        if (const CMidiMeasure* measure = before->GetMeasureForTrack(&track))
+            return track.IndexOfMeasure(measure) + 1;
     }
-    return position;
+    return 0;
 }
 
 }  // namespace
@@ -162,7 +162,7 @@ bool COpMidiMeasureIns::Apply() {
     if (!part || !track || !system || id == 0 || system->GetMeasureForTrack(track) || track->FindMeasureById(id))
         return false;
     // A refused insertion has deleted the new measure already.
-    return track->InsertMeasure(MeasurePositionIn(*part, *track, *system), std::make_unique<CMidiMeasure>(id), system);
+    return track->InsertMeasure(MeasurePositionIn(*track, *system), std::make_unique<CMidiMeasure>(id), system);
 }
 
 std::unique_ptr<CAtomOperation> COpMidiMeasureIns::CreateAtomInverse() const {

@@ -81,6 +81,7 @@ public:
         m_midi.SetDocument(&m_document);
         CMidiFileReader reader(file.string());
         m_read = reader.Read(m_midi);
+        m_fileSystems = m_read ? m_midi.GetPart(0)->GetSystemCount() : 0;
         m_history.SetDocument(&m_edit);
         AddEdits();
     }
@@ -167,6 +168,7 @@ private:
     test::CMidiTestDocument m_document;
     CMidi m_midi;
     bool m_read = false;
+    int m_fileSystems = 0;
     test::CMidiEditDocument m_edit{m_midi};
     COperationHistory m_history;
     COperationRecorder m_recorder{&m_edit, &m_history, m_document.GetIdCounter()};
@@ -306,6 +308,17 @@ void CMidiFileWalk::AddStructureEdits() {
     });
     AddEventEdit<CMidiTimeSignature>("time signature event", [this](auto& r, auto& event) {
         return event.SetWithUndo(&r, TMidiTimeSignature{1 + Pick(7), 1 << (1 + Pick(3)), 24 * (1 + Pick(2)), 8});
+    });
+    m_edits.emplace_back("division", [this](auto& r) {
+        // Coarser and finer time bases than the file's 256, an odd one among them, so that ticks fall between the
+        // new grid's. Events keep their ticks, so a finer grid appends systems, and events moved into them and a
+        // finer grid again would multiply them: once the part holds twice the file's systems, only coarser ones.
+        const std::int32_t divisions[] = {128, 192, 255, 256, 384, 512, 960};
+        const std::int32_t division = divisions[Pick(static_cast<int>(std::size(divisions)))];
+        const bool grown = Part().GetSystemCount() > 2 * m_fileSystems;
+        if (division == m_midi.GetDivision() || (grown && division < m_midi.GetDivision()))
+            return -1;
+        return int(m_midi.ChangeDivisionWithUndo(&r, division));
     });
 }
 

@@ -322,6 +322,63 @@ TEST_F(MidiStructureUndoTest, ADivisionChangeIsUndoneWithItsSystemsAndTieChains)
     }
 }
 
+// An event past the end of the last bar (its bar was shortened after it was placed) lies within the bars of a
+// coarser grid; the undo puts it back past the end without leaving a system behind for its tick.
+TEST_F(MidiStructureUndoTest, ADivisionChangeUndoLeavesNoSystemForAnEventPastTheLastBar) {
+    AddNote(2, 400, 64, 60);
+    ASSERT_TRUE(m_model.System(2).SetTimeSignature(TMidiTimeSignature{2, 4, 24, 8}));
+    ASSERT_GT(m_model.Part().GetSystem(2)->GetMeasure(1)->GetEvent(0)->GetTime(), m_model.Part().GetEndTime());
+    const int systems = m_model.Part().GetSystemCount();
+    CheckEdit("a coarser grid", [&](auto& r) { return m_model.Midi().ChangeDivisionWithUndo(&r, 240); });
+    EXPECT_EQ(m_model.Part().GetSystemCount(), systems);
+}
+
+// Shortening the last bar leaves events past the end of the part, where no edit may put an event. Edits that
+// bring such an event, or a note's end, back within the bars are undone all the same, and the undo appends no
+// system for the place it gives back.
+TEST_F(MidiStructureUndoTest, EditsOfEventsPastTheLastBarAreUndone) {
+    CMidiNote* past = AddNote(2, 400, 60, 60);
+    CMidiNote* across = AddNote(2, 200, 62, 120);
+    auto* control = new CMidiControlEvent(m_model.Midi().NewObjectId());
+    control->SetControl(7, 100);
+    control->SetInstrument(m_piano);
+    ASSERT_TRUE(m_model.Measure(2).AddEvent(control));
+    control->SetOffsets(300, 300);
+    ASSERT_TRUE(m_model.System(2).SetTimeSignature(TMidiTimeSignature{2, 4, 24, 8}));
+    const std::int32_t end = m_model.Part().GetEndTime();
+    ASSERT_GT(past->GetTime(), end);
+    ASSERT_GT(across->GetTime() + across->GetDuration(), end);
+    const std::int32_t inside = m_model.Measure(2).GetStartTick() + 10;
+    const int systems = m_model.Part().GetSystemCount();
+    const struct {
+        const char* name;
+        std::function<bool(COperationRecorder&)> edit;
+    } edits[] = {
+        {"a note moved in with its length",
+         [&](auto& r) { return r.Do(std::make_unique<COpMidiEventTimeDurationChg>(*past, inside, 60)); }},
+        {"a note moved in", [&](auto& r) { return past->SetTimeWithUndo(&r, inside); }},
+        {"an event moved in", [&](auto& r) { return control->SetTimeWithUndo(&r, inside); }},
+        {"a note ending past the end shortened",
+         [&](auto& r) { return r.Do(std::make_unique<COpMidiEventDurationChg>(*across, 20)); }},
+    };
+    for (const auto& row : edits) {
+        CheckEdit(row.name, row.edit);
+        EXPECT_EQ(m_model.Part().GetSystemCount(), systems) << row.name;
+    }
+}
+
+// A note past the end of a shortened bar has the tick of the next system, where its track may have no measure;
+// a move within its bar is undone all the same.
+TEST_F(MidiStructureUndoTest, ANoteMovedFromPastItsBarIntoItIsUndoneWhereTheNextBarIsMissing) {
+    CMidiNote* note = AddNote(1, 400, 60, 60);
+    ASSERT_TRUE(m_model.System(1).SetTimeSignature(TMidiTimeSignature{2, 4, 24, 8}));
+    ASSERT_TRUE(m_model.Track(1).RemoveMeasure(&m_model.Measure(2), false));
+    const std::int32_t inside = m_model.Measure(1).GetStartTick() + 10;
+    CheckEdit("moved with its length",
+              [&](auto& r) { return r.Do(std::make_unique<COpMidiEventTimeDurationChg>(*note, inside, 30)); });
+    CheckEdit("moved", [&](auto& r) { return note->SetTimeWithUndo(&r, inside); });
+}
+
 // Events that compare equal keep the order they arrived in, and an undo must give that order back: an event
 // moved away and back, a note whose end moves among other ends, a control change turned into a sustain pedal
 // (which goes before the events of its offset, keeping the list in order) each come back to their old place.

@@ -4,7 +4,8 @@
 // value, pasted and deleted; symbols, chords, arpeggios, clefs and signatures are inserted, changed and deleted;
 // parts come and go. Undo must give back the saved bytes from before each edit, redo those from after it, and
 // every part's grid must stay sound. One sequence has a fixed seed; the second takes a new seed every run
-// (printed; CORV_UNDO_SEED=<seed> replays it).
+// (printed; CORV_UNDO_SEED=<seed> replays it). After every step, markings and their anchors must name each other
+// and every measure must carry in the dynamic and the clef of the bars before it.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
+#include "model/CLongChunkEnd.h"
 #include "model/ScoreUndoFixture.h"
 #include "spans/BeamInsertion.h"
 #include "spans/CAccelerandoChunkData.h"
@@ -497,10 +499,79 @@ std::vector<TUndoAction> RebuildingAfterEach(std::vector<TUndoAction> actions) {
     return actions;
 }
 
+// The last clef of the staff's measures in the systems before the measure: the clef it carries in.
+const CClefChunk* ClefBefore(const CMeasure& measure) {
+    for (const CMeasure* before = measure.GetMeasureInPreviousSystem(); before;
+         before = before->GetMeasureInPreviousSystem()) {
+        if (CMeasureChunk* clef = before->FindLastChunkOfKind(kClefKind))
+            return static_cast<const CClefChunk*>(clef);
+    }
+    return nullptr;
+}
+
+// What the grid check leaves out: every spanning marking and its anchors name each other, and each measure
+// carries in the dynamic and the clef that the measures before it end with. Answers the first link found
+// wrong, or empty.
+std::string CheckLinks(CScore& score) {
+    const auto lists = [](const CLongChunkData& data) {
+        const CStaff* staff = data.GetStaff();
+        return staff && std::count(staff->GetSpanningData().begin(), staff->GetSpanningData().end(), &data) == 1;
+    };
+    for (int index = 0; index < score.GetPartCount(); ++index) {
+        CSystemManager& manager = *dynamic_cast<CPart&>(score.GetPart(index)->GetPartObject()).GetSystemManager();
+        for (int s = 0; s < manager.GetStaffCount(); ++s) {
+            const CStaff& staff = *manager.GetStaff(s);
+            const std::string where = "part " + std::to_string(index) + " staff " + std::to_string(s);
+            for (const CLongChunkData* data : staff.GetSpanningData()) {
+                const std::string marking = where + " marking #" + std::to_string(data->GetId());
+                if (data->GetStaff() != &staff)
+                    return marking + " names another staff";
+                for (const CLongChunkEnd* anchor : {data->GetStartAnchor(), data->GetEndAnchor()}) {
+                    const auto* measure = anchor ? dynamic_cast<const CMeasure*>(anchor->GetMeasure()) : nullptr;
+                    if (anchor && anchor->GetData() != data)
+                        return marking + " has an anchor that names another marking";
+                    if (anchor &&
+                        (!measure || std::count(measure->GetChunks().begin(), measure->GetChunks().end(), anchor) != 1))
+                        return marking + " has an anchor that no measure holds";
+                }
+            }
+            const CDynaSymbolChunk* dynamic = nullptr;
+            for (const CMeasure* measure : staff.GetMeasures()) {
+                if (!measure)
+                    continue;
+                const std::string bar = where + " measure #" + std::to_string(measure->GetId());
+                for (const CMeasureChunk* chunk : measure->GetChunks()) {
+                    const auto* anchor = chunk->IsSpanAnchor() ? dynamic_cast<const CLongChunkEnd*>(chunk) : nullptr;
+                    const CLongChunkData* data = anchor ? anchor->GetData() : nullptr;
+                    // A start or end anchor is its marking's start or end; others (a pedal's changes) only name it.
+                    const bool start = CLongChunkEnd::IsStartKind(chunk->GetKind());
+                    const bool end = CLongChunkEnd::IsEndKind(chunk->GetKind());
+                    if (chunk->IsSpanAnchor() && (!data || (start && data->GetStartAnchor() != anchor) ||
+                                                  (end && data->GetEndAnchor() != anchor)))
+                        return bar + " holds an anchor its marking does not name";
+                    if (data && !lists(*data))
+                        return bar + " holds an anchor of a marking no staff lists";
+                }
+                if (measure->GetStartDynamic() != dynamic)
+                    return bar + " starts with another dynamic than the bar before ends with";
+                if (const CMeasureChunk* last = measure->FindLastChunkOfKind(kDynamicKind))
+                    dynamic = dynamic_cast<const CDynaSymbolChunk*>(last);
+                if (measure->GetEndDynamic() != dynamic)
+                    return bar + " ends with another dynamic than its last";
+                if (measure->GetClefCarriedIn() != ClefBefore(*measure))
+                    return bar + " carries in another clef than the bars before end with";
+            }
+        }
+    }
+    return {};
+}
+
 void RunSequence(std::uint32_t seed) {
     TScoreUndoFixture fixture(true);
     Populate(fixture);
-    const TUndoRunResult result = RunUndoProperty(fixture.document, RebuildingAfterEach(Actions()), seed, kSteps);
+    CScore& score = fixture.Score();
+    const TUndoRunResult result = RunUndoProperty(fixture.document, RebuildingAfterEach(Actions()), seed, kSteps,
+                                                  [&score] { return CheckLinks(score); });
     PrintUndoRun(seed, result);
     EXPECT_EQ(result.failure, "");
     EXPECT_GT(result.edits, kSteps / 10);
