@@ -49,7 +49,7 @@ corv_layer(corv_ocr FOLDERS ocr LINKS corv_imaging
 corv_layer(corv_recognition_driver FOLDERS recognition/driver LINKS corv_base corv_imaging corv_score
            NOTE "page analysis, the score builder and the recognition run over many pages")
 corv_layer(corv_recognition_notes FOLDERS recognition/notes LINKS corv_recognition_driver corv_ocr
-           NOTE "shape measures of the sign passes on one stave: stave zones, stroke runs, stem tables")
+           NOTE "shape measures of the sign passes on one stave: stave zones, stroke runs, stem tables, chord diagrams")
 corv_layer(corv_recognition_localizers FOLDERS recognition/localizers LINKS corv_recognition_notes
            NOTE "localizer managers, the page localizer and the sign stage the driver reaches through ISignStage")
 corv_layer(corv_progress FOLDERS progress LINKS corv_base

@@ -31,6 +31,17 @@ std::vector<int> BarlinesOf(const CPageRecognizer& recognizer, int stave) {
     return xs;
 }
 
+// Both staves of the page hold barlines at the drawn x (within 4 pixels) and no others.
+void ExpectBarlinesOnBothStaves(const CPageRecognizer& recognizer, const std::vector<int>& drawn) {
+    for (int stave = 0; stave < 2; ++stave) {
+        SCOPED_TRACE(stave);
+        const std::vector<int> xs = BarlinesOf(recognizer, stave);
+        ASSERT_EQ(xs.size(), drawn.size());
+        for (std::size_t k = 0; k < drawn.size(); ++k)
+            EXPECT_NEAR(xs[k], drawn[k], 4);
+    }
+}
+
 TEST(CBarlineFinderTest, SystemBarlinesStandOnEveryStaveAndNowhereElse) {
     const struct {
         const char* name;
@@ -63,14 +74,7 @@ TEST(CBarlineFinderTest, SystemBarlinesStandOnEveryStaveAndNowhereElse) {
         CPageRecognizer recognizer;
         ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);
         ASSERT_EQ(recognizer.Systems().count, 2);
-        for (int stave = 0; stave < 2; ++stave) {
-            SCOPED_TRACE(stave);
-            const std::vector<int> xs = BarlinesOf(recognizer, stave);
-            const std::vector<int> drawn = {500, 900, 1300, 1600};
-            ASSERT_EQ(xs.size(), drawn.size());
-            for (std::size_t k = 0; k < drawn.size(); ++k)
-                EXPECT_NEAR(xs[k], drawn[k], 4);
-        }
+        ExpectBarlinesOnBothStaves(recognizer, {500, 900, 1300, 1600});
     }
 }
 
@@ -87,14 +91,7 @@ TEST(CBarlineFinderTest, AStaveWithFewSystemBarlinesIsSearchedOnItsOwn) {
     CPageRecognizer recognizer;
     ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);
     ASSERT_EQ(recognizer.Systems().count, 2);
-    for (int stave = 0; stave < 2; ++stave) {
-        SCOPED_TRACE(stave);
-        const std::vector<int> xs = BarlinesOf(recognizer, stave);
-        const std::vector<int> drawn = {500, 900, 1300, 1600};
-        ASSERT_EQ(xs.size(), drawn.size());
-        for (std::size_t k = 0; k < drawn.size(); ++k)
-            EXPECT_NEAR(xs[k], drawn[k], 4);
-    }
+    ExpectBarlinesOnBothStaves(recognizer, {500, 900, 1300, 1600});
 }
 
 // A lone stave's barline ends at its outer lines. A sign printed over a barline that stands apart from it (the
@@ -113,14 +110,7 @@ TEST(CBarlineFinderTest, ALoneStavesBarlineKeepsASignStandingApartAboveIt) {
     CPageRecognizer recognizer;
     ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);
     ASSERT_EQ(recognizer.Systems().count, 2);
-    for (int stave = 0; stave < 2; ++stave) {
-        SCOPED_TRACE(stave);
-        const std::vector<int> xs = BarlinesOf(recognizer, stave);
-        const std::vector<int> drawn = {500, 900, 1300, 1596};
-        ASSERT_EQ(xs.size(), drawn.size());
-        for (std::size_t k = 0; k < drawn.size(); ++k)
-            EXPECT_NEAR(xs[k], drawn[k], 4);
-    }
+    ExpectBarlinesOnBothStaves(recognizer, {500, 900, 1300, 1596});
 }
 
 }  // namespace
