@@ -49,11 +49,17 @@ struct TFittedKind {
     int kindCode;
     std::vector<CSymbol::TReferences> own;  // the verifier's own reference sets
     int tolerance;
+    bool fitted = true;  // false: its own references stay alone
 };
 
+// The kinds measured. sf and sfz are never handed over to the score, and a glyph they take is only erased from
+// the page, so they keep their own references and serve the fit only as marks the other kinds must keep out. ff
+// keeps its two reference sets: rows fitted to the fonts' ff took accidentals before heads on ledger lines of
+// slightly turned pages as ff (the corpus's pages drawn in the program's fonts), which its body test cannot tell
+// apart, since no column of a slanted stem is black over the whole glyph.
 std::vector<TFittedKind> FittedKinds(CPageLocalizer& localizer) {
     const auto of = [&localizer](const CSymbol& verifier, TMarkKind mark) {
-        return TFittedKind{std::move(mark), verifier.KindCode(), {verifier.References()}, verifier.Tolerance()};
+        return TFittedKind{std::move(mark), verifier.KindCode(), {verifier.References()}, verifier.Tolerance(), true};
     };
     std::vector<TFittedKind> kinds = {
         of(CDynamicPP(localizer), {"pp", {Sym::DynP, Sym::DynP}}),
@@ -69,6 +75,8 @@ std::vector<TFittedKind> FittedKinds(CPageLocalizer& localizer) {
         of(CPedalStar(localizer), {"*", {Sym::PedalRelease}}),
     };
     kinds[6].own.push_back(CDynamicFF::kSecondReferences);
+    for (const std::size_t k : {6, 7, 8})
+        kinds[k].fitted = false;
     return kinds;
 }
 
@@ -104,10 +112,27 @@ TDraw DrawMark(CFont& font, const TMarkKind& kind, int s) {
 }
 
 // A glyph that is no dynamic or pedal mark but is left over where they stand: a flagged note with its stem up,
-// at full or grace size, slashed or not, perhaps on a ledger line; a rest; an accidental.
+// at full or grace size, slashed or not, perhaps on a ledger line; a rest; an accidental; an accidental before a
+// head on ledger lines whose stem goes up into the stave.
 TDraw DrawOther(CFont& font, int s, std::mt19937& random) {
     return [&font, s, &random](CCanvas& canvas, double x, double baseline) {
-        const int kind = Pick(random, 0, 3);
+        const int kind = Pick(random, 0, 4);
+        if (kind == 4) {
+            const Sym accidentals[] = {Sym::Sharp, Sym::Flat, Sym::Natural};
+            const TGlyph accidental = font.Render(accidentals[Pick(random, 0, 2)], s);
+            const TGlyph head = font.Render(Sym::Head, s);
+            if (accidental.width == 0 || head.width == 0)
+                return false;
+            canvas.Glyph(accidental, x, baseline);
+            const double headX = x + accidental.width + Uniform(random, 0.1, 0.3) * s;
+            const double headY = baseline + (Pick(random, 0, 1) ? 0.0 : 0.5 * s);
+            const std::array<int, 4> headBox = canvas.Glyph(head, headX, headY);
+            const double stemThick = std::max(1.0, 0.1 * s);
+            canvas.Box(headBox[2] - stemThick, baseline - 3.3 * s, headBox[2], headY - 0.2 * s);
+            for (double y = baseline - 2.0 * s; y <= headY + 0.1 * s; y += s)
+                canvas.Box(headBox[0] - 0.3 * s, y - 0.07 * s, headBox[2] + 0.3 * s, y + 0.07 * s);
+            return true;
+        }
         if (kind >= 2) {
             const Sym others[] = {Sym::RestQuarter, Sym::RestEighth, Sym::RestSixteenth,
                                   Sym::Sharp,       Sym::Flat,       Sym::Natural};
@@ -398,8 +423,9 @@ int main(int argc, char** argv) {
                     if (s.kind == static_cast<int>(k) && s.font == f)
                         (s.heldOut ? held : fit).push_back(&s);
                 const std::vector<TFeatures>& sets = kind.own;
-                const std::vector<TFeatures> fitted =
-                    fit.empty() ? std::vector<TFeatures>{} : FitRows(fit, lookalikes, sets, kind.tolerance);
+                const std::vector<TFeatures> fitted = fit.empty() || !kind.fitted
+                                                          ? std::vector<TFeatures>{}
+                                                          : FitRows(fit, lookalikes, sets, kind.tolerance);
                 for (const TFeatures& r : fitted)
                     rows.push_back({kind.kindCode, f, r});
                 std::vector<TFeatures> with = sets;

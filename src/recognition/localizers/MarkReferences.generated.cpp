@@ -8,16 +8,8 @@ namespace corv {
 namespace {
 
 constexpr TMarkReferences kRows[] = {
-    {16514, 0, {270, 130, 17, 10, 0, 3}},  // ff, engraver font
-    {16514, 1, {279, 128, 13, 8, 0, 2}},  // ff, own font
-    {16517, 0, {263, 87, 34, 11, 0, 2}},  // sfz, engraver font
-    {16517, 0, {245, 63, 42, 14, 0, 3}},  // sfz, engraver font
-    {16517, 1, {268, 127, 54, 30, 1, 6}},  // sfz, own font
-    {16517, 1, {257, 109, 56, 29, 1, 4}},  // sfz, own font
-    {16517, 1, {289, 137, 59, 29, 1, 6}},  // sfz, own font
-    {16533, 0, {264, 35, 23, 6, 0, 1}},  // *, engraver font
-    {16533, 0, {263, 4, 6, 0, 0, 0}},  // *, engraver font
-    {16533, 1, {265, 19, 12, 2, 0, 0}},  // *, own font
+    {16533, 0, {264, 36, 22, 5, 0, 0}},  // *, engraver font
+    {16533, 1, {268, 21, 12, 2, 0, 0}},  // *, own font
 };
 
 }  // namespace
@@ -27,7 +19,7 @@ std::span<const TMarkReferences> FittedMarkReferences() {
 }
 
 std::uint32_t FittedMarkReferencesChecksum() {
-    return 2748435182u;
+    return 315845148u;
 }
 
 }  // namespace corv
