@@ -12,6 +12,15 @@
 
 namespace corv {
 
+CSymbol::CSymbol(CPageLocalizer& localizer, int kindCode, const TReferences& references, int tolerance)
+    : m_localizer(localizer), m_kindCode(kindCode), m_references(references), m_tolerance(tolerance) {
+    const std::span<const TMarkReferences> rows = FittedMarkReferences();
+    const auto first =
+        std::find_if(rows.begin(), rows.end(), [kindCode](const auto& r) { return r.kindCode == kindCode; });
+    const auto last = std::find_if(first, rows.end(), [kindCode](const auto& r) { return r.kindCode != kindCode; });
+    m_fitted = rows.subspan(static_cast<std::size_t>(first - rows.begin()), static_cast<std::size_t>(last - first));
+}
+
 int CSymbol::TestCandidate(const TRect32&, int, const TSymbolFeatures&) const {
     return -1;
 }
@@ -23,6 +32,13 @@ double CSymbol::Distance(const TSymbolFeatures& features, const TReferences& ref
         sum += d * d;
     }
     return std::sqrt(sum);
+}
+
+double CSymbol::Distance(const TSymbolFeatures& features) const {
+    double nearest = Distance(features, m_references);
+    for (const TMarkReferences& row : m_fitted)
+        nearest = std::min(nearest, Distance(features, row.references));
+    return nearest;
 }
 
 std::optional<CSymbol::TCandidate> CSymbol::Candidate(const TRect32& box, int stave) const {

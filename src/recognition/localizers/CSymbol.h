@@ -5,6 +5,7 @@
 // with the smallest answer. CPedalSymbol.h and CDynamicSymbol.h hold the two branches.
 
 #include "recognition/localizers/CLocMgr.h"
+#include "recognition/localizers/MarkReferences.h"
 
 #include <array>
 #include <optional>
@@ -31,8 +32,9 @@ public:
 
     // A verifier that never accepts: no kind, no references.
     explicit CSymbol(CPageLocalizer& localizer) : m_localizer(localizer) {}
-    CSymbol(CPageLocalizer& localizer, int kindCode, const TReferences& references, int tolerance)
-        : m_localizer(localizer), m_kindCode(kindCode), m_references(references), m_tolerance(tolerance) {}
+    // A verifier of kind `kindCode` measuring candidates against `references` and against the rows fitted to the
+    // music fonts for its kind.
+    CSymbol(CPageLocalizer& localizer, int kindCode, const TReferences& references, int tolerance);
 
     // The page's stave table, set by the matcher before the first test; not owned.
     void SetStaves(const TSystemTable* staves) { m_staves = staves; }
@@ -42,6 +44,7 @@ public:
 
     int KindCode() const { return m_kindCode; }
     int Tolerance() const { return m_tolerance; }
+    const TReferences& References() const { return m_references; }
     // The feature distance to `references`.
     static double Distance(const TSymbolFeatures& features, const TReferences& references);
 
@@ -58,13 +61,15 @@ protected:
     std::optional<TCandidate> Candidate(const TRect32& box, int stave) const;
     // The y of stave `stave`'s top line at x.
     int TopLineAt(int stave, int x) const;
-    double Distance(const TSymbolFeatures& features) const { return Distance(features, m_references); }
+    // The distance to the nearest of this verifier's references and the rows fitted for its kind.
+    double Distance(const TSymbolFeatures& features) const;
 
 private:
     CPageLocalizer& m_localizer;
     const TSystemTable* m_staves = nullptr;
     int m_kindCode = 0;
     TReferences m_references{};
+    std::span<const TMarkReferences> m_fitted;
     int m_tolerance = kDefaultTolerance;
 };
 

@@ -82,12 +82,12 @@ TEST(CPedalSymbolTest, TheStarTests) {
         const char* name;
         TRect32 box;
         std::vector<TRect32> ink;  // relative to the box
-        int offset;
+        int offset;                // below the references, away from the rows fitted to the music fonts above them
         int answer;
     } cases[] = {
         {"a cross with its bar at the middle", {300, 320, 330, 350}, {{10, 0, 20, 30}, {0, 11, 30, 19}}, 0, 0},
-        {"at the tolerance", {300, 320, 330, 350}, {{10, 0, 20, 30}, {0, 11, 30, 19}}, 35, 35},
-        {"past the tolerance", {300, 320, 330, 350}, {{10, 0, 20, 30}, {0, 11, 30, 19}}, 36, -1},
+        {"at the tolerance", {300, 320, 330, 350}, {{10, 0, 20, 30}, {0, 11, 30, 19}}, -35, 35},
+        {"past the tolerance", {300, 320, 330, 350}, {{10, 0, 20, 30}, {0, 11, 30, 19}}, -36, -1},
         {"a full row at the top as well",
          {300, 320, 330, 350},
          {{10, 0, 20, 30}, {0, 11, 30, 19}, {0, 0, 30, 1}},
