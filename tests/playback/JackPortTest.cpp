@@ -42,11 +42,8 @@ TEST(JackPortTest, ThreeNotesArriveInOrderAtARealPort) {
     // connection; the ASan build runs this test at full speed, where it has not been seen.
     GTEST_SKIP() << "the real-port test runs in the ASan build: under the thread checker its first note is lost";
 #endif
-    const test::CJackServer& server = test::SharedJackServer();
-    if (!server.IsStarted())
-        GTEST_SKIP() << "jackd is not installed";
-    if (!server.WaitUntilAnswering())
-        GTEST_SKIP() << "the JACK server did not start";
+    if (const std::string why = test::SharedJackServerUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
     // The input of "another program" on the JACK server.
     auto input = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "corvtest");
     input->openVirtualPort("listen");
@@ -118,11 +115,8 @@ TEST(JackPortTest, APhrasePlayedIntoAnInputIsRecordedInTime) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the real-port tests run in the ASan build";
 #endif
-    const test::CJackServer& server = test::SharedJackServer();
-    if (!server.IsStarted())
-        GTEST_SKIP() << "jackd is not installed";
-    if (!server.WaitUntilAnswering())
-        GTEST_SKIP() << "the JACK server did not start";
+    if (const std::string why = test::SharedJackServerUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
     // The other program: a client whose output plays the phrase.
     auto player = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "corvphrase");
     player->openVirtualPort("phrase");
@@ -224,11 +218,8 @@ TEST(JackPortTest, EchoPlaysTheInputOnTheOutputsUntilItStops) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the real-port tests run in the ASan build";
 #endif
-    const test::CJackServer& server = test::SharedJackServer();
-    if (!server.IsStarted())
-        GTEST_SKIP() << "jackd is not installed";
-    if (!server.WaitUntilAnswering())
-        GTEST_SKIP() << "the JACK server did not start";
+    if (const std::string why = test::SharedJackServerUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
     auto keyboard = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "corvkeys");
     keyboard->openVirtualPort("keys");
     const int device = test::InputDeviceOf("corvkeys");
@@ -298,11 +289,8 @@ TEST(JackPortTest, TheStoredDeviceChoiceFollowsItsPortByNameWhenAnotherComesBefo
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the real-port tests run in the ASan build";
 #endif
-    const test::CJackServer& server = test::SharedJackServer();
-    if (!server.IsStarted())
-        GTEST_SKIP() << "jackd is not installed";
-    if (!server.WaitUntilAnswering())
-        GTEST_SKIP() << "the JACK server did not start";
+    if (const std::string why = test::SharedJackServerUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
     // A first client holds the server's first free port place, the chosen one the next. When the first leaves, a
     // newcomer takes its place and is listed before the chosen port.
     auto first = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "corvfirst");

@@ -69,6 +69,15 @@ const CJackServer& SharedJackServer() {
     return *server;
 }
 
+std::string SharedJackServerUnavailable() {
+    const CJackServer& server = SharedJackServer();
+    if (!server.IsStarted())
+        return "jackd is not installed";
+    if (!server.WaitUntilAnswering())
+        return "the JACK server did not start";
+    return {};
+}
+
 bool JackPortIsConnected(const std::string& port) {
     FILE* listing = ::popen("jack_lsp -c 2>/dev/null", "r");
     if (!listing)

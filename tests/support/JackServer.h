@@ -29,6 +29,9 @@ private:
 // it is closed, so the server outlives every client. Short periods: a message waits at most about 3 ms for the
 // server's next cycle.
 const CJackServer& SharedJackServer();
+// Why the shared server cannot serve a test ("jackd is not installed", "the JACK server did not start"); empty when
+// it answers. A test skips itself with the reason.
+std::string SharedJackServerUnavailable();
 
 // Whether the server lists a connection of `port` ("jack_lsp -c" prints each port, then its connections indented
 // below it).

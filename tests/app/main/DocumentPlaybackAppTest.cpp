@@ -537,11 +537,8 @@ TEST_F(DocumentPlaybackAppTest, RecordNewTrackOnAScoreKeepsTheRecordingInTheNewS
 // phrase stands in the new staff as quarters on the beats it was played on. Echo, on from the start, shows when
 // the input's connection carries messages.
 TEST_F(DocumentPlaybackAppTest, APhrasePlayedIntoAnInputIsRecordedIntoTheScore) {
-    const test::CJackServer& server = test::SharedJackServer();
-    if (!server.IsStarted())
-        GTEST_SKIP() << "jackd is not installed";
-    if (!server.WaitUntilAnswering())
-        GTEST_SKIP() << "the JACK server did not start";
+    if (const std::string why = test::SharedJackServerUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
     auto keyboard = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "corvscore");
     keyboard->openVirtualPort("phrase");
     const int device = test::InputDeviceOf("corvscore");

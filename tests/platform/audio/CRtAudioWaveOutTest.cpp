@@ -192,11 +192,8 @@ double Power(const std::vector<float>& samples, double frequency) {
 class CRtAudioWaveOutJackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const test::CJackServer& server = test::SharedJackServer();
-        if (!server.IsStarted())
-            GTEST_SKIP() << "jackd is not installed";
-        if (!server.WaitUntilAnswering())
-            GTEST_SKIP() << "the JACK server did not start";
+        if (const std::string why = test::SharedJackServerUnavailable(); !why.empty())
+            GTEST_SKIP() << why;
     }
 };
 
