@@ -191,9 +191,18 @@ double Power(const std::vector<float>& samples, double frequency) {
 
 class CRtAudioWaveOutJackTest : public ::testing::Test {
 protected:
+    // A server that has just started answers clients a while before every probe of its ports gets in on a busy
+    // machine (two of these tests start their servers side by side): the test begins once a probe sees the
+    // server's playback ports.
     void SetUp() override {
         if (const std::string why = test::SharedJackServerUnavailable(); !why.empty())
             GTEST_SKIP() << why;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (CRtAudioWaveOut("corvwave-probe", CRtAudioWaveOut::EApi::Jack).DeviceCount() >= 1)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        FAIL() << "the server's playback ports never became a device";
     }
 };
 
