@@ -29,6 +29,10 @@ corv_layer(corv_timer FOLDERS timer LINKS corv_platform
            NOTE "the timer engine: a shared library the program loads by path (FluidSynth, RtMidi, RtAudio privately), sharing only platform/TimerAbi.h")
 corv_layer(corv_midi2wave FOLDERS midi2wave LINKS corv_platform
            NOTE "the MIDI-to-WAVE converter: a shared library the program loads by path (FluidSynth privately), sharing only platform/Midi2WaveAbi.h")
+corv_layer(corv_cdwriter_core FOLDERS cdwriter LINKS corv_platform
+           NOTE "the CD writer's window-free logic: settings, tracks (libsndfile, libsamplerate, TagLib privately), the track list, the burn sequence and the burners (libburn, disc image, fake)")
+corv_layer(corv_cdwriter FOLDERS cdwriter/dialog LINKS corv_cdwriter_core
+           NOTE "the CD writer: a shared library the program loads by path, its dialog over Qt Widgets in the host's QApplication, sharing only platform/CdWriterAbi.h and platform/Midi2WaveAbi.h")
 corv_layer(corv_properties FOLDERS properties LINKS corv_base
            NOTE "the typed property store of the application and its documents, and the INI settings store")
 corv_layer(corv_doctables FOLDERS doctables LINKS corv_base corv_platform

@@ -646,6 +646,7 @@ void CDIZSystemDlg::ApplyNamesAndVoices(COperationRecorder& recorder, CPart& par
                 if (CMidiInstrument* instrument = staff->GetVoice(voice))
                     instrument->SetTransposition(CMidiInstrument::kTranspositionOfStaff);
             staff->SetNameAndAbbreviationWithUndo(&recorder, row.name, row.abbreviation);
+            staff->UpdateTrackNameEvent(&recorder);
         }
         if (m_voices) {
             for (int voice = 0; voice < 4; ++voice)
@@ -722,7 +723,7 @@ void CDIZSystemDlg::ApplyStaffSetToAll(COperationRecorder& recorder, CPart& part
         if (!staff)
             continue;
         if (m_line[static_cast<std::size_t>(i)]) {
-            staff->MoveLeadingSignaturesToFirstMeasure(&recorder);
+            staff->PullSignaturesToFirstMeasure(&recorder);
             staff->ShowAllMeasures(&recorder);
         } else if (staff->DeleteWithUndo(&recorder)) {
             ++deleted;

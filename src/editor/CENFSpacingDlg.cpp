@@ -305,7 +305,7 @@ void CENFSpacingDlg::ApplySpacingToAll() {
         const CStaffLayout* entry = line->GetStaff(j);
         const TGeometry geometry = GeometryOf(*entry);
         if (CStaff* staff = entry->GetStaff())
-            staff->SetStaffGeometryAllMeasures(m_recorder, geometry.above, geometry.below, geometry.space);
+            staff->SetStaffGeometryWithUndo(m_recorder, geometry.above, geometry.below, geometry.space);
     }
 }
 

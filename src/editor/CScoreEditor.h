@@ -58,8 +58,14 @@ class CTabulatureStemChunk;
 class CTextData;
 class CTextEditor;
 class CVerticalEventChunk;
+class CViewRuler;
 class IEditorDialogs;
 class IPropertyDialogs;
+class IScoreCommandDialogs;
+class CPageTemplateList;
+class CProgressTask;
+struct CFormatScoreValues;
+struct CUnifyScoreValues;
 class IScoreEditorHost;
 
 class CScoreEditor : private IHitHighlighter {
@@ -240,6 +246,27 @@ public:
     bool IsNotTempoController() const { return !IsTempoController(); }
     void SelectVelocityController();
     void SelectTempoController();
+    // The rulers (CScoreEditorRulers.cpp). UpdateRulerMarkers puts on them the markers of the current page, line
+    // and staves: line indents and the part-name indent (horizontal), the line's top, each staff's top line and
+    // size and the space under the last, the header bands (vertical); in page preview of a centred layout the page
+    // margins instead. MoveRulerMarker applies a dropped marker as one undo step "Change position" and
+    // re-paginates; whether the value changed.
+    void UpdateRulerMarkers(CViewRuler& vertical, CViewRuler& horizontal);
+    bool MoveRulerMarker(int identifier, std::int32_t position);
+    // Playback > Graphical Controller (CScoreEditorControllers.cpp): the velocities or tempi of the whole score reset
+    // or drawn toward their middle by `factor` (0.2 to 0.8), as one undo step; whether anything changed. A change
+    // updates every view, a tempo change lays the page's lines out first.
+    bool ResetVelocities();
+    bool NormalizeVelocities(double factor);
+    bool ResetTempi();
+    bool NormalizeTempi(double factor);
+    // A hidden quarter-note tempo mark on the current staff entry at page x, its beats per minute read from a
+    // position of the controller band (30 at its bottom, 200 at its top); none for a position outside the band or
+    // an x at the very start or end of its bar. The part's systems take their starting tempi again and the current
+    // line is laid out. Whether a mark was made.
+    bool InsertTempoMarkAt(std::int32_t x, std::int32_t position);
+    // Every system line of the current page lays itself out again, which rebuilds the controller curves.
+    void RefreshPageLines();
 
     // Hit testing and selection.
     // Tests the point (device units) and moves the hit box; whether the current staff entry changed.
@@ -303,7 +330,36 @@ public:
     bool EditStaffProperties(CStaff& staff, CStaffLayout* entry);
     // The staff under the point (device units): the row of the current line there, for the context menu's
     // "Staff Properties"; false when the point is on no staff.
-    bool OpenStaffPropertiesAt(CPoint point);
+    bool ShowStaffProperties(CPoint point);
+
+    // The score-wide commands that go through a dialog (CScoreEditorScoreCommands.cpp), through the host's
+    // IScoreCommandDialogs; each answers false when no dialog could open or the user cancelled. GoTo moves this
+    // editor, or the one of a new window when the dialog asks for it, to a part, page or bar. EditScoreHeader
+    // sets the title, composer, part name, which of them show and the fonts of the first two, in one step
+    // "Change header". SetBracketing regroups the current part's staves as Edit > Bracketing's command (None
+    // 32951, Brace 32952, Grand Staff 32953) says; GetBracketing answers whether that command shows as chosen for
+    // the current staff. AddEmptyPages appends empty lines of music to the current part in one step "Add empty
+    // pages". UnifySignatures and FormatScore run their workers as a progress task while the document is busy,
+    // each one undo step ("Unify Score", "Format score"); UnifySignatures keeps the dialog's "don't launch after
+    // recognition" in the preferences whatever the answer.
+    bool GoTo();
+    bool EditScoreHeader();
+    bool SetBracketing(int command);
+    bool GetBracketing(int command);
+    bool AddEmptyPages();
+    bool UnifySignatures();
+    bool UnifyWorker(CProgressTask& task, const CUnifyScoreValues& values, CPart& part, const CSystem* activeSystem);
+    bool FormatScore();
+    bool FormatWorker(CProgressTask& task, const CFormatScoreValues& values, bool centimetres, CPart& part);
+    // Page Setup over the current part's page templates (with `automatic` the dialog is only prepared and
+    // centred on the page): on OK or Apply the templates go to the current part, or to every part, in one step
+    // "Page settings" run as a progress task while the document is busy, and every part is paginated again.
+    // False only for Apply.
+    bool RunPageSetup(bool automatic);
+    bool PageSetupWorker(CProgressTask& task, const CPageTemplateList& templates, bool allParts, CPart& part);
+    // Automatic Drum Track: the score's drum track list and the part it plays with, in one step "Change automatic
+    // drum track pattern".
+    bool ChooseDrumTrack();
 
     // Mouse input. OnLButtonDown answers whether the view repaints and updates all views, OnMouseMove whether
     // it updates all views.
@@ -512,9 +568,24 @@ private:
     // A band moved: the candidates under it replace the list under construction.
     void DragBand(CPoint point, bool ctrl);
     void DrawRubberBand(CPoint point);
-    // The velocity controller's drag (CScoreEditorControllers.cpp): the line from where the button went down to
-    // where the pointer last moved sets the velocities of the bars of the current staff under it.
-    void SetVelocitiesAlongDrag();
+    // The controllers' drags (CScoreEditorControllers.cpp). Velocity: the line from the pointer's last place to
+    // `point` sets the velocities of the bars of the current staff under it. Tempo: the press makes a mark at the
+    // pointer's height; a move right deletes the marks passed, a move left deletes them and makes one at the
+    // pointer at the press height.
+    void SetVelocitiesAlongDrag(CPoint point);
+    void StartTempoDrag(CPoint point);
+    void DrawTempoAlongDrag(CPoint point);
+    // The ruler markers' edits: a line indent (as a progress task, keeping the other lines' spacing when the
+    // document asks), a staff's top, size or the space under it, a page margin of a centred layout.
+    bool MoveLineIndent(bool left, std::int32_t position);
+    bool MoveStaffMarker(int kind, int index, std::int32_t position);
+    bool MovePageMargin(int kind, std::int32_t position);
+    // A layout edit by hand: the score no longer keeps the layout as scanned.
+    void ClearAsScannedFlag();
+    // The staff position of a page y on the current staff entry, with the own-staff flag.
+    std::int32_t ControllerPosition(std::int32_t pageY) const;
+    // The score changed or not by a controller command.
+    bool FinishControllerCommand(bool changed, bool tempo);
     bool MoveHandle(CPoint point);
     void EndDrag();
     void CloseOpenGroups();
@@ -539,6 +610,9 @@ private:
     void EditBarlineProperties(IPropertyDialogs& dialogs, CBarlineChunk& barline);
     void EditExpressionProperties(IPropertyDialogs& dialogs, CScoreObject& symbol);
     void AfterPropertiesApplied(bool recalcTimes);
+    IScoreCommandDialogs* ScoreCommandDialogs();
+    // The current part laid out again and the editor brought in step.
+    void AfterScoreCommand();
 
     bool CopySelectionToClipboard();
     bool DeleteSelectedSymbols();
@@ -582,8 +656,10 @@ private:
     } m_lastTuplet;
     bool m_bandShown = false;
     TViewPoint m_anchor;
-    // Where a drag over the velocity controller started (device point).
+    // Where the pointer was last in a drag over a controller (device point), and the staff position a tempo drag
+    // was pressed at.
     CPoint m_controllerFrom;
+    std::int32_t m_tempoPosition = 0;
     std::unique_ptr<CInsertionCursor> m_cursor;
     // The text being typed, and the one put aside while its style dialog is open.
     std::unique_ptr<CTextEditor> m_textEditor;

@@ -97,19 +97,6 @@ std::vector<CStemChunk*> SelectedChordsOf(const CMeasure& measure) {
     return chords;
 }
 
-// The events of the measure that hold a selected voice.
-std::vector<CVerticalEventChunk*> EventsWithSelectionOf(const CMeasure& measure) {
-    std::vector<CVerticalEventChunk*> events;
-    for (CMeasureChunk* chunk : measure.GetChunks())
-        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
-            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
-                if (CDurationChunk* voice = event->GetVoiceChunk(slot); voice != nullptr && voice->IsSelected()) {
-                    events.push_back(event);
-                    break;
-                }
-    return events;
-}
-
 // Every measure of every staff of the part, staff by staff in slot order.
 template <typename Visit>
 void ForEachMeasure(CSystemManager& manager, Visit visit) {
@@ -188,10 +175,8 @@ bool CScoreEditor::SplitVoices() {
 }
 
 bool CScoreEditor::ChangeHalfBeamDirection() {
-    return RunOnSelectedChords(kUndoHalfBeamDirection, [this](CStemChunk& chord) {
-        return chord.SetParamWithUndo(&m_recorder, CStemChunk::kParamHalfBeam,
-                                      chord.GetParam(CStemChunk::kParamHalfBeam) == 0 ? 1 : 0);
-    });
+    return RunOnSelectedChords(kUndoHalfBeamDirection,
+                               [this](CStemChunk& chord) { return chord.ToggleHalfBeamWithUndo(&m_recorder); });
 }
 
 bool CScoreEditor::DeleteSelectedArticulations() {
@@ -209,8 +194,7 @@ bool CScoreEditor::SwapStems() {
     bool swapped = false;
     m_recorder.Begin(kUndoSwapStems);
     ForEachMeasure(*manager, [&](CStaff&, CMeasure& measure) {
-        for (CVerticalEventChunk* event : EventsWithSelectionOf(measure))
-            swapped = event->SwapVoiceOrderKeys(&m_recorder) || swapped;
+        swapped = measure.SwapVoiceOrderOfSelectionWithUndo(&m_recorder) || swapped;
     });
     m_recorder.End();
     RequestRepaginateAndResync();

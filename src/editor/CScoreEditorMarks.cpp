@@ -67,8 +67,7 @@ void CScoreEditor::EditExpression(int x, std::int32_t /*step*/, CExpressionChunk
         if (measure == nullptr)
             return;
         m_recorder.Begin(kUndoInsertExpression);
-        expression = dynamic_cast<CExpressionChunk*>(
-            InsertSimpleMeasureChunk(&m_recorder, *measure, kExpressionKind, 0, std::clamp(position, 0, kBarEnd)));
+        expression = CExpressionChunk::InsertWithUndo(&m_recorder, *measure, std::clamp(position, 0, kBarEnd));
     }
     if (measure != nullptr)
         measure->SetShownWithUndo(&m_recorder, true);

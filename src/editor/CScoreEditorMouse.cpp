@@ -131,6 +131,7 @@ bool CScoreEditor::OnLButtonDown(CPoint point, unsigned flags) {
             m_anchor = MakeViewPoint(point);
             m_dragState = kDragTempo;
             m_recorder.Begin(kUndoEditTempo);
+            StartTempoDrag(point);
             UpdateAllViews();
         }
         return true;
@@ -226,6 +227,14 @@ bool CScoreEditor::OnMouseMove(CPoint point, unsigned flags) {
             m_anchor = MakeViewPoint(point);
             AutoScrollCheck(point);
             DrawRubberBand(point);
+            return false;
+        case kDragVelocity:
+            m_anchor = MakeViewPoint(point);
+            SetVelocitiesAlongDrag(point);
+            return false;
+        case kDragTempo:
+            m_anchor = MakeViewPoint(point);
+            DrawTempoAlongDrag(point);
             return false;
         default:
             m_anchor = MakeViewPoint(point);
@@ -333,9 +342,9 @@ void CScoreEditor::OnLButtonUp() {
         EnsureInSync();
     } else if (state == kDragVelocity || state == kDragTempo) {
         m_dragState = kDragNone;
-        if (state == kDragVelocity)
-            SetVelocitiesAlongDrag();
         m_recorder.End();
+        if (state == kDragTempo)
+            RefreshPageLines();
         EnsureInSync();
     }
     EndDrag();

@@ -61,6 +61,9 @@ constexpr std::int32_t kPropMinimizeReformatting = 0x203B;
 // "The staff could not be changed ..." after a staff properties change the model refused.
 constexpr std::int32_t kStrStaffNotChanged = 90911;
 constexpr std::int32_t kStrProcessing = 268;
+// Edit modes after which a changed note value beams and spaces its measure again.
+constexpr std::uint32_t kModeAutoSpacing = 0x400000;
+constexpr std::uint32_t kModeAutoBeaming = 0x800000;
 
 // One undo group around the apply steps; an empty or failed group records nothing.
 template <typename Apply>
@@ -68,31 +71,6 @@ bool InGroup(COperationRecorder& recorder, std::int32_t undoName, Apply apply) {
     recorder.Begin(undoName);
     const bool done = apply();
     return recorder.End() && done;
-}
-
-// Every spanning marking of the score's staves that is a T and passes `matches`, given to `apply`; false when
-// one of them refused.
-template <typename T, typename Matches, typename Apply>
-bool ForEachSpanOfScore(CScore& score, Matches matches, Apply apply) {
-    bool done = true;
-    for (int p = 0; p < score.GetPartCount(); ++p) {
-        IScorePart* scorePart = score.GetPart(p);
-        auto* part = scorePart != nullptr ? dynamic_cast<CPart*>(&scorePart->GetPartObject()) : nullptr;
-        CSystemManager* manager = part != nullptr ? part->GetSystemManager() : nullptr;
-        if (manager == nullptr)
-            continue;
-        for (int s = 0; s < manager->GetStaffCount(); ++s) {
-            CStaff* staff = manager->GetStaff(s);
-            if (staff == nullptr)
-                continue;
-            // The setters may not add or remove markings, but a copy keeps the walk safe if one does.
-            const std::vector<CLongChunkData*> spans = staff->GetSpanningData();
-            for (CLongChunkData* each : spans)
-                if (auto* span = dynamic_cast<T*>(each); span != nullptr && matches(*span))
-                    done = apply(*span) && done;
-        }
-    }
-    return done;
 }
 
 }  // namespace
@@ -125,14 +103,14 @@ bool CScoreEditor::OpenPropertiesAt(CPoint point) {
             EditMultiRestProperties(*measure->GetSystem());
             return true;
         }
-        if (OpenStaffPropertiesAt(point))
+        if (ShowStaffProperties(point))
             return true;
     }
     ResyncIfNeeded();
     return false;
 }
 
-bool CScoreEditor::OpenStaffPropertiesAt(CPoint point) {
+bool CScoreEditor::ShowStaffProperties(CPoint point) {
     if (IsPagePreview())
         return false;
     EnsureInSync();
@@ -184,6 +162,8 @@ void CScoreEditor::EditMultiRestProperties(CSystem& system) {
 void CScoreEditor::AfterPropertiesApplied(bool recalcTimes) {
     if (m_part != nullptr && recalcTimes && m_part->GetSystemManager() != nullptr)
         m_part->GetSystemManager()->RecalcEventTimes();
+    if (m_part != nullptr)
+        m_part->RequestRepaginate();
     ResyncIfNeeded();
 }
 
@@ -213,8 +193,11 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
         values.position = TArpeggioPropValues::ValueToPosition(arpeggio.GetPlayback());
         if (!dialogs.Arpeggio(values))
             return;
-        InGroup(m_recorder, kUndoArpeggioProperties,
-                [&] { return arpeggio.SetPropertyWithUndo(&m_recorder, static_cast<std::uint8_t>(values.Value())); });
+        InGroup(m_recorder, kUndoArpeggioProperties, [&] {
+            const auto value = static_cast<std::uint8_t>(values.Value());
+            return values.applyToAll != 0 ? m_score.SetAllArpeggioPropertiesWithUndo(&m_recorder, value)
+                                          : arpeggio.SetPropertyWithUndo(&m_recorder, value);
+        });
         if (values.futureFiles != 0)
             settings.SetSettingInt(propsetting::kArpeggio, values.Value());
         return;
@@ -267,10 +250,12 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
             return;
         InGroup(m_recorder, kUndoDynamicSymbolProperties, [&] {
             bool done = mark.SetUncommonNameWithUndo(&m_recorder, values.customText);
+            if (values.applyToAll != 0)
+                return m_score.SetAllDynamicVolumesWithUndo(&m_recorder, values.slider2, mark.GetDynamicKind()) && done;
             return mark.SetVolumeWithUndo(&m_recorder, values.slider2) && done;
         });
         values.StoreSettings(settings);
-        ResyncIfNeeded();
+        AfterPropertiesApplied(false);
         return;
     }
     if (kind == kTempoWordKind) {
@@ -281,10 +266,13 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
             return;
         InGroup(m_recorder, kUndoTempoProperties, [&] {
             bool done = word.SetUncommonNameWithUndo(&m_recorder, values.customText);
+            if (values.applyToAll != 0)
+                return m_score.SetAllTempoWordTemposWithUndo(&m_recorder, values.TempoWordTempo(), word.GetWord()) &&
+                       done;
             return word.SetTempoWithUndo(&m_recorder, values.TempoWordTempo()) && done;
         });
         values.StoreSettings(settings);
-        ResyncIfNeeded();
+        AfterPropertiesApplied(false);
         return;
     }
     if (kind == kTempoMarkKind) {
@@ -315,13 +303,11 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
             return;
         if (values.futureFiles != 0)
             settings.SetSettingInt(propsetting::kTrillLevel, values.level & 0x3F);
-        InGroup(m_recorder, kUndoTrillProperties, [&] {
-            if (values.applyToAll == 0)
-                return trill->SetValueWithUndo(&m_recorder, values.level & 0x3F);
-            return ForEachSpanOfScore<CTrillChunkData>(
-                m_score, [](const CTrillChunkData&) { return true; },
-                [&](CTrillChunkData& each) { return each.SetValueWithUndo(&m_recorder, values.level & 0x3F); });
-        });
+        if (values.applyToAll != 0)
+            m_score.SetAllTrillValuesWithUndo(&m_recorder, values.level & 0x3F);
+        else
+            InGroup(m_recorder, kUndoTrillProperties,
+                    [&] { return trill->SetValueWithUndo(&m_recorder, values.level & 0x3F); });
         return;
     }
     if (kind == kTupletPieceKind) {
@@ -338,14 +324,15 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
             InGroup(m_recorder, kUndoProperties, [&] {
                 const std::string label = values.Label();
                 bool done = tuplet->SetDataWithUndo(&m_recorder, values.division, values.value, label);
-                done = tuplet->SetHiddenWithUndo(&m_recorder, values.hideSymbol != 0) && done;
-                if (values.numberScope == 1)
-                    done = ForEachSpanOfScore<CTupletChunkData>(
-                               m_score, [](const CTupletChunkData&) { return true; },
-                               [&](CTupletChunkData& each) {
-                                   return each.SetDataWithUndo(&m_recorder, values.division, values.value, label);
-                               }) &&
+                const bool hidden = values.hideSymbol != 0;
+                if (values.visibilityScope == 1 && tuplet->GetStaff() != nullptr)
+                    done = tuplet->GetStaff()->SetFollowingTupletsHiddenWithUndo(&m_recorder, values.division,
+                                                                                 values.value, *tuplet, hidden) &&
                            done;
+                else
+                    done = tuplet->SetHiddenWithUndo(&m_recorder, hidden) && done;
+                if (values.numberScope == 1)
+                    done = m_score.SetAllTupletDataWithUndo(&m_recorder, values.division, values.value, label) && done;
                 return done;
             });
             AfterPropertiesApplied(true);
@@ -376,15 +363,10 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
             const int spanKind = span->GetSubtype();
             if (spanKind != 1 && spanKind != 2)
                 return done;
-            const TKindCode dataKind = span->GetKind();
-            return ForEachSpanOfScore<CDynamicsChunkData>(
-                       m_score,
-                       [&](const CDynamicsChunkData& each) {
-                           return each.GetKind() == dataKind && each.GetSubtype() == spanKind;
-                       },
-                       [&](CDynamicsChunkData& each) {
-                           return each.SetBeginEndVelocityWithUndo(&m_recorder, values.slider1, values.slider2);
-                       }) &&
+            if (kind == kHairpinPieceKind)
+                return m_score.SetAllHairpinVelocitiesWithUndo(&m_recorder, values.slider1, values.slider2, spanKind);
+            return m_score.SetAllCrescendoWordVelocitiesWithUndo(&m_recorder, values.slider1, values.slider2,
+                                                                 spanKind) &&
                    done;
         });
         return;
@@ -402,11 +384,7 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
             const int percent = std::abs(values.slider2);
             if (values.applyToAll == 0)
                 return slur->SetExtendDurationWithUndo(&m_recorder, percent, values.noneFlag == 0);
-            return ForEachSpanOfScore<CSlurChunkData>(
-                m_score, [](const CSlurChunkData&) { return true; },
-                [&](CSlurChunkData& each) {
-                    return each.SetExtendDurationWithUndo(&m_recorder, percent, values.noneFlag == 0);
-                });
+            return m_score.SetAllSlurExtensionsWithUndo(&m_recorder, percent, values.noneFlag == 0);
         });
         return;
     }
@@ -424,14 +402,10 @@ void CScoreEditor::OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject&
             if (values.applyToAll == 0)
                 return span->SetBeginEndValuesWithUndo(&m_recorder, values.slider1, values.slider2) && done;
             const int spanKind = span->GetSubtype();
-            if (spanKind != 3 && spanKind != 4 && spanKind != 9)
+            if (spanKind != CAccelerandoChunkData::kAccelerando && spanKind != CAccelerandoChunkData::kDecelerando &&
+                spanKind != CAccelerandoChunkData::kRitenuto)
                 return done;
-            return ForEachSpanOfScore<CAccelerandoChunkData>(
-                       m_score, [&](const CAccelerandoChunkData& each) { return each.GetSubtype() == spanKind; },
-                       [&](CAccelerandoChunkData& each) {
-                           return each.SetBeginEndValuesWithUndo(&m_recorder, values.slider1, values.slider2);
-                       }) &&
-                   done;
+            return m_score.SetAllTempoSpanValuesWithUndo(&m_recorder, values.slider1, values.slider2, spanKind) && done;
         });
         return;
     }
@@ -465,7 +439,7 @@ void CScoreEditor::EditBarlineProperties(IPropertyDialogs& dialogs, CBarlineChun
         done = barline.SetParamWithUndo(&m_recorder, 1, values.invisible) && done;
         done = barline.SetParamWithUndo(&m_recorder, 3, values.repeatIndex + 2) && done;
         if (values.splitSystems != 0 && values.splitEnabled != 0 && m_line != nullptr)
-            done = m_line->SplitAtBarline(&m_recorder, barline, splitX) && done;
+            done = m_line->SplitAtBarlineWithUndo(&m_recorder, barline, splitX) && done;
         return done;
     });
     AfterPropertiesApplied(true);
@@ -522,20 +496,41 @@ void CScoreEditor::EditStemProperties(IPropertyDialogs& dialogs, CScoreObject& s
     values.ChooseFirstTab();
     if (!dialogs.StemDialog(values))
         return;
+    const std::uint32_t mode = EditMode();
     InGroup(m_recorder, kUndoProperties, [&] {
         bool done = true;
-        if (head != nullptr)
-            done = head->SetParam4WithUndo(&m_recorder, values.headTypeIndex) && done;
+        if (head != nullptr) {
+            CStaff* staff = head->GetStaff();
+            if (values.applyToSimilar != 0 && staff != nullptr)
+                done = staff->SetMatchingNoteHeadTypeWithUndo(&m_recorder, *head, values.headTypeIndex) && done;
+            else
+                done = head->SetParam4WithUndo(&m_recorder, values.headTypeIndex) && done;
+            CSystemManager* manager =
+                staff != nullptr && staff->GetPart() != nullptr ? staff->GetPart()->GetSystemManager() : nullptr;
+            if (values.applyToSelected != 0 && manager != nullptr)
+                done = manager->SetSelectedNoteHeadTypeWithUndo(&m_recorder, values.headTypeIndex) && done;
+        }
         if (stem != nullptr)
             done = stem->SetParamWithUndo(&m_recorder, CStemChunk::kParamHalfBeam, values.halfBeamIndex) && done;
         if (values.noteValueIndex + 1 != chunk->GetDurationCode())
             done = chunk->SetDurationCodeWithUndo(&m_recorder, values.noteValueIndex + 1) && done;
         if (values.dotsIndex != chunk->GetDots())
             done = chunk->SetDotsWithUndo(&m_recorder, std::abs(values.dotsIndex), false) && done;
+        if (CMeasure* measure = chunk->GetMeasure(); measure != nullptr) {
+            if ((mode & kModeAutoBeaming) != 0)
+                measure->ApplyAutoBeamsWithUndo(&m_recorder);
+            if ((mode & kModeAutoSpacing) != 0 && measure->GetSystem() != nullptr)
+                measure->GetSystem()->Respace(&m_recorder);
+        }
+        // A tab's value goes to this chunk, or with its "apply to all" to every chunk of the score it serves.
+        const auto applyTab = [&](const TArticulationTab& tab, CDurationChunk& own, int param, bool rests) {
+            if (tab.applyToAll != 0)
+                return m_score.SetAllDurationParamsWithUndo(&m_recorder, param, tab.Byte(), true, rests);
+            return own.SetParamWithUndo(&m_recorder, param, tab.Byte());
+        };
         if (chunk->GetFermata() != 0)
             if (const TArticulationTab* fermata = values.FindTab(TArticulationTab::kFermata))
-                done =
-                    chunk->SetParamWithUndo(&m_recorder, CDurationChunk::kParamFermataTempo, fermata->Byte()) && done;
+                done = applyTab(*fermata, *chunk, CDurationChunk::kParamFermataTempo, true) && done;
         if (stem != nullptr) {
             const struct {
                 int kind;
@@ -545,7 +540,7 @@ void CScoreEditor::EditStemProperties(IPropertyDialogs& dialogs, CScoreObject& s
                          {TArticulationTab::kTenuto, CStemChunk::kParamTenutoExtension}};
             for (const auto& each : order)
                 if (const TArticulationTab* tab = values.FindTab(each.kind); tab != nullptr && tab->present)
-                    done = stem->SetParamWithUndo(&m_recorder, each.param, tab->Byte()) && done;
+                    done = applyTab(*tab, *stem, each.param, false) && done;
             CStemArticulations marks = stem->GetArticulations();
             marks.bytes[CStemArticulations::kOrnamentLower] = TStemPropValues::AccidentalByte(values.upperIndex);
             marks.bytes[CStemArticulations::kOrnamentUpper] = TStemPropValues::AccidentalByte(values.lowerIndex);
@@ -554,6 +549,8 @@ void CScoreEditor::EditStemProperties(IPropertyDialogs& dialogs, CScoreObject& s
         }
         return done;
     });
+    if (m_part != nullptr)
+        m_part->RequestRepaginate();
     values.StoreSettings(dialogs.Settings());
     ResyncIfNeeded();
 }

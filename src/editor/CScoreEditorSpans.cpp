@@ -20,7 +20,6 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
-#include "model/StaffTuplets.h"
 #include "properties/IPropertiesOwner.h"
 #include "spans/CAccelerandoChunkData.h"
 #include "spans/CAnchoredSpanData.h"
@@ -477,7 +476,7 @@ int CScoreEditor::OfferAutoTuplets(const std::string& pattern, std::int32_t nume
             CSystemManager* manager = part != nullptr ? part->GetSystemManager() : nullptr;
             for (int s = 0; manager != nullptr && s < manager->GetStaffCount(); ++s)
                 if (CStaff* staff = manager->GetStaff(s))
-                    made += InsertTupletsWithUndo(*staff, &m_recorder, pattern, numerator, denominator, label);
+                    made += staff->InsertTupletsWithUndo(&m_recorder, pattern, numerator, denominator, label);
         }
         m_recorder.End();
         m_score.RecalcEventTimes();

@@ -19,6 +19,7 @@ class CScoreClipboard;
 class IPropertiesOwner;
 class ITextClipboard;
 class IPropertyDialogs;
+class IScoreCommandDialogs;
 
 class IScoreEditorHost {
 public:
@@ -74,6 +75,8 @@ public:
     virtual std::unique_ptr<CDeviceContext> GetClippedClientDC() { return nullptr; }
     // The dialogs of the Properties-mode click; null where none can open.
     virtual IPropertyDialogs* GetPropertyDialogs() { return nullptr; }
+    // The dialogs of the score-wide commands; null where none can open.
+    virtual IScoreCommandDialogs* GetScoreCommandDialogs() { return nullptr; }
 };
 
 }  // namespace corv

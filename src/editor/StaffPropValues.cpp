@@ -89,7 +89,7 @@ bool RetuneTablature(COperationRecorder& recorder, CStaff& staff, int strings,
                     sounding.emplace_back(event, std::move(keys));
             }
     bool done =
-        staff.SetLineLayoutWithUndo(&recorder, 0, staff.GetMeasureCount() - 1, strings, kTabMiddleStep - strings, 0);
+        staff.SetLinesRangeWithUndo(&recorder, 0, staff.GetMeasureCount() - 1, strings, kTabMiddleStep - strings, 0);
     // The first pitch given belongs to the highest string.
     for (int i = 0; pitches != nullptr && i < strings; ++i) {
         const int string = strings - 1 - i;
@@ -131,7 +131,7 @@ bool RetuneTablature(COperationRecorder& recorder, CStaff& staff, int strings,
 }
 
 bool SetStaffSpaceEverywhere(COperationRecorder& recorder, CStaff& staff, std::int32_t space) {
-    return staff.SetMeasureSpacingWithUndo(&recorder, space, 0, staff.GetMeasureCount() - 1);
+    return staff.SetStaffSpaceRangeWithUndo(&recorder, space, 0, staff.GetMeasureCount() - 1);
 }
 
 }  // namespace
@@ -285,7 +285,7 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
                                        : entry->GetMeasures().front()->GetParam(kStaffSpaceParam);
         for (CStaff* each : staves)
             if (!each->IsOssia())
-                done = each->SetMeasureSpacingWithUndo(&recorder, space, firstSystem, lastSystem) && done;
+                done = each->SetStaffSpaceRangeWithUndo(&recorder, space, firstSystem, lastSystem) && done;
     }
     step();
 
@@ -294,7 +294,7 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
         if (values.showHide == TStaffPropValues::kShow) {
             for (CStaff* each : staves)
                 if (!each->IsOssia())
-                    done = each->ShowMeasuresWithUndo(&recorder, firstSystem, lastSystem, true) && done;
+                    done = each->ShowRangeWithUndo(&recorder, firstSystem, lastSystem, false) && done;
         } else if (values.applyTo == TStaffPropValues::kCurrentLine) {
             if (entry != nullptr)
                 done = entry->HideStaff(&recorder) && done;
@@ -322,13 +322,13 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
         for (CStaff* each : staves) {
             if (row.kind == kStaffKindStandard) {
                 const bool wasTablature = each->IsTablature();
-                done = each->ConvertToStandardWithUndo(&recorder) && done;
+                done = each->MakeStandardStaff(&recorder) && done;
                 if (wasTablature)
                     done = SetStaffSpaceEverywhere(recorder, *each, kStandardFromTabSpace) && done;
             } else if (row.kind == kStaffKindPercussion) {
                 if (!each->IsPercussion())
-                    done = each->ConvertToPercussionWithUndo(&recorder) && done;
-                done = each->SetLineLayoutWithUndo(&recorder, firstSystem, lastSystem, row.lines, row.base, row.flag) &&
+                    done = each->MakePercussion(&recorder) && done;
+                done = each->SetLinesRangeWithUndo(&recorder, firstSystem, lastSystem, row.lines, row.base, row.flag) &&
                        done;
             } else {
                 const bool custom = values.typeIndex == kStaffTypeCustomTab;
@@ -338,8 +338,7 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
                 if (values.convertFingerings != 0 && values.wasTablature && CanRetune(*each, custom))
                     done = RetuneTablature(recorder, *each, strings, custom ? &pitches : nullptr) && done;
                 else
-                    done =
-                        each->ConvertToTablatureWithUndo(&recorder, strings, custom ? &pitches : nullptr, true) && done;
+                    done = each->MakeTablature(&recorder, strings, custom ? &pitches : nullptr, true) && done;
                 done = SetStaffSpaceEverywhere(recorder, *each, kTablatureSpace) && done;
             }
         }

@@ -633,7 +633,7 @@ void CMusicFontCache::DrawArpeggioGlyphs(int x, int top, int bottom, bool arrow)
     }
 }
 
-void CMusicFontCache::DrawMetronomeGlyphs(int x, int y, int value, int dots, int tempo) {
+void CMusicFontCache::DrawMetronomeMark(int x, int y, int value, int dots, int tempo) {
     if (m_device == nullptr)
         return;
     static const std::uint8_t kFlags[] = {0x46, 0x47, 0x48, 0x49, 0x4A};

@@ -90,7 +90,7 @@ public:
     void DrawFretNumber(int x, int y, int fret, int halo);
     void DrawHaloText(int x, int y, std::string_view text, int halo);
     void DrawArpeggioGlyphs(int x, int top, int bottom, bool arrow);
-    void DrawMetronomeGlyphs(int x, int y, int value, int dots, int tempo);
+    void DrawMetronomeMark(int x, int y, int value, int dots, int tempo);
     void DrawChordName(int x, int y, std::string_view text, bool small);
 
     // The black box a symbol gets when drawn at (x, y) with the given alignment, in device pixels; empty for a

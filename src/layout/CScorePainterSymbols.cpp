@@ -666,7 +666,7 @@ void CScorePainter::DrawRehearsalMark(int x, int pos, int number) {
 
 void CScorePainter::DrawMetronomeMark(int x, int pos, int value, int dots, int tempo) {
     DrawStaffMark(x, pos, GetStaffSpace() * 3 / 4,
-                  [&](int dx, int y) { m_fontCache.DrawMetronomeGlyphs(dx, y, value, dots, tempo); });
+                  [&](int dx, int y) { m_fontCache.DrawMetronomeMark(dx, y, value, dots, tempo); });
 }
 
 void CScorePainter::DrawGuitarChord(int x, int pos, int diagramSize, CGuitarChordChunkDrawer& chord, int flags,

@@ -38,60 +38,6 @@ void AnchorAt(CTupletChunkData& tuplet, TKindCode kind, CMeasure& measure, std::
 
 }  // namespace
 
-void PitchGroupList::AddNote(CNoteBaseChunk& note) {
-    const std::int32_t pitch = note.GetMidiKey(false);
-    for (PitchGroup& group : groups) {
-        if (group.pitch == pitch) {
-            group.notes.push_back(&note);
-            return;
-        }
-    }
-    groups.push_back({{&note}, pitch});
-}
-
-void PitchGroupList::Sort() {
-    const auto byDurationThenDots = [](const CNoteBaseChunk* a, const CNoteBaseChunk* b) {
-        const CDurationChunk* ca = a->GetStem();
-        const CDurationChunk* cb = b->GetStem();
-        if (ca->GetDurationCode() != cb->GetDurationCode())
-            return ca->GetDurationCode() > cb->GetDurationCode();
-        return ca->GetDots() < cb->GetDots();
-    };
-    for (PitchGroup& group : groups)
-        std::stable_sort(group.notes.begin(), group.notes.end(), byDurationThenDots);
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const PitchGroup& a, const PitchGroup& b) { return a.pitch < b.pitch; });
-}
-
-PitchGroupList GetPitchGroups(CVerticalEventChunk& event) {
-    PitchGroupList list;
-    list.event = &event;
-    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-        if (const CDurationChunk* chunk = event.GetVoiceChunk(slot)) {
-            for (CNoteBaseChunk* note : chunk->CollectNotes())
-                list.AddNote(*note);
-        }
-    }
-    list.Sort();
-    return list;
-}
-
-TMeasurePitchGroups CollectPitchGroups(const CMeasure& measure) {
-    TMeasurePitchGroups lists;
-    for (CMeasureChunk* chunk : measure.GetChunks()) {
-        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
-            lists.push_back(GetPitchGroups(*event));
-    }
-    return lists;
-}
-
-std::vector<TMeasurePitchGroups> CollectPitchGroups(const CStaff& staff) {
-    std::vector<TMeasurePitchGroups> lists;
-    for (const CMeasure* measure : staff.GetMeasures())
-        lists.push_back(measure ? CollectPitchGroups(*measure) : TMeasurePitchGroups{});
-    return lists;
-}
-
 bool CStaffTupletMatcher::Match(CStaff& tablature, CStaff& standard) {
     if (m_tablatureLists.empty() && m_standardLists.empty() && !MatchStaves(tablature, standard))
         return false;
@@ -105,8 +51,8 @@ bool CStaffTupletMatcher::Match(CStaff& tablature, CStaff& standard) {
 }
 
 bool CStaffTupletMatcher::MatchStaves(CStaff& tablature, CStaff& standard) {
-    m_tablatureLists = CollectPitchGroups(tablature);
-    m_standardLists = CollectPitchGroups(standard);
+    m_tablatureLists = tablature.CollectPitchGroups();
+    m_standardLists = standard.CollectPitchGroups();
     std::size_t matching = 0;
     for (std::size_t i = 0; i < m_tablatureLists.size(); ++i) {
         if (i < m_standardLists.size() && MatchMeasure(m_tablatureLists[i], m_standardLists[i]))

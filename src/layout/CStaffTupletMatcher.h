@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/CScoreObject.h"
+#include "symbols/PitchGroups.h"
 
 namespace corv {
 
@@ -20,24 +21,6 @@ class CNoteBaseChunk;
 class CStaff;
 class CTupletChunkData;
 class CVerticalEventChunk;
-
-// One distinct pitch of a vertical event: its notes (shorter values first, on equal values fewer dots first).
-struct PitchGroup {
-    std::vector<CNoteBaseChunk*> notes;
-    std::int32_t pitch = 0;
-};
-
-// The pitches of one vertical event, ascending, and the event of the other staff it was paired with.
-struct PitchGroupList {
-    CVerticalEventChunk* event = nullptr;
-    PitchGroupList* partner = nullptr;
-    std::vector<PitchGroup> groups;
-
-    void AddNote(CNoteBaseChunk& note);
-    void Sort();
-};
-
-using TMeasurePitchGroups = std::vector<PitchGroupList>;
 
 class CStaffTupletMatcher {
 public:
@@ -68,11 +51,5 @@ private:
     std::map<TObjectId, CBeamChunkData*> m_beams;
     std::map<TObjectId, CTupletChunkData*> m_tuplets;
 };
-
-// One list per measure of the staff (empty for a missing measure), and one entry per vertical event of a
-// measure in list order: every note of every chord of its four slots, grouped by pitch and sorted.
-std::vector<TMeasurePitchGroups> CollectPitchGroups(const CStaff& staff);
-TMeasurePitchGroups CollectPitchGroups(const CMeasure& measure);
-PitchGroupList GetPitchGroups(CVerticalEventChunk& event);
 
 }  // namespace corv

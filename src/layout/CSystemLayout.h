@@ -151,7 +151,7 @@ public:
     // before the right margin, both systems at the barline lose 1800, and the right system takes the staff
     // geometry of the line's first. Nothing for a barline without a system on either side.
     static constexpr std::int32_t kSplitGap = 1800;
-    bool SplitAtBarline(COperationRecorder* recorder, const CBarlineChunk& barline, std::int32_t x);
+    bool SplitAtBarlineWithUndo(COperationRecorder* recorder, const CBarlineChunk& barline, std::int32_t x);
     // Staff and line commands (StaffRowCommands.cpp). The indents first copy the layout to the line's systems,
     // then set parameter 1 (2) of the first. CopyLayoutToSystems takes the system after the line (the line's
     // first when there is none) as source for CopyLayoutFrom, which copies it to every system but the first.

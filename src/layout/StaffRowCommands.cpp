@@ -145,7 +145,7 @@ CStaff* CSystemLayout::InsertStaffNear(COperationRecorder* recorder, const CStaf
     bool done = true;
     if (kind == CStaff::kNormal)
         done = ShowStaffMeasures(recorder, result->GetIndex(), false);
-    done = result->SpreadFirstShownGeometry(recorder) && done;
+    done = result->CopyGeometryToLeadingHiddenWithUndo(recorder) && done;
     return done ? result : nullptr;
 }
 

@@ -147,7 +147,7 @@ bool CSystemLayout::ShowStaffMeasures(COperationRecorder* recorder, int staffInd
     return done;
 }
 
-bool CSystemLayout::SplitAtBarline(COperationRecorder* recorder, const CBarlineChunk& barline, std::int32_t x) {
+bool CSystemLayout::SplitAtBarlineWithUndo(COperationRecorder* recorder, const CBarlineChunk& barline, std::int32_t x) {
     CSystem* left = barline.GetLeftSystem();
     CSystem* right = barline.GetRightSystem();
     CSystem* first = GetFirstSystem();

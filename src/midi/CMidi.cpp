@@ -12,12 +12,14 @@
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNoteGroup.h"
 #include "midi/CMidiProgramChange.h"
+#include "midi/CMidiScoreTwins.h"
 #include "midi/CMidiStyles.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTempo.h"
 #include "midi/CMidiTrack.h"
 #include "midi/CMidiTrackEvent.h"
 #include "midi/COpMidiDivisionChg.h"
+#include "midi/COpMidiInstrumentBase.h"
 #include "midi/IMidiDocument.h"
 #include "midi/IMidiPlayControl.h"
 #include "midi/IMidiPlayWindow.h"
@@ -44,10 +46,18 @@ CMidi::CMidi() : CMidiRangeSelectionObject(-1), m_styles(std::make_unique<CMidiS
 }
 
 CMidi::~CMidi() {
+    // The twins leave the score's change channel before the parts they follow go.
+    m_scoreTwins.reset();
     // The document is going too: nobody is told about the parts that go with the model.
     m_document = nullptr;
     DeleteAllNoteGroups();
     RemoveAllParts();
+}
+
+void CMidi::BuildFromScore(CScore* score) {
+    if (!m_scoreTwins)
+        m_scoreTwins = std::make_unique<CMidiScoreTwins>(*this);
+    m_scoreTwins->BuildFromScore(score);
 }
 
 void CMidi::SetDocument(IMidiDocument* document) {
@@ -84,9 +94,9 @@ std::int32_t CMidi::NewObjectId() {
     return counter ? ++*counter : 0;
 }
 
-void CMidi::NotifyViews(int code, std::int32_t objectId) const {
+void CMidi::NotifyViews(const CHint& hint) const {
     if (m_document)
-        m_document->NotifyMidiViews(TMidiViewHint{code, objectId});
+        m_document->NotifyMidiViews(hint);
 }
 
 CScore* CMidi::GetScore() const {
@@ -195,6 +205,7 @@ void CMidi::RenumberGlobalTracks() {
 CMidiPart* CMidi::InsertPart(int index, std::unique_ptr<CMidiPart> part) {
     if (!part)
         return nullptr;
+    StopUnlessRecording();
     index = std::clamp(index, 0, GetPartCount());
     CMidiPart* inserted = part.get();
     inserted->GetStyles().CopyFrom(*m_styles);
@@ -202,7 +213,7 @@ CMidiPart* CMidi::InsertPart(int index, std::unique_ptr<CMidiPart> part) {
         inserted->GetTrack(i)->GetStyles().CopyFrom(*m_styles);
     m_parts.insert(m_parts.begin() + index, std::move(part));
     RenumberParts(index);
-    NotifyViews(kMidiHintPartInserted, inserted->GetId());
+    NotifyViews(CMidiPartInsertHint(kMidiHintPartInserted, *inserted, inserted->GetId()));
     return inserted;
 }
 
@@ -219,11 +230,11 @@ std::unique_ptr<CMidiPart> CMidi::TakePart(CMidiPart* part) {
     const int index = IndexOfPart(part);
     if (index < 0)
         return nullptr;
-    NotifyViews(kMidiHintPartRemoving, part->GetId());
+    NotifyViews(CMidiPartRemoveHint(kMidiHintPartRemoving, *part, part->GetId()));
     std::unique_ptr<CMidiPart> taken = std::move(m_parts[static_cast<std::size_t>(index)]);
     m_parts.erase(m_parts.begin() + index);
     RenumberParts(index);
-    NotifyViews(kMidiHintPartRemoved, taken->GetId());
+    NotifyViews(CMidiPartRemoveHint(kMidiHintPartRemoved, *taken, taken->GetId()));
     return taken;
 }
 
@@ -266,7 +277,11 @@ CMidiTempo* CMidi::GetDefaultTempo() const {
     const CMidiMeasure* measure = FirstConductorMeasure(*this);
     if (!measure || m_defaultTempoId == 0)
         return nullptr;
-    return dynamic_cast<CMidiTempo*>(measure->FindEvent(m_defaultTempoId));
+    if (auto* tempo = dynamic_cast<CMidiTempo*>(measure->FindEvent(m_defaultTempoId)))
+        return tempo;
+    // A bar inserted before the first one leaves it in a later bar until EnsureDefaultTempo brings it back.
+    const CMidiTrack* conductor = measure->GetTrack();
+    return conductor ? dynamic_cast<CMidiTempo*>(conductor->FindEventById(m_defaultTempoId)) : nullptr;
 }
 
 void CMidi::DeferEndPlacement(bool defer) {
@@ -290,7 +305,13 @@ void CMidi::EnsureDefaultTempo() {
     if (!measure)
         return;
     if (CMidiTempo* tempo = GetDefaultTempo()) {
-        if (tempo->GetOffset() != 0 || tempo->GetNotatedOffset() != 0) {
+        // A bar inserted before the first one, or the first one removed, leaves it elsewhere: it belongs at
+        // the start of the piece.
+        if (CMidiMeasure* holder = tempo->GetMidiMeasure(); holder && holder != measure) {
+            holder->RemoveEvent(tempo, false);
+            tempo->SetOffsets(0, 0);
+            measure->AddEvent(tempo);
+        } else if (tempo->GetOffset() != 0 || tempo->GetNotatedOffset() != 0) {
             tempo->SetOffsets(0, 0);
             measure->RepositionEvent(tempo, nullptr);
         }
@@ -394,33 +415,19 @@ void CMidi::AddStyle(CMidiStyle* style) {
     if (!style)
         return;
     m_styles->AddStyle(style);
-    for (const auto& part : m_parts) {
-        part->GetStyles().AddStyle(style);
-        for (int i = 0; i < part->GetTrackCount(false); ++i)
-            part->GetTrack(i)->GetStyles().AddStyle(style);
-    }
-    ApplyStyles();
+    for (const auto& part : m_parts)
+        part->AddStyle(style);
 }
 
 void CMidi::RemoveStyle(int kind) {
-    for (const auto& part : m_parts) {
-        for (int i = 0; i < part->GetTrackCount(false); ++i)
-            part->GetTrack(i)->GetStyles().RemoveStyle(kind);
-        part->GetStyles().RemoveStyle(kind);
-    }
+    for (const auto& part : m_parts)
+        part->RemoveStyle(kind);
     m_styles->RemoveStyle(kind);
-    ApplyStyles();
 }
 
 void CMidi::ApplyStyles() {
-    for (const auto& part : m_parts) {
-        for (int i = 0; i < part->GetTrackCount(false); ++i) {
-            CMidiTrack* track = part->GetTrack(i);
-            for (int n = 0; n < track->GetMeasureCount(); ++n)
-                track->GetMeasure(n)->MarkPending(false);
-        }
-    }
-    FlushAllPendingUpdates(true);
+    for (const auto& part : m_parts)
+        part->ApplyStyles();
 }
 
 void CMidi::RegenerateGroupsOfKind(int kind) {
@@ -522,8 +529,8 @@ CMidiTrackEvent* InsertInstrumentEvent(COperationRecorder& recorder, CMidiTrack&
     if (at == nullptr)
         return nullptr;
     const std::int32_t offset = std::max(tick - at->GetStartTick(), 0);
-    CMidiTrackEvent* made =
-        CMidiTrackEvent::InsertWithUndo(&recorder, *at, offset, status | (instrument.GetChannel() & 0x0F), 0);
+    // The status goes without channel: the instrument gives the event its channel.
+    CMidiTrackEvent* made = CMidiTrackEvent::InsertWithUndo(&recorder, *at, offset, status & 0xF0, 0);
     if (auto* event = dynamic_cast<CMidiEvent*>(made))
         event->SetInstrumentWithUndo(&recorder, &instrument);
     return made;
@@ -599,15 +606,22 @@ bool CMidi::ChangeProgramWithUndo(COperationRecorder& recorder, CMidiInstrument&
         return !tracks.empty();
     recorder.Begin(kUndoChangeInstrument);
     bool done = true;
+    bool followed = false;
     for (CMidiTrack* track : tracks) {
         if (CMidiProgramChange* found = FirstEventFrom<CMidiProgramChange>(*track, 0, ofInstrument)) {
-            done = found->SetProgramWithUndo(&recorder, program) && done;
+            // One that follows its instrument plays the instrument's program, which changes once below.
+            if (found->FollowsInstrument())
+                followed = true;
+            else
+                done = found->SetProgramWithUndo(&recorder, program) && done;
         } else {
             auto* made =
                 dynamic_cast<CMidiProgramChange*>(InsertInstrumentEvent(recorder, *track, instrument, 0, 0xC0));
             done = made != nullptr && made->SetProgramWithUndo(&recorder, program) && done;
         }
     }
+    if (followed && instrument.GetProgram() != program)
+        done = RecordOrExecute<COpMidiInstrumentChg>(&recorder, instrument, program) && done;
     return recorder.End() && done;
 }
 
@@ -666,6 +680,13 @@ bool CMidi::HasRecordTrackView() const {
 void CMidi::StopIfOwnPlayback() {
     if (m_playControl != nullptr && m_playControl->IsPlaying())
         m_playControl->StopOwnPlayback();
+}
+
+void CMidi::StopUnlessRecording() {
+    if (m_playControl == nullptr || !m_playControl->IsPlaying() || m_playControl->IsRecording())
+        return;
+    m_playControl->StopOwnPlayback();
+    m_playControl->Reset();
 }
 
 bool CMidi::StartPlayback() {

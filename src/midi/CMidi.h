@@ -22,6 +22,7 @@
 #include "doctables/IInstrumentDocument.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiRangeSelectionObject.h"
+#include "model/IScoreMidi.h"
 
 namespace corv {
 
@@ -29,6 +30,8 @@ class CInstrumentList;
 class CMidiInstrument;
 class COperationRecorder;
 class CMidiNoteGroup;
+class CMidiScoreTwins;
+class CHint;
 class CMidiStyle;
 class CMidiStylesGroup;
 class CMidiTempo;
@@ -38,7 +41,7 @@ class CStaff;
 class IMidiDocument;
 class IMidiPlayControl;
 
-class CMidi : public CMidiRangeSelectionObject, public IMidiPathRoot, public IInstrumentDocument {
+class CMidi : public CMidiRangeSelectionObject, public IMidiPathRoot, public IInstrumentDocument, public IScoreMidi {
 public:
     static constexpr std::int32_t kDefaultDivision = 120;
     // Standard MIDI Files keep the division in 15 bits.
@@ -82,6 +85,10 @@ public:
     bool HasRecordTrackView() const;
     // Pause: stops the playback window when it plays this model; nothing when another model plays.
     void StopIfOwnPlayback();
+    // Before the model's structure changes (parts, tracks, systems, measures): a playback of this model stops
+    // and its controller goes back to the start of its range, so that no walk stands in what changes. A
+    // recording goes on.
+    void StopUnlessRecording();
     // Plays the model through the document's playback window from its controller's place, the window leaving
     // whatever model it played; false without a window or when nothing started.
     bool StartPlayback();
@@ -95,7 +102,7 @@ public:
     COperationRecorder* GetOperationRecorder() const;
     // The document's counter goes up by one and its new value is the id; 0 without a document.
     std::int32_t NewObjectId();
-    void NotifyViews(int code, std::int32_t objectId) const;
+    void NotifyViews(const CHint& hint) const;
     CScore* GetScore() const;
 
     // While a file is read, the end events of notes are not ordered into their measures at every change of a
@@ -133,6 +140,11 @@ public:
     void RemovePart(CMidiPart* part);
     // Every other part loses its automatic drum track; the part, when given, gets one (MidiDrumTrack.cpp).
     CMidiTrack* RecreateDrumTrack(CMidiPart* part);
+
+    // Links the model to the score (none: lets the old score go) and makes every twin again from it; afterwards
+    // the twins follow the score's changes (CMidiScoreTwins).
+    void BuildFromScore(CScore* score) override;
+    bool IsBuiltFromScore() const { return m_scoreTwins != nullptr; }
     std::unique_ptr<CMidiPart> TakePart(CMidiPart* part);
     void RemoveAllParts();
 
@@ -224,8 +236,8 @@ public:
     // Ports 0..31; other ports read 0 and ignore writes.
     std::uint32_t GetPortVolumeLeft(int port) const;
     std::uint32_t GetPortVolumeRight(int port) const;
-    void SetPortVolumeLeft(std::uint32_t value, int port);
-    void SetPortVolumeRight(std::uint32_t value, int port);
+    void SetPortVolumeLeft(std::uint32_t value, int port) override;
+    void SetPortVolumeRight(std::uint32_t value, int port) override;
 
     // The snap command and its grid (at least one tick).
     int GetSnapCommand() const { return m_snapCommand; }
@@ -266,6 +278,7 @@ private:
     std::vector<CMidiNoteGroup*> m_unplacedGroups;
     std::vector<CMidiNoteGroup*> m_orphanSuspects;
     std::unique_ptr<CMidiStylesGroup> m_styles;
+    std::unique_ptr<CMidiScoreTwins> m_scoreTwins;
     std::atomic<bool> m_syncEnabled{false};
     bool m_velocityAsModulation = false;
     bool m_settlingDeferred = false;

@@ -55,7 +55,7 @@ int MidiNeighbourKey(const CNoteChunk& head, int direction, int accidental) {
 
 void SetPerformedDuration(CMidiTrack& track, CMidiNote& note, std::int32_t duration) {
     const std::int32_t notated = note.GetNotatedDuration();
-    track.SetNoteDuration(&note, duration);
+    track.ApplyNoteDuration(&note, duration);
     note.SetNotatedDuration(notated);
 }
 

@@ -30,6 +30,8 @@ public:
     // undoable; null when none was made.
     static CMidiChannelPressure* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
                                                 CMidiInstrument* instrument, std::int32_t offset, int pressure);
+    CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,
+                                  std::int32_t offset) const override;
 
     std::uint32_t GetMessage(int index) const override;
     bool ReadDataBytes(CMidiFileBuffer& reader) override;
@@ -61,6 +63,8 @@ public:
     // undoable; null when none was made.
     static CMidiKeyPressure* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
                                             CMidiInstrument* instrument, std::int32_t offset, int pressure, int key);
+    CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,
+                                  std::int32_t offset) const override;
 
     // The key moved by the instrument's transposition goes to the player and into files.
     std::uint32_t GetMessage(int index) const override;

@@ -36,7 +36,7 @@ constexpr std::int32_t kUndoPasteGroup = 44093;
 constexpr std::int32_t kUndoCutGroup = 44183;
 
 bool IsEndOfTrack(const CMidiTrackEvent& event) {
-    return event.GetStatusByte() == kMidiMeta && event.GetSubKind() == kMetaEndOfTrack;
+    return event.GetStatusByte() == kMidiMeta && event.GetSubType() == kMetaEndOfTrack;
 }
 
 // A program change that follows its instrument on a staff's track or on the drum track is the track's own:

@@ -41,6 +41,8 @@ public:
     static CMidiControlEvent* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
                                              CMidiInstrument* instrument, std::int32_t offset, int controller,
                                              int value);
+    CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,
+                                  std::int32_t offset) const override;
     // The fine part (low seven bits) of a coarse controller's value, as an undoable change; a fine part of 0
     // writes no fine message.
     bool SetFine(COperationRecorder* recorder, int fine);
@@ -59,7 +61,7 @@ public:
     const IControlChange* GetControlSource() const { return m_source; }
     int GetControlIndex() const { return m_sourceIndex; }
 
-    int GetSubKind() const override { return m_controller; }
+    int GetSubType() const override { return m_controller; }
     // The sustain pedal sorts by value inside one offset.
     int GetOrderValue() const override { return m_value; }
     int GetMessageCount() const override { return HasFineMessage() ? 2 : 1; }

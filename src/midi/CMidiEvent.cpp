@@ -2,6 +2,7 @@
 
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidiFileBuffer.h"
+#include "midi/CMidiPart.h"
 #include "midi/CMidiTrack.h"
 #include "model/CScoreSyncObject.h"
 #include "model/IMidiScoreNote.h"
@@ -66,6 +67,27 @@ bool CMidiEvent::WriteChannelMessage(CMidiFileBuffer& buffer, int status, int da
     const std::uint8_t bytes[3] = {static_cast<std::uint8_t>((status & 0xF0) | GetFileChannel()),
                                    static_cast<std::uint8_t>(data1 & 0x7F), static_cast<std::uint8_t>(data2 & 0x7F)};
     return buffer.WriteBytes(static_cast<std::size_t>(1 + count), bytes);
+}
+
+bool CMidiEvent::WriteToFile(CMidiFileBuffer& buffer, int /*mode*/) const {
+    for (int i = 1; i <= GetMessageCount(); ++i) {
+        const std::uint32_t message = GetMessage(i);
+        const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(message), static_cast<std::uint8_t>(message >> 8),
+                                       static_cast<std::uint8_t>(message >> 16)};
+        if ((i > 1 && !buffer.WriteVarLen(0)) || !buffer.WriteBytes(3, bytes))
+            return false;
+    }
+    return true;
+}
+
+bool CMidiEvent::RefreshInstrument(COperationRecorder* recorder) {
+    CMidiTrack* track = GetTrack();
+    const CMidiPart* part = track ? track->GetPart() : nullptr;
+    const CMidiInstrument* own = GetInstrument();
+    if (!part || !own)
+        return true;
+    CMidiInstrument* inForce = part->GetInstrumentInForce(*this, own->GetChannel(), own->GetPort());
+    return !inForce || inForce == own || SetInstrumentWithUndo(recorder, inForce);
 }
 
 }  // namespace corv

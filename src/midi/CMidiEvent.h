@@ -34,6 +34,9 @@ public:
 
     // Port << 24 | channel | status with an instrument; the bare status without.
     std::uint32_t GetStatus(int index) const override;
+    // Every message's status and data bytes, a zero delta time before each after the first.
+    bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
+    bool RefreshInstrument(COperationRecorder* recorder) override;
 
     // Reads the data bytes that follow the status byte in a file; false when the data ends first.
     virtual bool ReadDataBytes(CMidiFileBuffer& /*reader*/) { return false; }

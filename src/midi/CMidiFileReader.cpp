@@ -457,7 +457,7 @@ CMidiMeasure* CMidiFileReader::FindMeasure(std::int64_t time, TMidiTrackReadStat
 }
 
 bool CMidiFileReader::AddEventAt(std::int64_t time, CMidiTrackEvent* event, TMidiTrackReadState& state) {
-    const int type = event->GetSubKind();
+    const int type = event->GetSubType();
     const bool conductorEvent =
         event->GetStatusByte() == kMidiMeta && (type == kMetaTempo || type == kMetaTimeSignature);
     CMidiTrack* track = conductorEvent ? state.track->GetPart()->GetConductorTrack() : state.track;
@@ -490,7 +490,7 @@ bool CMidiFileReader::CloseNote(CMidiNote* note, std::int64_t time, TMidiTrackRe
     m_tiedBars += bars;
     if (bars > kMaxNoteBars || m_tiedBars > kMaxTiedBars)
         return Refuse(kStrMidiFileTooLarge);
-    return track->SetNoteDuration(note, static_cast<std::int32_t>(std::max<std::int64_t>(0, time - note->GetTime())));
+    return track->ApplyNoteDuration(note, static_cast<std::int32_t>(std::max<std::int64_t>(0, time - note->GetTime())));
 }
 
 CMidiInstrument* CMidiFileReader::GetChannelInstrument(int channel) {

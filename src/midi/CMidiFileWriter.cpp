@@ -24,7 +24,7 @@ constexpr std::uint32_t kTagHeader = CMidiFileBuffer::MakeTag("MThd");
 constexpr std::uint32_t kTagTrack = CMidiFileBuffer::MakeTag("MTrk");
 
 bool IsEndOfTrack(const CMidiTrackEvent& event) {
-    return event.GetStatusByte() == kMidiMeta && event.GetSubKind() == kMetaEndOfTrack;
+    return event.GetStatusByte() == kMidiMeta && event.GetSubType() == kMetaEndOfTrack;
 }
 
 }  // namespace

@@ -153,6 +153,16 @@ void CMidiFlatIterator::Seek(int mode, std::int64_t tick) {
     CopyPosition();
 }
 
+void CMidiFlatIterator::SeekInDirection(bool forward, int mode, std::int64_t tick) {
+    // The direction first: the sort that picks the current sub-iterator depends on it.
+    m_forward = forward;
+    m_mode = mode;
+    for (auto& iterator : m_iterators)
+        iterator->SeekInDirection(forward, mode, tick);
+    SortAll();
+    CopyPosition();
+}
+
 void CMidiFlatIterator::SeekScoreTime(int mode, std::int64_t tick) {
     m_mode = mode;
     for (auto& iterator : m_iterators)

@@ -33,6 +33,7 @@ public:
     CMidiFlatIterator& operator=(const CMidiFlatIterator&) = delete;
 
     void Seek(int mode, std::int64_t tick) override;
+    void SeekInDirection(bool forward, int mode, std::int64_t tick) override;
     bool Step() override;
     CMidiSystem* GetSystem() const override;
     std::int32_t GetTime(int mode) const override;

@@ -24,7 +24,7 @@ namespace corv {
 namespace {
 
 bool IsKind(const CMidiTrackEvent* event, int status, int subType) {
-    return event->GetStatusByte() == status && event->GetSubKind() == subType;
+    return event->GetStatusByte() == status && event->GetSubType() == subType;
 }
 
 }  // namespace
@@ -526,7 +526,7 @@ void CMidiMeasure::DistributeByChannel(const TChannelTracks& channelTracks, CMid
             if (channelTracks[channel])
                 target = channelTracks[channel];
         } else if (event->GetStatusByte() == kMidiMeta) {
-            const int type = event->GetSubKind();
+            const int type = event->GetSubType();
             if (type == kMetaEndOfTrack)
                 continue;
             if (type == kMetaTempo || type == kMetaTimeSignature || type == kMetaKeySignature)
@@ -677,6 +677,11 @@ void CMidiMeasure::TakeSelectionAll(bool includeSelf) {
         event->TakeSelection();
     if (includeSelf)
         TakeSelection();
+}
+
+void CMidiMeasure::FlushPartUpdates(bool reapplyStyles) {
+    if (m_track)
+        m_track->FlushPartUpdates(reapplyStyles);
 }
 
 }  // namespace corv

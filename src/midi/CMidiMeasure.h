@@ -88,6 +88,20 @@ public:
     // lose the tie: both refused.
     bool DeleteWithUndo(COperationRecorder* recorder);
     bool HasTiedNotes() const;
+    // A new empty measure of the track in the system (which must hold none of it), under a new id, in an edit
+    // named "Add midi measure"; the track's end of track follows. Tracks of staves and the conductor track are
+    // refused (null).
+    static CMidiMeasure* InsertMeasureWithUndo(COperationRecorder* recorder, CMidiTrack& track, CMidiSystem& system);
+    // The key (sharps positive, flats negative, at most 7) and mode (1 minor) from this bar on: through the
+    // score measure when the bar has one, else by changing the track's key-signature event of this bar or
+    // inserting one at its start.
+    bool SetKeySignatureWithUndo(COperationRecorder* recorder, int key, int mode);
+    // The score measure's repeat-last-bar flag, and the order of its voices; true with nothing to do for a bar
+    // without score measure.
+    bool SetRepeatLastWithUndo(COperationRecorder* recorder, bool value);
+    bool ReorderScoreVoices(COperationRecorder* recorder);
+    // Regenerates the pending measures of the part.
+    void FlushPartUpdates(bool reapplyStyles);
     // Books (or releases) the instruments of every channel event with the track.
     void AddInstrumentUses();
     void ReleaseInstrumentUses();

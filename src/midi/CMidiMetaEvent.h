@@ -13,6 +13,7 @@
 
 namespace corv {
 
+class CMidiMeasure;
 class CMidiParam;
 class COperationRecorder;
 
@@ -21,7 +22,7 @@ public:
     CMidiMetaEvent(std::int32_t id, int type);
 
     int GetType() const { return m_type; }
-    int GetSubKind() const override { return m_type; }
+    int GetSubType() const override { return m_type; }
     int GetMessageCount() const override { return 0; }
 
     // The data bytes as a file carries them after the length.
@@ -43,6 +44,8 @@ private:
 class CMidiMetaEOT : public CMidiMetaEvent {
 public:
     explicit CMidiMetaEOT(std::int32_t id);
+    // A new end of track at the offset of the measure (ticks from its system's start), recorded alone.
+    static CMidiMetaEOT* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure, std::int32_t offset);
     CMidiTrackEvent* Clone() const override;
 };
 
@@ -53,6 +56,12 @@ public:
 
     std::vector<std::uint8_t> GetData() const override { return m_data; }
     bool SetDataWithUndo(COperationRecorder* recorder, const std::vector<std::uint8_t>& bytes);
+    // New events of the kinds with their values at the offset of the measure (ticks from its system's start),
+    // in an edit named "Insert midi event" (MidiEventInserts.cpp); null when none was made.
+    static CMidiMetaData* InsertWithUndo(COperationRecorder* recorder, int type, CMidiMeasure& measure,
+                                         std::int32_t offset, const std::vector<std::uint8_t>& bytes);
+    CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,
+                                  std::int32_t offset) const override;
     bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;
     CMidiTrackEvent* Clone() const override;
 
@@ -79,6 +88,10 @@ public:
         return true;
     }
     bool SetValueWithUndo(COperationRecorder* recorder, std::uint32_t value);
+    static CMidiMetaNumber* InsertWithUndo(COperationRecorder* recorder, int type, CMidiMeasure& measure,
+                                           std::int32_t offset, std::uint32_t value);
+    CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,
+                                  std::int32_t offset) const override;
 
     std::vector<std::uint8_t> GetData() const override;
     bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;
@@ -108,6 +121,11 @@ public:
     bool SetKeyWithUndo(COperationRecorder* recorder, int key);
     bool SetModeWithUndo(COperationRecorder* recorder, int mode);
     bool SetWithUndo(COperationRecorder* recorder, int key, int mode);
+    // In a score-linked system the score measure takes the key; the signature in force answers then.
+    static CMidiMetaKeySignature* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
+                                                 std::int32_t offset, int key, int mode);
+    CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,
+                                  std::int32_t offset) const override;
 
     std::vector<std::uint8_t> GetData() const override;
     bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;
@@ -133,6 +151,10 @@ public:
     void SetOffset(const std::uint8_t (&bytes)[5]);
     // Hours in the low byte of `packed` up to frames in the high byte, and the fractional frames.
     bool SetOffsetWithUndo(COperationRecorder* recorder, std::uint32_t packed, int fractional);
+    static CMidiMetaSMPTE* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure, std::int32_t offset,
+                                          std::uint32_t packed, int fractional);
+    CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,
+                                  std::int32_t offset) const override;
 
     std::vector<std::uint8_t> GetData() const override;
     bool ReadData(std::int64_t length, CMidiFileBuffer& reader) override;

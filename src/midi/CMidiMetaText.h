@@ -12,6 +12,7 @@
 namespace corv {
 
 class CMidiInstrument;
+class CMidiMeasure;
 class CMidiParam;
 class COperationRecorder;
 
@@ -21,7 +22,13 @@ public:
 
     virtual std::string GetText() const { return m_text; }
     virtual void SetText(std::string text) { m_text = std::move(text); }
-    bool SetTextWithUndo(COperationRecorder* recorder, const std::string& text);
+    virtual bool SetTextWithUndo(COperationRecorder* recorder, const std::string& text);
+    // A new text of the meta type at the offset of the measure (ticks from its system's start), in an edit
+    // named "Insert midi event" (MidiEventInserts.cpp); null when none was made.
+    static CMidiMetaText* InsertWithUndo(COperationRecorder* recorder, int type, CMidiMeasure& measure,
+                                         std::int32_t offset, const std::string& text);
+    CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,
+                                  std::int32_t offset) const override;
 
     std::vector<std::uint8_t> GetData() const override;
     // A positive length that the remaining bytes hold becomes the text; otherwise the text is empty and
@@ -66,6 +73,10 @@ class CMidiLyricText : public CMidiMetaText {
 public:
     explicit CMidiLyricText(std::int32_t id);
 
+    // The twin of a score syllable changes the syllable of the first lyric line: a text ending in a blank
+    // ends its word, any other is followed by a hyphen, and an empty one becomes an extender ("_").
+    bool SetTextWithUndo(COperationRecorder* recorder, const std::string& text) override;
+
 protected:
     CMidiMetaText* MakeCopy() const override { return new CMidiLyricText(GetId()); }
 };
@@ -79,6 +90,9 @@ public:
     CMidiInstrument* GetInstrument() const { return m_instrument; }
     void SetInstrument(CMidiInstrument* instrument) { m_instrument = instrument; }
     bool SetInstrumentWithUndo(COperationRecorder* recorder, CMidiInstrument* instrument);
+    // The copy is bound to this one's instrument.
+    CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,
+                                  std::int32_t offset) const override;
 
     std::string GetText() const override;
     void SetText(std::string text) override;

@@ -61,6 +61,21 @@ public:
     // made.
     static CMidiNote* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure, CMidiInstrument* instrument,
                                      std::int32_t offset, std::int32_t duration, int key, int velocity);
+    CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,
+                                  std::int32_t offset) const override;
+    // Undoable value edits (MidiNoteEdits.cpp). The key and the played velocity, clamped to 0..127: a note
+    // twinned with a score note changes the score note's pitch and the velocity of every score note of its tie
+    // chain; any other note records the change along its chain. The chain's performed length, and the start
+    // tick with that length, append the systems a longer chain needs first; refused for a score note's twin.
+    bool SetKeyAndVelocityWithUndo(COperationRecorder* recorder, int key, int velocity);
+    bool SetKeyWithUndo(COperationRecorder* recorder, int key);
+    bool SetVelocityWithUndo(COperationRecorder* recorder, int velocity);
+    bool SetChainDurationWithUndo(COperationRecorder* recorder, std::int32_t duration);
+    bool SetTimeAndDurationWithUndo(COperationRecorder* recorder, std::int32_t tick, std::int32_t duration);
+    // A new note of this one's instrument, key, played velocity and voice at the offset of the measure (ticks
+    // from its system's start) with the duration, undoable; null when none was made.
+    CMidiNote* InsertCopyWithDuration(COperationRecorder* recorder, CMidiMeasure& measure, std::int32_t offset,
+                                      std::int32_t duration) const;
     // The same id, status, key, velocities, offsets, durations, voice and instrument; no links or groups (the
     // undo of a deletion puts the note back as it was).
     CMidiTrackEvent* Clone() const override;

@@ -13,6 +13,7 @@
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNote.h"
+#include "midi/CMidiProgramChange.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
 #include "midi/CMidiTrackEvent.h"
@@ -21,6 +22,7 @@
 #include "midi/MidiViewHints.h"
 #include "midi/OwnedObjects.h"
 #include "model/CPart.h"
+#include "model/CSystemManager.h"
 
 namespace corv {
 
@@ -113,14 +115,16 @@ void CMidiPart::RenumberGlobalTracks() {
         m_midi->RenumberGlobalTracks();
 }
 
-void CMidiPart::Notify(int code, std::int32_t id) const {
+void CMidiPart::Notify(const CHint& hint) const {
     if (m_midi)
-        m_midi->NotifyViews(code, id);
+        m_midi->NotifyViews(hint);
 }
 
 CMidiTrack* CMidiPart::InsertTrack(int index, std::unique_ptr<CMidiTrack> track) {
     if (!track)
         return nullptr;
+    if (m_midi)
+        m_midi->StopUnlessRecording();
     index = std::clamp(index, 0, GetTrackCount(false));
     CMidiTrack* inserted = track.get();
     inserted->GetStyles().CopyFrom(*m_styles);
@@ -142,7 +146,7 @@ CMidiTrack* CMidiPart::InsertTrack(int index, std::unique_ptr<CMidiTrack> track)
         measure->SetSystem(system);
         ++next;
     }
-    Notify(kMidiHintTrackInserted, inserted->GetId());
+    Notify(CMidiTrackInsertHint(kMidiHintTrackInserted, *inserted, inserted->GetId()));
     return inserted;
 }
 
@@ -151,10 +155,12 @@ CMidiTrack* CMidiPart::AppendTrack(std::unique_ptr<CMidiTrack> track) {
 }
 
 std::unique_ptr<CMidiTrack> CMidiPart::TakeTrack(CMidiTrack* track) {
+    if (m_midi)
+        m_midi->StopUnlessRecording();
     const int index = IndexOfTrack(track);
     if (index < 0 || track->GetSlotIndex() < 0)
         return nullptr;
-    Notify(kMidiHintTrackRemoving, track->GetId());
+    Notify(CMidiTrackRemoveHint(kMidiHintTrackRemoving, *track, track->GetId()));
     const std::vector<CMidiMeasure*> pending = m_pending;
     for (CMidiMeasure* measure : pending) {
         if (measure->GetTrack() == track)
@@ -168,7 +174,7 @@ std::unique_ptr<CMidiTrack> CMidiPart::TakeTrack(CMidiTrack* track) {
     RenumberGlobalTracks();
     for (const auto& system : m_systems)
         system->RemoveMeasureSlot(index);
-    Notify(kMidiHintTrackRemoved, taken->GetId());
+    Notify(CMidiTrackRemoveHint(kMidiHintTrackRemoved, *taken, taken->GetId()));
     return taken;
 }
 
@@ -218,8 +224,7 @@ void CMidiPart::SplitChannelsToTracks(bool perChannel) {
         if (GetTrackCount(false) > 1)
             defaultTrack = GetTrack(1);
     }
-    for (int i = 0; i < source->GetMeasureCount(); ++i)
-        source->GetMeasure(i)->DistributeByChannel(channelTracks, defaultTrack);
+    source->MoveEventsToTracks(channelTracks, defaultTrack);
 }
 
 void CMidiPart::SortEvents(int mode) {
@@ -274,6 +279,20 @@ CMidiSystem* CMidiPart::FindSystemAt(std::int32_t tick, bool exclusive) const {
     return found ? found : GetFirstSystem();
 }
 
+CMidiSystem* CMidiPart::FindSystemNear(CMidiSystem* from, std::int32_t tick, bool exclusive) const {
+    if (!from || from->GetPart() != this)
+        return FindSystemAt(tick, exclusive);
+    const auto starts = [&](const CMidiSystem* system) {
+        return exclusive ? system->GetStartTick() < tick : system->GetStartTick() <= tick;
+    };
+    CMidiSystem* system = from;
+    while (system->GetNext() && starts(system->GetNext()))
+        system = system->GetNext();
+    while (system->GetPrevious() && !starts(system))
+        system = system->GetPrevious();
+    return system;
+}
+
 std::int32_t CMidiPart::GetEndTime() const {
     const CMidiSystem* last = GetLastSystem();
     return last ? ClampTick(static_cast<std::int64_t>(last->GetStartTick()) + last->GetLength()) : 0;
@@ -291,6 +310,8 @@ void CMidiPart::RelinkSystems(int from) {
 }
 
 CMidiSystem* CMidiPart::InsertSystem(std::int32_t id, int index, EMeasures measures) {
+    if (m_midi)
+        m_midi->StopUnlessRecording();
     index = std::clamp(index, 0, GetSystemCount());
     auto created = std::make_unique<CMidiSystem>(id, this);
     CMidiSystem* system = created.get();
@@ -323,6 +344,8 @@ void CMidiPart::RemoveSystem(CMidiSystem* system) {
     const int index = IndexOfSystem(system);
     if (index < 0)
         return;
+    if (m_midi)
+        m_midi->StopUnlessRecording();
     for (int slot = 0; slot < system->GetMeasureCountOfTracks(); ++slot) {
         CMidiMeasure* measure = system->GetMeasure(slot);
         CMidiTrack* track = measure ? measure->GetTrack() : nullptr;
@@ -576,6 +599,60 @@ bool CMidiPart::HasSelection() const {
 void CMidiPart::ForEachChild(const TChildVisit& visit) {
     for (const auto& track : m_tracks)
         visit(*track);
+}
+
+bool CMidiPart::CanRemoveTrack(const CMidiTrack* track) const {
+    if (!track || track->GetPart() != this || track->IsConductor())
+        return false;
+    const CPart* scorePart = GetScorePart();
+    if (!scorePart)
+        return true;
+    const CSystemManager* manager = scorePart->GetSystemManager();
+    return track != m_drumTrack && manager && manager->GetNonOssiaStaffCount() > 1;
+}
+
+CMidiProgramChange* CMidiPart::FindLastProgramChange(std::int32_t tick, int channel, std::uint32_t port) const {
+    CMidiProgramChange* latest = nullptr;
+    for (const auto& track : m_tracks) {
+        CMidiProgramChange* found = track->FindLastProgramChange(tick, channel, port);
+        if (found && (!latest || found->GetTime() > latest->GetTime()))
+            latest = found;
+    }
+    return latest;
+}
+
+CMidiProgramChange* CMidiPart::FindProgramChangeFor(const CMidiTrackEvent& event, int channel,
+                                                    std::uint32_t port) const {
+    const std::int32_t tick = event.GetTime();
+    if (const CMidiTrack* own = event.GetTrack(); own && own->GetPart() == this) {
+        if (CMidiProgramChange* found = own->FindLastProgramChange(tick, channel, port))
+            return found;
+    }
+    return FindLastProgramChange(tick, channel, port);
+}
+
+CMidiInstrument* CMidiPart::GetInstrumentInForce(const CMidiTrackEvent& event, int channel, std::uint32_t port) const {
+    const CMidiProgramChange* change = FindProgramChangeFor(event, channel, port);
+    return change ? change->GetInstrument() : nullptr;
+}
+
+void CMidiPart::AddStyle(CMidiStyle* style) {
+    if (!style)
+        return;
+    m_styles->AddStyle(style);
+    for (const auto& track : m_tracks)
+        track->AddStyle(style);
+}
+
+void CMidiPart::RemoveStyle(int kind) {
+    for (const auto& track : m_tracks)
+        track->RemoveStyle(kind);
+    m_styles->RemoveStyle(kind);
+}
+
+void CMidiPart::ApplyStyles() {
+    for (const auto& track : m_tracks)
+        track->ApplyStyles();
 }
 
 }  // namespace corv

@@ -18,6 +18,10 @@ namespace corv {
 
 class CMidi;
 class CMidiMeasure;
+class CHint;
+class CMidiInstrument;
+class CMidiProgramChange;
+class CMidiStyle;
 class CMidiStylesGroup;
 class CMidiSystem;
 class CMidiTrack;
@@ -63,6 +67,9 @@ public:
     // for a track of another part.
     std::unique_ptr<CMidiTrack> TakeTrack(CMidiTrack* track);
     void RemoveTrack(CMidiTrack* track);
+    // Whether the MIDI editor may delete the track: any track but the conductor track of a pure MIDI part; of
+    // a score-linked part a staff's track while the part keeps another staff that is no ossia.
+    bool CanRemoveTrack(const CMidiTrack* track) const;
     // A new empty track at the slot (1 .. the track count) under a new id, in an edit named "Add midi track";
     // a new system at the index with an empty measure in every track, in an edit named "Add midi system"
     // (MidiStructureUndo.cpp). Both refuse a part linked to a score.
@@ -85,6 +92,12 @@ public:
     // track's), as after a cut or paste that moved events away from their program changes. Events twinned
     // with score symbols are left to the score.
     bool ReassignInstrumentsWithUndo(COperationRecorder* recorder);
+    // Over all tracks, the latest program change at or before the tick whose instrument plays on the channel
+    // and port (the first track's on a tie); FindProgramChangeFor asks the event's own track first, at the
+    // event's time. GetInstrumentInForce answers that program change's instrument. Null when there is none.
+    CMidiProgramChange* FindLastProgramChange(std::int32_t tick, int channel, std::uint32_t port) const;
+    CMidiProgramChange* FindProgramChangeFor(const CMidiTrackEvent& event, int channel, std::uint32_t port) const;
+    CMidiInstrument* GetInstrumentInForce(const CMidiTrackEvent& event, int channel, std::uint32_t port) const;
     // A score-linked part has its score part laid out again; nothing for a pure MIDI part.
     void RequestRepaginate();
     // The automatic drum track (MidiDrumTrack.cpp): a track at the end, named "Automatic drum track", with a
@@ -111,6 +124,9 @@ public:
     // The last system that starts at or before the tick (strictly before with exclusive); the first one when
     // none does; null without systems.
     CMidiSystem* FindSystemAt(std::int32_t tick, bool exclusive) const;
+    // The same answer found by walking from a system near it (the one a player found last); FindSystemAt
+    // without one.
+    CMidiSystem* FindSystemNear(CMidiSystem* from, std::int32_t tick, bool exclusive) const;
     std::int32_t GetEndTime() const;
     // A new 4/4 system of one bar at the index (appended past the end); with allTracks, or for the tracks
     // without a staff of a score-linked part, it gets a new measure in each track.
@@ -152,6 +168,10 @@ public:
     const std::vector<CMidiMeasure*>& GetPending() const { return m_pending; }
     // The playback styles of the part; a track inserted into the part takes them.
     CMidiStylesGroup& GetStyles() { return *m_styles; }
+    // The part's group takes (or lets go of) the style, and so does every track, which plays again with it.
+    void AddStyle(CMidiStyle* style);
+    void RemoveStyle(int kind);
+    void ApplyStyles();
 
     bool HasSelection() const;
 
@@ -170,7 +190,7 @@ private:
     // A new track at the slot with a measure in every system and its end of track at the tick.
     CMidiTrack* AddChannelTrack(int slot, std::int32_t endTick);
     void RenumberGlobalTracks();
-    void Notify(int code, std::int32_t id) const;
+    void Notify(const CHint& hint) const;
 
     CMidi* m_midi = nullptr;
     std::string m_name;

@@ -30,6 +30,8 @@ public:
     // undoable; null when none was made.
     static CMidiPitchBend* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
                                           CMidiInstrument* instrument, std::int32_t offset, int bend);
+    CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,
+                                  std::int32_t offset) const override;
 
     std::uint32_t GetMessage(int index) const override;
     bool ReadDataBytes(CMidiFileBuffer& reader) override;

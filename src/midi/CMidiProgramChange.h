@@ -32,6 +32,9 @@ public:
     static CMidiProgramChange* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
                                               CMidiInstrument* instrument, std::int32_t offset, bool follows,
                                               int program);
+    CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,
+                                  std::int32_t offset) const override;
+    bool RefreshInstrument(COperationRecorder* recorder) override;
 
     std::uint32_t GetMessage(int index) const override;
     bool ReadDataBytes(CMidiFileBuffer& reader) override;

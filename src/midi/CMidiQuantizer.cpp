@@ -27,7 +27,7 @@ std::int32_t AtLeastOne(std::int32_t grid) {
 }
 
 bool IsEndOfTrack(const CMidiTrackEvent& event) {
-    return event.GetStatusByte() == kMidiMeta && event.GetSubKind() == kMetaEndOfTrack;
+    return event.GetStatusByte() == kMidiMeta && event.GetSubType() == kMetaEndOfTrack;
 }
 
 // A pure MIDI note shows what it plays: after its length changed, every note of its chain is notated as played.
@@ -89,7 +89,7 @@ bool CMidiQuantizer::SetNoteLength(CMidiNote& note, std::int32_t length) const {
             return false;
         return recorder->Do(std::make_unique<COpMidiEventDurationChg>(note, length));
     }
-    if (!track->SetNoteDuration(&note, length))
+    if (!track->ApplyNoteDuration(&note, length))
         return false;
     NotateAsPlayed(note);
     return true;

@@ -40,6 +40,13 @@ CMeasure* ScoreMeasureOf(IChunkMeasure& measure) {
     return dynamic_cast<CMeasure*>(&measure);
 }
 
+// The refill derives every note from its head again, which takes back what the note groups made of it (a
+// hairpin's velocities, a slur's lengths): the groups play the measure again once it is filled.
+void RefillWithGroups(CMeasure& measure, CMidiMeasure& twin) {
+    twin.MarkPending(true);
+    FillMidiMeasure(measure, twin);
+}
+
 }  // namespace
 
 CMidiScoreTwins::~CMidiScoreTwins() {
@@ -71,10 +78,7 @@ void CMidiScoreTwins::BuildFromScore(CScore* score) {
     m_midi.DeleteOrphanNoteGroups();
     if (IScorePart* drums = score->GetDrumTrackPart())
         m_midi.RecreateDrumTrack(TwinOf<CMidiPart>(PartOf(*drums)));
-    for (int port = 0; port < CMidi::kPortCount; ++port) {
-        m_midi.SetPortVolumeLeft(score->GetPortVolumeLeft(port), port);
-        m_midi.SetPortVolumeRight(score->GetPortVolumeRight(port), port);
-    }
+    score->ApplyPortVolumes(m_midi);
     m_midi.EnsureDefaultTempo();
     // The spanning markings' groups, once every note they may cover has its twin.
     for (int i = 0; i < score->GetPartCount(); ++i) {
@@ -208,6 +212,7 @@ void CMidiScoreTwins::SystemAdded(CSystem& system) {
     // The plan's bars from here on now fall on other systems.
     if (CMidiTrack* drums = midiPart->GetDrumTrack())
         drums->RegenerateDrumPattern(twin);
+    m_midi.EnsureDefaultTempo();
 }
 
 void CMidiScoreTwins::SystemRemoved(CSystem& system) {
@@ -219,6 +224,7 @@ void CMidiScoreTwins::SystemRemoved(CSystem& system) {
     midiPart->RemoveSystem(twin);
     if (CMidiTrack* drums = midiPart->GetDrumTrack())
         drums->RegenerateDrumPattern(next);
+    m_midi.EnsureDefaultTempo();
 }
 
 void CMidiScoreTwins::DrumTrackPartChanged(IScorePart* part) {
@@ -261,7 +267,7 @@ void CMidiScoreTwins::ChunkChanged(CMeasureChunk& /*chunk*/, IChunkMeasure& meas
     // A head that left the chunk is no longer found from it: the whole measure is brought in step.
     CMeasure* scoreMeasure = ScoreMeasureOf(measure);
     if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(scoreMeasure))
-        FillMidiMeasure(*scoreMeasure, *twin);
+        RefillWithGroups(*scoreMeasure, *twin);
 }
 
 void CMidiScoreTwins::MeasureChanged(CMeasure& measure) {
@@ -270,7 +276,7 @@ void CMidiScoreTwins::MeasureChanged(CMeasure& measure) {
     if (CMidiSystem* systemTwin = TwinOf<CMidiSystem>(system))
         CopySystemTiming(*systemTwin, *system);
     if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(&measure))
-        FillMidiMeasure(measure, *twin);
+        RefillWithGroups(measure, *twin);
 }
 
 void CMidiScoreTwins::PartAdded(IScorePart& part) {

@@ -65,6 +65,13 @@ bool IsMidiTieContinuation(const CMidiNote& note) {
     return note.GetTiePrevious() != nullptr;
 }
 
+// The note group of the marking's MIDI twin when it is a group of that class.
+template <typename TGroup>
+TGroup* SpanGroupOf(const CLongChunkData& span) {
+    auto* link = dynamic_cast<CMidiSpanTwinLink*>(span.GetMidiObject());
+    return link ? dynamic_cast<TGroup*>(&link->GetGroup()) : nullptr;
+}
+
 }  // namespace
 
 // CMidiSpanTwinLink --------------------------------------------------------------------------------------------
@@ -470,6 +477,14 @@ void RefreshMidiSpanGroup(CLongChunkData& span, CMidi& midi) {
             group->AddNote(note);
     }
     group->MarkMeasuresPending();
+}
+
+CMidiTrill* CTrillChunkData::GetMidiTrill() const {
+    return SpanGroupOf<CMidiTrill>(*this);
+}
+
+CMidiGlissando* CGlissChunkData::GetMidiGlissando() const {
+    return SpanGroupOf<CMidiGlissando>(*this);
 }
 
 }  // namespace corv

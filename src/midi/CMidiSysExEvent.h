@@ -13,6 +13,7 @@
 
 namespace corv {
 
+class CMidiMeasure;
 class CMidiParam;
 class COperationRecorder;
 
@@ -21,7 +22,7 @@ public:
     explicit CMidiSysExEvent(std::int32_t id) : CMidiTrackEvent(id, 0xF0) {}
 
     int GetType() const { return m_type; }
-    int GetSubKind() const override { return m_type; }
+    int GetSubType() const override { return m_type; }
     std::uint32_t GetStatus(int /*index*/) const override { return static_cast<std::uint32_t>(m_type); }
     int GetMessageCount() const override { return 0; }
     std::uint32_t GetMessage(int /*index*/) const override { return 0; }
@@ -31,6 +32,12 @@ public:
     virtual void SetData(std::vector<std::uint8_t> bytes) { m_data = std::move(bytes); }
     // The bytes in GetData's form.
     bool SetDataWithUndo(COperationRecorder* recorder, const std::vector<std::uint8_t>& bytes);
+    // A new system-exclusive event with the bytes at the offset of the measure (ticks from its system's
+    // start), in an edit named "Insert midi event" (MidiEventInserts.cpp); null when none was made.
+    static CMidiSysExEvent* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure, std::int32_t offset,
+                                           const std::vector<std::uint8_t>& bytes);
+    CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,
+                                  std::int32_t offset) const override;
     // Reads `length` data bytes; false when fewer remain (nothing is consumed then).
     virtual bool ReadData(std::int64_t length, CMidiFileBuffer& reader);
     bool WriteToFile(CMidiFileBuffer& buffer, int mode) const override;
@@ -55,6 +62,11 @@ private:
 class CMidiSysCommon : public CMidiSysExEvent {
 public:
     CMidiSysCommon(std::int32_t id, int type) : CMidiSysExEvent(id, 0xF7, type) {}
+    // The same for a system-common message of the type; the bytes follow the type byte.
+    static CMidiSysCommon* InsertWithUndo(COperationRecorder* recorder, int type, CMidiMeasure& measure,
+                                          std::int32_t offset, const std::vector<std::uint8_t>& bytes);
+    CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,
+                                  std::int32_t offset) const override;
 
     // The type byte followed by the data.
     std::vector<std::uint8_t> GetData() const override;

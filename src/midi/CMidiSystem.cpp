@@ -324,4 +324,11 @@ void CMidiSystem::SetKeySignature(int trackIndex, int key, int mode) {
     measure->RepositionEvent(event, nullptr);
 }
 
+void CMidiSystem::RemoveKeySignature(int trackIndex) {
+    CMidiMetaKeySignature* own = GetKeySignature(trackIndex);
+    CMidiMeasure* measure = own ? own->GetMidiMeasure() : nullptr;
+    if (measure && measure->GetSystem() == this)
+        measure->RemoveEvent(own, true);
+}
+
 }  // namespace corv

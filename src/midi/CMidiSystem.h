@@ -19,6 +19,7 @@ class CMidi;
 class CMidiMeasure;
 class CMidiMetaKeySignature;
 class CMidiPart;
+class COperationRecorder;
 class CMidiTrack;
 class CMidiTrackEvent;
 
@@ -110,6 +111,22 @@ public:
     // own event that the previous system makes redundant is deleted, an own event is changed, and otherwise a
     // new event goes to offset 0 of this system's measure of the track (none without a measure).
     void SetKeySignature(int trackIndex, int key, int mode);
+    // Removes and deletes the track's key-signature event in force when it stands in this system.
+    void RemoveKeySignature(int trackIndex);
+    // CMidiMeasure::SetKeySignatureWithUndo on every measure of the system.
+    bool SetKeySignatureWithUndo(COperationRecorder* recorder, int key, int mode);
+    // The signature as an undoable change: through the score system when the system has one, else as a change
+    // of this system carried on to the following ones. Answers the system's time-signature event afterwards
+    // (the current one unchanged when it already reads the signature); null when refused, and when the system
+    // takes the signature of the one before it and so needs no event of its own.
+    CMidiTrackEvent* SetTimeSignatureWithUndo(COperationRecorder* recorder, const TMidiTimeSignature& signature);
+    // The same keeping the clocks per click and 32nds per quarter.
+    CMidiTrackEvent* ChangeTimeSignatureWithUndo(COperationRecorder* recorder, std::int32_t numerator,
+                                                 std::int32_t denominator);
+    // A new system at the index, with undo: for a score-linked part a bar of the score (whose twin is
+    // answered), else a system of the meter of the one before it with an empty measure in every track, in an
+    // edit named "Add midi system". Null when refused.
+    static CMidiSystem* AddSystemWithUndo(COperationRecorder* recorder, CMidiPart& part, int index);
 
     // Whether a measure of the system holds a copy-marked event; with outputs, the lowest and highest track
     // slot above 0 whose measure holds one (both 0 when only the conductor track's does), else the search

@@ -11,6 +11,7 @@
 
 namespace corv {
 
+class CMidiMeasure;
 class CMidiParam;
 class COperationRecorder;
 
@@ -33,6 +34,12 @@ public:
         return true;
     }
     bool SetTempoWithUndo(COperationRecorder* recorder, std::int32_t microseconds);
+    // A new tempo at the offset of the measure (ticks from its system's start), in an edit named "Insert midi
+    // event"; refused (null) in a score-linked system, whose tempo the score's metronome marks give.
+    static CMidiTempo* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure, std::int32_t offset,
+                                      std::int32_t microseconds);
+    CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,
+                                  std::int32_t offset) const override;
     std::int32_t GetBpm() const { return TempoBpmToMicroseconds(m_microseconds); }
     void SetBpm(std::int32_t bpm) { m_microseconds = TempoBpmToMicroseconds(bpm); }
 

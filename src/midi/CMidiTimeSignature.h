@@ -11,6 +11,7 @@
 
 namespace corv {
 
+class CMidiMeasure;
 class CMidiParam;
 class COperationRecorder;
 struct TMidiTimeSignature;
@@ -28,6 +29,12 @@ public:
     // Changes the signature of the event's system; refused outside a system and for a system linked to a
     // score system, whose signature the score owns.
     bool SetWithUndo(COperationRecorder* recorder, const TMidiTimeSignature& signature);
+    // A new time signature at the offset of the measure, in an edit named "Insert midi event"; in a
+    // score-linked system the system's own signature changes through the score and its event answers.
+    static CMidiTimeSignature* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure, std::int32_t offset,
+                                              const TMidiTimeSignature& signature);
+    CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,
+                                  std::int32_t offset) const override;
     // The number of halvings that bring the denominator to 1 or less.
     static int DenominatorPower(std::int32_t denominator);
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiMeasure.h"
@@ -28,7 +29,7 @@ namespace corv {
 namespace {
 
 bool IsKind(const CMidiTrackEvent* event, int status, int type) {
-    return event->GetStatusByte() == status && event->GetSubKind() == type;
+    return event->GetStatusByte() == status && event->GetSubType() == type;
 }
 
 bool IsEndOfTrack(const CMidiTrackEvent* event) {
@@ -178,6 +179,11 @@ void CMidiTrack::PlaceMeasure(CMidiMeasure& measure, CMidiSystem* system, int po
         UpdateEndOfTrack();
 }
 
+void CMidiTrack::StopPlayback() const {
+    if (CMidi* midi = GetMidi())
+        midi->StopUnlessRecording();
+}
+
 bool CMidiTrack::AddMeasure(std::unique_ptr<CMidiMeasure> measure, CMidiSystem* system) {
     if (!measure)
         return false;
@@ -186,6 +192,7 @@ bool CMidiTrack::AddMeasure(std::unique_ptr<CMidiMeasure> measure, CMidiSystem* 
         if (!system)
             system = m_part->AppendSystem(false);
     }
+    StopPlayback();
     CMidiMeasure& placed = *measure;
     m_measures.push_back(std::move(measure));
     PlaceMeasure(placed, system, GetMeasureCount() - 1);
@@ -197,6 +204,7 @@ bool CMidiTrack::InsertMeasure(int position, std::unique_ptr<CMidiMeasure> measu
         return false;
     if (!system && m_part)
         system = m_part->GetSystem(position);
+    StopPlayback();
     CMidiMeasure& placed = *measure;
     m_measures.insert(m_measures.begin() + position, std::move(measure));
     PlaceMeasure(placed, system, position);
@@ -207,6 +215,7 @@ std::unique_ptr<CMidiMeasure> CMidiTrack::TakeMeasure(CMidiMeasure* measure, boo
     const int index = IndexOfMeasure(measure);
     if (index < 0)
         return nullptr;
+    StopPlayback();
     if (CMidiTrackEvent* end = GetEndOfTrack(); end && end->GetMidiMeasure() == measure)
         measure->RemoveEvent(end, true);
     // The track's program changes leave with its first measure: the next measure takes them.
@@ -299,6 +308,20 @@ CMidiTrackEvent* CMidiTrack::GetPrevEvent(const CMidiTrackEvent* event) const {
     }
 }
 
+CMidiTrackEvent* CMidiTrack::FindNextEvent(const CMidiTrackEvent* event, int status, int type) const {
+    CMidiTrackEvent* next = GetNextEvent(event);
+    while (next && !IsKind(next, status, type))
+        next = GetNextEvent(next);
+    return next;
+}
+
+CMidiTrackEvent* CMidiTrack::FindPrevEvent(const CMidiTrackEvent* event, int status, int type) const {
+    CMidiTrackEvent* previous = GetPrevEvent(event);
+    while (previous && !IsKind(previous, status, type))
+        previous = GetPrevEvent(previous);
+    return previous;
+}
+
 CMidiTrackEvent* CMidiTrack::FindEventById(std::int32_t id) const {
     for (const auto& measure : m_measures) {
         if (CMidiTrackEvent* event = measure->FindEvent(id))
@@ -380,10 +403,10 @@ bool CMidiTrack::MoveNote(CMidiNote* note, std::int32_t tick, std::int32_t durat
         return true;
     if (!PlaceAt(note, tick, false))
         return false;
-    return SetNoteDuration(note, duration);
+    return ApplyNoteDuration(note, duration);
 }
 
-bool CMidiTrack::SetNoteDuration(CMidiNote* note, std::int32_t duration) {
+bool CMidiTrack::ApplyNoteDuration(CMidiNote* note, std::int32_t duration) {
     CMidiMeasure* measure = note ? note->GetMidiMeasure() : nullptr;
     if (!measure || measure->GetTrack() != this)
         return false;
@@ -437,6 +460,13 @@ bool CMidiTrack::SetNoteDuration(CMidiNote* note, std::int32_t duration) {
 void CMidiTrack::SortEvents(int mode) {
     for (auto& measure : m_measures)
         measure->SortEvents(mode);
+}
+
+void CMidiTrack::MoveEventsToTracks(const TChannelTracks& channelTracks, CMidiTrack* defaultTrack) {
+    // A measure may gain events while the walk runs (key signatures copied to every track): the list of
+    // measures itself never changes.
+    for (const auto& measure : m_measures)
+        measure->DistributeByChannel(channelTracks, defaultTrack);
 }
 
 void CMidiTrack::UpdateKeyRange() {
@@ -524,6 +554,22 @@ void CMidiTrack::RemoveInstrumentUse(CMidiInstrument* instrument) {
     // The automatic program change alone is left: no event plays the instrument any more.
     if (left == 1 && !m_changingAutoPrograms && TakesAutoProgramChanges())
         RemoveAutoProgramChange(instrument);
+}
+
+CMidiProgramChange* CMidiTrack::FindLastProgramChange(std::int32_t tick, int channel, std::uint32_t port) const {
+    CMidiTrackEvent* event = FindLastEventBefore(tick < INT32_MAX ? tick + 1 : tick, kMidiProgramChange, 0);
+    for (; event; event = FindPrevEvent(event, kMidiProgramChange, 0)) {
+        auto* change = dynamic_cast<CMidiProgramChange*>(event);
+        const CMidiInstrument* instrument = change ? change->GetInstrument() : nullptr;
+        if (instrument && instrument->GetChannel() == channel && instrument->GetPort() == port)
+            return change;
+    }
+    return nullptr;
+}
+
+CMidiInstrument* CMidiTrack::GetInstrumentInForce(std::int32_t tick, int channel, std::uint32_t port) const {
+    const CMidiProgramChange* change = FindLastProgramChange(tick, channel, port);
+    return change ? change->GetInstrument() : nullptr;
 }
 
 bool CMidiTrack::TakesAutoProgramChanges() const {
@@ -667,7 +713,7 @@ void CMidiTrack::ReleaseEventUse(const CMidiEvent& event, CMidiInstrument& instr
 
 void CMidiTrack::NotifyInstrumentsChanged() {
     if (CMidi* midi = GetMidi())
-        midi->NotifyViews(kMidiHintTrackInstruments, GetId());
+        midi->NotifyViews(CHint(kMidiHintTrackInstruments, GetId()));
 }
 
 void CMidiTrack::Rescale(std::int32_t oldDivision, std::int32_t /*newDivision*/) {
@@ -704,11 +750,36 @@ void CMidiTrack::Rescale(std::int32_t oldDivision, std::int32_t /*newDivision*/)
         auto [event, tick] = collected[i];
         if (auto* note = dynamic_cast<CMidiNote*>(event)) {
             if (PlaceAt(note, tick, false))
-                SetNoteDuration(note, chainLengths[i]);
+                ApplyNoteDuration(note, chainLengths[i]);
         } else {
             PlaceAt(event, tick, IsEndOfTrack(event));
         }
     }
+}
+
+void CMidiTrack::AddStyle(CMidiStyle* style) {
+    if (!style || IsConductor() || IsDrumTrack())
+        return;
+    m_styles->AddStyle(style);
+    ApplyStyles();
+}
+
+void CMidiTrack::RemoveStyle(int kind) {
+    // A group copied from the part's when the track came in may hold the style even here.
+    m_styles->RemoveStyle(kind);
+    ApplyStyles();
+}
+
+void CMidiTrack::ApplyStyles() {
+    if (IsConductor() || IsDrumTrack())
+        return;
+    for (const auto& measure : m_measures)
+        measure->MarkPending(false);
+    FlushPartUpdates(true);
+}
+
+bool CMidiTrack::IsDrumTrack() const {
+    return m_part && m_part->GetDrumTrack() == this;
 }
 
 void CMidiTrack::FlushPartUpdates(bool reapplyStyles) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/CMidiMeasure.h"
 #include "midi/CMidiRangeSelectionObject.h"
 
 namespace corv {
@@ -26,6 +27,7 @@ class CMidiMeasure;
 class CMidiNote;
 class CMidiPart;
 class CMidiProgramChange;
+class CMidiStyle;
 class CMidiStylesGroup;
 class CMidiSystem;
 class CMidiTrack;
@@ -76,6 +78,9 @@ public:
     int IndexOfMeasure(const CMidiMeasure* measure) const;
     CMidiMeasure* FindMeasureById(std::int32_t id) const;
     CMidiMeasure* GetMeasureAt(std::int32_t tick, bool exclusive) const;
+    // GetMeasureAt after the part appended, with undo, the systems up to the tick, and the track a measure in
+    // that system when it had none; null when none could be made.
+    CMidiMeasure* GetMeasureAtWithUndo(COperationRecorder* recorder, std::int32_t tick, bool exclusive);
     // Appends the measure in the given system, or in the part's system at the measure's position (appending
     // one when the part has none there).
     bool AddMeasure(std::unique_ptr<CMidiMeasure> measure, CMidiSystem* system);
@@ -85,12 +90,13 @@ public:
     // null for one of another track.
     std::unique_ptr<CMidiMeasure> TakeMeasure(CMidiMeasure* measure, bool shift);
     bool RemoveMeasure(CMidiMeasure* measure, bool shift);
-    // A new empty measure of the track in the system (which must hold none of it), under a new id, in an edit
-    // named "Add midi measure"; and the whole track with its measures and events, in an edit named "Remove
-    // midi track", the contents' deletions recorded first (MidiStructureUndo.cpp). Tracks of staves, the
-    // conductor track and a track holding tied notes are refused.
-    CMidiMeasure* InsertMeasureWithUndo(COperationRecorder* recorder, CMidiSystem& system);
+    // Deletes the whole track with its measures and events, in an edit named "Remove midi track", the
+    // contents' deletions recorded first (MidiStructureUndo.cpp). Tracks of staves, the conductor track and a
+    // track holding tied notes are refused.
     bool DeleteWithUndo(COperationRecorder* recorder);
+    // The MIDI editor's delete-track command: a staff's track goes with its staff (edit "Delete staff") and the
+    // score is laid out again; any other track as DeleteWithUndo.
+    bool RemoveWithUndo(COperationRecorder* recorder);
     bool HasTiedNotes() const;
     // The instrument of the first program change (measures from the first), else of the first note, else a
     // staff track's voice 0 instrument, else the first of the instrument uses; null when there is none.
@@ -101,6 +107,9 @@ public:
     CMidiTrackEvent* FindEventAt(std::int32_t tick, int status, int type) const;
     CMidiTrackEvent* GetNextEvent(const CMidiTrackEvent* event) const;
     CMidiTrackEvent* GetPrevEvent(const CMidiTrackEvent* event) const;
+    // The neighbours of the status and type (the meta type, the controller number, else 0) only.
+    CMidiTrackEvent* FindNextEvent(const CMidiTrackEvent* event, int status, int type) const;
+    CMidiTrackEvent* FindPrevEvent(const CMidiTrackEvent* event, int status, int type) const;
     CMidiTrackEvent* FindEventById(std::int32_t id) const;
     std::int32_t GetLastEventTime() const;
     // Moves the event to the absolute tick, into the measure that covers it (systems are appended as needed);
@@ -113,8 +122,10 @@ public:
     // Gives the chain that starts at the note the duration, splitting it into tied notes at every bar line it
     // crosses and deleting continuations it no longer reaches. A chain running past the part's end appends the
     // systems it needs (the file reader relies on this; undoable edits refuse such a length instead).
-    bool SetNoteDuration(CMidiNote* note, std::int32_t duration);
+    bool ApplyNoteDuration(CMidiNote* note, std::int32_t duration);
     void SortEvents(int mode);
+    // Every measure hands its events to the track of their channel (DistributeByChannel).
+    void MoveEventsToTracks(const TChannelTracks& channelTracks, CMidiTrack* defaultTrack);
     void UpdateKeyRange();
     int GetLowestKey() const { return m_lowestKey; }
     int GetHighestKey() const { return m_highestKey; }
@@ -154,14 +165,24 @@ public:
     // Brings the automatic program changes in step with the instruments the track's other events play, after
     // a rebuild emptied the measure that held one while other measures still play its instrument.
     void RefreshAutoProgramChanges();
+    // The last program change at or before the tick whose instrument plays on the channel and port, and that
+    // program change's instrument; null when there is none.
+    CMidiProgramChange* FindLastProgramChange(std::int32_t tick, int channel, std::uint32_t port) const;
+    CMidiInstrument* GetInstrumentInForce(std::int32_t tick, int channel, std::uint32_t port) const;
 
     // After the division changed: staff tracks (and the conductor of a score-linked part) are queued for
     // regeneration; every other track puts each event back at its old absolute tick in the new grid.
     void Rescale(std::int32_t oldDivision, std::int32_t newDivision);
     void FlushPartUpdates(bool reapplyStyles);
 
-    // The playback styles of the track, which its measures apply when they regenerate.
+    // The playback styles of the track, which its measures apply when they regenerate. Adding or removing one
+    // plays every measure again with the styles; the conductor track and the drum track take none.
     CMidiStylesGroup& GetStyles() { return *m_styles; }
+    void AddStyle(CMidiStyle* style);
+    void RemoveStyle(int kind);
+    void ApplyStyles();
+    // The part's automatic drum track.
+    bool IsDrumTrack() const;
 
     bool HasSelection() const;
     void SelectRange(std::int32_t start, std::int32_t end, std::uint32_t channelMask) override;
@@ -174,6 +195,8 @@ private:
     // Links from the measure before `from` on; those before it stand.
     void RelinkMeasures(int from = 0);
     void PlaceMeasure(CMidiMeasure& measure, CMidiSystem* system, int position);
+    // The model's playback stops before the track's measures change (CMidi::StopUnlessRecording).
+    void StopPlayback() const;
     // The generated tracks of a score-linked part keep their end of track at the end of their last measure.
     bool KeepsEndAtLastMeasure() const;
     bool PlaceAt(CMidiTrackEvent* event, std::int32_t tick, bool allowAtEnd);

@@ -84,4 +84,26 @@ bool CMidiTrackEvent::WriteToFile(CMidiFileBuffer& /*buffer*/, int /*mode*/) con
     return false;
 }
 
+void CMidiTrackEvent::SetViewItem(const void* view, void* item) {
+    for (auto& [owner, held] : m_viewItems) {
+        if (owner == view) {
+            held = item;
+            return;
+        }
+    }
+    m_viewItems.emplace_back(view, item);
+}
+
+void CMidiTrackEvent::RemoveViewItem(const void* view) {
+    std::erase_if(m_viewItems, [view](const auto& entry) { return entry.first == view; });
+}
+
+void* CMidiTrackEvent::FindViewItem(const void* view) const {
+    for (const auto& [owner, held] : m_viewItems) {
+        if (owner == view)
+            return held;
+    }
+    return nullptr;
+}
+
 }  // namespace corv

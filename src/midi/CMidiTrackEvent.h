@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "midi/CMidiObject.h"
 
@@ -32,7 +34,7 @@ public:
     // The status byte without channel (0x80 .. 0xFF).
     int GetStatusByte() const { return m_status; }
     // The controller number of a control change, the type of a meta or system-exclusive event, else 0.
-    virtual int GetSubKind() const { return 0; }
+    virtual int GetSubType() const { return 0; }
     // Stores the kind's leading value: the pressure of a channel or key pressure, the controller number of a
     // control change (its value then masked to the width the new controller takes), the bend of a pitch bend,
     // the microseconds per quarter of a tempo, the number of a sequence number or prefix. Each kind keeps the
@@ -99,6 +101,21 @@ public:
     // under a new id from the recorder, in an edit named "Insert midi event"; null when none was made.
     static CMidiTrackEvent* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure, std::int32_t offset,
                                            int status, int type);
+    // A new event of this one's kind and values at the offset of the measure, through the kind's own
+    // InsertWithUndo; null for a kind that is not copied so (the base, the end of track) or when none was made.
+    virtual CMidiTrackEvent* InsertCopyAt(COperationRecorder* /*recorder*/, CMidiMeasure& /*measure*/,
+                                          std::int32_t /*offset*/) const {
+        return nullptr;
+    }
+    // A channel event takes the instrument of the program change in force for it on its channel and port; a
+    // program change lets its part reassign every event's instrument. True with nothing to do for other kinds.
+    virtual bool RefreshInstrument(COperationRecorder* /*recorder*/) { return true; }
+
+    // The display items the MIDI editor's views keep for the event, one per view; the items belong to the
+    // views, which name them and themselves by address only.
+    void SetViewItem(const void* view, void* item);
+    void RemoveViewItem(const void* view);
+    void* FindViewItem(const void* view) const;
 
     // The cells of the MIDI event list (MidiEventColumns.cpp). Columns: 0 status, 1 channel or voice, 2 time,
     // 3 duration, 4 pitch, 5 and up the values of the kind. The base shows and edits the time.
@@ -134,7 +151,8 @@ private:
     std::int32_t m_offset = 0;
     std::int32_t m_notatedOffset = 0;
     CMidiMeasure* m_measure = nullptr;
-    CMidiNoteGroup* m_ownerGroup = nullptr;  // not owned
+    CMidiNoteGroup* m_ownerGroup = nullptr;                  // not owned
+    std::vector<std::pair<const void*, void*>> m_viewItems;  // view, its item; neither owned
     // Where the event waits in its measure's aside list while end placement is deferred (-1: in the list
     // proper), the anchor its last placement named, and that placement's number.
     std::int32_t m_asideIndex = -1;

@@ -210,6 +210,17 @@ void CMidiTrackIterator::Seek(int mode, std::int64_t tick) {
     PositionInSystem(mode, tick - m_startTick);
 }
 
+void CMidiTrackIterator::SeekInDirection(bool forward, int mode, std::int64_t tick) {
+    // A seek rewinds whatever the walk held: the direction needs none of SetDirection's upkeep.
+    m_forward = forward;
+    Seek(mode, tick);
+}
+
+void CMidiTrackIterator::SeekScoreTimeInDirection(bool forward, int mode, std::int64_t tick) {
+    m_forward = forward;
+    SeekScoreTime(mode, tick);
+}
+
 void CMidiTrackIterator::SeekScoreTime(int mode, std::int64_t tick) {
     Rewind();
     const CMidiPart* part = m_track ? m_track->GetPart() : nullptr;

@@ -23,9 +23,11 @@ public:
     CMidiTrackIterator& operator=(const CMidiTrackIterator&) = delete;
 
     void Seek(int mode, std::int64_t tick) override;
+    void SeekInDirection(bool forward, int mode, std::int64_t tick) override;
     // Seeks by a tick of the model's own (stored) time line: the system there, and with a play order its
     // first played entry (or the nearest played one in the direction of travel).
     void SeekScoreTime(int mode, std::int64_t tick);
+    void SeekScoreTimeInDirection(bool forward, int mode, std::int64_t tick);
     bool Step() override;
     CMidiSystem* GetSystem() const override { return m_system; }
     std::int32_t GetTime(int mode) const override;

@@ -84,7 +84,7 @@ bool COpMidiEventDurationChg::Apply() {
         return false;
     const std::int32_t old = LengthFrom(*note);
     KeepLayoutBefore(*note, note->GetTime(), static_cast<std::int64_t>(note->GetTime()) + std::max(old, m_duration));
-    if (held && !track->SetNoteDuration(note, m_duration))
+    if (held && !track->ApplyNoteDuration(note, m_duration))
         return false;
     KeepLayoutAfter(*note);
     m_old = old;

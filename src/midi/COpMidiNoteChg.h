@@ -6,7 +6,7 @@
 // A note without a score note carries its key along its tie chain: the key and the velocity go to every note
 // tied before and after it, and the operation keeps each chain note's old values so that undo gives every one
 // of them back. A note linked to a score note changes alone. A length is the tie chain's, from the note on:
-// the track splits it into tied notes at the bar lines it crosses (CMidiTrack::SetNoteDuration).
+// the track splits it into tied notes at the bar lines it crosses (CMidiTrack::ApplyNoteDuration).
 
 #include <cstdint>
 #include <memory>

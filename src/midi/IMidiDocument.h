@@ -21,7 +21,7 @@ public:
     virtual CInstrumentList* GetInstrumentList() = 0;
     virtual COperationRecorder* GetOperationRecorder() { return nullptr; }
     // Forwards a change of the model to every MIDI view of the document.
-    virtual void NotifyMidiViews(const TMidiViewHint& hint) = 0;
+    virtual void NotifyMidiViews(const CHint& hint) = 0;
     // The current value of a program property (the application's settings); `fallback` when unknown.
     virtual std::int32_t GetProgramProperty(std::int32_t /*id*/, std::int32_t fallback) { return fallback; }
     // A dword setting and a preference colour of the application's property store; 0 when unknown.

@@ -30,6 +30,8 @@ public:
     // the last one before it (backward); a tick of 0 or less rewinds. The mode picks notated (1) or performed
     // (any other value) offsets.
     virtual void Seek(int mode, std::int64_t tick) = 0;
+    // The same after taking the direction (forward when set).
+    virtual void SeekInDirection(bool forward, int mode, std::int64_t tick) = 0;
     virtual bool Step() = 0;
     virtual CMidiSystem* GetSystem() const = 0;
     // The tick of the position on the iterator's time line; before start the far end against the direction,

@@ -206,7 +206,7 @@ CMidiTrack* AddMidiTrackWithUndo(COperationRecorder* recorder, CMidiPart& part, 
             track = part.InsertTrackWithUndo(recorder, index, name);
             for (int s = 0; track && s < part.GetSystemCount(); ++s) {
                 if (!part.GetSystem(s)->GetMeasureForTrack(track) &&
-                    !track->InsertMeasureWithUndo(recorder, *part.GetSystem(s)))
+                    !CMidiMeasure::InsertMeasureWithUndo(recorder, *track, *part.GetSystem(s)))
                     return false;
             }
             if (track)

@@ -13,9 +13,9 @@ TMidiEventSortKey SortKeyOf(const CMidiTrackEvent& event) {
     TMidiEventSortKey key;
     key.status = static_cast<std::uint8_t>(event.GetStatusByte());
     if (event.GetStatusByte() == kMidiMeta) {
-        key.metaType = static_cast<std::uint8_t>(event.GetSubKind());
+        key.metaType = static_cast<std::uint8_t>(event.GetSubType());
     } else if (event.GetStatusByte() == kMidiControlChange) {
-        key.controller = event.GetSubKind();
+        key.controller = event.GetSubType();
         key.value = event.GetOrderValue();
     }
     return key;

@@ -26,6 +26,8 @@
 #include "midi/MidiStatus.h"
 #include "midi/MidiUndoGroup.h"
 #include "model/UndoRecording.h"
+#include "symbols/CLyricItem.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 
@@ -56,7 +58,7 @@ bool ChangeInstrumentWithUndo(COperationRecorder* recorder, TEvent& event, CMidi
 }
 
 bool IsEndOfTrack(const CMidiTrackEvent& event) {
-    return event.GetStatusByte() == kMidiMeta && event.GetSubKind() == kMetaEndOfTrack;
+    return event.GetStatusByte() == kMidiMeta && event.GetSubType() == kMetaEndOfTrack;
 }
 
 }  // namespace
@@ -274,8 +276,24 @@ bool CMidiMetaText::SetTextWithUndo(COperationRecorder* recorder, const std::str
     return ChangeWithUndo<COpMidiTextChg>(recorder, *this, text);
 }
 
+bool CMidiLyricText::SetTextWithUndo(COperationRecorder* recorder, const std::string& text) {
+    auto* event = dynamic_cast<CVerticalEventChunk*>(GetScoreObject());
+    if (!event)
+        return CMidiMetaText::SetTextWithUndo(recorder, text);
+    const char separator = !text.empty() && text.back() == ' ' ? ' ' : CLyricItem::kHyphen;
+    CLyricItem item;
+    item.InitFromText(text.empty() ? std::string(1, CLyricItem::kExtender) : text, separator, 0);
+    return event->SetLyricWithUndo(recorder, 0, item);
+}
+
 bool CMidiInstrumentNameText::SetInstrumentWithUndo(COperationRecorder* recorder, CMidiInstrument* instrument) {
     return ChangeInstrumentWithUndo<COpMidiTextInstrChg>(recorder, *this, instrument);
+}
+
+bool CMidiProgramChange::RefreshInstrument(COperationRecorder* recorder) {
+    CMidiTrack* track = GetTrack();
+    CMidiPart* part = track ? track->GetPart() : nullptr;
+    return !part || part->ReassignInstrumentsWithUndo(recorder);
 }
 
 }  // namespace corv

@@ -15,6 +15,7 @@
 #include "midi/CMidiDurationEndEvent.h"
 #include "midi/CMidiEvent.h"
 #include "midi/CMidiMeasure.h"
+#include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiSystem.h"
@@ -22,9 +23,15 @@
 #include "midi/COpMidiEventChanChg.h"
 #include "midi/COpMidiEventDel.h"
 #include "midi/COpMidiInstrumentBase.h"
+#include "midi/COpMidiTimeSignatureChg.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiStructureOperations.h"
 #include "midi/MidiUndoGroup.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "model/UndoRecording.h"
 
 namespace corv {
@@ -37,6 +44,10 @@ std::int32_t NewId(COperationRecorder* recorder, CMidi* midi) {
         return recorder->NewObjectId();
     return midi ? midi->NewObjectId() : 0;
 }
+
+// The accidental kinds of a score key signature.
+constexpr std::uint8_t kScoreKeyFlats = 0x20;
+constexpr std::uint8_t kScoreKeySharps = 0x80;
 
 bool IsPureMidi(const CMidiPart* part) {
     return part && !part->GetScorePart();
@@ -85,13 +96,42 @@ bool CMidiTrack::HasTiedNotes() const {
     return false;
 }
 
-CMidiMeasure* CMidiTrack::InsertMeasureWithUndo(COperationRecorder* recorder, CMidiSystem& system) {
-    if (IsConductor() || GetStaff() || !IsPureMidi(m_part))
+CMidiMeasure* CMidiMeasure::InsertMeasureWithUndo(COperationRecorder* recorder, CMidiTrack& track,
+                                                  CMidiSystem& system) {
+    // A staff's measures are its score measures' twins; a system holds one measure per track.
+    if (track.IsConductor() || track.GetStaff() || !IsPureMidi(track.GetPart()) ||
+        system.GetPart() != track.GetPart() || system.GetMeasureForTrack(&track))
         return nullptr;
-    const std::int32_t id = NewId(recorder, GetMidi());
-    const bool inserted = InUndoGroup(recorder, kUndoAddMidiMeasure,
-                                      [&] { return RecordOrExecute<COpMidiMeasureIns>(recorder, *this, system, id); });
-    return inserted ? FindMeasureById(id) : nullptr;
+    const std::int32_t id = NewId(recorder, track.GetMidi());
+    const bool inserted = InUndoGroup(recorder, kUndoAddMidiMeasure, [&] {
+        if (!RecordOrExecute<COpMidiMeasureIns>(recorder, track, system, id))
+            return false;
+        track.UpdateEndOfTrackWithUndo(recorder, false);
+        return true;
+    });
+    return inserted ? system.GetMeasureForTrack(&track) : nullptr;
+}
+
+CMidiMeasure* CMidiTrack::GetMeasureAtWithUndo(COperationRecorder* recorder, std::int32_t tick, bool exclusive) {
+    CMidiSystem* system = m_part ? m_part->AppendMeasures(recorder, tick, exclusive) : nullptr;
+    if (!system)
+        return nullptr;
+    // A system where the track's measure was deleted gets a new one.
+    if (CMidiMeasure* measure = system->GetMeasureForTrack(this))
+        return measure;
+    return CMidiMeasure::InsertMeasureWithUndo(recorder, *this, *system);
+}
+
+bool CMidiTrack::RemoveWithUndo(COperationRecorder* recorder) {
+    CStaff* staff = GetStaff();
+    if (!staff)
+        return DeleteWithUndo(recorder);
+    CMidiPart* part = m_part;
+    if (!part || !part->CanRemoveTrack(this) || !staff->DeleteWithUndo(recorder))
+        return false;
+    // The track went with its staff.
+    part->RequestRepaginate();
+    return true;
 }
 
 bool CMidiTrack::DeleteWithUndo(COperationRecorder* recorder) {
@@ -151,7 +191,7 @@ bool CMidiPart::ExtendForDivisionWithUndo(COperationRecorder* recorder, std::int
                     continue;
                 if (note)
                     reach = std::max(reach, tick + std::max<std::int64_t>(1, note->GetTieChainLength(kModePerformed)));
-                else if (event->GetStatusByte() == kMidiMeta && event->GetSubKind() == kMetaEndOfTrack)
+                else if (event->GetStatusByte() == kMidiMeta && event->GetSubType() == kMetaEndOfTrack)
                     reach = std::max(reach, tick);
                 else
                     reach = std::max(reach, tick + 1);
@@ -169,6 +209,104 @@ bool CMidiPart::ExtendForDivisionWithUndo(COperationRecorder* recorder, std::int
         end += length;
     }
     return true;
+}
+
+CMidiSystem* CMidiSystem::AddSystemWithUndo(COperationRecorder* recorder, CMidiPart& part, int index) {
+    if (const CPart* scorePart = part.GetScorePart()) {
+        CSystemManager* manager = scorePart->GetSystemManager();
+        CSystem* added = manager ? manager->InsertSystemWithUndo(recorder, index, false) : nullptr;
+        return added ? dynamic_cast<CMidiSystem*>(added->GetMidiObject()) : nullptr;
+    }
+    if (index < 0 || index > part.GetSystemCount())
+        return nullptr;
+    CMidiSystem* system = nullptr;
+    const bool added = InUndoGroup(recorder, kUndoAddMidiSystem, [&] {
+        const std::int32_t id = NewId(recorder, part.GetMidi());
+        if (!RecordOrExecute<COpMidiSystemIns>(recorder, part, id, index))
+            return false;
+        system = part.FindSystemById(id);
+        if (!system)
+            return false;
+        // A bar inserted between two keeps the meter of the bar before it.
+        if (const CMidiSystem* previous = system->GetPrevious();
+            previous && previous->GetTimeSignature() != system->GetTimeSignature()) {
+            system->SetTimeSignatureWithUndo(recorder, previous->GetTimeSignature());
+            if (system->GetTimeSignature() != previous->GetTimeSignature())
+                return false;
+        }
+        for (int slot = 0; slot < part.GetTrackCount(false); ++slot) {
+            CMidiTrack& track = *part.GetTrack(slot);
+            // The conductor track's measure needs no end of track of its own.
+            if (track.IsConductor()
+                    ? !RecordOrExecute<COpMidiMeasureIns>(recorder, track, *system, NewId(recorder, part.GetMidi()))
+                    : !CMidiMeasure::InsertMeasureWithUndo(recorder, track, *system))
+                return false;
+        }
+        return true;
+    });
+    return added ? system : nullptr;
+}
+
+CMidiTrackEvent* CMidiSystem::SetTimeSignatureWithUndo(COperationRecorder* recorder,
+                                                       const TMidiTimeSignature& signature) {
+    CMidiTrackEvent* event = GetTimeSignatureEvent();
+    if (event && signature == m_signature)
+        return event;
+    if (CSystem* scoreSystem = GetScoreSystem()) {
+        if (!scoreSystem->SetTimeSignatureWithUndo(recorder, signature.numerator, signature.denominator))
+            return nullptr;
+    } else if (!IsValidTimeSignature(signature, GetDivision()) ||
+               !RecordOrExecute<COpMidiTimeSignatureChg>(recorder, *this, signature)) {
+        return nullptr;
+    }
+    return GetTimeSignatureEvent();
+}
+
+CMidiTrackEvent* CMidiSystem::ChangeTimeSignatureWithUndo(COperationRecorder* recorder, std::int32_t numerator,
+                                                          std::int32_t denominator) {
+    CMidiTrackEvent* event = GetTimeSignatureEvent();
+    if (event && numerator == m_signature.numerator && denominator == m_signature.denominator)
+        return event;
+    TMidiTimeSignature signature = m_signature;
+    signature.numerator = numerator;
+    signature.denominator = denominator;
+    return SetTimeSignatureWithUndo(recorder, signature);
+}
+
+bool CMidiSystem::SetKeySignatureWithUndo(COperationRecorder* recorder, int key, int mode) {
+    for (CMidiMeasure* measure : m_measures) {
+        if (measure && !measure->SetKeySignatureWithUndo(recorder, key, mode))
+            return false;
+    }
+    return true;
+}
+
+bool CMidiMeasure::SetKeySignatureWithUndo(COperationRecorder* recorder, int key, int mode) {
+    key = std::clamp(key, -7, 7);
+    mode = mode == 1 ? 1 : 0;
+    const CMidiTrack* track = GetTrack();
+    if (!track || !track->GetPart() || !m_system)
+        return false;
+    if (CMeasure* scoreMeasure = GetMeasure()) {
+        // The score measure's key signature; the MIDI twin follows when the model is brought in step again.
+        const std::uint8_t kind = key == 0 ? 0 : key < 0 ? kScoreKeyFlats : kScoreKeySharps;
+        return scoreMeasure->SetKeySignatureWithUndo(recorder, static_cast<std::uint8_t>(std::abs(key)), kind);
+    }
+    // The signature in force may stand in an earlier bar, which keeps it: this bar then gets its own.
+    CMidiMetaKeySignature* own = m_system->GetKeySignature(track->GetSlotIndex());
+    if (own && own->GetMidiMeasure() == this)
+        return own->SetWithUndo(recorder, key, mode);
+    return CMidiMetaKeySignature::InsertWithUndo(recorder, *this, 0, key, mode) != nullptr;
+}
+
+bool CMidiMeasure::SetRepeatLastWithUndo(COperationRecorder* recorder, bool value) {
+    CMeasure* scoreMeasure = GetMeasure();
+    return !scoreMeasure || scoreMeasure->SetRepeatLastWithUndo(recorder, value);
+}
+
+bool CMidiMeasure::ReorderScoreVoices(COperationRecorder* recorder) {
+    CMeasure* scoreMeasure = GetMeasure();
+    return !scoreMeasure || scoreMeasure->ReorderVoicesEx(recorder, false, false);
 }
 
 bool CMidiEvent::SetChannelWithUndo(COperationRecorder* recorder, int channel) {

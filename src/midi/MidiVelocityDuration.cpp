@@ -81,7 +81,7 @@ bool ScaleNote(COperationRecorder* recorder, CMidiPart& part, CMidiNote& note, d
         return MakeRoomFor(recorder, part, note.GetTime(), scaled) &&
                recorder->Do(std::make_unique<COpMidiEventDurationChg>(note, scaled));
     CMidiTrack* track = note.GetTrack();
-    return track && track->SetNoteDuration(&note, scaled);
+    return track && track->ApplyNoteDuration(&note, scaled);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #pragma once
-// The hints the MIDI model sends its document's MIDI views when its structure changes. A hint names the part
-// or track by object id, never by address: a view looks the object up again and finds nothing once it has
-// been deleted.
+// The hints the MIDI model sends its document's MIDI views when its structure changes. Every hint carries its
+// code and the object id of the part or track concerned; the part and track hints also name the object itself,
+// which stays valid while the views are told (a removed part or track is deleted only afterwards). A view that
+// keeps a hint keeps the id and looks the object up again: once deleted it finds nothing.
 
 #include <cstdint>
 
 namespace corv {
+
+class CMidiPart;
+class CMidiTrack;
 
 constexpr int kMidiHintTrackRemoving = 4;
 constexpr int kMidiHintTrackRemoved = 5;
@@ -15,9 +19,41 @@ constexpr int kMidiHintPartRemoved = 8;
 constexpr int kMidiHintPartInserted = 9;
 constexpr int kMidiHintTrackInstruments = 19;
 
-struct TMidiViewHint {
+class CHint {
+public:
+    CHint(int hintCode, std::int32_t id) : code(hintCode), objectId(id) {}
+    CHint(const CHint&) = default;
+    CHint& operator=(const CHint&) = default;
+    virtual ~CHint() = default;
+
     int code = 0;
     std::int32_t objectId = -1;  // the part or track concerned
+};
+
+// Before and after a track leaves its part (codes 4 and 5), and after one came in (code 6).
+class CMidiTrackRemoveHint : public CHint {
+public:
+    CMidiTrackRemoveHint(int hintCode, CMidiTrack& removed, std::int32_t id) : CHint(hintCode, id), track(&removed) {}
+    CMidiTrack* track;
+};
+
+class CMidiTrackInsertHint : public CHint {
+public:
+    CMidiTrackInsertHint(int hintCode, CMidiTrack& inserted, std::int32_t id) : CHint(hintCode, id), track(&inserted) {}
+    CMidiTrack* track;
+};
+
+// Before and after a part leaves the model (codes 7 and 8), and after one came in (code 9).
+class CMidiPartRemoveHint : public CHint {
+public:
+    CMidiPartRemoveHint(int hintCode, CMidiPart& removed, std::int32_t id) : CHint(hintCode, id), part(&removed) {}
+    CMidiPart* part;
+};
+
+class CMidiPartInsertHint : public CHint {
+public:
+    CMidiPartInsertHint(int hintCode, CMidiPart& inserted, std::int32_t id) : CHint(hintCode, id), part(&inserted) {}
+    CMidiPart* part;
 };
 
 }  // namespace corv

@@ -63,6 +63,13 @@ public:
     virtual bool HasContent() const { return true; }
     // 0 to 3, or -1 for a symbol that has no voice.
     virtual int GetVoice() const { return -1; }
+    // Moves the chunk to another voice in the caller's transaction; a symbol without a voice refuses.
+    virtual bool SetVoiceWithUndo(COperationRecorder* /*recorder*/, int /*voice*/) { return false; }
+    // The palette commands the chunk stands for, which the editor shows as the current tools when it is picked:
+    // its own symbol, and for a note value its beam and dots; 0 for none.
+    virtual int GetToolCommand() const { return 0; }
+    virtual int GetToolCommand2() const { return 0; }
+    virtual int GetToolCommand3() const { return 0; }
     // A child owned by this chunk (a chord's note, a vertical event's voice), or null.
     virtual CChunk* FindChildById(TObjectId) const { return nullptr; }
     virtual bool IsSimpleMeasureChunk() const { return false; }

@@ -104,8 +104,7 @@ void CLongChunkData::LinkByKind(CScoreObject* object) {
 CScoreObject* CLongChunkData::GetOwner() const {
     if (!m_staff)
         return nullptr;
-    const auto& listed = m_staff->GetSpanningData();
-    return std::find(listed.begin(), listed.end(), this) != listed.end() ? m_staff : nullptr;
+    return m_listedBy == m_staff ? m_staff : nullptr;
 }
 
 bool CLongChunkData::IsRecordedAnchor(const CScoreObject& anchor, int index) const {
@@ -137,6 +136,16 @@ void CLongChunkData::MarkIfInVoices(std::span<const int> voices) {
             CScoreObject::SetMarked(true);
             return;
         }
+    }
+}
+
+void CLongChunkData::RefreshMidiTrack() const {
+    if (!m_staff || !m_staff->GetMidiObject())
+        return;
+    // The twin track follows the score's change channel: each measure it hears of is filled again.
+    for (CMeasure* measure : m_staff->GetMeasures()) {
+        if (measure)
+            measure->ReportChanged();
     }
 }
 

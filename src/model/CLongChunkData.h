@@ -95,6 +95,13 @@ public:
     // -1 (all voices) or 0..3.
     bool SetVoiceWithUndo(COperationRecorder* recorder, int voice);
     bool SetUncommonNameWithUndo(COperationRecorder* recorder, std::string name);
+    // A chunk joins (leaves) a marking that links its members directly: a stem a beam or a two-note tremolo, a
+    // note a tie or a glissando, a step a pedal line. With a history the change is recorded through the
+    // recorder (it runs in the caller's edit), otherwise it is made at once. False, changing nothing, for a
+    // chunk the family does not link (or, leaving, does not hold) and for the anchored families, which link
+    // none.
+    bool Associate(COperationRecorder* recorder, CChunk& chunk);
+    bool Deassociate(COperationRecorder* recorder, CChunk& chunk);
     // Families copy base pitch, property 0, voice and their own values from another marking of the family;
     // the base has none.
     virtual bool CopyPropertiesWithUndo(COperationRecorder*, const CLongChunkData&) { return true; }
@@ -130,6 +137,9 @@ public:
     // family; the base has none.
     virtual void CopyPropertiesFrom(const CLongChunkData&) {}
     virtual void RefreshAfterVoiceChange() {}
+    // Has the MIDI twin track of the marking's staff refilled from the score, measure by measure, after a change
+    // of a value the marking's playback reads; nothing without a staff or without a twin of the staff.
+    void RefreshMidiTrack() const;
     virtual void HighlightMembers(bool) {}
     virtual void SetUncommonName(const std::string&) {}
     virtual std::string GetUncommonName() const { return {}; }
@@ -178,7 +188,12 @@ private:
     CLongChunkEnd* m_start = nullptr;
     CLongChunkEnd* m_end = nullptr;
     CStaff* m_staff = nullptr;
+    // The staff whose marking list holds this object, kept by that staff as it adds and removes it: asking the
+    // owner then needs no search through the list, which on a long staff holds thousands of markings.
+    CStaff* m_listedBy = nullptr;
     bool m_hidden = false;
+
+    friend class CStaff;
 };
 
 }  // namespace corv

@@ -4,16 +4,20 @@
 // signature in force, its actual length and the place on a scanned page it was recognised from. Owned by its
 // system; its staff refers to it by system index.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "doctables/tagETextStyle.h"
 #include "layout/LayoutFwd.h"
 #include "model/CScoreObject.h"
 #include "model/IChunkMeasure.h"
 #include "model/SourceImageRect.h"
+#include "symbols/PitchGroups.h"
 
 namespace corv {
 
@@ -21,12 +25,14 @@ class CAccidentalState;
 class COperationRecorder;
 class CBarlineChunk;
 class CClefChunk;
+class CDeviceContext;
 class CDizWriteStream;
 class CDurationChunk;
 class CDynaSymbolChunk;
 class CKeySignatureChunk;
 class CLongChunkEnd;
 class CMeasureChunk;
+class CNoteBaseChunk;
 class CNoteChunk;
 class CPart;
 class CPasteAssociations;
@@ -189,6 +195,8 @@ public:
     // AddTabNoteAtFraction is AddNoteAtFraction with tablature stems and notes, `fret` on `string`, in voice
     // 0 or 1 (tablature has two voices); null, as there, when a step is refused or the string holds a note.
     bool IsTablature() const;
+    // The notes of every vertical event, in list order, grouped by pitch (CVerticalEventChunk::GetPitchGroups).
+    TMeasurePitchGroups CollectPitchGroups() const;
     std::int32_t GetTabStringPitch(std::int32_t string, std::int32_t fret) const;
     CTabulatureNoteChunk* AddTabNoteAtFraction(COperationRecorder* recorder, std::int32_t string, std::int32_t fret,
                                                double fraction, std::uint32_t bits, int voice);
@@ -250,6 +258,9 @@ public:
     // CopyBeamsFrom does that, voice by voice, over the time range of each of the source measure's beams. Both
     // answer how many beams were made.
     bool AutoBeamWithUndo(COperationRecorder* recorder);
+    // The property dialogs' beaming after a note value changed (CScoreSetAll.cpp): the measure's automatic beams
+    // are built again (AutoBeamWithUndo); answers whether a beam came or went.
+    bool ApplyAutoBeamsWithUndo(COperationRecorder* recorder);
     int RemoveTrivialBeamsWithUndo(COperationRecorder* recorder);
     bool BeamChords(COperationRecorder* recorder, std::span<CDurationChunk* const> chords);
     int BeamGroups(COperationRecorder* recorder, std::span<CDurationChunk* const> chords);
@@ -488,21 +499,113 @@ public:
     // The "meas" record, then every chunk's records, then the key signature when the measure owns it.
     void Save(CDizWriteStream& out, bool selectionOnly);
 
+    // Walkers over the chunk list (CMeasureBulkEdits.cpp), each in the caller's transaction and stopping at the
+    // first refusal. The value passes change the chunks of one kind: metronome marks' tempi moved towards the
+    // middle of their range by the factor (nothing unless 0 < factor < 1; clamped to 30..200), the dynamics of
+    // a kind, the tempo words of a word, every event's arpeggio, one parameter of the chords (onStems) and rests
+    // (onRests), the texts' styles. The selection passes act on the selected chords (or the events with a
+    // selected voice) of every vertical event; SetHeadKindWithUndo on every chord, the notes matching the model
+    // note when one is given. FlipEvenVoiceStemsWithUndo flips the chords of voice slots 1 and 3.
+    bool CompressTempiWithUndo(COperationRecorder* recorder, double factor);
+    bool SetDynamicsVolumeWithUndo(COperationRecorder* recorder, std::int32_t volume, std::int32_t kind);
+    bool SetTempoWordTempoWithUndo(COperationRecorder* recorder, std::int32_t tempo, std::int32_t word);
+    bool SetArpeggioPropertyWithUndo(COperationRecorder* recorder, std::uint8_t value);
+    bool SetDurationParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value, bool onStems,
+                                  bool onRests);
+    bool ShiftSelectedWithUndo(COperationRecorder* recorder, std::int32_t steps, int staves);
+    void ResolveCollisions();
+    bool ToggleHalfBeamsOfSelectionWithUndo(COperationRecorder* recorder);
+    bool SwapVoiceOrderOfSelectionWithUndo(COperationRecorder* recorder);
+    bool ChangeArticulationOfSelectionWithUndo(COperationRecorder* recorder, int kind, bool above);
+    bool ClearArticulationsOfSelectionWithUndo(COperationRecorder* recorder);
+    bool SetHeadKindWithUndo(COperationRecorder* recorder, const CNoteChunk* model, std::int32_t kind);
+    bool SetHeadKindOfSelectionWithUndo(COperationRecorder* recorder, std::int32_t kind);
+    bool FlipEvenVoiceStemsWithUndo(COperationRecorder* recorder);
+    void RefreshNoteKeys();
+    bool ResetTextStyleWithUndo(COperationRecorder* recorder, int style);
+    bool ApplyTextStyleToSelectedWithUndo(COperationRecorder* recorder, int style);
+    bool RemapTextStylesWithUndo(COperationRecorder* recorder, const std::map<int, int>& remap);
+    // Every text, metronome mark and tempo word moves into the other measure, keeping its position.
+    bool MoveTextsAndTemposTo(COperationRecorder* recorder, CMeasure& other);
+    // Voices: the voice slot of every event (and each event it leaves empty), every voice of every event, the
+    // events without voices, and DeleteEmptyChunksWithUndo the voices without content and then every chunk
+    // without content. MergeSelectedEventsWithUndo moves the selected voices of each non-grace event into the
+    // one before when both have a selected voice and the earlier has a free slot (an event left empty goes);
+    // SplitSelectedEventsWithUndo spreads the selected voices of each event with several over new events.
+    bool DeleteVoiceWithUndo(COperationRecorder* recorder, int voice);
+    bool DeleteAllVoicesWithUndo(COperationRecorder* recorder);
+    bool RemoveEmptyVerticalEventsWithUndo(COperationRecorder* recorder);
+    bool DeleteEmptyChunksWithUndo(COperationRecorder* recorder);
+    bool MergeSelectedEventsWithUndo(COperationRecorder* recorder);
+    bool SplitSelectedEventsWithUndo(COperationRecorder* recorder);
+    // Marks the listed voice slots of every event; unless eventsOnly, spanning anchors of a listed voice and
+    // every other chunk too. The key signature is always marked.
+    void MarkVoicesInAll(std::span<const int> voices, bool unmarkOthers, bool eventsOnly);
+    void CollectVerticalEvents(std::vector<CVerticalEventChunk*>& list) const;
+    int CountVerticalEvents() const;
+    // flags[key] is set for the MIDI key of every note of every event (keys outside the span are passed over).
+    void MarkUsedKeys(std::span<bool> flags) const;
+    // Lyrics: the line count is the largest lyric item count of the events (UpdateLyricLineCount); a line is
+    // empty when every event's item there is. Deleting a line moves every later line up, inserting one moves
+    // them down, item by item with undo.
+    int GetLyricLineCount() const { return m_lyricLineCount; }
+    void UpdateLyricLineCount();
+    bool IsLyricLineEmpty(int line) const;
+    bool DeleteLyricLineWithUndo(COperationRecorder* recorder, int line);
+    bool InsertLyricLineWithUndo(COperationRecorder* recorder, int line);
+    // Updates the lyric line count, then every text and every event's lyrics measure themselves.
+    void MeasureTextsAndLyrics(CDeviceContext& device, const std::vector<tagETextStyle>& styles);
+
+    // Finders and counters (CMeasureQueries.cpp). Grace columns are passed over by FindPreviousVerticalEvent
+    // and, asked to, by FindVerticalEventAtPosition; FindNextVoiceChunk answers the next filled voice of the
+    // chunk's column, else the first of a later column (from the first column for null). GetSingleWholeRest
+    // answers the rest of a bar whose one column holds nothing but a whole rest. HasSelection: a selected
+    // chunk or voice of the kind (any voice for 0), or the selected key signature the measure owns.
+    bool IsPercussion() const;
+    CMeasureChunk* FindFirstSelectedChunkOfKind(TKindCode kind) const;
+    CMeasureChunk* FindFirstNonClefChunkOfKind(TKindCode kind) const;
+    CVerticalEventChunk* FindPreviousVerticalEvent(const CMeasureChunk* before) const;
+    CVerticalEventChunk* FindVerticalEventAtPosition(std::int32_t position, bool skipGrace, bool fromEnd) const;
+    CVerticalEventChunk* FindVerticalEventAtTime(std::int32_t ticks, bool fromEnd) const;
+    CDurationChunk* FindNextVoiceChunk(const CDurationChunk* chunk) const;
+    // The vertical event at the time fraction x measure length (rounded up), searched from the end of the list
+    // or from its start; null when none (CMeasureEditing.cpp). The adders ask it first, so that everything that
+    // can refuse is known before the first change is recorded.
+    CVerticalEventChunk* FindVerticalEventAtFraction(double fraction, bool fromEnd) const;
+    // Every vertical event moves, in the caller's transaction, to the position the other measure has at its time.
+    bool AlignEventPositionsWithUndo(COperationRecorder* recorder, const CMeasure& other);
+    CRestChunk* GetSingleWholeRest() const;
+    void GetVoiceUsage(std::array<bool, 4>& used) const;
+    int CountUsedVoices() const;
+    int CountVerticalEventsWithSelection() const;
+    bool HasSelection(TKindCode kind) const;
+    // The smallest staff position among the chunks of the kind (selected ones only when asked), INT32_MAX
+    // without one; the setter gives each such chunk the position, in the caller's transaction.
+    std::int32_t GetMinStaffPositionOfKind(TKindCode kind, bool selectedOnly) const;
+    bool SetStaffPositionOfKindWithUndo(COperationRecorder* recorder, TKindCode kind, bool selectedOnly,
+                                        std::int32_t position);
+    // Every chunk, then the measure itself.
+    void CollectChunks(std::vector<CScoreObject*>& list) const;
+    // (note, cached MIDI key) of every note of the measure's columns.
+    void CollectNoteKeys(std::vector<std::pair<CNoteBaseChunk*, std::int32_t>>& list) const;
+    // Records the rectangle (no direct path: without an open transaction nothing changes).
+    bool SetSourceImageRectWithUndo(COperationRecorder* recorder, const SourceImageRect& rect);
+    // Every chunk joins the other measure and this list is emptied; nothing is deleted.
+    void HandOverAllChunks(CMeasure& other);
+
 protected:
     // The record names its chunks, which are saved with it.
     bool MustFindRow(int row) const override;
 
 private:
+    // Deletes every listed chunk a save writes, newest first, in the caller's transaction (CMeasureEditing.cpp).
+    bool DeleteSavedChunksWithUndo(COperationRecorder* recorder);
     // A clef joined, left or moved in the list: the part's clef memo no longer holds.
     void ClefsMayHaveChanged(const CMeasureChunk& chunk) const;
     // A dynamic mark joined, left or moved in the list: the staff chains its dynamics again.
     void DynamicsMayHaveChanged(const CMeasureChunk& chunk);
     // The measure joins the grid: the part's clef memo forgets what the new place can change.
     void ForgetClefCarryOnAttach(CSystemManager& manager, const CSystem& system, const CStaff* staff) const;
-    // The vertical event at the time fraction x measure length (rounded up), searched from the end of the list
-    // or from its start; null when none (CMeasureEditing.cpp). The adders ask it first, so that everything that
-    // can refuse is known before the first change is recorded.
-    CVerticalEventChunk* FindEventAtFraction(double fraction, bool fromEnd) const;
     // `found` when there is one, else a new event at position fraction x 0x8000 given that time; null when the
     // insertion is refused.
     CVerticalEventChunk* GetOrInsertEventAtFraction(COperationRecorder* recorder, double fraction,
@@ -539,6 +642,7 @@ private:
     // m_carriedClefStamp is the part's CSystemManager::ClefCarryStamp().
     mutable const CClefChunk* m_carriedClef = nullptr;
     mutable std::uint64_t m_carriedClefStamp = 0;
+    int m_lyricLineCount = 0;
 };
 
 }  // namespace corv

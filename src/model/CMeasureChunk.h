@@ -46,6 +46,8 @@ public:
     virtual bool CanMoveTo(std::int32_t position, std::int32_t& alternative) const;
     // Measure-position symbols answer their vertical staff position; others 0.
     virtual std::int32_t GetStaffPosition() const { return 0; }
+    // Their undoable setter; chunks without a staff position of their own change nothing.
+    virtual bool SetStaffPositionWithUndo(COperationRecorder*, std::int32_t) { return true; }
     virtual void SetPosition(std::int32_t position) { m_position = position; }
     // Undoable forms (UndoableSetters.cpp). SetHiddenWithUndo is one edit, "Change chunk visibility", nested
     // in the caller's transaction when one is open; SetPositionWithUndo merges with the chunk's previous move

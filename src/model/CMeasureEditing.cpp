@@ -118,13 +118,21 @@ int CMeasure::DeleteHiddenTempoMarksWithUndo(COperationRecorder* recorder) {
     });
 }
 
-bool CMeasure::ClearContentWithUndo(COperationRecorder* recorder, bool hide) {
-    // Newest first, so that undo brings the chunks back in their list order.
+bool CMeasure::DeleteSavedChunksWithUndo(COperationRecorder* recorder) {
+    // Newest first, so that undo brings the chunks back in their list order. Span pieces and visiting copies
+    // are made again from what they stand for: they come and go with their markings and events. A deletion can
+    // take other chunks along (a chord's beam its pieces), so each one is looked up before it goes.
     const std::vector<CMeasureChunk*> chunks = m_chunks;
     for (auto chunk = chunks.rbegin(); chunk != chunks.rend(); ++chunk) {
-        if (IsListed(*this, *chunk) && !(*chunk)->Delete(recorder))
+        if (IsListed(*this, *chunk) && IsSavedChunk(**chunk) && !(*chunk)->Delete(recorder))
             return false;
     }
+    return true;
+}
+
+bool CMeasure::ClearContentWithUndo(COperationRecorder* recorder, bool hide) {
+    if (!DeleteSavedChunksWithUndo(recorder))
+        return false;
     if (m_repeatLast && !SetRepeatLastWithUndo(recorder, false))
         return false;
     return !hide || SetShownWithUndo(recorder, false);
@@ -248,19 +256,23 @@ std::int32_t TimeAtFraction(const CMeasure& measure, double fraction) {
 
 }  // namespace
 
-CVerticalEventChunk* CMeasure::FindEventAtFraction(double fraction, bool fromEnd) const {
-    const std::int32_t time = TimeAtFraction(*this, fraction);
-    const auto matches = [time](const CMeasureChunk* chunk) {
-        const auto* event =
-            chunk->GetKind() == kVerticalEventKind ? dynamic_cast<const CVerticalEventChunk*>(chunk) : nullptr;
-        return event && event->GetTime() == time;
-    };
-    if (fromEnd) {
-        const auto found = std::find_if(m_chunks.rbegin(), m_chunks.rend(), matches);
-        return found == m_chunks.rend() ? nullptr : static_cast<CVerticalEventChunk*>(*found);
+CVerticalEventChunk* CMeasure::FindVerticalEventAtFraction(double fraction, bool fromEnd) const {
+    return FindVerticalEventAtTime(TimeAtFraction(*this, fraction), fromEnd);
+}
+
+bool CMeasure::AlignEventPositionsWithUndo(COperationRecorder* recorder, const CMeasure& other) {
+    // Every place is looked up before the first move, so that the moves cannot disturb the lookups.
+    std::vector<CVerticalEventChunk*> events;
+    CollectVerticalEvents(events);
+    std::vector<std::int32_t> positions;
+    for (const CVerticalEventChunk* event : events)
+        positions.push_back(other.PositionAtTime(event->GetTime()));
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (IndexOfChunk(*events[i]) >= 0 && events[i]->GetPosition() != positions[i] &&
+            !events[i]->SetPositionWithUndo(recorder, positions[i]))
+            return false;
     }
-    const auto found = std::find_if(m_chunks.begin(), m_chunks.end(), matches);
-    return found == m_chunks.end() ? nullptr : static_cast<CVerticalEventChunk*>(*found);
+    return true;
 }
 
 CVerticalEventChunk* CMeasure::GetOrInsertEventAtFraction(COperationRecorder* recorder, double fraction,
@@ -282,7 +294,7 @@ CNoteChunk* CMeasure::AddNoteAtFraction(COperationRecorder* recorder, std::int32
     int code = 0;
     int dots = 0;
     DecodeDurationBits(bits, code, dots);
-    CVerticalEventChunk* found = FindEventAtFraction(fraction, true);
+    CVerticalEventChunk* found = FindVerticalEventAtFraction(fraction, true);
     // Everything that can refuse is asked before the first change, so that a refusal leaves nothing recorded
     // in the caller's group: the voice's occupant, and whether the clef in force can spell the key.
     CDurationChunk* occupant = found ? found->GetVoiceChunk(voice) : nullptr;
@@ -313,7 +325,7 @@ CRestChunk* CMeasure::AddRestAtFraction(COperationRecorder* recorder, double fra
     int code = 0;
     int dots = 0;
     DecodeDurationBits(bits, code, dots);
-    CVerticalEventChunk* found = FindEventAtFraction(fraction, false);
+    CVerticalEventChunk* found = FindVerticalEventAtFraction(fraction, false);
     if (found && !found->IsVoiceFree(voice))
         return nullptr;
     CVerticalEventChunk* event = GetOrInsertEventAtFraction(recorder, fraction, found);

@@ -21,6 +21,15 @@ bool CMeasure::IsTablature() const {
     return m_staff && m_staff->IsTablature();
 }
 
+TMeasurePitchGroups CMeasure::CollectPitchGroups() const {
+    TMeasurePitchGroups lists;
+    for (CMeasureChunk* chunk : GetChunks()) {
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+            lists.push_back(event->GetPitchGroups());
+    }
+    return lists;
+}
+
 std::int32_t CMeasure::GetTabStringPitch(std::int32_t string, std::int32_t fret) const {
     const CClefChunk* clef = FindClefInForce(0);
     if (clef && clef->GetClefKind() == CClefChunk::kTablature)
@@ -38,7 +47,7 @@ CTabulatureNoteChunk* CMeasure::AddTabNoteAtFraction(COperationRecorder* recorde
     int dots = 0;
     DecodeDurationBits(bits, code, dots);
     // Everything that can refuse is asked before the first change, so that a refusal records nothing.
-    CVerticalEventChunk* found = FindEventAtFraction(fraction, true);
+    CVerticalEventChunk* found = FindVerticalEventAtFraction(fraction, true);
     CDurationChunk* occupant = found ? found->GetVoiceChunk(voice) : nullptr;
     auto* stem =
         occupant && occupant->GetKind() == kTabulatureStemKind ? static_cast<CTabulatureStemChunk*>(occupant) : nullptr;

@@ -23,6 +23,7 @@ namespace corv {
 class COperationRecorder;
 class CBarlineChunk;
 class IPageImageReader;
+class CDeviceContext;
 class CHitList;
 class CLongChunkData;
 class CRepeatStructure;
@@ -168,9 +169,19 @@ public:
     void TouchScore();
     // Every staff lays the pieces of its spanning markings out again.
     void LayoutSpanningMarkings();
+    // Every page's lines hand the layout they show to their systems (CScorePage::CopyLineLayouts), through the
+    // recorder; false when a change was refused.
+    bool RelayoutPages(COperationRecorder* recorder);
+    // Every text and lyric of every measure takes the extents of its text in the score's styles on the device,
+    // which pagination and layout read.
+    void MeasureTextExtents(CDeviceContext& device);
     // Every system clears the highlight of its measures, chunks, barlines and time signature, and every staff
     // that of its spanning markings.
     void UnhighlightAll();
+    // Appends the other part (PartAppend.cpp): its measures' scanned pages move past this part's, its scans and
+    // page templates join this part's lists, then this part's grid takes its staves and systems
+    // (CSystemManager::AppendPartSystems). Refused, changing nothing, when either part has no system.
+    bool AppendPart(CPart& other, bool alignFromTheEnd);
     // Empties the part down to one staff and one system with the values of a new part and takes it out of the
     // score, every change recorded (PartStructureEdits.cpp). Needs a recorder that keeps an undo history; the
     // score's DeletePartWithUndo opens the undo step around it.

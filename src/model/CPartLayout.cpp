@@ -244,9 +244,15 @@ void CPart::SetStaffSpaceAll(COperationRecorder* recorder, std::int32_t staffSpa
 }
 
 void CPart::CopySystemLayoutToAll(COperationRecorder* recorder, const CSystem* model) {
-    if (!m_manager || !model)
+    if (m_manager)
+        m_manager->CopySystemLayoutToAll(recorder, model);
+}
+
+// The manager's half of the part's command, kept beside the part's other layout commands and their helpers.
+void CSystemManager::CopySystemLayoutToAll(COperationRecorder* recorder, const CSystem* model) {
+    if (!model)
         return;
-    for (CSystem* system : m_manager->GetSystems()) {
+    for (CSystem* system : m_systems) {
         if (system == model)
             continue;
         SetSpacingIfChanged(recorder, *system, 0, model->GetSpacingParam(0));

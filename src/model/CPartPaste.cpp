@@ -156,19 +156,8 @@ bool CSystemManager::RemapStaffTemplates(COperationRecorder* recorder, const std
 
 bool CSystemManager::RemapTextStyles(COperationRecorder* recorder, const std::map<int, int>& remap) {
     bool done = true;
-    for (CSystem* system : m_systems) {
-        for (CMeasure* measure : system->GetMeasures()) {
-            if (!measure)
-                continue;
-            for (CMeasureChunk* chunk :
-                 std::vector<CMeasureChunk*>(measure->GetChunks().begin(), measure->GetChunks().end())) {
-                auto* text = chunk->GetKind() == kTextKind ? dynamic_cast<CTextChunk*>(chunk) : nullptr;
-                const auto found = text ? remap.find(text->GetTextData().StyleIndex()) : remap.end();
-                if (found != remap.end() && found->second != found->first)
-                    done = text->SetStyleWithUndo(recorder, found->second) && done;
-            }
-        }
-    }
+    for (CSystem* system : m_systems)
+        done = system->RemapTextStylesWithUndo(recorder, remap) && done;
     return done;
 }
 

@@ -1,7 +1,9 @@
 // The part's queries over its pages, lines, spanning markings and selection, and its passes that reach every
-// system and staff without changing the grid.
+// system and staff without changing the grid: highlights, marking pieces, line layouts and text extents.
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 #include "layout/CHitList.h"
 #include "layout/CScorePage.h"
@@ -11,6 +13,8 @@
 #include "model/CScore.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "symbols/CTextChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 
@@ -108,6 +112,28 @@ void CPart::TouchScore() {
 void CPart::LayoutSpanningMarkings() {
     if (m_manager)
         m_manager->LayoutSpanningMarkingsAll();
+}
+
+bool CPart::RelayoutPages(COperationRecorder* recorder) {
+    bool done = true;
+    for (const auto& page : m_pages)
+        done = page->CopyLineLayouts(recorder) && done;
+    return done;
+}
+
+void CPart::MeasureTextExtents(CDeviceContext& device) {
+    static const std::vector<tagETextStyle> kNoStyles;
+    const std::vector<tagETextStyle>& styles = m_score ? m_score->GetTextStyles().Styles() : kNoStyles;
+    for (const CSystem* system : m_manager ? m_manager->GetSystems() : std::vector<CSystem*>{}) {
+        for (const CMeasure* measure : system->GetMeasures()) {
+            for (CMeasureChunk* chunk : measure ? measure->GetChunks() : std::span<CMeasureChunk* const>{}) {
+                if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk); event && event->GetLyricCount() != 0)
+                    event->MeasureLyrics(device, styles);
+                else if (auto* text = dynamic_cast<CTextChunk*>(chunk))
+                    text->Measure(device, styles);
+            }
+        }
+    }
 }
 
 void CPart::UnhighlightAll() {

@@ -13,6 +13,7 @@
 #include "doctables/CMidiInstrument.h"
 #include "layout/CScorePage.h"
 #include "layout/CScorePainter.h"
+#include "model/CMidiSyncObject.h"
 #include "model/CPart.h"
 #include "model/IScorePart.h"
 #include "model/PageImageList.h"
@@ -101,6 +102,26 @@ void CScore::SetPortVolumes(int port, std::uint32_t left, std::uint32_t right) {
     m_portVolumeLeft.at(static_cast<std::size_t>(port)) = left;
     m_portVolumeRight.at(static_cast<std::size_t>(port)) = right;
     m_changes.PortVolumesChanged(port, left, right);
+}
+
+void CScore::ApplyPortVolumes(IScoreMidi& midi) const {
+    for (int port = 0; port < kPortCount; ++port) {
+        midi.SetPortVolumeLeft(GetPortVolumeLeft(port), port);
+        midi.SetPortVolumeRight(GetPortVolumeRight(port), port);
+    }
+}
+
+IScoreMidi* CScore::GetMidi() const {
+    return dynamic_cast<IScoreMidi*>(GetMidiObject());
+}
+
+void CScore::AttachMidi(IScoreMidi* midi, bool link) {
+    if (midi != nullptr && GetMidi() == midi)
+        return;
+    if (link)
+        SetMidiObject(dynamic_cast<CMidiSyncObject*>(midi));
+    if (midi != nullptr)
+        midi->BuildFromScore(this);
 }
 
 IScorePart* CScore::GetPart(int index) const {
@@ -393,6 +414,7 @@ ScoreLoadStatus CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
     // them); on the way out every object still listed lets go of its table, whatever the outcome.
     CReferenceArena references;
     std::vector<CScoreObject*> list;
+    std::vector<TObjectId> ids;
     const auto release = [&list] {
         for (CScoreObject* object : list)
             object->ClearReferences();
@@ -400,7 +422,7 @@ ScoreLoadStatus CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
     bool read = false;
     {
         const CReferenceArena::TScope scope(references);
-        read = LoadChunkList(list, in, factory);
+        read = LoadChunkList(list, in, factory, &ids);
     }
     if (!read) {
         DeleteUnowned(list);
@@ -408,19 +430,28 @@ ScoreLoadStatus CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
         return ScoreLoadStatus::FileDamaged;
     }
 
-    const ScoreLoadStatus status = LinkLoadedParts(list, partIds, in, *counter);
+    const ScoreLoadStatus status = LinkLoadedParts(list, partIds, in, *counter, &ids);
     if (status != ScoreLoadStatus::Loaded)
         release();
     return status;
 }
 
 ScoreLoadStatus CScore::LinkLoadedParts(std::vector<CScoreObject*>& list, const std::vector<TObjectId>& partIds,
-                                        CDizReadStream& in, std::int32_t& idCounter) {
+                                        CDizReadStream& in, std::int32_t& idCounter,
+                                        const std::vector<TObjectId>* ids) {
     // Each part takes the slots that name its id. A slot named twice, or a part in two slots, would be owned
-    // twice: the file is refused then.
+    // twice: the file is refused then. With the ids read, only the few objects a slot names are looked at.
     bool damaged = false;
     m_parts.resize(partIds.size());
-    for (CScoreObject* object : list) {
+    std::vector<TObjectId> slotIds = partIds;
+    std::sort(slotIds.begin(), slotIds.end());
+    const auto namedBySlot = [&slotIds](TObjectId id) {
+        return std::binary_search(slotIds.begin(), slotIds.end(), id);
+    };
+    for (std::size_t at = 0; at < list.size(); ++at) {
+        if (ids && !namedBySlot((*ids)[at]))
+            continue;
+        CScoreObject* object = list[at];
         if (object->GetKind() != kPartKind)
             continue;
         auto* part = dynamic_cast<IScorePart*>(object);
@@ -447,7 +478,7 @@ ScoreLoadStatus CScore::LinkLoadedParts(std::vector<CScoreObject*>& list, const 
         return ScoreLoadStatus::FileDamaged;
     }
 
-    const int unowned = FinishLoad(list, idCounter);
+    const int unowned = FinishLoad(list, idCounter, ids);
     const bool slotLeftEmpty = std::any_of(m_parts.begin(), m_parts.end(), [](const auto& part) { return !part; });
     if (unowned > 0 || slotLeftEmpty || in.IsDamaged())
         return ScoreLoadStatus::FileDamaged;

@@ -25,11 +25,13 @@
 #include "model/CKindFactory.h"
 #include "model/CScoreChangeChannel.h"
 #include "model/CScoreObject.h"
+#include "model/IScoreMidi.h"
 
 namespace corv {
 
 class COperationRecorder;
 class CDataFolders;
+class CDeviceContext;
 class CPageTemplate;
 class CPageTemplateList;
 class CProgressTask;
@@ -142,6 +144,15 @@ public:
     std::uint32_t GetPortVolumeLeft(int port) const { return m_portVolumeLeft.at(static_cast<std::size_t>(port)); }
     std::uint32_t GetPortVolumeRight(int port) const { return m_portVolumeRight.at(static_cast<std::size_t>(port)); }
     void SetPortVolumes(int port, std::uint32_t left, std::uint32_t right);
+    // Gives each port of the MIDI model its stored left and right volume.
+    void ApplyPortVolumes(IScoreMidi& midi) const;
+
+    // The MIDI model linked to this score as its twin, or none.
+    IScoreMidi* GetMidi() const;
+    // Nothing when the twin already is this model. With link set, score and model are linked both ways; then the
+    // model, when given, builds itself from the score.
+    void AttachMidi(IScoreMidi* midi, bool link);
+    void SetMidi(IScoreMidi* midi, bool link) { AttachMidi(midi, link); }
 
     // MusicXML import (defined in the MusicXML layer, interchange/musicxml/ScoreMusicXmlImport.cpp): reads a
     // partwise file into a new part, every change applied at once with ids from the document's counter. False,
@@ -199,6 +210,11 @@ public:
     bool ApplyPageTemplates(COperationRecorder* recorder, const CPageTemplateList& pageTemplates, bool keepSpacing,
                             IStagedProgress* progress);
 
+    // Takes in the part of a recognised page's score (PartAppend.cpp): its texts move from the page's own styles
+    // to this score's styles of the same height and slant (added when missing); the part becomes this score's
+    // last part with newPart set or when the score has none, else it is appended to the last part
+    // (CPart::AppendPart). The page score is left without parts.
+    void AppendPageScore(CScore& pageScore, bool newPart);
     IScorePart* FindPartById(TObjectId id) const;
     // -1 when the part is not this score's.
     int GetPartIndex(const IScorePart* part) const;
@@ -224,6 +240,12 @@ public:
     // Every page of the page list lays out its system lines again, which gives the symbols not laid out yet
     // their layout boxes; the pagination stays.
     void RelayoutPages();
+    // Every part hands the layout of its lines to their systems (CPart::RelayoutPages), through the recorder.
+    bool RelayoutPartPages(COperationRecorder* recorder);
+    // Every part measures its texts and lyrics on the device (CPart::MeasureTextExtents); PrepareLayout does so
+    // and then paginates every part twice, as every load and import ends.
+    void MeasureTextExtents(CDeviceContext& device);
+    void PrepareLayout(CDeviceContext& device);
     // Registers every page of the page list with the painter and builds the pages' layout boxes, then lets the
     // painter work out its typical staff space, so that every object's boxes and every staff's rectangles can be
     // asked of it afterwards. The caller resets the painter's layout for its view mode first.
@@ -245,6 +267,8 @@ public:
     void RelinkSignatures();
     void RecalcEventTimes();
     void UnhighlightAll();
+    // Every system of every part hands its lock-to-time-signature state to its MIDI twin.
+    void SyncLockToTimeSignature();
     void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
 
     // The editor's whole-score edits (CScorePasses.cpp), passed on to every part in order; each answers whether
@@ -274,9 +298,47 @@ public:
     // only the selected ones when asked, all take the smallest staff position found among them. Answers whether
     // any part held such a symbol.
     bool AlignChunksOfKind(COperationRecorder* recorder, TKindCode kind, bool selectedOnly);
+    // Every measure selected as a whole on a main staff is beamed anew (CSystem::AutoBeamSelectedWithUndo);
+    // answers whether there was one. Every selected text whose style differs takes `style`; false when a change
+    // was refused.
+    bool RebeamSelectedMeasures(COperationRecorder* recorder);
+    bool SetStyleOfSelectedTexts(COperationRecorder* recorder, int style);
+    // Every time column places its voices side by side where they overlap and stacks its accidentals again
+    // (CVerticalEventChunk::ResolveCollisions), directly: what it writes is what every change of a column
+    // writes, so a score kept up to date does not change.
+    void ResolveRestCollisions();
     static constexpr int kHalfNoteCode = 3;
     static constexpr int kAllaBreveTempo = 60;
     bool AdjustDefaultTempo(COperationRecorder* recorder);
+
+    // The property dialogs' "apply to all" setters (CScoreSetAll.cpp): every symbol of the kind in every part
+    // takes the value through its own undoable setter. Those that say so open an undo step of their own (which
+    // nests in the caller's when one is open); the others record into the caller's. Each answers false when a
+    // change was refused.
+    // Every arpeggio of every vertical event takes the playback value (0..128).
+    bool SetAllArpeggioPropertiesWithUndo(COperationRecorder* recorder, std::uint8_t playback);
+    // Every trill takes the level, in one step "Trill properties".
+    bool SetAllTrillValuesWithUndo(COperationRecorder* recorder, int level);
+    // Every tuplet takes both numbers and the label.
+    bool SetAllTupletDataWithUndo(COperationRecorder* recorder, std::int32_t division, std::int32_t value,
+                                  const std::string& label);
+    // Every hairpin (crescendo-word span) of the kind (1 crescendo, 2 diminuendo) takes both velocities, in one
+    // step "Dynamics properties".
+    bool SetAllHairpinVelocitiesWithUndo(COperationRecorder* recorder, int begin, int end, int kind);
+    bool SetAllCrescendoWordVelocitiesWithUndo(COperationRecorder* recorder, int begin, int end, int kind);
+    // Every slur takes the extension percentage and whether it is used, in one step "Slur properties".
+    bool SetAllSlurExtensionsWithUndo(COperationRecorder* recorder, int percent, bool enabled);
+    // Every tempo-change span of the kind (3 accelerando, 4 decelerando, 9 ritenuto) takes both percentages, in
+    // one step "Accelerando/descelerando properties".
+    bool SetAllTempoSpanValuesWithUndo(COperationRecorder* recorder, int begin, int end, int kind);
+    // Every dynamic mark of the kind takes the volume, in one step "Dynamic symbol properties"; every tempo word
+    // of the kind takes the tempo, in one step "Tempo properties".
+    bool SetAllDynamicVolumesWithUndo(COperationRecorder* recorder, std::int32_t volume, std::int32_t kind);
+    bool SetAllTempoWordTemposWithUndo(COperationRecorder* recorder, std::int32_t tempo, std::int32_t kind);
+    // In every vertical event, each voice slot holding a chord (with `stems`) or a rest (with `rests`) takes the
+    // duration parameter, whether or not it carries the articulation the parameter serves.
+    bool SetAllDurationParamsWithUndo(COperationRecorder* recorder, int index, std::int32_t value, bool stems,
+                                      bool rests);
 
     // Page images of the parts. Puts page `pageInFile` (counted from 1) of the image file into the part's slot
     // for its page `pageIndex` and reads it through the document's page-image reader; false when the part
@@ -308,8 +370,10 @@ private:
     ScoreLoadStatus LoadLegacy(CDizReadStream& in);
     // The steps every load ends with once the objects are read: the parts take their slots, the list is
     // linked, pitches derived and pages made. Answers Loaded or FileDamaged.
+    // `ids`, when given, holds each listed object's id in list order (see LoadChunkList).
     ScoreLoadStatus LinkLoadedParts(std::vector<CScoreObject*>& list, const std::vector<TObjectId>& partIds,
-                                    CDizReadStream& in, std::int32_t& idCounter);
+                                    CDizReadStream& in, std::int32_t& idCounter,
+                                    const std::vector<TObjectId>* ids = nullptr);
     void WriteHeader(CDizWriteStream& out) const;
     void ReadHeader(CDizReadStream& in);
     // Back to a freshly constructed score (the document stays): deletes the parts.

@@ -1,6 +1,7 @@
 #include "model/CScoreObject.h"
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <limits>
 #include <stdexcept>
@@ -113,6 +114,11 @@ CIdMap::CIdMap(std::initializer_list<TEntry> entries) {
 
 void CIdMap::Build(const std::vector<CScoreObject*>& list) {
     Fill(list.size(), [&list](std::size_t i) { return TEntry{list[i]->GetId(), list[i]}; });
+}
+
+void CIdMap::Build(const std::vector<CScoreObject*>& list, const std::vector<TObjectId>& ids) {
+    assert(ids.size() == list.size());
+    Fill(list.size(), [&list, &ids](std::size_t i) { return TEntry{ids[i], list[i]}; });
 }
 
 CScoreObject* CIdMap::Find(TObjectId id) const {

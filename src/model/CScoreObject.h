@@ -35,6 +35,8 @@ public:
 
     // Every object of the list under its own id.
     void Build(const std::vector<CScoreObject*>& list);
+    // The same, with each object's id taken from `ids` (one per object, in list order).
+    void Build(const std::vector<CScoreObject*>& list, const std::vector<TObjectId>& ids);
     CScoreObject* Find(TObjectId id) const;
 
 private:

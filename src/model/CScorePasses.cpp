@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 #include "base/COperationRecorder.h"
 #include "base/UndoNames.h"
@@ -18,6 +19,7 @@
 #include "symbols/CMeasureSimplePosChunk.h"
 #include "symbols/CTempoMarkChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 
@@ -29,6 +31,15 @@ void ForEachPart(const std::vector<std::unique_ptr<IScorePart>>& parts, TPass pa
         if (auto* part = each ? dynamic_cast<CPart*>(&each->GetPartObject()) : nullptr)
             pass(*part);
     }
+}
+
+template <typename TPass>
+void ForEachSystem(const std::vector<std::unique_ptr<IScorePart>>& parts, TPass pass) {
+    ForEachPart(parts, [&](CPart& part) {
+        for (CSystem* system :
+             part.GetSystemManager() ? part.GetSystemManager()->GetSystems() : std::vector<CSystem*>{})
+            pass(*system);
+    });
 }
 
 // Runs the pass on every part, inside one undo step named `undoName` when the recorder keeps a history (0: in
@@ -71,6 +82,53 @@ void CScore::RelinkSignatures() {
         if (CSystemManager* manager = part.GetSystemManager())
             manager->RelinkSignatures();
     });
+}
+
+void CScore::SyncLockToTimeSignature() {
+    ForEachPart(m_parts, [](CPart& part) {
+        if (CSystemManager* manager = part.GetSystemManager())
+            manager->SyncLockToTimeSignature();
+    });
+}
+
+bool CScore::RelayoutPartPages(COperationRecorder* recorder) {
+    bool done = true;
+    ForEachPart(m_parts, [&](CPart& part) { done = part.RelayoutPages(recorder) && done; });
+    return done;
+}
+
+void CScore::MeasureTextExtents(CDeviceContext& device) {
+    ForEachPart(m_parts, [&](CPart& part) { part.MeasureTextExtents(device); });
+}
+
+void CScore::PrepareLayout(CDeviceContext& device) {
+    MeasureTextExtents(device);
+    Repaginate();
+    Repaginate();
+}
+
+bool CScore::RebeamSelectedMeasures(COperationRecorder* recorder) {
+    bool any = false;
+    ForEachSystem(m_parts, [&](CSystem& system) { any = system.AutoBeamSelectedWithUndo(recorder) || any; });
+    return any;
+}
+
+void CScore::ResolveRestCollisions() {
+    ForEachSystem(m_parts, [](CSystem& system) {
+        for (CMeasure* measure : system.GetMeasures()) {
+            for (CMeasureChunk* chunk : measure ? measure->GetChunks() : std::span<CMeasureChunk* const>{}) {
+                if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+                    event->ResolveCollisions();
+            }
+        }
+    });
+}
+
+bool CScore::SetStyleOfSelectedTexts(COperationRecorder* recorder, int style) {
+    bool done = true;
+    ForEachSystem(m_parts,
+                  [&](CSystem& system) { done = done && system.ApplyTextStyleToSelectedWithUndo(recorder, style); });
+    return done;
 }
 
 void CScore::RecalcEventTimes() {

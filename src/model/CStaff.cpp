@@ -1,6 +1,8 @@
 #include "model/CStaff.h"
 
 #include <algorithm>
+#include <cassert>
+#include <iterator>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -272,14 +274,22 @@ CLongChunkData* CStaff::FindSpanningDataById(TObjectId id) const {
 }
 
 void CStaff::AddSpanningData(CLongChunkData& data) {
-    if (std::find(m_spanning.begin(), m_spanning.end(), &data) == m_spanning.end()) {
-        m_spanning.push_back(&data);
-        IndexAddedMarking(data);
-    }
+    // A marking is on one staff's list at a time: SetStaff takes it off the old staff before it adds it here.
+    assert(!data.m_listedBy || data.m_listedBy == this);
+    if (data.m_listedBy == this)
+        return;
+    m_spanning.push_back(&data);
+    data.m_listedBy = this;
+    IndexAddedMarking(data);
 }
 
 void CStaff::RemoveSpanningData(CLongChunkData& data) {
-    m_spanning.erase(std::remove(m_spanning.begin(), m_spanning.end(), &data), m_spanning.end());
+    // Searched from the end: a closing staff lets go of its markings last to first.
+    const auto at = std::find(m_spanning.rbegin(), m_spanning.rend(), &data);
+    if (at != m_spanning.rend())
+        m_spanning.erase(std::next(at).base());
+    if (data.m_listedBy == this)
+        data.m_listedBy = nullptr;
     UnindexMarking(data);
 }
 
@@ -385,7 +395,7 @@ void CStaff::CoveredNotesMayHaveChanged(const CMeasure& measure) {
     m_tellingCoverage = false;
 }
 
-void CStaff::RebuildAndPruneSpanningMarkings(COperationRecorder* recorder) {
+void CStaff::PruneIncompleteSpanningMarkingsWithUndo(COperationRecorder* recorder) {
     RebuildSpanningMarkings();
     const std::vector<CLongChunkData*> markings = m_spanning;
     for (CLongChunkData* data : markings) {
@@ -412,6 +422,8 @@ void CStaff::RelinkKeySignatures() {
 }
 
 void CStaff::PropagateClefs() {
+    if (!m_clefChaining)
+        return;
     if (m_manager && m_manager->IsDeferringPitches()) {
         m_manager->DeferPitchesOf(this);
         return;
@@ -670,8 +682,21 @@ void CStaff::LinkByKind(CScoreObject* object) {
 }
 
 bool CStaff::TakeLoadedSpanningData(CLongChunkData& data) {
-    if (data.GetStaff() || !HasReference(kSpanningRow, data.GetId()) || !data.HasReference(0, GetId()))
+    if (data.GetStaff() || !data.HasReference(0, GetId()))
         return false;
+    // The markings come in the order of the row, whichever side links them, so the slot after the last one
+    // taken is tried first: searching the whole row for each of a long staff's markings grows with their square.
+    const TObjectId id = data.GetId();
+    const int count = GetReferenceCount(kSpanningRow);
+    int slot = m_nextSpanningSlot;
+    if (slot >= count || GetReference(kSpanningRow, slot) != id) {
+        slot = 0;
+        while (slot < count && GetReference(kSpanningRow, slot) != id)
+            ++slot;
+        if (slot == count)
+            return false;
+    }
+    m_nextSpanningSlot = slot + 1;
     data.SetStaff(this);
     return true;
 }

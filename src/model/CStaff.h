@@ -14,6 +14,7 @@
 
 #include "base/DrumKeyMaps.h"
 #include "model/CScoreObject.h"
+#include "symbols/PitchGroups.h"
 
 namespace corv {
 class CChunk;
@@ -24,11 +25,14 @@ class CInstrumentTemplateTable;
 class CLongChunkData;
 class CMeasureChunk;
 class CMeasure;
+class CMetaEvChunk;
 class CMidiInstrument;
+class CNoteChunk;
 class COperationRecorder;
 class CPart;
 class CPasteAssociations;
 class CSystemManager;
+class CTupletChunkData;
 
 class CStaff : public CScoreObject {
 public:
@@ -143,6 +147,13 @@ public:
     bool PasteInto(CStaff& target, COperationRecorder* recorder, CPasteAssociations& associations, int systemIndex,
                    std::int32_t positionOffset, bool spanningOnly) const;
     CLongChunkData* FindSpanningDataById(TObjectId id) const;
+    // The property dialogs' staff-wide setters (CScoreSetAll.cpp), in the caller's undo step. From `from` on,
+    // in staff order, every tuplet whose numbers are `division` and `value` takes the hidden flag. Every note head
+    // of the staff written like the model (pitch, accidental, note value and dots of its chord, grace or not)
+    // takes the head kind. Each answers false when a change was refused.
+    bool SetFollowingTupletsHiddenWithUndo(COperationRecorder* recorder, std::int32_t division, std::int32_t value,
+                                           const CTupletChunkData& from, bool hidden);
+    bool SetMatchingNoteHeadTypeWithUndo(COperationRecorder* recorder, const CNoteChunk& model, std::int32_t kind);
     // Appends the data object unless the list holds it; the data object's SetStaff calls it.
     void AddSpanningData(CLongChunkData& data);
     // Takes it out of the list without deleting it.
@@ -171,7 +182,7 @@ public:
     // The same, then every marking that can no longer stand (a beam without stems, a tie or glissando without
     // both notes, a slur without both anchors, ...) is deleted: through the recorder (one step with a history),
     // or at once without one.
-    void RebuildAndPruneSpanningMarkings(COperationRecorder* recorder);
+    void PruneIncompleteSpanningMarkingsWithUndo(COperationRecorder* recorder);
 
     // Reference rows for readers that fill them by hand (the reader of old files).
     void InitReferences();
@@ -229,23 +240,21 @@ public:
     bool DeleteClefsWithUndo(COperationRecorder* recorder);
     bool UnifyClefsWithUndo(COperationRecorder* recorder);
     // Staff kinds and the key passes along the staff (StaffKindConversions.cpp). The conversions are one undo
-    // step "Insert clef" with a history and nest in the caller's. ConvertToStandardWithUndo gives every measure five
+    // step "Insert clef" with a history and nest in the caller's. MakeStandardStaff gives every measure five
     // lines of the staff's height, one treble clef (bass for a tablature staff of fewer than six strings) and
-    // no notes; ConvertToPercussionWithUndo (nothing on a percussion staff) one percussion clef and no key signatures;
-    // ConvertToTablatureWithUndo `strings` lines of the staff's height, the tablature clef tuned by `pitches` (the
+    // no notes; MakePercussion (nothing on a percussion staff) one percussion clef and no key signatures;
+    // MakeTablature `strings` lines of the staff's height, the tablature clef tuned by `pitches` (the
     // first for the highest string) when given, no key signatures, no notes, no names of its own, its voices following
-    // the template, and the guitar template (6 strings) or the other plucked one. ConvertToTablatureWithUndo refuses
+    // the template, and the guitar template (6 strings) or the other plucked one. MakeTablature refuses
     // fewer than two strings or fewer pitches than strings, changing nothing.
-    bool ConvertToStandardWithUndo(COperationRecorder* recorder);
-    bool ConvertToPercussionWithUndo(COperationRecorder* recorder);
-    bool ConvertToTablatureWithUndo(COperationRecorder* recorder, int strings, const std::vector<std::int32_t>* pitches,
-                                    bool convertExisting);
+    bool MakeStandardStaff(COperationRecorder* recorder);
+    bool MakePercussion(COperationRecorder* recorder);
+    bool MakeTablature(COperationRecorder* recorder, int strings, const std::vector<std::int32_t>* pitches,
+                       bool convertExisting);
     // The staff's measures of systems first..last (last clamped to the staff's last measure), each set where it
-    // differs, inside the caller's transaction: the staff space, shown or hidden, and the lines (count, base step
-    // and flag).
-    bool SetMeasureSpacingWithUndo(COperationRecorder* recorder, std::int32_t space, int first, int last);
-    bool ShowMeasuresWithUndo(COperationRecorder* recorder, int first, int last, bool shown);
-    bool SetLineLayoutWithUndo(COperationRecorder* recorder, int first, int last, std::int32_t lines, std::int32_t base,
+    // differs, inside the caller's transaction: the staff space and the lines (count, base step and flag).
+    bool SetStaffSpaceRangeWithUndo(COperationRecorder* recorder, std::int32_t space, int first, int last);
+    bool SetLinesRangeWithUndo(COperationRecorder* recorder, int first, int last, std::int32_t lines, std::int32_t base,
                                std::int32_t flag);
     // After its drum maps changed the staff's notes read their drums anew: every measure recomputes its pitches,
     // every chord caches its notes' keys from the new maps and the event times follow.
@@ -265,15 +274,15 @@ public:
     bool HoldsOssiaPiece() const;
     // Staff-row edits of the line commands (StaffRowEdits.cpp), inside the caller's transaction.
     // DeleteVoiceInRange deletes the voice from the measures of slots first..last (clamped), and every time
-    // column it leaves without voices. SpreadFirstShownGeometry gives the hidden measures before the first
+    // column it leaves without voices. CopyGeometryToLeadingHiddenWithUndo gives the hidden measures before the first
     // shown one that measure's staff geometry.
     bool DeleteVoiceInRange(COperationRecorder* recorder, int voice, int first, int last);
-    bool SpreadFirstShownGeometry(COperationRecorder* recorder);
+    bool CopyGeometryToLeadingHiddenWithUndo(COperationRecorder* recorder);
     // When the first measure is hidden: the first clef and the first key signature of the hidden measures that
     // follow it move into it (a kind the first measure starts with of its own stays there instead), in a
     // transaction of their own, so that the staff shown from its start reads as it did. False when a move was
     // refused.
-    bool MoveLeadingSignaturesToFirstMeasure(COperationRecorder* recorder);
+    bool PullSignaturesToFirstMeasure(COperationRecorder* recorder);
     // GridUndoableSetters.cpp.
     bool SetDrumSetWithUndo(COperationRecorder* recorder, const TDrumKeyMaps& maps);
     // A program equal to the template's is stored as 255, so that the voice follows the template. False for a
@@ -291,8 +300,8 @@ public:
     bool ShowAllMeasures(COperationRecorder* recorder);
     // Every measure takes the space above, space below and staff space (MeasureGeometryEdits.cpp); false when a
     // change was refused.
-    bool SetStaffGeometryAllMeasures(COperationRecorder* recorder, std::int32_t above, std::int32_t below,
-                                     std::int32_t space);
+    bool SetStaffGeometryWithUndo(COperationRecorder* recorder, std::int32_t above, std::int32_t below,
+                                  std::int32_t space);
     // Empties the staff inside the caller's transaction, the ossia staves directly above and below a normal staff
     // first (nearest first): every spanning marking is deleted and every measure cleared and hidden; the staves
     // and their measures stay. Refused, changing nothing, while a staff holds a marking that cannot be deleted
@@ -321,6 +330,70 @@ public:
     CInstrumentList* GetInstrumentList() const;
     const TDrumKeyMaps& GetDrumKeyMaps() const { return m_drumKeyMaps; }
     void SetDrumKeyMaps(const TDrumKeyMaps& maps) { m_drumKeyMaps = maps; }
+
+    // Staff passes (CStaffPasses.cpp): walks over the measures in slot order, or over the spanning markings in
+    // list order, applying one measure, symbol or marking operation to each. A pass that may change the list it
+    // walks walks a copy of it. The ...WithUndo passes record in the caller's transaction.
+    //
+    // While clef chaining is off (a score being built from MIDI data) PropagateClefs leaves the clefs alone;
+    // turning it on again chains them at once.
+    void DisableClefChaining() { m_clefChaining = false; }
+    void EnableClefChaining();
+    bool IsClefChaining() const { return m_clefChaining; }
+    // A clef at the start of a bar that repeats the clef in force is deleted; the chain is linked again after.
+    bool RemoveUselessClefs(COperationRecorder* recorder);
+    // Every measure recomputes its pitches with the clef it carries in.
+    void RecalcPitches();
+    // The staff's name as a track-name MIDI event in its first measure: FindTrackNameEvent answers the first
+    // track-name meta event along the staff. UpdateTrackNameEvent deletes it on an ossia staff; otherwise it
+    // gives it the staff's name, or inserts one at the start of the first measure (with a recorder through it,
+    // without one directly with an id of the document's counter; nothing without either). Answers the event.
+    CMetaEvChunk* FindTrackNameEvent() const;
+    CMetaEvChunk* UpdateTrackNameEvent(COperationRecorder* recorder);
+    // Spanning markings. RecreateSpanningPieces moves every marking whose anchors went to another staff there
+    // (ids from the document's counter; nothing without one); UnhighlightSpanningMarkings clears every
+    // marking's highlight; RemoveInvalidSpanningMarkingsWithUndo deletes every marking that cannot stand (a beam
+    // of fewer than two stems).
+    void RecreateSpanningPieces();
+    void UnhighlightSpanningMarkings();
+    bool RemoveInvalidSpanningMarkingsWithUndo(COperationRecorder* recorder);
+    // The property dialogs' "apply to all": every marking of the family on the staff, in list order, takes the
+    // values through its undoable setter. Hairpins and crescendo words only for direction 1 or 2, and only
+    // those of that direction; tuplets only those of the two numbers given.
+    bool ApplyDynamicsProperties(COperationRecorder* recorder, int begin, int end, int direction);
+    bool ApplyCrescendoProperties(COperationRecorder* recorder, int begin, int end, int direction);
+    bool ApplySlurProperties(COperationRecorder* recorder, int percent, bool on);
+    bool ApplyTrillProperties(COperationRecorder* recorder, int value);
+    bool ApplyTupletProperties(COperationRecorder* recorder, std::int32_t actual, std::int32_t normal,
+                               const std::string& label);
+    // Tuplets by pattern (StaffTuplets.cpp): every beam of the staff lying in one bar, taken with as many rests
+    // of its voice before and after it in the bar as the pattern (a duration pattern text, DurationPattern.h)
+    // begins and ends with, whose values read exactly the pattern and none of which is in a tuplet yet, gets a
+    // tuplet of the numbers and label over it. Answers how many were made.
+    int InsertTupletsWithUndo(COperationRecorder* recorder, const std::string& pattern, std::int32_t actual,
+                              std::int32_t normal, const std::string& label);
+    // Selection passes over the selected stems ("stem" and "tstm") of the staff, in staff order.
+    // BeamSelectedWithUndo makes one new beam over those of the voice and grace kind that are eighths or
+    // shorter (each leaving the beam it was in) and answers it, null when it would hold fewer than two stems.
+    // UnbeamSelectedWithUndo takes every selected stem out of its beam and answers whether all of them were
+    // beamed, by one beam. DropSingleStemBeamsWithUndo lets the stem of a beam of one stem go.
+    // SplitSelectedChordsWithUndo splits every selected chord; ClearPermanentVoiceOfSelectionWithUndo gives
+    // every selected voice chunk its voice back to the voice orderer.
+    CLongChunkData* BeamSelectedWithUndo(COperationRecorder* recorder, int voice, bool grace);
+    bool UnbeamSelectedWithUndo(COperationRecorder* recorder);
+    bool DropSingleStemBeamsWithUndo(COperationRecorder* recorder);
+    bool SplitSelectedChordsWithUndo(COperationRecorder* recorder);
+    bool ClearPermanentVoiceOfSelectionWithUndo(COperationRecorder* recorder);
+    // Measure-wide settings. HideAllMeasuresWithUndo hides every measure present; ShowRangeWithUndo shows the
+    // hidden measures of systems first..last (last clamped), with addRests each with a whole rest.
+    // SetSpaceAbove, SetSpaceBelow and SetStaffSpace store the value in every measure directly, for a new part.
+    bool HideAllMeasuresWithUndo(COperationRecorder* recorder);
+    bool ShowRangeWithUndo(COperationRecorder* recorder, int first, int last, bool addRests);
+    void SetSpaceAbove(std::int32_t value);
+    void SetSpaceBelow(std::int32_t value);
+    void SetStaffSpace(std::int32_t value);
+    // One list per measure slot (empty for an empty slot): CMeasure::CollectPitchGroups.
+    std::vector<TMeasurePitchGroups> CollectPitchGroups() const;
 
     void SetMarked(bool marked) override;
     bool UpdateMarked() override;
@@ -363,6 +436,7 @@ private:
     std::array<bool, kVoiceCount> m_pendingSolo{};
     // Where the next measure of a load most likely goes: the loader offers them in slot order.
     int m_nextLinkSlot = 0;
+    int m_nextSpanningSlot = 0;  // where the load looks first for the next marking of the spanning row
     TDrumKeyMaps m_drumKeyMaps{};
     std::vector<CLongChunkData*> m_spanning;  // owned
     bool m_tellingCoverage = false;

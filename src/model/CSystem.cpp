@@ -18,6 +18,7 @@
 #include "properties/PropertyIds.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 namespace {
@@ -66,6 +67,20 @@ void CSystem::InitWithStaves(CSystemManager* manager, const std::vector<CStaff*>
         measure->SetShown(true);
         staves[slot]->InsertMeasure(index, measure);
     }
+}
+
+void CSystem::InitFirst(CSystemManager* manager, const std::vector<CStaff*>& staves, TObjectId measureId,
+                        std::int32_t width) {
+    m_manager = manager;
+    m_index = 0;
+    m_nominalWidth = m_scaledWidth = width;
+    m_measures.assign(staves.size(), nullptr);
+    if (staves.empty())
+        return;
+    auto* measure = new CMeasure(measureId != 0 ? measureId : manager->NewId());
+    SetMeasure(0, measure);
+    measure->SetShown(true);
+    staves.front()->InsertMeasure(0, measure);
 }
 
 void CSystem::CreateMissingMeasures() {
@@ -224,17 +239,33 @@ CMeasure* CSystem::GetMeasureBelow(const CMeasure* measure, bool skipHidden) con
     return nullptr;
 }
 
-int CSystem::CountVerticalEvents() const {
+namespace {
+
+// The time columns of the measures, or only those with a selected voice.
+int CountEvents(const std::vector<CMeasure*>& measures, bool selectedOnly) {
     int count = 0;
-    for (const CMeasure* measure : m_measures) {
+    for (const CMeasure* measure : measures) {
         if (!measure)
             continue;
         for (const CMeasureChunk* chunk : measure->GetChunks()) {
-            if (chunk->GetKind() == kVerticalEventKind)
+            if (chunk->GetKind() != kVerticalEventKind)
+                continue;
+            const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+            if (!selectedOnly || (event && event->IsAnySelected()))
                 ++count;
         }
     }
     return count;
+}
+
+}  // namespace
+
+int CSystem::CountVerticalEvents() const {
+    return CountEvents(m_measures, false);
+}
+
+int CSystem::CountSelectedVerticalEvents() const {
+    return CountEvents(m_measures, true);
 }
 
 void CSystem::MergeShownStaves(std::vector<bool>& shown) const {
@@ -436,8 +467,12 @@ std::int32_t CSystem::GetSpacingParam(int index) const {
 void CSystem::SetSpacingParam(int index, std::int32_t value) {
     if (index >= 0 && index < kSpacingParamCount)
         m_spacing[index] = value;
-    else if (index == kLockParam)
+    else if (index == kLockParam && (value != 0) != m_lockToTimeSignature) {
         m_lockToTimeSignature = value != 0;
+        // The bar's event times follow the lock, and its MIDI twin plays by it.
+        RecalcEventTimes();
+        SyncLockToMidi();
+    }
 }
 
 bool CSystem::GetLockToTimeSignature() const {

@@ -42,6 +42,10 @@ public:
 
     // Fills a new system directly: width, and a new measure per staff, entered in each staff at this index.
     void InitWithStaves(CSystemManager* manager, const std::vector<CStaff*>& staves, int index, std::int32_t width);
+    // The first system of a new part: index 0, the width, and one new measure (under `measureId`, a new id for
+    // 0) on the first staff only; the other slots stay empty for the caller.
+    void InitFirst(CSystemManager* manager, const std::vector<CStaff*>& staves, TObjectId measureId,
+                   std::int32_t width);
     // A new measure for every empty slot, attached to the manager's staff of that slot.
     void CreateMissingMeasures();
 
@@ -186,12 +190,36 @@ public:
     CTimeSignatureChunk* SetTimeSignatureWithUndo(COperationRecorder* recorder, std::int32_t numerator,
                                                   std::int32_t denominator);
 
+    // Measure passes with undo (CSystemMeasureEdits.cpp), inside the caller's transaction; those answering a
+    // bool answer false when a change was refused, unless said otherwise. The time signature the system owns,
+    // and every key signature its measures own, are recorded again with their own values, so that the measures
+    // they govern recompute. ReorderVoicesWithUndo reorders each measure's voices (only grace notes with
+    // gracesOnly) and answers whether any changed. DeleteSelectedWithUndo: each measure deletes its selection.
+    // AutoBeamWithUndo beams every measure of a main staff anew (answering whether a beam came or went);
+    // AutoBeamSelectedWithUndo only those selected as a whole, answering whether there was one. The text passes:
+    // texts of `style` fall back to style 0 (the style is going); selected texts take `style`; texts whose style
+    // the map lists take the mapped one.
+    int CountSelectedVerticalEvents() const;
+    bool ReapplyTimeSignatureWithUndo(COperationRecorder* recorder);
+    bool ReapplyKeySignaturesWithUndo(COperationRecorder* recorder);
+    bool ReorderVoicesWithUndo(COperationRecorder* recorder, bool gracesOnly);
+    bool DeleteSelectedWithUndo(COperationRecorder* recorder);
+    bool AutoBeamWithUndo(COperationRecorder* recorder);
+    bool AutoBeamSelectedWithUndo(COperationRecorder* recorder);
+    bool ResetTextStyleWithUndo(COperationRecorder* recorder, int style);
+    bool ApplyTextStyleToSelectedWithUndo(COperationRecorder* recorder, int style);
+    bool RemapTextStylesWithUndo(COperationRecorder* recorder, const std::map<int, int>& remap);
+    // Hands the lock-to-time-signature state in effect to the MIDI twin, which recomputes its bar starts when
+    // it changed.
+    void SyncLockToMidi();
+
     // Spacing by time (SystemRespacing.cpp): the event times are recomputed, then every staff's symbols take
     // positions in proportion to the time between them after each has the room it needs; a bar too narrow
     // is widened. Every move and the widening go through the recorder.
     void Respace(COperationRecorder* recorder);
 
-    // Parameters 0..4 and the lock flag (5); other indexes read 0 and are ignored.
+    // Parameters 0..4 and the lock flag (5); other indexes read 0 and are ignored. A change of the lock
+    // recomputes the bar's event times and reaches the MIDI twin (SyncLockToMidi).
     std::int32_t GetSpacingParam(int index) const;
     void SetSpacingParam(int index, std::int32_t value);
 
@@ -209,6 +237,11 @@ public:
     // measures own move to the next system when that one does not start its own. Refused (false, nothing
     // changed) for the last system of a part.
     bool DeleteWithUndo(COperationRecorder* recorder);
+    // The recorded half of a deletion, inside the caller's transaction and only with an undo history: the
+    // spacing, lock flag, multi-measure-rest count and width, every measure, the time signature the system owns,
+    // and the start barline's values and jumps are recorded as they are and then emptied, so that the system
+    // can go and undo brings it back whole. False when a step was refused.
+    bool PrepareDeleteWithUndo(COperationRecorder* recorder);
     // Splits the bar at x (page units from its left edge) inside the caller's transaction: a new system after
     // this one takes the content right of x in every staff, this system's end barline and the width beyond
     // x, and this bar's staff geometry, shown flags and spacing; a multi-measure rest split left of its middle

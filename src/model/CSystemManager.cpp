@@ -124,10 +124,8 @@ void CSystemManager::InitWithIds(CPart* part, TObjectId staffId, TObjectId syste
     CreateStaff(staffId, CStaff::kNormal, 0);
     auto* system = new CSystem(systemId, 0, this, 0);
     m_systems.insert(m_systems.begin(), system);
-    system->InitWithStaves(this, m_staves, 0, CSystem::kDefaultWidth);
     // The given measure id is kept, so that re-creating a deleted part restores the measure under its id.
-    if (CMeasure* measure = system->GetMeasure(0); measure && measureId != 0)
-        measure->SetId(measureId);
+    system->InitFirst(this, m_staves, measureId, CSystem::kDefaultWidth);
     (new CBarlineChunk(startBarlineId ? startBarlineId : NewId(), part, CBarlineChunk::kPlain))
         ->SetSystem(system, true);
     (new CBarlineChunk(endBarlineId ? endBarlineId : NewId(), part, CBarlineChunk::kPlain))->SetSystem(system, false);

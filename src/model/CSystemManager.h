@@ -117,6 +117,20 @@ public:
     void LayoutSpanningMarkingsAll();
     void UnhighlightAll();
     bool SetLineGapAll(COperationRecorder* recorder, std::int32_t gap);
+    // Every other system takes the model's line gap (spacing parameter 0) and, slot by slot where the model's
+    // measure is shown on its line, its measure's staff geometry (CPart::CopySystemLayoutToAll forwards here).
+    void CopySystemLayoutToAll(COperationRecorder* recorder, const CSystem* model);
+    // Every system hands its lock-to-time-signature state to its MIDI twin. Every staff chains its clefs again.
+    void SyncLockToTimeSignature();
+    void RelinkClefsAll();
+    // From the first shown measure down the first system (skipping hidden measures), every measure reorders its
+    // voices; answers whether any changed. ApplyAutoBeams: every system beams its measures of main staves anew
+    // (CSystem::AutoBeamWithUndo); answers whether any system changed.
+    bool ReorderVoicesDownward(COperationRecorder* recorder);
+    bool ApplyAutoBeams(COperationRecorder* recorder);
+    // Every note head of every selected chord of the part takes the head kind, in the caller's undo step
+    // (CScoreSetAll.cpp); false when a change was refused.
+    bool SetSelectedNoteHeadTypeWithUndo(COperationRecorder* recorder, std::int32_t kind);
     // After bars moved between staves: every staff links its signatures again, and every spanning marking is
     // rebuilt, one that lost an anchor deleted through the recorder.
     void RelinkStaves(COperationRecorder* recorder);
@@ -147,6 +161,9 @@ public:
     // (directly without an undo history); keepRight as for InsertSystem. Answers the new system, null when it
     // could not be made. Defined in UndoableSetters.cpp.
     CSystem* InsertSystemWithUndo(COperationRecorder* recorder, int index, bool keepRight);
+    // A new measure under a fresh id from the recorder in the empty slot of the staff in the system (recorded
+    // when the recorder keeps a history); answers it, null when the slot is taken or out of range.
+    CMeasure* CreateMeasureWithUndo(int systemIndex, int staffIndex, COperationRecorder* recorder);
     // The staff of that id gets a new measure in every system; with `staffBelow` each new measure takes the
     // staff geometry of that staff's measure in the same system. Answers the staff, null when refused
     // (StaffStructureEdits.cpp).

@@ -1,6 +1,7 @@
 // CSystemManager's passes that visit every system or every staff of the part in order.
 
 #include "model/CLongChunkData.h"
+#include "model/CMeasure.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
@@ -59,6 +60,36 @@ void CSystemManager::UnhighlightAll() {
     }
 }
 
+void CSystemManager::SyncLockToTimeSignature() {
+    for (CSystem* system : m_systems) {
+        if (system)
+            system->SyncLockToMidi();
+    }
+}
+
+void CSystemManager::RelinkClefsAll() {
+    for (CStaff* staff : m_staves) {
+        if (staff)
+            staff->RelinkClefs();
+    }
+}
+
+bool CSystemManager::ReorderVoicesDownward(COperationRecorder* recorder) {
+    bool changed = false;
+    for (CMeasure* measure = GetFirstMeasure(true); measure; measure = measure->GetMeasureBelow(true))
+        changed = measure->ReorderVoicesEx(recorder, false, false) || changed;
+    return changed;
+}
+
+bool CSystemManager::ApplyAutoBeams(COperationRecorder* recorder) {
+    bool changed = false;
+    for (CSystem* system : m_systems) {
+        if (system)
+            changed = system->AutoBeamWithUndo(recorder) || changed;
+    }
+    return changed;
+}
+
 bool CSystemManager::SetLineGapAll(COperationRecorder* recorder, std::int32_t gap) {
     bool done = true;
     for (CSystem* system : m_systems) {
@@ -72,7 +103,7 @@ void CSystemManager::RelinkStaves(COperationRecorder* recorder) {
     RelinkSignatures();
     for (CStaff* staff : m_staves) {
         if (staff)
-            staff->RebuildAndPruneSpanningMarkings(recorder);
+            staff->PruneIncompleteSpanningMarkingsWithUndo(recorder);
     }
 }
 

@@ -29,33 +29,6 @@ constexpr int kRepeatCountParam = 3;
 constexpr std::int32_t kDefaultRepeatCount = 2;
 constexpr std::uint32_t kUnreadEnding = 255;  // the numbers of an ending that recognition could not read
 
-// Removes the barline between `left` and the system after it by joining the two bars: the barline's jumps and
-// ending data go, every measure of `left` takes over the next one's content, `left` takes both widths and the
-// right system is deleted.
-bool MergeSystemsWithUndo(CSystem& left, COperationRecorder* recorder) {
-    CSystem* right = left.GetNext();
-    CBarlineChunk* barline = left.GetEndBarline();
-    if (!right || !barline || right->GetStartBarline() != barline)
-        return false;
-    if (!barline->DeleteJumpsWithUndo(recorder) || !barline->SetAltRepeatEndWithUndo(recorder, false) ||
-        !barline->SetAltRepeatNumWithUndo(recorder, 0) ||
-        !barline->SetParamWithUndo(recorder, kRepeatCountParam, kDefaultRepeatCount))
-        return false;
-    const std::int32_t rests = std::max(left.GetMultiRestCount(), right->GetMultiRestCount());
-    for (int slot = 0; slot < left.GetMeasureCount() && slot < right->GetMeasureCount(); ++slot) {
-        CMeasure* here = left.GetMeasure(slot);
-        CMeasure* next = right->GetMeasure(slot);
-        if (here && next && !here->MergeWithUndo(*next, recorder, false))
-            return false;
-    }
-    const std::int64_t width = std::int64_t{left.GetNominalWidth()} + right->GetNominalWidth();
-    if (!left.SetWidthWithUndo(recorder, static_cast<std::int32_t>(std::min<std::int64_t>(width, INT32_MAX))))
-        return false;
-    if (rests != 0 && left.CountVerticalEvents() == 0 && !left.SetMultiRestWithUndo(recorder, rests))
-        return false;
-    return right->DeleteWithUndo(recorder);
-}
-
 // The kind of a start barline that also opens the repeat its bar's clef-only neighbour opened.
 std::int32_t WithLeftRepeat(std::int32_t kind) {
     switch (kind) {
@@ -130,9 +103,9 @@ bool ConvertRecognisedStaff(CStaff& staff, COperationRecorder* recorder) {
     constexpr int kGuitarStrings = 6;
     switch (RecognisedKindOf(staff)) {
         case TRecognisedKind::Percussion:
-            return staff.ConvertToPercussionWithUndo(recorder);
+            return staff.MakePercussion(recorder);
         case TRecognisedKind::Tablature:
-            return staff.ConvertToTablatureWithUndo(recorder, kGuitarStrings, nullptr, false);
+            return staff.MakeTablature(recorder, kGuitarStrings, nullptr, false);
         case TRecognisedKind::Standard:
             break;
     }
@@ -199,7 +172,7 @@ bool CSystemManager::MergeBarlines(COperationRecorder* recorder) {
             // A clef alone before a left repeat: the clef joins the bar the repeat opens.
             if (end && start && end->GetBarlineKind() == CBarlineChunk::kLeftRepeat) {
                 const std::int32_t kind = WithLeftRepeat(start->GetBarlineKind());
-                done = MergeSystemsWithUndo(system, recorder) && done;
+                done = end->MergeSystemsWithUndo(recorder) && done;
                 done = start->SetParamWithUndo(recorder, kBarlineKindParam, kind) && done;
             }
             ++a;
@@ -226,7 +199,7 @@ bool CSystemManager::MergeBarlines(COperationRecorder* recorder) {
             done = ReapplyTimeSignatureWithUndo(system, recorder) && done;
         }
         done = end->SetParamWithUndo(recorder, kBarlineKindParam, start->GetBarlineKind()) && done;
-        if (!MergeSystemsWithUndo(*m_systems[static_cast<std::size_t>(a - 1)], recorder)) {
+        if (!start->MergeSystemsWithUndo(recorder)) {
             done = false;
             ++a;
         }
@@ -278,25 +251,8 @@ bool CSystemManager::NumberUnreadEndings(COperationRecorder* recorder) {
 bool CSystemManager::RemoveUselessClefs(COperationRecorder* recorder) {
     bool done = true;
     const CPitchDeferralPass deferral(*this);
-    for (CStaff* staff : m_staves) {
-        // The clef in force as the staff runs on; a clef at a bar's start that repeats it changes nothing.
-        std::int32_t inForce = -1;
-        for (CMeasure* measure : staff->GetMeasures()) {
-            if (!measure)
-                continue;
-            std::vector<CClefChunk*> useless;
-            for (CMeasureChunk* chunk : measure->GetChunks())
-                if (auto* clef = dynamic_cast<CClefChunk*>(chunk)) {
-                    if (clef->GetPosition() == 0 && clef->GetClefKind() == inForce)
-                        useless.push_back(clef);
-                    else
-                        inForce = clef->GetClefKind();
-                }
-            for (CClefChunk* clef : useless)
-                done = clef->Delete(recorder) && done;
-        }
-        staff->PropagateClefs();
-    }
+    for (CStaff* staff : m_staves)
+        done = staff->RemoveUselessClefs(recorder) && done;
     return done;
 }
 
@@ -304,6 +260,22 @@ void CSystemManager::LinkOssiaPairs() {
     for (std::size_t i = 0; i + 1 < m_staves.size(); ++i)
         if (m_staves[i]->IsOssia() && m_staves[i + 1]->IsOssia())
             m_staves[i]->MoveSpanningMarkingsTo(*m_staves[i + 1]);
+}
+
+bool CBarlineChunk::MergeSystemsWithUndo(COperationRecorder* recorder) {
+    CSystem* left = GetLeftSystem();
+    CSystem* right = GetRightSystem();
+    if (!left || !right)
+        return false;
+    if (!DeleteJumpsWithUndo(recorder) || !SetAltRepeatEndWithUndo(recorder, false) ||
+        !SetAltRepeatNumWithUndo(recorder, 0) || !SetParamWithUndo(recorder, kRepeatCountParam, kDefaultRepeatCount))
+        return false;
+    if (!left->AppendNextWithUndo(*right, recorder, false))
+        return false;
+    const std::int64_t width = std::int64_t{left->GetNominalWidth()} + right->GetNominalWidth();
+    if (!left->SetWidthWithUndo(recorder, static_cast<std::int32_t>(std::min<std::int64_t>(width, INT32_MAX))))
+        return false;
+    return right->DeleteWithUndo(recorder);
 }
 
 }  // namespace corv

@@ -81,8 +81,8 @@ bool CStaff::ShowAllMeasures(COperationRecorder* recorder) {
     return changed;
 }
 
-bool CStaff::SetStaffGeometryAllMeasures(COperationRecorder* recorder, std::int32_t above, std::int32_t below,
-                                         std::int32_t space) {
+bool CStaff::SetStaffGeometryWithUndo(COperationRecorder* recorder, std::int32_t above, std::int32_t below,
+                                      std::int32_t space) {
     bool done = true;
     for (CMeasure* measure : m_measures) {
         if (measure)

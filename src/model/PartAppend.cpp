@@ -1,15 +1,20 @@
 // Appending one part's grid to another's: the staves are paired by kind (ossia, percussion, tablature), each
 // side gets the staves only the other has, the other's systems follow this part's last one across a shared
-// barline, and each staff takes over its partner's measures and spanning markings.
+// barline, and each staff takes over its partner's measures and spanning markings. The part brings its scans and
+// page templates along, and a score takes in the part of a recognised page with its text styles.
 
 #include "model/CSystemManager.h"
 
 #include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "symbols/CBarlineChunk.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -104,6 +109,52 @@ bool CSystemManager::AppendPartSystems(CSystemManager& other, bool alignFromTheE
     ChainTimeSignatures();
     RelinkSignatures();
     return true;
+}
+
+bool CPart::AppendPart(CPart& other, bool alignFromTheEnd) {
+    if (&other == this || !m_manager || !other.m_manager || m_manager->GetSystemCount() == 0 ||
+        other.m_manager->GetSystemCount() == 0)
+        return false;
+    // The other part's scans come after this part's: its measures point past them.
+    other.m_manager->ShiftPageImageIndexes(m_pageImages.GetSlotCount());
+    m_pageImages.TakeFrom(other.m_pageImages);
+    m_pageTemplates.AppendList(other.m_pageTemplates);
+    return m_manager->AppendPartSystems(*other.m_manager, alignFromTheEnd);
+}
+
+void CScore::AppendPageScore(CScore& pageScore, bool newPart) {
+    auto* pagePart =
+        pageScore.GetPartCount() > 0 ? dynamic_cast<CPart*>(&pageScore.GetPart(0)->GetPartObject()) : nullptr;
+    if (pagePart) {
+        // The page's own styles are those recognition made for the text heights it met: each maps to this
+        // score's style of that height and slant, made when there is none yet.
+        std::map<int, int> styles;
+        const CETextStyleMgr& pageStyles = pageScore.GetTextStyles();
+        for (int index = CETextStyleMgr::kFixedStyleCount; index < pageStyles.GetSize(); ++index) {
+            const tagETextStyle& style = pageStyles.GetAt(index);
+            const int height = -style.lfHeight;
+            const bool italic = style.lfItalic != 0;
+            int own = m_textStyles.FindRecognitionStyle(height, italic);
+            if (own < 0)
+                own = m_textStyles.AddRecognitionStyle(height, italic);
+            styles[index] = own;
+        }
+        if (CSystemManager* manager = pagePart->GetSystemManager())
+            manager->RemapTextStyles(nullptr, styles);
+        CPart* last =
+            GetPartCount() > 0 ? dynamic_cast<CPart*>(&GetPart(GetPartCount() - 1)->GetPartObject()) : nullptr;
+        if (newPart || !last) {
+            std::unique_ptr<IScorePart> moved = std::move(pageScore.m_parts.front());
+            pageScore.m_parts.erase(pageScore.m_parts.begin());
+            AddPart(std::move(moved));
+        } else {
+            last->AppendPart(*pagePart, false);
+        }
+    }
+    // The page score keeps no part, and no page of one.
+    pageScore.m_pageList.clear();
+    pageScore.m_parts.clear();
+    pageScore.m_drumTrackPart = nullptr;
 }
 
 }  // namespace corv

@@ -9,11 +9,14 @@
 
 namespace corv {
 
-bool LoadChunkList(std::vector<CScoreObject*>& list, CDizReadStream& in, const CKindFactory& factory) {
+bool LoadChunkList(std::vector<CScoreObject*>& list, CDizReadStream& in, const CKindFactory& factory,
+                   std::vector<TObjectId>* ids) {
     TDizRecord record;
     while (in.BeginRecord(record)) {
         if (auto object = factory.Create(record.kind, record.id)) {
             object->Load(in);
+            if (ids)
+                ids->push_back(object->GetId());
             list.push_back(object.release());
         }
         in.EndRecord(record);
@@ -23,11 +26,14 @@ bool LoadChunkList(std::vector<CScoreObject*>& list, CDizReadStream& in, const C
 
 int DeleteUnowned(std::vector<CScoreObject*>& list) {
     // An owner chain that ends ends at an object without an owner: only those of the list can be roots here,
-    // and there are few of them, where the list holds every object of the document.
+    // and there are few of them, where the list holds every object of the document. Each object is asked for
+    // its owner once: on a long document every visit of the list's objects misses the processor's caches.
+    std::vector<CScoreObject*> owners(list.size());
     std::unordered_set<CScoreObject*> unownedInList;
-    for (CScoreObject* object : list) {
-        if (!object->GetOwner())
-            unownedInList.insert(object);
+    for (std::size_t at = 0; at < list.size(); ++at) {
+        owners[at] = list[at]->GetOwner();
+        if (!owners[at])
+            unownedInList.insert(list[at]);
     }
     // Owner chains are short (a note, its chord, measure, system manager, part, score); the bound only
     // stops a cycle of owners that a hostile file might make a class link.
@@ -40,10 +46,11 @@ int DeleteUnowned(std::vector<CScoreObject*>& list) {
     CScoreObject* lastOwner = nullptr;
     CScoreObject* lastOwnerTop = nullptr;
     bool lastOwnerCycles = false;
-    for (CScoreObject* object : list) {
+    for (std::size_t at = 0; at < list.size(); ++at) {
+        CScoreObject* const object = list[at];
         CScoreObject* top = object;
         bool cycle = false;
-        CScoreObject* const firstOwner = object->GetOwner();
+        CScoreObject* const firstOwner = owners[at];
         if (firstOwner && firstOwner == lastOwner) {
             top = lastOwnerTop;
             cycle = lastOwnerCycles;
@@ -81,9 +88,12 @@ int DeleteUnowned(std::vector<CScoreObject*>& list) {
     return static_cast<int>(roots.size());
 }
 
-int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter) {
+int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter, const std::vector<TObjectId>* ids) {
     CIdMap idMap;
-    idMap.Build(list);
+    if (ids)
+        idMap.Build(list, *ids);
+    else
+        idMap.Build(list);
     int missing = 0;
     for (CScoreObject* object : list) {
         missing += object->ResolveReferences(idMap);

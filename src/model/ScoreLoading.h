@@ -26,14 +26,18 @@ class CDizReadStream;
 // Reads records from the stream's position to its end, creating one object per record of a kind the factory
 // knows, in file order; records of other kinds are skipped by their length. False when the stream turned out
 // damaged (truncated, a record past the end, a bad length); the objects read so far are in the list either way.
+// With `ids`, each object's id is also appended there as it is read, in list order: the passes that only ask ids
+// (the parts' slots, the id map) then read that compact table instead of every object again, which on a long
+// document has long left the processor's caches.
 bool LoadChunkList(std::vector<CScoreObject*>& list, CDizReadStream& in,
-                   const CKindFactory& factory = ScoreKindFactory());
+                   const CKindFactory& factory = ScoreKindFactory(), std::vector<TObjectId>* ids = nullptr);
 
 // Steps 3 to 8 over a list read by LoadChunkList (after the caller's step 2). Objects that removed themselves
 // as orphans and objects no container took leave the list; answers how many objects no container took
 // (each deleted with what it owned) plus how many objects a container's record names that the list lacks
-// (CScoreObject::ResolveReferences), which a caller may count as damage.
-int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter);
+// (CScoreObject::ResolveReferences), which a caller may count as damage. `ids`, when given, holds each listed
+// object's id in list order (LoadChunkList's table, the list not reordered since).
+int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter, const std::vector<TObjectId>* ids = nullptr);
 
 // Deletes the objects of the list that no container holds (and, through them, what they own) and removes
 // all of these from the list. Answers the number of unowned objects deleted.

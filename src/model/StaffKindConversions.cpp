@@ -67,7 +67,7 @@ bool SetLines(CMeasure& measure, COperationRecorder* recorder, std::int32_t spac
 bool DeleteVoices(CMeasure& measure, COperationRecorder* recorder, bool emptyEventsToo) {
     bool done = true;
     for (CVerticalEventChunk* event : EventsOf(measure))
-        done = event->DeleteVoicesWithUndo(recorder) && done;
+        done = event->DeleteVoices(recorder) && done;
     if (emptyEventsToo)
         for (CVerticalEventChunk* event : EventsOf(measure))
             if (!event->HasVoices() && event->GetLyricCount() == 0)
@@ -161,7 +161,7 @@ void CStaff::RecalcEventTimes() {
             measure->RecalcEventTimes(false);
 }
 
-bool CStaff::ConvertToStandardWithUndo(COperationRecorder* recorder) {
+bool CStaff::MakeStandardStaff(COperationRecorder* recorder) {
     const bool wasTablature = IsTablature();
     const CMeasure* first = GetMeasure(0);
     const std::int32_t firstLines = first ? first->GetParam(kLineCountParam) : 5;
@@ -184,26 +184,26 @@ bool CStaff::ConvertToStandardWithUndo(COperationRecorder* recorder) {
     return group.End(done);
 }
 
-bool CStaff::ConvertToPercussionWithUndo(COperationRecorder* recorder) {
+bool CStaff::MakePercussion(COperationRecorder* recorder) {
     if (IsPercussion())
         return true;
     CConversionGroup group(recorder);
-    bool done = !IsTablature() || ConvertToStandardWithUndo(recorder);
+    bool done = !IsTablature() || MakeStandardStaff(recorder);
     done = DeleteClefsWithUndo(recorder) && done;
     done = DeleteKeySignaturesWithUndo(recorder) && done;
     done = InsertFirstClef(*this, recorder, CClefChunk::kPercussion) != nullptr && done;
     return group.End(done);
 }
 
-bool CStaff::ConvertToTablatureWithUndo(COperationRecorder* recorder, int strings,
-                                        const std::vector<std::int32_t>* pitches, bool convertExisting) {
+bool CStaff::MakeTablature(COperationRecorder* recorder, int strings, const std::vector<std::int32_t>* pitches,
+                           bool convertExisting) {
     // Staff spaces are shared out over strings - 1 gaps.
     if (strings < 2 || (pitches && static_cast<int>(pitches->size()) < strings))
         return false;
     CConversionGroup group(recorder);
     bool done = DeleteNoteMarkings(*this, recorder);
     if (IsPercussion() || (convertExisting && IsTablature()))
-        done = ConvertToStandardWithUndo(recorder) && done;
+        done = MakeStandardStaff(recorder) && done;
     RefreshKeysOfDeletedNotes(*this, recorder);
     for (CMeasure* measure : m_measures) {
         if (!measure)
@@ -256,19 +256,26 @@ bool SetParamIfDifferent(COperationRecorder* recorder, CMeasure& measure, int pa
 
 }  // namespace
 
-bool CStaff::SetMeasureSpacingWithUndo(COperationRecorder* recorder, std::int32_t space, int first, int last) {
+bool CStaff::SetStaffSpaceRangeWithUndo(COperationRecorder* recorder, std::int32_t space, int first, int last) {
     return ForMeasuresInRange(*this, first, last, [&](CMeasure& measure) {
         return SetParamIfDifferent(recorder, measure, kStaffSpaceParam, space);
     });
 }
 
-bool CStaff::ShowMeasuresWithUndo(COperationRecorder* recorder, int first, int last, bool shown) {
+bool CStaff::ShowRangeWithUndo(COperationRecorder* recorder, int first, int last, bool addRests) {
     return ForMeasuresInRange(*this, first, last, [&](CMeasure& measure) {
-        return measure.IsShown() == shown || measure.SetShownWithUndo(recorder, shown);
+        if (measure.IsShown())
+            return true;
+        if (!measure.SetShownWithUndo(recorder, true))
+            return false;
+        // A bar whose first voice is taken half way through keeps what it holds.
+        if (addRests)
+            measure.AddWholeRest(recorder);
+        return true;
     });
 }
 
-bool CStaff::SetLineLayoutWithUndo(COperationRecorder* recorder, int first, int last, std::int32_t lines,
+bool CStaff::SetLinesRangeWithUndo(COperationRecorder* recorder, int first, int last, std::int32_t lines,
                                    std::int32_t base, std::int32_t flag) {
     return ForMeasuresInRange(*this, first, last, [&](CMeasure& measure) {
         bool done = SetParamIfDifferent(recorder, measure, kLineCountParam, lines);

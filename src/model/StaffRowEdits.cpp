@@ -82,7 +82,7 @@ bool CMeasure::CarryOverSignatures(COperationRecorder* recorder) {
     return done;
 }
 
-bool CStaff::MoveLeadingSignaturesToFirstMeasure(COperationRecorder* recorder) {
+bool CStaff::PullSignaturesToFirstMeasure(COperationRecorder* recorder) {
     CMeasure* first = GetMeasure(0);
     if (!first || first->IsShown() || !recorder)
         return true;
@@ -160,7 +160,7 @@ bool CStaff::DeleteVoiceInRange(COperationRecorder* recorder, int voice, int fir
     return done;
 }
 
-bool CStaff::SpreadFirstShownGeometry(COperationRecorder* recorder) {
+bool CStaff::CopyGeometryToLeadingHiddenWithUndo(COperationRecorder* recorder) {
     const CMeasure* shown = GetFirstShownMeasure();
     if (!shown)
         return true;

@@ -179,20 +179,29 @@ CStaff* CSystemManager::InsertStaffWithUndo(COperationRecorder* recorder, std::i
     return done ? CreateMeasuresForStaffWithUndo(recorder, staffId, staffBelow) : nullptr;
 }
 
+CMeasure* CSystemManager::CreateMeasureWithUndo(int systemIndex, int staffIndex, COperationRecorder* recorder) {
+    CSystem* system = GetSystem(systemIndex);
+    CStaff* staff = GetStaff(staffIndex);
+    if (!system || !staff || !recorder || system->GetMeasure(staffIndex))
+        return nullptr;
+    const auto measureId = static_cast<TObjectId>(recorder->NewObjectId());
+    if (KeepsHistory(recorder)) {
+        if (!recorder->Do(std::make_unique<COpMeasureCreate>(staff, system, measureId)))
+            return nullptr;
+    } else {
+        (new CMeasure(measureId))->AttachToSystemAndStaff(system, staff);
+    }
+    CMeasure* measure = system->GetMeasure(staffIndex);
+    return measure && measure->GetId() == measureId ? measure : nullptr;
+}
+
 CStaff* CSystemManager::CreateMeasuresForStaffWithUndo(COperationRecorder* recorder, TObjectId staffId,
                                                        const CStaff* staffBelow) {
     CStaff* staff = FindStaffById(staffId);
     if (!staff || !recorder)
         return nullptr;
-    const bool record = KeepsHistory(recorder);
     for (CSystem* system : m_systems) {
-        const auto measureId = static_cast<TObjectId>(recorder->NewObjectId());
-        bool done = true;
-        if (record)
-            done = recorder->Do(std::make_unique<COpMeasureCreate>(staff, system, measureId));
-        else
-            (new CMeasure(measureId))->AttachToSystemAndStaff(system, staff);
-        CMeasure* measure = done ? system->GetMeasure(staff->GetIndex()) : nullptr;
+        CMeasure* measure = CreateMeasureWithUndo(system->GetIndex(), staff->GetIndex(), recorder);
         if (!measure)
             return nullptr;
         const CMeasure* model = staffBelow ? system->GetMeasure(staffBelow->GetIndex()) : nullptr;

@@ -9,7 +9,6 @@
 #include "layout/DurationPattern.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
-#include "model/StaffTuplets.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CTupletChunkData.h"
@@ -28,15 +27,15 @@ std::int32_t EventPositionOf(const CDurationChunk& chunk) {
 
 }  // namespace
 
-int InsertTupletsWithUndo(CStaff& staff, COperationRecorder* recorder, const std::string& pattern, std::int32_t actual,
-                          std::int32_t normal, const std::string& label) {
+int CStaff::InsertTupletsWithUndo(COperationRecorder* recorder, const std::string& pattern, std::int32_t actual,
+                                  std::int32_t normal, const std::string& label) {
     if (recorder == nullptr || pattern.empty())
         return 0;
     const int leadingRests = CountLeadingRestCodes(pattern);
     const int trailingRests = CountTrailingRestCodes(pattern);
     // The list grows with every tuplet made: walk the beams there are now.
     std::vector<CBeamChunkData*> beams;
-    for (CLongChunkData* data : staff.GetSpanningData())
+    for (CLongChunkData* data : m_spanning)
         if (auto* beam = dynamic_cast<CBeamChunkData*>(data); beam != nullptr && !beam->GetStems().empty())
             beams.push_back(beam);
     int made = 0;
@@ -49,19 +48,19 @@ int InsertTupletsWithUndo(CStaff& staff, COperationRecorder* recorder, const std
         const int voice = first->GetVoice();
         // Rests before and after the beam, in its voice and bar, as many as the pattern begins or ends with.
         for (int n = 0; n < leadingRests; ++n) {
-            CDurationChunk* before = staff.FindPreviousChunkInVoice(first, voice);
+            CDurationChunk* before = FindPreviousChunkInVoice(first, voice);
             if (before == nullptr || before->GetKind() != kRestKind || before->GetMeasure() != measure)
                 break;
             first = before;
         }
         for (int n = 0; n < trailingRests; ++n) {
-            CDurationChunk* after = staff.FindNextChunkInVoice(last, voice);
+            CDurationChunk* after = FindNextChunkInVoice(last, voice);
             if (after == nullptr || after->GetKind() != kRestKind || after->GetMeasure() != measure)
                 break;
             last = after;
         }
         std::vector<CDurationChunk*> group;
-        for (CDurationChunk* chunk = first; chunk != nullptr; chunk = staff.FindNextChunkInVoice(chunk, voice)) {
+        for (CDurationChunk* chunk = first; chunk != nullptr; chunk = FindNextChunkInVoice(chunk, voice)) {
             group.push_back(chunk);
             if (chunk == last || chunk->GetMeasure() != measure)
                 break;
@@ -84,8 +83,8 @@ int InsertTupletsWithUndo(CStaff& staff, COperationRecorder* recorder, const std
         tuplet->SetDataWithUndo(recorder, actual, normal, label);
         ++made;
     }
-    staff.LayoutSpanningMarkings();
-    staff.RebuildSpanningMarkings();
+    LayoutSpanningMarkings();
+    RebuildSpanningMarkings();
     return made;
 }
 

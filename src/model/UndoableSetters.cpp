@@ -147,6 +147,12 @@ bool CSystem::DeleteWithUndo(COperationRecorder* recorder) {
     // its measure's deletion.
     if (CSystem* next = GetNext(); next && !CarrySignaturesToWithUndo(*next, recorder))
         return false;
+    return PrepareDeleteWithUndo(recorder) && recorder->Do(std::make_unique<COpSystemDel>(this, true));
+}
+
+bool CSystem::PrepareDeleteWithUndo(COperationRecorder* recorder) {
+    if (!m_startBarline || !KeepsHistory(recorder))
+        return false;
     for (int index = 0; index < kSpacingParamCount; ++index) {
         if (!SetSpacingParamWithUndo(recorder, index, 0))
             return false;
@@ -171,10 +177,8 @@ bool CSystem::DeleteWithUndo(COperationRecorder* recorder) {
         if (!barline.SetParamWithUndo(recorder, index, barline.GetParam(index)))
             return false;
     }
-    if (!barline.SetAltRepeatNumWithUndo(recorder, barline.GetEndingNumbers()) ||
-        !barline.SetAltRepeatEndWithUndo(recorder, barline.IsEndingEnd()) || !barline.DeleteJumpsWithUndo(recorder))
-        return false;
-    return recorder->Do(std::make_unique<COpSystemDel>(this, true));
+    return barline.SetAltRepeatNumWithUndo(recorder, barline.GetEndingNumbers()) &&
+           barline.SetAltRepeatEndWithUndo(recorder, barline.IsEndingEnd()) && barline.DeleteJumpsWithUndo(recorder);
 }
 
 bool CStaff::SetNameAndAbbreviationWithUndo(COperationRecorder* recorder, std::string name, std::string abbreviation) {
@@ -259,18 +263,14 @@ bool CMeasure::DeleteWithUndo(COperationRecorder* recorder) {
         delete this;
         return true;
     }
-    // Newest first, so that undo brings the chunks back in their list order.
-    const std::vector<CMeasureChunk*> chunks = m_chunks;
-    for (auto chunk = chunks.rbegin(); chunk != chunks.rend(); ++chunk) {
-        if (!(*chunk)->Delete(recorder))
-            return false;
-    }
+    if (!DeleteSavedChunksWithUndo(recorder))
+        return false;
     for (int index = 0; index < kParamCount; ++index) {
         if (!SetParamWithUndo(recorder, index, GetParam(index)))
             return false;
     }
     if (!SetShownWithUndo(recorder, m_shown) || !SetRepeatLastWithUndo(recorder, m_repeatLast) ||
-        !recorder->Do(std::make_unique<COpMeasureRecogRect>(this, m_sourceRect)))
+        !SetSourceImageRectWithUndo(recorder, m_sourceRect))
         return false;
     return recorder->Do(std::make_unique<COpMeasureDel>(this));
 }
@@ -312,7 +312,7 @@ bool CMeasureChunk::Delete(COperationRecorder* recorder) {
     if (auto* event = dynamic_cast<CVerticalEventChunk*>(this)) {
         if (event->GetArpeggio() && !event->GetArpeggio()->Delete(recorder))
             return false;
-        if (!event->DeleteVoicesWithUndo(recorder))
+        if (!event->DeleteVoices(recorder))
             return false;
     }
     return recorder->Do(std::make_unique<COpMeasureChunkDel>(this));
@@ -443,6 +443,25 @@ bool CStemChunk::FlipStemWithUndo(COperationRecorder* recorder, bool force) {
     if (IsInBeam() && !force)
         return false;
     return SetStemLengthWithUndo(recorder, -GetStoredStemLength());
+}
+
+bool CStemChunk::ToggleHalfBeamWithUndo(COperationRecorder* recorder) {
+    return SetParamWithUndo(recorder, kParamHalfBeam, GetParam(kParamHalfBeam) == 0 ? 1 : 0);
+}
+
+bool CStemChunk::SetHeadKindWithUndo(COperationRecorder* recorder, const CNoteChunk* model, std::int32_t kind) {
+    const CStemChunk* modelChord = model ? model->GetChord() : nullptr;
+    if (model && (!modelChord || modelChord->GetDurationCode() != GetDurationCode() ||
+                  modelChord->GetDots() != GetDots() || modelChord->IsInBeam() != IsInBeam()))
+        return true;
+    for (CNoteChunk* note : std::vector<CNoteChunk*>(GetNotes())) {
+        const bool named =
+            !model || (note->GetPitch() == model->GetPitch() && note->GetAccidental() == model->GetAccidental() &&
+                       note->GetCachedMidiKey() == model->GetCachedMidiKey());
+        if (named && note->GetHeadKind() != kind && !note->SetParam4WithUndo(recorder, kind))
+            return false;
+    }
+    return true;
 }
 
 bool CStemChunk::SetArticulationsWithUndo(COperationRecorder* recorder, const CStemArticulations& articulations) {

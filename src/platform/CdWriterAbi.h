@@ -13,7 +13,8 @@ constexpr const char* kCdWriterRunExport = "CVCD_Run";
 // while the run function runs; `context` is the one the program passed to the run function.
 using TCdWriterExportMidi = int (*)(void* context, const char* scorePath, const char* midiPath);
 
-// Runs the CD writer's modal window over the host window (null: none) and returns when it closes. `paths` lists
+// Runs the CD writer's modal window over the host window (null: none; else the program's main window as a
+// QWidget pointer, in the program's own QApplication) and returns when it closes. `paths` lists
 // the open scores' files, ending with a null entry, or is null when no score is open; the writer only reads it
 // during the call.
 using TCdWriterRun = void (*)(void* hostWindow, const char* const* paths, TCdWriterExportMidi exportMidi,

@@ -261,7 +261,7 @@ bool CMidiEventFeeder::Fill() {
         }
         const bool skip =
             (IsNoteOn(event) && end >= 0 && tick >= end) ||
-            (event->GetStatusByte() == kMidiMeta && event->GetSubKind() == kMetaTempo &&
+            (event->GetStatusByte() == kMidiMeta && event->GetSubType() == kMetaTempo &&
              event->GetTrack() != tempoTrack) ||
             !event->IsIncluded(kModePerformed) ||
             (IsNoteOn(event) && IsContinuationToSkip(*static_cast<CMidiNote*>(event), PartIndexOf(event, position)));
@@ -382,9 +382,9 @@ void CMidiEventFeeder::Played(const TMidiPosition& position) {
         case kMidiControlChange:
             if (devices && instrument) {
                 const int value = static_cast<int>(word >> 16 & 0x7Fu);
-                if (event->GetSubKind() == kControllerPan && !instrument->IsPanSetByUser())
+                if (event->GetSubType() == kControllerPan && !instrument->IsPanSetByUser())
                     devices->SetChannelPan(value, instrument);
-                else if (event->GetSubKind() == kControllerVolume && !instrument->IsVolumeSetByUser())
+                else if (event->GetSubType() == kControllerVolume && !instrument->IsVolumeSetByUser())
                     devices->SetChannelVolume(value, instrument);
             }
             break;

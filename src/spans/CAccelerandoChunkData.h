@@ -31,8 +31,6 @@ public:
     // Each tells the MIDI twin.
     void SetBeginValue(int value);
     void SetEndValue(int value);
-    // Both as one "Accelerando/descelerando properties" edit (COpAccelBeginEndValues).
-    bool SetBeginEndValuesWithUndo(COperationRecorder* recorder, int begin, int end);
 
     // The associated vertical events: every event of the staff from the start anchor up to the end anchor, or
     // to the end of the staff without one; none without a start anchor. Each event lists the span among its
@@ -112,6 +110,8 @@ public:
     // "Delete accelerando" for an accelerando, "Delete descelerando" for the other kinds.
     int GetDeleteUndoName() const override { return m_subtype == kAccelerando ? 44059 : 44061; }
     void SetUncommonName(const std::string& text) override { m_text = text; }
+    // Both percentages as one "Accelerando/descelerando properties" edit (COpAccelBeginEndValues).
+    bool SetBeginEndValuesWithUndo(COperationRecorder* recorder, int begin, int end);
     std::string GetUncommonName() const override { return m_text; }
     void CopyPropertiesFrom(const CLongChunkData& other) override;
     void Load(CDizReadStream& in) override;

@@ -16,7 +16,6 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/StaffPosition.h"
-#include "spans/COpLongChunkAssociate.h"
 #include "spans/COpLongChunkCreate.h"
 #include "spans/COpLongChunkDel.h"
 #include "spans/COpLongChunkEndCreate.h"
@@ -76,6 +75,7 @@ int CAnchoredSpanData::ReadVoice(CDizReadStream& in) {
 void CAnchoredSpanData::RefreshTwin() const {
     if (INoteGroupTwin* twin = NoteGroupTwinOf(*this))
         twin->Refresh();
+    RefreshMidiTrack();
 }
 
 std::vector<CVerticalEventChunk*> CAnchoredSpanData::CoveredEvents() const {
@@ -589,18 +589,6 @@ CAnchoredSpanData* CAnchoredSpanData::RemakeWithUndo(CAnchoredSpanData& aside, C
     if (!recorder.Do(std::move(create)))
         return nullptr;
     return dynamic_cast<CAnchoredSpanData*>(staff->FindSpanningDataById(id));
-}
-
-bool CAnchoredSpanData::Associate(COperationRecorder* recorder, CChunk& chunk) {
-    if (recorder && recorder->HasHistory())
-        return recorder->Do(std::make_unique<COpLongChunkAssociate>(this, &chunk));
-    return COpLongChunkAssociate::ApplyDirect(*this, chunk);
-}
-
-bool CAnchoredSpanData::Deassociate(COperationRecorder* recorder, CChunk& chunk) {
-    if (recorder && recorder->HasHistory())
-        return recorder->Do(std::make_unique<COpLongChunkDeassociate>(this, &chunk));
-    return COpLongChunkDeassociate::ApplyDirect(*this, chunk);
 }
 
 bool CAnchoredSpanData::IsOrphan(std::vector<CScoreObject*>* deleted) {

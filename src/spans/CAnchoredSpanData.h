@@ -197,9 +197,7 @@ public:
     virtual bool DeassociateChunk(CChunk&) { return false; }
     // The member's place for a later AssociateChunk, -1 when the family keeps none or does not hold it.
     virtual int PlaceOfMember(const CChunk&) const { return -1; }
-    // The undoable forms: with a history an operation through the recorder, otherwise the direct change.
-    bool Associate(COperationRecorder* recorder, CChunk& chunk);
-    bool Deassociate(COperationRecorder* recorder, CChunk& chunk);
+    // Their undoable forms are CLongChunkData::Associate and Deassociate.
     // PasteTo as one undoable change: with a history the copy is made through an operation whose undo removes it.
     // Answers the copy, or null when the paste found no place (nothing is recorded then).
     CAnchoredSpanData* PasteWithUndo(CStaff& target, std::int32_t offset, COperationRecorder* recorder);
@@ -270,7 +268,7 @@ protected:
     // A voice byte of a record: -1 (all voices) or 0..3; any other value, which only a damaged file holds, reads
     // as -1 so that no voice slot is ever looked up out of range.
     static int ReadVoice(CDizReadStream& in);
-    // Tells the MIDI twin, when there is one, that a value it reads changed.
+    // Tells the MIDI twin, when there is one, that a value it reads changed, then refreshes the staff's track.
     void RefreshTwin() const;
     // The occupants of the vertical events the marking covers, walked bar by bar from the start anchor up to,
     // not including, the end anchor: every voice slot for voice -1, else that slot only. Nothing without a start

@@ -633,11 +633,19 @@ std::vector<CChunk*> CBeamChunkData::GetLinkedMembers() const {
 }
 
 void CBeamChunkData::RelinkMembers(const std::vector<CChunk*>& members) {
+    // The stems come back in the order the beam kept, which need not be the sorted one (a column moved since
+    // the beam last sorted keeps its stem's place), so that undo gives back the saved list as it was.
     for (CChunk* member : members) {
         auto* stem = dynamic_cast<CDurationChunk*>(member);
-        if (stem && IsBeamableKind(stem->GetKind()))
-            AddStem(*stem);
+        if (!stem || !IsBeamableKind(stem->GetKind()))
+            continue;
+        if (auto* other = dynamic_cast<CBeamChunkData*>(stem->GetBeam()); other && other != this)
+            other->RemoveStem(*stem);
+        stem->StoreBeamLink(this);
+        if (std::find(m_stems.begin(), m_stems.end(), stem) == m_stems.end())
+            m_stems.push_back(stem);
     }
+    CAnchoredSpanData::RebuildPieces();
 }
 
 void CBeamChunkData::CollectMembers(std::vector<CScoreObject*>& list) const {

@@ -15,6 +15,7 @@
 
 namespace corv {
 
+class CMidiGlissando;
 class CNoteChunk;
 class CPasteAssociations;
 
@@ -53,6 +54,10 @@ public:
     CAnchoredSpanData* PasteLinkedTo(CStaff& target, const CPasteAssociations& pasted) const override {
         return PasteTo(target, pasted);
     }
+
+    // The MIDI twin as the note group that plays the glissando, null without one. Defined with the MIDI model
+    // (CMidiSpanGroups.cpp), the only code that asks.
+    CMidiGlissando* GetMidiGlissando() const;
 
     // The selected notes are marked; the glissando counts as marked only with both notes marked.
     bool UpdateMarked() override;

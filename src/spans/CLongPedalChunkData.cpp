@@ -44,7 +44,7 @@ CLongPedalStepChunk::CLongPedalStepChunk(TObjectId id) : CLongChunkEnd(kLongPeda
 
 CLongPedalStepChunk::~CLongPedalStepChunk() {
     if (CLongPedalChunkData* line = GetLine())
-        line->RemoveStep(*this);
+        line->ForgetDeletedStep(*this);
     const std::vector<CLongPedalStepVisitingChunk*> copies = m_copies;
     for (CLongPedalStepVisitingChunk* copy : copies)
         DeleteCopy(copy);
@@ -96,6 +96,17 @@ CLongPedalStepVisitingChunk::~CLongPedalStepVisitingChunk() {
 
 CLongPedalChunkData* CLongPedalStepChunk::GetLine() const {
     return dynamic_cast<CLongPedalChunkData*>(GetData());
+}
+
+void CLongPedalStepChunk::SetData(CLongPedalChunkData* line) {
+    CLongChunkEnd::SetData(line);
+    ReportControllersChanged();
+}
+
+void CLongPedalStepChunk::ReportControllersChanged() {
+    ReportChanged();
+    for (CLongPedalStepVisitingChunk* copy : m_copies)
+        copy->ReportChanged();
 }
 
 CLongPedalStepChunk::Role CLongPedalStepChunk::GetRole() const {
@@ -179,9 +190,10 @@ void CLongPedalChunk::Draw(CScorePainter& painter, std::int32_t boxLeft, std::in
 CLongPedalChunkData::CLongPedalChunkData(TObjectId id) : CAnchoredSpanData("ped", id) {}
 
 CLongPedalChunkData::~CLongPedalChunkData() {
+    // Quietly: the staff and its measures may be going too.
     for (CLongPedalStepChunk* step : m_steps) {
         if (step->GetData() == this)
-            step->SetData(nullptr);
+            step->CLongChunkEnd::SetData(nullptr);
     }
     m_steps.clear();
 }
@@ -219,11 +231,26 @@ void CLongPedalChunkData::AddStep(CLongPedalStepChunk& step) {
     m_steps.push_back(&step);
     SortSteps();
     step.SetData(this);
+    ReportStepsOtherThan(&step);
 }
 
 void CLongPedalChunkData::RemoveStep(CLongPedalStepChunk& step) {
     if (step.GetData() == this)
         step.SetData(nullptr);
+    ForgetDeletedStep(step);
+    ReportStepsOtherThan(nullptr);
+}
+
+void CLongPedalChunkData::ReportStepsOtherThan(const CLongPedalStepChunk* step) const {
+    for (CLongPedalStepChunk* other : m_steps) {
+        if (other != step)
+            other->ReportControllersChanged();
+    }
+}
+
+void CLongPedalChunkData::ForgetDeletedStep(CLongPedalStepChunk& step) {
+    if (step.GetData() == this)
+        step.CLongChunkEnd::SetData(nullptr);
     m_steps.erase(std::remove(m_steps.begin(), m_steps.end(), &step), m_steps.end());
     for (CAnchoredSpanPiece* piece : GetPieces()) {
         if (auto* pedal = dynamic_cast<CLongPedalChunk*>(piece))

@@ -30,6 +30,12 @@ public:
     CLongPedalStepChunk& operator=(const CLongPedalStepChunk&) = delete;
 
     CLongPedalChunkData* GetLine() const;
+    // Hands the step its line, or none; then its controller events and its copies' are made again in their
+    // measures' MIDI twins (ReportControllersChanged).
+    void SetData(CLongPedalChunkData* line);
+    // The step's place in its line decides its events: when it changed, the step and its copies tell their
+    // measures, whose MIDI twins then send the events again.
+    void ReportControllersChanged();
     // First step: 8 events (0 then 127 per voice); inner step: 12 (0, 0, 127 per voice); last step: 4 (0 per
     // voice); a step of no line: none. The only step of a line counts as its first.
     int GetEventCount() const override;
@@ -163,10 +169,13 @@ public:
 
     // The steps in bar order, and by position within a bar.
     const std::vector<CLongPedalStepChunk*>& GetSteps() const { return m_steps; }
-    // Adds the step in its place and hands it the line.
+    // Adds the step in its place and hands it the line. Every step's events follow its new place.
     void AddStep(CLongPedalStepChunk& step);
-    // The step forgets the line and leaves the list.
+    // The step forgets the line and leaves the list. Every step's events follow its new place.
     void RemoveStep(CLongPedalStepChunk& step);
+    // The same for a step that is being deleted, without a word to the MIDI twin: its measure may be going
+    // too, and a step taken out by an edit has left its measure first.
+    void ForgetDeletedStep(CLongPedalStepChunk& step);
     // A step of no other line joins (AddStep), a step of this line leaves (RemoveStep); the pieces are rebuilt.
     // The step stays in its measure either way.
     bool AssociateChunk(CChunk& chunk, int place) override;
@@ -215,6 +224,8 @@ protected:
 
 private:
     void SortSteps();
+    // Every step but the one given tells its measure that its events may have changed.
+    void ReportStepsOtherThan(const CLongPedalStepChunk* step) const;
 
     int m_kind = kNotched;
     std::int32_t m_basePosition = kDefaultBasePosition;

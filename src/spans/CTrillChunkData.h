@@ -11,6 +11,8 @@
 
 namespace corv {
 
+class CMidiTrill;
+
 // The sign with its accidental only in the first piece; the wavy line in every piece.
 class CTrillChunk : public CAnchoredSpanPiece {
 public:
@@ -59,6 +61,9 @@ public:
     bool SetAccidentalWithUndo(COperationRecorder* recorder, int accidental);
     // The MIDI twin, when there is one, drops its notes and takes the MIDI notes of every member chord again.
     void RefillMidiTwin() const;
+    // The MIDI twin as the note group that plays the trill, null without one. Defined with the MIDI model
+    // (CMidiSpanGroups.cpp), the only code that asks.
+    CMidiTrill* GetMidiTrill() const;
     // Moves the start anchor just before the vertical event of its bar nearest to it, and the end anchor, when it
     // lies in the same bar, just after that event; nothing when the bar has no event or the nearest one lies more
     // than a head width (9/8 of a staff space) away. No undo: the staff's fix-up after recognition calls it.

@@ -31,7 +31,7 @@ bool RecordOneEdit(const CLongChunkData& data, COperationRecorder* recorder, std
 
 }  // namespace
 
-bool CTempoChunkData::SetBeginEndValuesWithUndo(COperationRecorder* recorder, int begin, int end) {
+bool CAccelerandoChunkData::SetBeginEndValuesWithUndo(COperationRecorder* recorder, int begin, int end) {
     return RecordOneEdit<COpAccelBeginEndValues>(*this, recorder, kUndoAccelerandoProperties, this, begin, end);
 }
 

@@ -98,7 +98,7 @@ public:
     CArpeggioChunk* GetTop();
     CArpeggioChunk* GetBottom();
 
-    int GetToolCommand() const { return kToolCommand; }
+    int GetToolCommand() const override { return kToolCommand; }
     bool MatchesFilter(int filter, int tool, int options) const override;
 
     // Layout and drawing (PointSymbolDrawing.cpp). The room the chain's accidentals take before the chords, in

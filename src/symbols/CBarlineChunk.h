@@ -78,6 +78,10 @@ public:
     CJumpChunk* InsertJumpWithUndo(COperationRecorder* recorder, std::int32_t type);
     // Deletes every jump (each with its position and hidden flag recorded first).
     bool DeleteJumpsWithUndo(COperationRecorder* recorder);
+    // Removes this barline by joining the two bars it separates, in the caller's transaction: the jumps, the
+    // ending and the repeat count go, the left bar takes the right one's content (CSystem::AppendNextWithUndo) and
+    // both widths, and the right system is deleted. False without both systems (CSystemManagerRecognition.cpp).
+    bool MergeSystemsWithUndo(COperationRecorder* recorder);
     // Ending numbers and ending end or'ed, repeat count the larger, the other barline's jumps moved here.
     void MergeFrom(CBarlineChunk& other);
     // The ending numbers of the ending that closes here, and the barline where it opened.
@@ -98,7 +102,7 @@ public:
     CJumpChunk* FindJumpByType(std::int32_t type) const;
     bool HasJump(std::int32_t type) const { return FindJumpByType(type) != nullptr; }
 
-    int GetToolCommand() const;
+    int GetToolCommand() const override;
     bool MatchesFilter(int filter, int tool, int options) const override;
 
     // Layout and drawing (BarlineDrawing.cpp). The staff rows of a line give the barline one box each at its x

@@ -11,7 +11,7 @@ public:
 
     explicit CBreathChunk(TObjectId id);
 
-    int GetToolCommand() const { return kToolCommand; }
+    int GetToolCommand() const override { return kToolCommand; }
     bool MatchesFilter(int filter, int tool, int options) const override;
     // The width stays 1.
     void RecalcWidth() override {}

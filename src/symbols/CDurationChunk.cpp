@@ -11,6 +11,7 @@
 #include "model/CMeasure.h"
 #include "model/CMidiSyncObject.h"
 #include "spans/CBeamChunkData.h"
+#include "symbols/CNoteBaseChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 #include "symbols/ITuplet.h"
 
@@ -243,6 +244,34 @@ bool CDurationChunk::ChangeVoice(int voice) {
         }
     }
     return true;
+}
+
+CNoteBaseChunk* CDurationChunk::GetFirstNote() const {
+    const std::vector<CNoteBaseChunk*> notes = CollectNotes();
+    return notes.empty() ? nullptr : notes.front();
+}
+
+CNoteBaseChunk* CDurationChunk::GetLastNote() const {
+    const std::vector<CNoteBaseChunk*> notes = CollectNotes();
+    return notes.empty() ? nullptr : notes.back();
+}
+
+CNoteBaseChunk* CDurationChunk::GetNextNote(const CNoteBaseChunk* note) const {
+    const std::vector<CNoteBaseChunk*> notes = CollectNotes();
+    if (!note)
+        return notes.empty() ? nullptr : notes.front();
+    const auto found = std::find(notes.begin(), notes.end(), note);
+    return found == notes.end() || found + 1 == notes.end() ? nullptr : *(found + 1);
+}
+
+void CDurationChunk::CollectNoteKeys(std::vector<std::int32_t>& keys) const {
+    for (const CNoteBaseChunk* note : CollectNotes())
+        keys.push_back(note->GetCachedMidiKey());
+}
+
+void CDurationChunk::RefreshNoteKeys() {
+    for (CNoteBaseChunk* note : CollectNotes())
+        note->RefreshMidiKey();
 }
 
 void CDurationChunk::MoveToVoice(int voice) {

@@ -132,13 +132,15 @@ public:
     virtual void SetParam(int index, std::int32_t value);
 
     // Undoable forms (DurationUndoableSetters.cpp). SetVoiceWithUndo moves the chunk to another slot of its
-    // event (the occupant takes the old slot). DeleteWithUndo refuses a chunk a tuplet or beam still lists;
-    // with a history it deletes a chord's note heads first.
+    // event (the occupant takes the old slot). DeleteWithUndo refuses a chunk a tuplet or beam still lists; with
+    // a history it deletes a chord's note heads first. LeaveBeamWithUndo deletes the chunk's whole beam (the other
+    // stems stay unbeamed), which a column's deletion of its voices does first.
     bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
     bool SetPermanentVoiceWithUndo(COperationRecorder* recorder, int voice);
-    bool SetVoiceWithUndo(COperationRecorder* recorder, int voice);
+    bool SetVoiceWithUndo(COperationRecorder* recorder, int voice) override;
     bool SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value);
     bool DeleteWithUndo(COperationRecorder* recorder);
+    bool LeaveBeamWithUndo(COperationRecorder* recorder);
     // Into slot `voice` (-1: the first free one) of another vertical event; false when it has no room there.
     bool MoveToVerticalEventWithUndo(COperationRecorder* recorder, CVerticalEventChunk& event, int voice);
     // Into the first free slot of `event`; false when all four are filled.
@@ -189,6 +191,16 @@ public:
     virtual bool HoldsNote(const CNoteBaseChunk&) const { return false; }
     // The note heads of a chord or tablature stem, in the chunk's own order; none for other kinds.
     virtual std::vector<CNoteBaseChunk*> CollectNotes() const { return {}; }
+    // The lowest and the highest note, none without notes; the note after the given one (the lowest for none,
+    // none after the highest or for a note the chunk does not hold).
+    CNoteBaseChunk* GetFirstNote() const;
+    CNoteBaseChunk* GetLastNote() const;
+    CNoteBaseChunk* GetNextNote(const CNoteBaseChunk* note) const;
+    // Appends each note's cached MIDI key, lowest note first; RefreshNoteKeys has every note compute it again.
+    void CollectNoteKeys(std::vector<std::int32_t>& keys) const;
+    void RefreshNoteKeys();
+    // Turns the stem to the other side (CStemChunk); a chunk without a stem has nothing to flip.
+    virtual bool FlipStemWithUndo(COperationRecorder*, bool /*force*/) { return false; }
     virtual bool IsGrace() const { return false; }
     virtual bool IsTremoloMember() const { return false; }
     virtual CLongChunkData* GetTremoloData() const = 0;

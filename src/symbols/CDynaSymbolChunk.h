@@ -53,7 +53,7 @@ public:
     void SetUncommonName(const std::string& text) override;
     std::string GetUncommonName() const override { return m_customText; }
 
-    int GetToolCommand() const;
+    int GetToolCommand() const override;
     bool MatchesFilter(int filter, int tool, int options) const override;
     void RecalcWidth() override;
     void Load(CDizReadStream& in) override;

@@ -5,11 +5,17 @@
 #include "base/ScoreKinds.h"
 #include "base/UndoNames.h"
 #include "platform/CodePage.h"
+#include "symbols/MeasureChunkInsertion.h"
 
 namespace corv {
 
 CExpressionChunk::CExpressionChunk(TObjectId id) : CSimpleMeasureChunk(kExpressionKind, id, kDefaultStaffPosition, 0) {
     RecalcWidth();
+}
+
+CExpressionChunk* CExpressionChunk::InsertWithUndo(COperationRecorder* recorder, CMeasure& measure,
+                                                   std::int32_t position) {
+    return dynamic_cast<CExpressionChunk*>(InsertSimpleMeasureChunk(recorder, measure, kExpressionKind, 0, position));
 }
 
 void CExpressionChunk::SetUncommonName(const std::string& text) {

@@ -38,7 +38,7 @@ public:
 
     std::int32_t GetStepsAbove() const { return 2; }
     std::int32_t GetStepsBelow() const { return 0; }
-    int GetToolCommand() const { return kToolCommand; }
+    int GetToolCommand() const override { return kToolCommand; }
     bool MatchesFilter(int filter, int tool, int options) const override;
 
     // Layout and drawing (PointSymbolDrawing.cpp). The box covers the diagram and the name as the display mode

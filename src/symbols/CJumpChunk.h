@@ -47,7 +47,7 @@ public:
     std::int32_t GetXOffset() const { return m_xOffset; }
     void SetPosition(std::uint32_t staffPosition, std::int32_t xOffset);
 
-    int GetToolCommand() const;
+    int GetToolCommand() const override;
     bool MatchesFilter(int filter, int tool, int options) const override;
 
     // Layout and drawing (BarlineDrawing.cpp): a box around the jump at the barline's x plus its offset (the

@@ -29,6 +29,9 @@ public:
     bool SetPitchWithUndo(COperationRecorder* recorder, std::uint32_t staffPosition);
 
     std::int32_t GetStaffPosition() const override { return static_cast<std::int32_t>(m_staffPosition); }
+    bool SetStaffPositionWithUndo(COperationRecorder* recorder, std::int32_t position) override {
+        return SetPitchWithUndo(recorder, static_cast<std::uint32_t>(position));
+    }
     // In one undo group of `undoName`: the staff position is recorded, then the measure chunk's deletion.
     bool DeleteInGroup(COperationRecorder* recorder, std::int32_t undoName);
 

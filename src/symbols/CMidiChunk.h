@@ -40,12 +40,12 @@ public:
     void SetValues(const CMidiChunkValues& values);
     // Records the change when the recorder keeps a history; otherwise sets it (UndoableSetters.cpp).
     bool SetValuesWithUndo(COperationRecorder* recorder, const CMidiChunkValues& values);
-    bool SetVoiceWithUndo(COperationRecorder* recorder, std::int32_t voice);
+    bool SetVoiceWithUndo(COperationRecorder* recorder, std::int32_t voice) override;
     bool SetDataWithUndo(COperationRecorder* recorder, std::vector<std::uint8_t> data);
 
     int GetVoice() const override { return m_values.voice; }
     int GetEventSubtype() const override { return m_values.subtype; }
-    int GetToolCommand() const { return 0; }
+    int GetToolCommand() const override { return 0; }
     // The value block is recorded, then the measure chunk's deletion.
     bool Delete(COperationRecorder* recorder) override;
     void Load(CDizReadStream& in) override;

@@ -56,7 +56,7 @@ public:
     // Detaches and deletes every visiting copy.
     ~CPedalChunk() override;
 
-    int GetToolCommand() const { return IsPedalDown() ? kPedalDownCommand : kPedalUpCommand; }
+    int GetToolCommand() const override { return IsPedalDown() ? kPedalDownCommand : kPedalUpCommand; }
     bool MatchesFilter(int filter, int tool, int options) const override;
 
     // Both refresh the copies.
@@ -89,7 +89,7 @@ public:
     CPedalChunk* GetOwnerPedal() const { return m_owner; }
     void ClearOwner() { m_owner = nullptr; }
 
-    int GetToolCommand() const { return 0; }
+    int GetToolCommand() const override { return 0; }
     void RecalcWidth() override {}
     // The pedal mark it copies lays out; the copy adds no box.
     void BuildLayoutBoxes(CLayoutBoxPool&, std::int32_t, std::int32_t, std::vector<int>&, int) override {}

@@ -15,7 +15,7 @@ public:
 
     // Clamped to 0..9.
     void SetNumber(std::int32_t number) override;
-    int GetToolCommand() const { return kFirstToolCommand + GetSymbolNumber(); }
+    int GetToolCommand() const override { return kFirstToolCommand + GetSymbolNumber(); }
     bool MatchesFilter(int filter, int tool, int options) const override;
     std::int32_t GetStepsAbove() const override { return 3; }
     // The width stays 3.

@@ -249,11 +249,6 @@ void CStemChunk::RefreshSpelling(std::int32_t staffFlag, const CClefChunk* clef,
     }
 }
 
-void CStemChunk::RefreshNoteKeys() {
-    for (CNoteChunk* note : GetNotes())
-        note->RefreshMidiKey();
-}
-
 void CStemChunk::CollectNoteKeyPairs(std::vector<std::pair<CNoteChunk*, std::int32_t>>& list) const {
     for (CNoteChunk* note : GetNotes())
         list.emplace_back(note, note->GetCachedMidiKey());

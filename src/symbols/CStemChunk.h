@@ -127,7 +127,6 @@ public:
     // the table in force before the chord's event.
     void ApplyAccidentals(CAccidentalState& table, std::int32_t staffFlag, const CClefChunk* clef) const;
     void RefreshSpelling(std::int32_t staffFlag, const CClefChunk* clef, const CAccidentalState& before);
-    void RefreshNoteKeys();
     // (note, cached MIDI key) for each note.
     void CollectNoteKeyPairs(std::vector<std::pair<CNoteChunk*, std::int32_t>>& list) const;
 
@@ -144,7 +143,12 @@ public:
     bool SetStemLengthWithUndo(COperationRecorder* recorder, std::int32_t length);
     void SetBeamStemEnd(std::int32_t end) { m_beamStemEnd = end; }
     // Unbeamed (or forced): the stored length negated.
-    bool FlipStemWithUndo(COperationRecorder* recorder, bool force);
+    bool FlipStemWithUndo(COperationRecorder* recorder, bool force) override;
+    // The half-beam direction turned the other way (parameter 5).
+    bool ToggleHalfBeamWithUndo(COperationRecorder* recorder);
+    // Every note takes the head kind; with a model note only the notes of the model's pitch word, accidental
+    // and MIDI key, and only in a chord of the model chord's value, dots and beamed state.
+    bool SetHeadKindWithUndo(COperationRecorder* recorder, const CNoteChunk* model, std::int32_t kind);
     // A chord of an even number of notes, in an event with a free slot, becomes two: an unbeamed downward stem
     // is flipped up, and a new chord of the same value and dots with its stem down in a free slot of the event
     // takes the lower half of the notes (NoteUndoableSetters.cpp). False, changing nothing, for an odd or zero

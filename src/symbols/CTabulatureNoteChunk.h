@@ -80,7 +80,7 @@ public:
     // Moves the note to voice slot voice mod 2 in one undo step "Change voice": the whole stem when it holds
     // only this note and the slot is free, else into the tablature stem there (made when the slot is empty).
     // False when the slot holds anything else or nothing changes.
-    bool SetVoiceWithUndo(COperationRecorder* recorder, int voice);
+    bool SetVoiceWithUndo(COperationRecorder* recorder, int voice) override;
 
     // Pastes: into a tablature stem a note on the same string with the same fret; into a chord a note at the
     // bottom line of its staff that takes this note's key. Both register the copy under this note's id.

@@ -41,7 +41,7 @@ public:
     // Every note of `other` whose string is free here moves to this stem; a shorter value of the other stem
     // becomes this stem's; without a beam of its own this stem joins the other's beam.
     bool MergeNotesFrom(COperationRecorder* recorder, CTabulatureStemChunk& other);
-    // The vertical event re-chooses the strings and frets of all its tablature notes (AssignTabFingering).
+    // The vertical event re-chooses the strings and frets of all its tablature notes (RefingerTablature).
     bool RefingerWithUndo(COperationRecorder* recorder);
     // Sorts the notes by string, equal strings by id.
     void SortNotes() override;
@@ -53,6 +53,11 @@ public:
     // the whole event with it.
     bool Delete(COperationRecorder* recorder) override;
     bool MatchesFilter(int filter, int tool, int options) const override;
+    // The note-value tool of the stem (16400 for a breve ... 16408), its beam tool (16410 first, 16411 middle,
+    // 16412 last stem of a beam; 0 unbeamed) and its dot tool (16432 one dot, 16433 two; 0 none).
+    int GetToolCommand() const override;
+    int GetToolCommand2() const override;
+    int GetToolCommand3() const override;
     // Pastes the stem into slot `voice` of an event: a tablature stem there on a tablature staff, a chord
     // elsewhere, with this value, order key and dots, and every note pasted into it. Null when refused.
     CDurationChunk* PasteInto(CVerticalEventChunk& event, int voice, COperationRecorder* recorder,

@@ -53,7 +53,7 @@ public:
         return MoveToTimePositionWithUndo(recorder, system, time);
     }
 
-    int GetToolCommand() const { return kToolCommand; }
+    int GetToolCommand() const override { return kToolCommand; }
     // One box while the mark is displayed (PointSymbolDrawing.cpp): half a staff space before its x to eight
     // after it, six steps up from its staff position; none while it is not displayed.
     void BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x, std::int32_t space, std::vector<int>& list,

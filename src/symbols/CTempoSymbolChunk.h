@@ -45,7 +45,7 @@ public:
         return MoveToTimePositionWithUndo(recorder, system, time);
     }
 
-    int GetToolCommand() const;
+    int GetToolCommand() const override;
     bool MatchesFilter(int filter, int tool, int options) const override;
     void RecalcWidth() override;
     void Load(CDizReadStream& in) override;

@@ -44,7 +44,7 @@ public:
     bool IsBeingEdited() const { return m_beingEdited; }
     void SetBeingEdited(bool edited) { m_beingEdited = edited; }
 
-    int GetToolCommand() const { return kToolCommand; }
+    int GetToolCommand() const override { return kToolCommand; }
     bool MatchesFilter(int filter, int tool, int options) const override;
 
     // Layout and drawing (PointSymbolDrawing.cpp). Measure stores the text's size at zoom 100 in its style

@@ -6,12 +6,17 @@
 //
 // Owned by the measure whose chunk list holds it.
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "model/CMeasureChunk.h"
 #include "symbols/AccidentalState.h"
 
 namespace corv {
 
 class CClefChunk;
+class CNoteBaseChunk;
 
 class CVeBaseChunk : public CMeasureChunk {
 public:
@@ -25,6 +30,9 @@ public:
     // The ledger lines of the column's heads that stand on the staff `staff` of the painted entry (-1 the staff
     // above, 0 its own, +1 the one below).
     virtual void DrawLedgerLines(CScorePainter& painter, int staff) const = 0;
+    // Appends (note, cached MIDI key) for every note the column's own chords hold; a visiting column's notes
+    // are its event's.
+    virtual void CollectNoteKeys(std::vector<std::pair<CNoteBaseChunk*, std::int32_t>>&) const {}
 
     const CAccidentalState& GetAccidentalsBefore() const { return m_accidentalsBefore; }
     const CAccidentalState& GetAccidentalsAfter() const { return m_accidentalsAfter; }

@@ -812,6 +812,20 @@ void CVerticalEventChunk::ApplyAccidentals(CAccidentalState& running, const CCle
     }
 }
 
+void CVerticalEventChunk::CollectNoteKeys(std::vector<std::pair<CNoteBaseChunk*, std::int32_t>>& list) const {
+    for (const CDurationChunk* voice : m_voices) {
+        for (CNoteBaseChunk* note : voice ? voice->CollectNotes() : std::vector<CNoteBaseChunk*>())
+            list.emplace_back(note, note->GetCachedMidiKey());
+    }
+}
+
+void CVerticalEventChunk::RefreshNoteKeys() {
+    for (CDurationChunk* voice : m_voices) {
+        if (voice)
+            voice->RefreshNoteKeys();
+    }
+}
+
 void CVerticalEventChunk::RefreshPitches() {
     if (CMeasure* measure = MeasureOf(*this))
         measure->RecalcPitches();

@@ -18,6 +18,7 @@
 #include "symbols/AccidentalState.h"
 #include "symbols/CLyricItem.h"
 #include "symbols/CVeBaseChunk.h"
+#include "symbols/PitchGroups.h"
 
 namespace corv {
 
@@ -198,13 +199,15 @@ public:
     void ApplyAccidentals(CAccidentalState& running, const CClefChunk* clef) override;
     // The measure recomputes its pitches.
     void RefreshPitches();
+    // Every note of the chords of the four voice slots, grouped by pitch and sorted (PitchGroups.cpp); no partner.
+    PitchGroupList GetPitchGroups();
     // Tablature (TabulatureUndoableSetters.cpp). The hand position is the smallest non-zero fret over the
     // tablature stems of the slots, INT_MAX when none. CollectTabNotes appends the notes of every tablature stem,
-    // in slot order. AssignTabFingering re-chooses the strings and frets of those notes together
+    // in slot order. RefingerTablature re-chooses the strings and frets of those notes together
     // (CTabFingeringSolver), from the hand position of the event before; false when the solver refused.
     std::int32_t GetHandPosition() const;
     void CollectTabNotes(std::vector<CTabulatureNoteChunk*>& notes) const;
-    bool AssignTabFingering(COperationRecorder* recorder);
+    bool RefingerTablature(COperationRecorder* recorder);
 
     // Visiting columns. FindVisitingVe answers the column in the staff above (pitchword::kStaffAbove) or below
     // (kStaffBelow), none for any other flag or when there is none. GetVisitingVe makes it when missing, in the
@@ -220,7 +223,8 @@ public:
     void ForgetVisitingVe(const CVisitingVe& visitor);
     // Undoable forms (DurationUndoableSetters.cpp). InsertDurationChunkWithUndo makes an empty chunk of a
     // kind ("stem", "tstm", "rest") with a note-value code in `voice` (-1: the first free slot) under a new id
-    // and answers it, null when refused. DeleteVoicesWithUndo deletes every chunk of the event.
+    // and answers it, null when refused. DeleteVoices deletes every chunk of the event, each beamed one with its
+    // beam.
     bool SetGraceWithUndo(COperationRecorder* recorder, bool grace);
     bool SetLyricWithUndo(COperationRecorder* recorder, int line, const CLyricItem& item);
     bool ReorderVoicesWithUndo(COperationRecorder* recorder, const std::array<int, kVoiceSlots>& order);
@@ -230,7 +234,7 @@ public:
     // chord of the beam, from the first, into its own voice.
     bool ReorderVoicesWithUndo(COperationRecorder* recorder, bool fixSpans);
     CDurationChunk* InsertDurationChunkWithUndo(COperationRecorder* recorder, TKindCode kind, int voice, int code);
-    bool DeleteVoicesWithUndo(COperationRecorder* recorder);
+    bool DeleteVoices(COperationRecorder* recorder);
     // ShiftWithUndo of every selected voice; false when none moved.
     bool ShiftSelectedWithUndo(COperationRecorder* recorder, std::int32_t steps, int staves);
     // Line `line` from a text and its separator.
@@ -291,6 +295,10 @@ public:
 
     // Places overlapping voices side by side and stacks the chords' accidentals (CRestStemCollisionResolver).
     void ResolveCollisions();
+    // Every voice's notes with their cached MIDI keys, in slot order; RefreshNoteKeys has them compute the keys
+    // again.
+    void CollectNoteKeys(std::vector<std::pair<CNoteBaseChunk*, std::int32_t>>& list) const override;
+    void RefreshNoteKeys();
 
     void Deselect() override;
     void SetMarked(bool marked) override;

@@ -15,6 +15,7 @@
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/UndoRecording.h"
+#include "spans/CAnchoredSpanData.h"
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CNoteChunk.h"
@@ -127,6 +128,13 @@ bool CDurationChunk::SetVoiceWithUndo(COperationRecorder* recorder, int voice) {
 
 bool CDurationChunk::SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value) {
     return m_event && RecordOrExecute<COpStemParamChg>(recorder, this, index, value);
+}
+
+bool CDurationChunk::LeaveBeamWithUndo(COperationRecorder* recorder) {
+    // The beam goes whole: undoing its deletion links the same stems again in their own order, which taking one
+    // stem out and back in would not (the beam sorts its stems whenever one leaves or joins).
+    auto* beam = dynamic_cast<CAnchoredSpanData*>(GetBeam());
+    return !beam || beam->DeleteWithUndo(recorder);
 }
 
 bool CDurationChunk::DeleteWithUndo(COperationRecorder* recorder) {
@@ -324,10 +332,11 @@ CDurationChunk* CVerticalEventChunk::InsertDurationChunkWithUndo(COperationRecor
     return dynamic_cast<CDurationChunk*>(FindChildById(id));
 }
 
-bool CVerticalEventChunk::DeleteVoicesWithUndo(COperationRecorder* recorder) {
+bool CVerticalEventChunk::DeleteVoices(COperationRecorder* recorder) {
     for (int slot = kVoiceSlots - 1; slot >= 0; --slot) {
+        // A beamed chord leaves its beam inside the same edit, so that the column can go and undo beams it again.
         CDurationChunk* chunk = m_voices[static_cast<std::size_t>(slot)];
-        if (chunk && !chunk->DeleteWithUndo(recorder))
+        if (chunk && !(chunk->LeaveBeamWithUndo(recorder) && chunk->DeleteWithUndo(recorder)))
             return false;
     }
     return true;

@@ -3,6 +3,7 @@
 // mode (would the tool act on it) and Delete mode (does it show the tool's feature), then for the modes that take
 // any symbol of its kind. The filter bits are those of model/ChunkFilter.h.
 
+#include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
 #include "model/ChunkFilter.h"
 #include "symbols/CArpeggioChunk.h"
@@ -37,6 +38,9 @@ namespace {
 constexpr int kToolFirstNote = 16400;  // "Note 2/1"
 constexpr int kToolLastNote = 16408;   // "Note 1/128"
 constexpr int kToolCluster = 16409;
+constexpr int kToolRightBeam = 16410;  // the first stem of a beam
+constexpr int kToolMiddleBeam = 16411;
+constexpr int kToolLeftBeam = 16412;        // the last stem
 constexpr int kToolFirstGraceNote = 16404;  // grace events take the eighth to the thirty-second
 constexpr int kToolLastGraceNote = 16406;
 constexpr int kToolTie = 16414;
@@ -263,6 +267,27 @@ bool CTabulatureStemChunk::MatchesFilter(int filter, int tool, int options) cons
             return GetDots() > 0;
     }
     return Has(filter, kFilterMarkings);
+}
+
+int CTabulatureStemChunk::GetToolCommand() const {
+    // Note-value codes 1 (breve) to 9 have a tool each; anything else reads as a quarter.
+    const int code = GetDurationCode();
+    return code >= 1 && code <= 9 ? kToolFirstNote - 1 + code : kToolFirstNote - 1 + kQuarter;
+}
+
+int CTabulatureStemChunk::GetToolCommand2() const {
+    const CLongChunkData* beam = GetBeam();
+    if (beam == nullptr)
+        return 0;
+    if (beam->GetFirstMember() == this)
+        return kToolRightBeam;
+    return beam->GetLastMember() == this ? kToolLeftBeam : kToolMiddleBeam;
+}
+
+int CTabulatureStemChunk::GetToolCommand3() const {
+    if (GetDots() == 0)
+        return 0;
+    return GetDots() == 2 ? kToolDoubleDot : kToolDot;
 }
 
 // ---- Vertical events ----

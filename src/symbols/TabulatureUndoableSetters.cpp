@@ -12,11 +12,10 @@
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
 #include "layout/CTabFingeringSolver.h"
+#include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
 #include "model/CPasteAssociations.h"
 #include "model/UndoRecording.h"
-#include "spans/CAnchoredSpanData.h"
-#include "spans/COpLongChunkAssociate.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/COpNoteIns.h"
 #include "symbols/CStemChunk.h"
@@ -276,13 +275,8 @@ bool CTabulatureStemChunk::Delete(COperationRecorder* recorder) {
     if (heads == 1)
         return event->Delete(recorder);
     return InGroup(recorder, kUndoDeleteNote, [&] {
-        if (auto* beam = dynamic_cast<CAnchoredSpanData*>(GetBeam())) {
-            const bool left = KeepsHistory(recorder)
-                                  ? recorder->Do(std::make_unique<COpLongChunkDeassociate>(beam, this))
-                                  : COpLongChunkDeassociate::ApplyDirect(*beam, *this);
-            if (!left)
-                return false;
-        }
+        if (CLongChunkData* beam = GetBeam(); beam && !beam->Deassociate(recorder, *this))
+            return false;
         // Recorded unchanged values: undo gives them back to the stem it brings back.
         if (KeepsHistory(recorder) && (!SetDotsWithUndo(recorder, 0, false) || !SetParam1WithUndo(recorder, 0) ||
                                        !SetHiddenWithUndo(recorder, false)))
@@ -301,11 +295,10 @@ bool CTabulatureStemChunk::MergeNotesFrom(COperationRecorder* recorder, CTabulat
     }
     if (other.GetDurationCode() > GetDurationCode() && !SetDurationCodeWithUndo(recorder, other.GetDurationCode()))
         return false;
-    auto* beam = dynamic_cast<CAnchoredSpanData*>(other.GetBeam());
+    CLongChunkData* beam = other.GetBeam();
     if (GetBeam() || !beam)
         return true;
-    return KeepsHistory(recorder) ? recorder->Do(std::make_unique<COpLongChunkAssociate>(beam, this))
-                                  : COpLongChunkAssociate::ApplyDirect(*beam, *this);
+    return beam->Associate(recorder, *this);
 }
 
 CDurationChunk* CTabulatureStemChunk::PasteInto(CVerticalEventChunk& event, int voice, COperationRecorder* recorder,
@@ -362,14 +355,14 @@ void CVerticalEventChunk::CollectTabNotes(std::vector<CTabulatureNoteChunk*>& no
     }
 }
 
-bool CVerticalEventChunk::AssignTabFingering(COperationRecorder* recorder) {
+bool CVerticalEventChunk::RefingerTablature(COperationRecorder* recorder) {
     CTabFingeringSolver solver;
     return solver.Solve(recorder, *this, -1);
 }
 
 bool CTabulatureStemChunk::RefingerWithUndo(COperationRecorder* recorder) {
     CVerticalEventChunk* event = GetVerticalEvent();
-    return event && event->AssignTabFingering(recorder);
+    return event && event->RefingerTablature(recorder);
 }
 
 }  // namespace corv

@@ -637,6 +637,8 @@ bool CCorvanelle4View::OnCommand(int id) {
         default:
             if (IsSpecialCommand(id))
                 return OnSpecialCommand(id);
+            if (IsControllerCommand(id))
+                return OnControllerCommand(id);
             if (IsVoiceCommand(id))
                 return OnVoiceCommand(id);
             return CScrollZoomView::OnCommand(id);
@@ -678,6 +680,8 @@ bool CCorvanelle4View::OnUpdateCommand(CCmdUI& state) {
         default:
             if (IsVoiceCommand(state.Id()))
                 return OnUpdateVoiceCommand(state);
+            if (IsControllerCommand(state.Id()))
+                return OnUpdateControllerCommand(state);
             if (IsSpecialCommand(state.Id())) {
                 state.Enable(m_editor != nullptr || GetSiblingPane() != this);
                 return true;
@@ -816,7 +820,7 @@ void CCorvanelle4View::ShowContextMenu(QPoint at) {
     QAction* staff = menu.addAction(QStringLiteral("Staff Properties"));
     staff->setObjectName(QStringLiteral("staffProperties"));
     connect(staff, &QAction::triggered, this, [this, point] {
-        if (m_editor && !IsBusy() && m_editor->OpenStaffPropertiesAt(point)) {
+        if (m_editor && !IsBusy() && m_editor->ShowStaffProperties(point)) {
             m_document->UpdateAllViews(nullptr, 0);
             viewport()->update();
         }
@@ -885,10 +889,14 @@ void CCorvanelle4View::RefreshToolCursor(bool grab) {
 void CCorvanelle4View::UpdateRulerMarkers() {
     if (PaneCount() == 0 || IsImagePane())
         return;
+    if (m_editor && Ruler(true) != nullptr && Ruler(false) != nullptr)
+        m_editor->UpdateRulerMarkers(*Ruler(true), *Ruler(false));
     CScrollZoomView::OnMarginsChanged();
 }
 
-void CCorvanelle4View::OnRulerMarkerMoved(int, int) {
+void CCorvanelle4View::OnRulerMarkerMoved(int identifier, int position) {
+    if (m_editor)
+        m_editor->MoveRulerMarker(identifier, position);
     if (m_document != nullptr)
         m_document->UpdateAllViews(nullptr, 0);
 }

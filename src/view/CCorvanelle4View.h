@@ -42,6 +42,7 @@ class IScanViewClient;
 class IKeyboardState;
 class ITextClipboard;
 class IPropertyDialogs;
+class IScoreCommandDialogs;
 
 class CCorvanelle4View : public CScrollZoomView, public IDocumentView, private IScoreEditorHost {
 public:
@@ -80,6 +81,8 @@ public:
         IPropertyDialogs* propertyDialogs = nullptr;
         // The dialogs the editor's clicks open (Repeats, the barline warning).
         IEditorDialogs* editorDialogs = nullptr;
+        // The dialogs of the editor's score-wide commands (Go To, Score Header, Format Score ...).
+        IScoreCommandDialogs* scoreCommandDialogs = nullptr;
         // The step that follows a recognition, run by the score pane once its document is ready.
         std::function<void(CCorvanelle4Doc&)> afterRecognition;
         // The screen point below the main window's voice button, where the voice menu drops (none: below the
@@ -143,7 +146,8 @@ public:
     void RefreshToolCursor(bool grab);
     // The rulers show the current line's markers again (not in the image pane).
     void UpdateRulerMarkers();
-    // A ruler's marker drag ended: every view of the document refreshes.
+    // A ruler's marker drag ended: the editor changes the value the marker stands for as one undo step, and every
+    // view of the document refreshes.
     void OnRulerMarkerMoved(int marker, int position) override;
     // Edit > Undo from the view: one edit taken back, the pages laid out again and every view refreshed.
     bool OnEditUndo();
@@ -226,6 +230,24 @@ public:
     static bool IsSpecialCommand(int id);
     bool OnSpecialCommand(int id);
 
+    // The graphical controllers (CCorvanelle4ViewControllers.cpp): how the controller under the staves shows
+    // (invisible, background, filled view, line view), which one it is, and the reset and normalise commands.
+    static constexpr int kCmdControllerInvisible = 32980;
+    static constexpr int kCmdControllerBackground = 32981;
+    static constexpr int kCmdControllerFilledView = 32982;
+    static constexpr int kCmdControllerLineView = 32983;
+    static constexpr int kCmdVelocityController = 32988;
+    static constexpr int kCmdTempoController = 32989;
+    static constexpr int kCmdResetVelocity = 32991;
+    static constexpr int kCmdResetTempo = 32992;
+    static constexpr int kCmdNormalizeVelocity20 = 33140;  // 33141 to 33143: 40, 60 and 80 percent
+    static constexpr int kCmdNormalizeVelocity80 = 33143;
+    static constexpr int kCmdNormalizeTempo20 = 33144;  // 33145 to 33147: 40, 60 and 80 percent
+    static constexpr int kCmdNormalizeTempo80 = 33147;
+    static bool IsControllerCommand(int id);
+    bool OnControllerCommand(int id);
+    bool OnUpdateControllerCommand(CCmdUI& state);
+
     // The voice menu (CCorvanelle4ViewVoices.cpp): Voice Color sets Voice mode and drops a menu of the four voices
     // below the main window's voice button; an item makes its voice the editor's current voice. Voice Color is
     // enabled while voices are coloured by voice (low bits of application setting 160 at 1).
@@ -302,6 +324,7 @@ private:
     CScoreClipboard& GetScoreClipboard() override;
     const IPropertiesOwner* GetAppProperties() const override { return &m_app; }
     IPropertyDialogs* GetPropertyDialogs() override { return m_services.propertyDialogs; }
+    IScoreCommandDialogs* GetScoreCommandDialogs() override { return m_services.scoreCommandDialogs; }
 
     // Makes the editor when the document has a score; false when there is none.
     bool EnsureEditor();

@@ -8,14 +8,8 @@
 #include "editor/CScoreEditor.h"
 #include "editor/CTextEditor.h"
 #include "editor/ITextClipboard.h"
-#include "model/CMeasure.h"
-#include "model/CPart.h"
 #include "model/CScore.h"
-#include "model/CStaff.h"
-#include "model/CSystemManager.h"
 #include "platform/gdi/qt/CQtDeviceContext.h"
-#include "symbols/CTextChunk.h"
-#include "symbols/CVerticalEventChunk.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -113,21 +107,7 @@ void CCorvanelle4View::RemeasureTexts() {
     if (score == nullptr)
         return;
     const std::unique_ptr<CDeviceContext> device = GetClippedClientDC();
-    const std::vector<tagETextStyle>& styles = score->GetTextStyles().Styles();
-    for (int p = 0; p < score->GetPartCount(); ++p) {
-        auto* part = score->GetPart(p) != nullptr ? dynamic_cast<CPart*>(&score->GetPart(p)->GetPartObject()) : nullptr;
-        CSystemManager* systems = part != nullptr ? part->GetSystemManager() : nullptr;
-        for (int s = 0; systems != nullptr && s < systems->GetStaffCount(); ++s) {
-            const CStaff* staff = systems->GetStaff(s);
-            for (const CMeasure* measure : staff != nullptr ? staff->GetMeasures() : std::vector<CMeasure*>{})
-                for (CMeasureChunk* chunk : measure->GetChunks()) {
-                    if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk); event && event->GetLyricCount() != 0)
-                        event->MeasureLyrics(*device, styles);
-                    else if (auto* text = dynamic_cast<CTextChunk*>(chunk))
-                        text->Measure(*device, styles);
-                }
-        }
-    }
+    score->MeasureTextExtents(*device);
 }
 
 bool CCorvanelle4View::SendKeyToTextEntry(QKeyEvent& event) {

@@ -11,6 +11,7 @@ Run on demand only (the pages are committed, CI never engraves):  tests/corpus/g
 Needs lilypond, ghostscript and imagemagick (scripts/setup scripts/packages-corpus.txt installs them).
 """
 
+import itertools
 import json
 import math
 import os
@@ -24,7 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCES = os.path.join(HERE, "sources")
 OUT = os.path.join(HERE, "..", "data", "corpus")
 
-# Staves per system, known from each source.
+# Staves per system, known from each source; a tuple gives the staves of each system in turn, top to bottom.
 FAMILIES = {
     "melody": 1,  # one staff with lyrics, title and tempo text
     "piano": 2,  # grand staff with brace
@@ -64,6 +65,9 @@ FAMILIES = {
     "ossiapiano": 2,  # the same above the upper staff of piano systems
     "fretboard": 1,  # guitar chord diagrams above a one-staff melody: six and four strings, dots, rings, barres
     "fretpiano": 2,  # the same over the lower staff of piano systems, the upper staff above them
+    "systems": (2, 3, 4, 6),  # a system each of 2, 3 and 4 staves and of 6 in two groups, braced or bracketed
+    "tutti": 11,  # systems of eleven staves in bracketed groups, a piano brace among them
+    "crossbeams": 2,  # piano systems with beam groups whose notes change staff, beams in the gap between staves
 }
 
 # (page name, family, dpi, variant). Variants: clean, rot<deg>, noise, broken, thick, gray, crop, side.
@@ -191,6 +195,10 @@ PAGES = [
     ("voltapiano-300", "voltapiano", 300, "clean"),
     ("voltapiano-600", "voltapiano", 600, "clean"),
     ("voltapiano-300-noise", "voltapiano", 300, "noise"),
+    ("systems-200", "systems", 200, "clean"),
+    ("systems-300", "systems", 300, "clean"),
+    ("tutti-300", "tutti", 300, "clean"),
+    ("crossbeams-300", "crossbeams", 300, "clean"),
 ]
 
 # Ossia pages: small staves above a few bars of the main staff.
@@ -211,7 +219,8 @@ PAGES += [("%s-300-rot%s%s" % (family, sign, turn), family, 300, "rot%s%s" % (si
 
 # Families whose truth lists their notes.
 NOTE_FAMILIES = ("melody", "piano", "marks", "rhythms", "keystreble", "keysbass", "keysalto", "keystenor",
-                 "graces", "stemless", "meters", "longsyms", "longpiano", "tuplets")
+                 "graces", "stemless", "meters", "longsyms", "longpiano", "tuplets", "systems", "tutti",
+                 "crossbeams")
 # Families whose truth lists their grace notes.
 GRACE_FAMILIES = ("graces",)
 # Families whose truth lists their key signatures and the accidentals of their notes.
@@ -377,6 +386,10 @@ SCRIPT_KINDS = {"ufermata": "fermata", "dfermata": "fermata", "sforzato": "accen
                 "downbow": "downbow", "mordent": "mordent", "prall": "prall"}
 POLY_RE = re.compile(rb"(-?[\d.]+) (-?[\d.]+) moveto\s+true ((?:-?[\d.]+ ){8})3 ([\d.]+) draw_polygon")
 STEM_MAX_WIDTH = 0.15  # staff spaces, blot included: stems are 0.13 wide, thin barlines 0.19
+# The rounding of a box's corners is a length on paper, 0.08 staff spaces at the default staff size and a larger
+# share of a smaller staff's space (0.12 at size 13, making its stems 0.18 wide): a stem is told by its width with
+# the default size's blot.
+DEFAULT_BLOT = 0.08
 HEAD_WIDTH = 1.18  # staff spaces: a filled or half head of the Emmentaler font (a whole head is wider)
 
 
@@ -425,7 +438,7 @@ def notes(ps_path, staves, bars):
     stems = []
     for m in BOX_RE.finditer(text):
         px, py, w, h, dx, dy, blot = map(float, m.groups())
-        if abs(w) + blot > STEM_MAX_WIDTH or abs(h) < 1.0:
+        if abs(w) + min(blot, DEFAULT_BLOT) > STEM_MAX_WIDTH or abs(h) < 1.0:
             continue
         left = px + dx + min(w, 0) - blot / 2
         top = -(py + dy + min(h, 0) + abs(h)) - blot / 2
@@ -447,7 +460,9 @@ def notes(ps_path, staves, bars):
     def beam_meets(beam, left, right, end, up, hy):
         """Whether the beam polygon leaves the stem at its free end `end` (the stem's head at hy)."""
         y = beam_y(beam, (left + right) / 2)
-        return beam[0] - 0.2 <= left <= beam[1] + 0.2 and abs(y - end) < 3.0 and (y <= hy if up else y >= hy)
+        # Within the stem: a beam of the staff beyond its free end (a close staff of a large system) is not its.
+        inside = end - 0.5 <= y <= hy if up else hy <= y <= end + 0.5
+        return beam[0] - 0.2 <= left <= beam[1] + 0.2 and abs(y - end) < 3.0 and inside
 
     def dot_owner(dx_, dy_, space):
         """The head a dot belongs to: of the heads just left of it within 0.6 spaces in y, the nearest in y; a
@@ -460,7 +475,9 @@ def notes(ps_path, staves, bars):
         """The stem box a head hangs on (beside it, the head within its rows), or None."""
         for box in stems:
             left, right, top, bottom = box
-            beside = abs(right - (hx + HEAD_WIDTH)) < 0.2 or abs(left - hx) < 0.2
+            # The box's edges take in half the blot, more of a space on a small staff: a half head's stem up
+            # ends 0.2 right of the filled head's width at the default size, 0.21 at size 13.
+            beside = abs(right - (hx + HEAD_WIDTH)) < 0.25 or abs(left - hx) < 0.25
             if kind > 0 and beside and top - 0.3 <= hy <= bottom + 0.3:
                 return box
         return None
@@ -1832,18 +1849,28 @@ def make_page(name, family, dpi, variant, work, extents):
         for staff in staves_truth:
             for line in staff["lines"]:
                 line["thickness"] = round(line["thickness"] + extra["thickened_pixels"], 2)
-    truth = {
-        "page": name + ".tif", "family": family, "dpi": dpi, "variant": variant, "width": w, "height": h,
-        "staves_per_system": per_system,
-        "systems": [list(range(i, min(i + per_system, len(staves_truth))))
-                    for i in range(0, len(staves_truth), per_system)],
-        "staves": staves_truth,
-    }
+    truth = {"page": name + ".tif", "family": family, "dpi": dpi, "variant": variant, "width": w, "height": h}
+    if isinstance(per_system, int):
+        truth["staves_per_system"] = per_system
+    truth["systems"] = systems_of(per_system, len(staves_truth))
+    truth["staves"] = staves_truth
     truth.update(extra)
     with open(os.path.join(OUT, name + ".json"), "w") as f:
         json.dump(truth, f, indent=1)
         f.write("\n")
     print("%-22s %5dx%-5d %2d staves %7d bytes" % (name, w, h, len(staves_truth), os.path.getsize(tif)))
+
+
+def systems_of(per_system, count):
+    """The staff indexes of each system, top to bottom: runs of `per_system` staves, or of each size of the
+    tuple in turn."""
+    sizes = itertools.cycle(per_system if isinstance(per_system, tuple) else (per_system,))
+    systems, first = [], 0
+    while first < count:
+        size = next(sizes)
+        systems.append(list(range(first, min(first + size, count))))
+        first += size
+    return systems
 
 
 def main():

@@ -23,6 +23,7 @@
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CMidiChunk.h"
 
 namespace corv::test {
 namespace {
@@ -253,6 +254,30 @@ TEST(CDIZSystemDlgTest, OnlyPartNamesChangesNamesAndNothingElse) {
     EXPECT_EQ(f.Bytes(), before);
 }
 
+// A name applied from the dialog reaches the staff's track-name event in its first bar, made on the first apply
+// and following every rename, in the same undo step.
+TEST(CDIZSystemDlgTest, ARenamedStaffsTrackNameEventFollowsItsName) {
+    TManagerFixture f(1, 2);
+    CStaff* staff = f.Part(0).GetSystemManager()->GetNonOssiaStaff(1);
+    for (const char* name : {"Viola", "Cello"}) {
+        SCOPED_TRACE(name);
+        const auto before = f.Bytes();
+        auto dialog = f.Open(true);
+        TManagerFixture::Click(*dialog, 1, kNameX);
+        ASSERT_EQ(dialog->GetOpenCellEditor(), CDIZSystemDlg::kNameEditor);
+        dialog->SetEditorText(name);
+        dialog->OnOK();
+        dialog->OnButtonApply();
+        const CMetaEvChunk* event = staff->FindTrackNameEvent();
+        ASSERT_TRUE(event);
+        EXPECT_EQ(event->GetText(), name);
+        EXPECT_EQ(event->GetMeasure(), staff->GetMeasure(0));
+        ASSERT_TRUE(f.History().Undo());
+        EXPECT_EQ(f.Bytes(), before);
+        ASSERT_TRUE(f.History().Redo());
+    }
+}
+
 TEST(CDIZSystemDlgTest, AllWithAnUncheckedStaffDeletesIt) {
     TManagerFixture f(1, 3);
     const auto before = f.Bytes();
@@ -336,7 +361,7 @@ TEST(CDIZSystemDlgTest, AStaffShownFromItsStartTakesTheSignaturesOfItsHiddenRows
         const auto before = f.Bytes();
 
         recorder.Begin(kUndoSystemManager);
-        EXPECT_TRUE(staff->MoveLeadingSignaturesToFirstMeasure(&recorder));
+        EXPECT_TRUE(staff->PullSignaturesToFirstMeasure(&recorder));
         staff->ShowAllMeasures(&recorder);
         ASSERT_TRUE(recorder.End());
 

@@ -53,6 +53,7 @@ public:
     CScoreClipboard& GetScoreClipboard() override { return clipboard; }
     const IPropertiesOwner* GetAppProperties() const override { return appProperties; }
     IPropertyDialogs* GetPropertyDialogs() override { return propertyDialogs; }
+    IScoreCommandDialogs* GetScoreCommandDialogs() override { return scoreCommandDialogs; }
 
     // Sets the exclusive edit mode (one of the mode bits).
     void SetMode(std::uint32_t mode) { palettes.SetEditModeFlags(kExclusiveModes | kModeTemporaryTool, mode); }
@@ -71,6 +72,7 @@ public:
     bool playing = false;
     const IPropertiesOwner* appProperties = nullptr;
     IPropertyDialogs* propertyDialogs = nullptr;
+    IScoreCommandDialogs* scoreCommandDialogs = nullptr;
     CPaletteManager palettes;
     CScoreClipboard clipboard;
     std::map<int, int> timers;

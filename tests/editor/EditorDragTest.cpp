@@ -14,8 +14,10 @@
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
 #include "layout/VelocityTempoLanes.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "platform/gdi/CRecordingDeviceContext.h"
+#include "spans/CAnchoredSpanData.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv::test {
@@ -205,6 +207,47 @@ TEST_F(EditorDrag, APressAwayFromAnyHandleStartsNoNudgeDrag) {
     EXPECT_EQ(editor.GetDragState(), CScoreEditor::kDragNone);
     EXPECT_EQ(s.Document().m_recorder.GetDepth(), 0);
     editor.OnLButtonUp();
+}
+
+// An end handle of a marking, dragged in the editor, takes the end anchor into the bar under the mouse, as one
+// step that undo takes back to the old bar and position.
+TEST_F(EditorDrag, AMarkingsEndHandleDraggedIntoTheNextBarTakesItsEndAnchorThere) {
+    s.host.SetMode(kModeNudge);
+    CRecordingDeviceContext dc;
+    editor.DrawOverlays(dc);
+    const CStaffLayout& entry = *editor.GetCurrentLine()->GetStaff(0);
+    CDragHandlePool& pool = s.Score().GetDragHandlePool();
+    // A handle that moves the hairpin's end (an opening hairpin's legs), among those of the other symbols.
+    const CDragHandle* end = nullptr;
+    const CAnchoredSpanPiece* piece = nullptr;
+    for (const int index : entry.GetDragHandleIndices()) {
+        const auto* owner = dynamic_cast<const CAnchoredSpanPiece*>(pool[index].GetOwner());
+        if (owner && !end && (pool[index].GetKind() & kSpanHandleEndAnchor) != 0) {
+            end = &pool[index];
+            piece = owner;
+        }
+    }
+    ASSERT_TRUE(end && piece->GetSpanData());
+    CAnchoredSpanData* hairpin = piece->GetSpanData();
+    const std::vector<CMeasure*> bars = entry.GetMeasures();
+    ASSERT_GE(bars.size(), 3U);
+    ASSERT_EQ(MeasureOfChunk(hairpin->GetEndAnchor()), bars[1]);
+    const std::int32_t position = hairpin->GetEndAnchor()->GetPosition();
+    const int steps = s.Document().m_history.GetUndoCount();
+
+    const CPoint at{end->GetDeviceX(), end->GetDeviceY()};
+    const CPoint to = s.OnStaff(0, entry, (CEditorScore::BarX(entry, 2) + CEditorScore::BarX(entry, 3)) / 2);
+    editor.OnLButtonDown(at, kLeft);
+    ASSERT_EQ(editor.GetDragState(), CScoreEditor::kDragHandle);
+    editor.OnMouseMove({to.x, at.y}, kLeft);
+    editor.OnLButtonUp();
+    EXPECT_EQ(MeasureOfChunk(hairpin->GetEndAnchor()), bars[2]);
+    EXPECT_EQ(MeasureOfChunk(hairpin->GetStartAnchor()), bars[0]) << "the start stays";
+    ASSERT_EQ(s.Document().m_history.GetUndoCount(), steps + 1);
+
+    ASSERT_TRUE(s.Document().m_history.Undo());
+    EXPECT_EQ(MeasureOfChunk(hairpin->GetEndAnchor()), bars[1]);
+    EXPECT_EQ(hairpin->GetEndAnchor()->GetPosition(), position);
 }
 
 }  // namespace

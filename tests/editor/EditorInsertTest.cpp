@@ -28,7 +28,6 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
-#include "model/StaffTuplets.h"
 #include "properties/IPropertiesOwner.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CLongPedalChunkData.h"
@@ -1212,11 +1211,11 @@ TEST_F(EditorAutoTuplets, TupletsByPatternTakeTheRestsThePatternNames) {
     CStaff& staff = *s.builder.Part().GetSystemManager()->GetStaff(0);
     COperationRecorder& recorder = s.Document().m_recorder;
     recorder.Begin(44081);
-    EXPECT_EQ(InsertTupletsWithUndo(staff, &recorder, "e0E0E0E0", 4, 3, "4"), 1);
+    EXPECT_EQ(staff.InsertTupletsWithUndo(&recorder, "e0E0E0E0", 4, 3, "4"), 1);
     recorder.End();
     EXPECT_EQ(BarsWithTuplets(), std::vector<int>{3});
     recorder.Begin(44081);
-    EXPECT_EQ(InsertTupletsWithUndo(staff, &recorder, "E0E0E0", 3, 2, "3"), 3);
+    EXPECT_EQ(staff.InsertTupletsWithUndo(&recorder, "E0E0E0", 3, 2, "3"), 3);
     recorder.End();
     EXPECT_EQ(BarsWithTuplets(), (std::vector<int>{1, 2, 3, 4}));
     for (const CDurationChunk* voice : Voices(Bar(3)))
@@ -1233,9 +1232,8 @@ namespace {
 class EditorTablature : public EditorInsert {
 protected:
     EditorTablature()
-        : EditorInsert(0, [](CScoreBuilder& b) {
-              ASSERT_TRUE(b.Staff(0).ConvertToTablatureWithUndo(nullptr, 6, nullptr, false));
-          }) {}
+        : EditorInsert(0, [](CScoreBuilder& b) { ASSERT_TRUE(b.Staff(0).MakeTablature(nullptr, 6, nullptr, false)); }) {
+    }
     // Where a click lands on the string (0 the bottom line) halfway into the bar.
     CPoint OnString(int bar, int string) {
         const CStaffLayout& row = Row();

@@ -19,6 +19,7 @@
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
 #include "layout/ILayoutOwner.h"
+#include "model/CLongChunk.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -28,6 +29,7 @@
 #include "properties/IPropertiesOwner.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CTrillChunkData.h"
+#include "spans/CTupletChunkData.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CKeySignatureChunk.h"
@@ -73,9 +75,9 @@ public:
     bool KeySignature(TKeySignaturePropValues& v) override { return Open("key", key ? key(v) : ok); }
     bool TimeSignature(TTimeSignaturePropValues& v) override { return Open("time", time ? time(v) : ok); }
     bool Trill(TTrillPropValues& v) override { return Open("trill", trill ? trill(v) : ok); }
-    bool Tuplet(TTupletPropValues&) override { return Open("tuplet"); }
+    bool Tuplet(TTupletPropValues& v) override { return Open("tuplet", tuplet ? tuplet(v) : ok); }
     bool ValueDialog(CDynaChunkPropValues& v) override { return Open("value " + v.caption, value ? value(v) : ok); }
-    bool StemDialog(TStemPropValues&) override { return Open("stem"); }
+    bool StemDialog(TStemPropValues& v) override { return Open("stem", stem ? stem(v) : ok); }
     bool Tempo(CTempoValues&) override { return Open("tempo"); }
     bool Expression(TExpressionValues&) override { return Open("expression"); }
     bool MultiRest(int&) override { return Open("multirest"); }
@@ -98,9 +100,41 @@ public:
     std::function<bool(TTrillPropValues&)> trill;
     std::function<bool(CDynaChunkPropValues&)> value;
     std::function<bool(TStaffPropValues&)> staff;
+    std::function<bool(TStemPropValues&)> stem;
+    std::function<bool(TTupletPropValues&)> tuplet;
     // What the staff dialog was opened with.
     TStaffPropValues staffValues;
 };
+
+// The first box of the kind on the first page's staff entries, and the device point at its middle.
+CPoint FindSymbolOf(CEditorScore& s, TKindCode kind, CScoreObject** symbol = nullptr) {
+    const CScorePage* page = s.Editor().GetCurrentPage();
+    CLayoutBoxPool& pool = s.Score().GetLayoutBoxPool();
+    for (int line = 0; line < page->GetLineCount(); ++line)
+        for (int staff = 0; staff < page->GetLine(line)->GetStaffCount(); ++staff) {
+            const CStaffLayout* entry = page->GetLine(line)->GetStaff(staff);
+            std::vector<int> boxes = entry->GetLayoutBoxIndices();
+            boxes.insert(boxes.end(), entry->GetBarlineBoxIndices().begin(), entry->GetBarlineBoxIndices().end());
+            for (const int index : boxes) {
+                CLayoutBox& box = pool[index];
+                if (box.GetOwner() == nullptr || box.GetOwner()->GetLayoutObject().GetKind() != kind)
+                    continue;
+                if (symbol != nullptr)
+                    *symbol = &box.GetOwner()->GetLayoutObject();
+                const int x = entry->GetLeftX() + (box.GetX1() + box.GetX2()) / 2;
+                const int step = ((box.GetY1() + box.GetY2()) / 2 >> 8) & 0xFFFF;
+                return s.Device(0, x, entry->StepToY(step));
+            }
+        }
+    ADD_FAILURE() << "no symbol of the kind on the first page";
+    return {};
+}
+
+void ClickAt(CScoreEditor& editor, CPoint point) {
+    editor.OnMouseMove(point, 0);
+    editor.OnLButtonDown(point, kLeft);
+    editor.OnLButtonUp();
+}
 
 // One staff of four bars: a key change in bar 2, a hairpin and two trills.
 class EditorProperties : public ::testing::Test {
@@ -122,35 +156,9 @@ protected:
     CPart& Part() { return s.builder.Part(0); }
     COperationHistory& History() { return s.Document().m_history; }
 
-    // The first box of the kind on the first page's staff entries, and the device point at its middle.
-    CPoint FindSymbol(TKindCode kind, CScoreObject** symbol = nullptr) {
-        const CScorePage* page = editor.GetCurrentPage();
-        CLayoutBoxPool& pool = s.Score().GetLayoutBoxPool();
-        for (int line = 0; line < page->GetLineCount(); ++line)
-            for (int staff = 0; staff < page->GetLine(line)->GetStaffCount(); ++staff) {
-                const CStaffLayout* entry = page->GetLine(line)->GetStaff(staff);
-                std::vector<int> boxes = entry->GetLayoutBoxIndices();
-                boxes.insert(boxes.end(), entry->GetBarlineBoxIndices().begin(), entry->GetBarlineBoxIndices().end());
-                for (const int index : boxes) {
-                    CLayoutBox& box = pool[index];
-                    if (box.GetOwner() == nullptr || box.GetOwner()->GetLayoutObject().GetKind() != kind)
-                        continue;
-                    if (symbol != nullptr)
-                        *symbol = &box.GetOwner()->GetLayoutObject();
-                    const int x = entry->GetLeftX() + (box.GetX1() + box.GetX2()) / 2;
-                    const int step = ((box.GetY1() + box.GetY2()) / 2 >> 8) & 0xFFFF;
-                    return s.Device(0, x, entry->StepToY(step));
-                }
-            }
-        ADD_FAILURE() << "no symbol of the kind on the first page";
-        return {};
-    }
+    CPoint FindSymbol(TKindCode kind, CScoreObject** symbol = nullptr) { return FindSymbolOf(s, kind, symbol); }
 
-    void Click(CPoint point) {
-        editor.OnMouseMove(point, 0);
-        editor.OnLButtonDown(point, kLeft);
-        editor.OnLButtonUp();
-    }
+    void Click(CPoint point) { ClickAt(editor, point); }
 };
 
 TEST_F(EditorProperties, EachKindOpensItsDialogAndCancelChangesNothing) {
@@ -290,6 +298,111 @@ TEST_F(EditorProperties, ApplyToAllGivesEveryTrillTheLevelInOneStep) {
     ASSERT_TRUE(History().Undo());
     s.Score().Repaginate();
     EXPECT_EQ(SavePartRecords(Part()), before);
+}
+
+// The note dialog's "apply to all" of a tab reaches every chord of the score, "apply to all similar note values"
+// every head of the staff written like the clicked one; one step, undone to the bytes of before.
+TEST_F(EditorProperties, TheNoteDialogsApplyToAllReachesEveryChordAndTheHeadsWrittenAlike) {
+    CScoreObject* symbol = nullptr;
+    const CPoint at = FindSymbol(kNoteKind, &symbol);
+    ASSERT_NE(symbol, nullptr);
+    auto* chord = dynamic_cast<CStemChunk*>(static_cast<CNoteChunk*>(symbol)->GetStem());
+    ASSERT_NE(chord, nullptr);
+    // The clicked chord carries an accent; one head elsewhere is written with a sharp.
+    CStemArticulations marks = chord->GetArticulations();
+    marks.bytes[CStemArticulations::kAccent] = 1;
+    ASSERT_TRUE(chord->SetArticulationsWithUndo(nullptr, marks));
+    std::vector<CStemChunk*> chords;
+    for (CMeasure* measure : s.builder.Staff(0).GetMeasures())
+        for (CMeasureChunk* chunk : measure->GetChunks())
+            if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+                if (auto* each = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(0)))
+                    chords.push_back(each);
+    ASSERT_GT(chords.size(), 2U);
+    chords.back()->GetNotes().front()->SetAccidental(0x80);
+    dialogs.stem = [](TStemPropValues& v) {
+        TArticulationTab* accent = v.FindTab(TArticulationTab::kAccent);
+        EXPECT_TRUE(accent != nullptr && accent->present);
+        if (accent != nullptr) {
+            accent->value = 150;
+            accent->applyToAll = 1;
+        }
+        v.headTypeIndex = 2;
+        v.applyToSimilar = 1;
+        return true;
+    };
+    const std::vector<std::uint8_t> before = SavePartRecords(Part());
+    Click(at);
+    ASSERT_EQ(dialogs.opened, (std::vector<std::string>{"stem"}));
+    for (const CStemChunk* each : chords) {
+        EXPECT_EQ(each->GetParam(CStemChunk::kParamAccentStrength), 50);
+        EXPECT_EQ(each->GetNotes().front()->GetHeadKind(), each == chords.back() ? 0 : 2);
+    }
+    ASSERT_EQ(History().GetUndoCount(), 1);
+    EXPECT_EQ(History().GetCurrent()->GetUndoNameId(), 44164);
+    ASSERT_TRUE(History().Undo());
+    s.Score().Repaginate();
+    EXPECT_EQ(SavePartRecords(Part()), before);
+}
+
+// Tuplets: "All subsequent symbols" hides the clicked tuplet and every later one of the staff with the same
+// numbers; "All symbols" gives every tuplet of the score the numbers and label. One step, undone to the bytes.
+TEST(EditorTupletProperties, TheScopesReachTheFollowingTupletsAndEveryTuplet) {
+    std::vector<CTupletChunkData*> tuplets;
+    CEditorScore s{1, 1, 4, 0, [](CScoreBuilder& b) {
+                       for (int bar = 0; bar < 4; ++bar) {
+                           std::vector<CDurationChunk*> three;
+                           for (int i = 0; i < 3; ++i)
+                               three.push_back(&b.Chord(0, bar, i * 0x1555, CDurationChunk::kEighth, {kB4}));
+                           b.Tuplet(0, three, bar == 2 ? 5 : 3, bar == 2 ? 4 : 2);
+                       }
+                   }};
+    for (CLongChunkData* span : s.builder.Staff(0).GetSpanningData())
+        if (auto* tuplet = dynamic_cast<CTupletChunkData*>(span))
+            tuplets.push_back(tuplet);
+    ASSERT_EQ(tuplets.size(), 4U);
+    CScriptedPropertyDialogs dialogs;
+    s.host.propertyDialogs = &dialogs;
+    s.host.SetMode(kModeProperties);
+    dialogs.tuplet = [](TTupletPropValues& v) {
+        v.hideSymbol = 1;
+        v.visibilityScope = 1;
+        return true;
+    };
+    COperationHistory& history = s.Document().m_history;
+    const std::vector<std::uint8_t> before = SavePartRecords(s.builder.Part(0));
+    CScoreObject* clicked = nullptr;
+    ClickAt(s.Editor(), FindSymbolOf(s, kTupletPieceKind, &clicked));
+    ASSERT_EQ(dialogs.opened, (std::vector<std::string>{"tuplet"}));
+    const auto* piece = dynamic_cast<CLongChunk*>(clicked);
+    ASSERT_NE(piece, nullptr);
+    const auto at = std::find(tuplets.begin(), tuplets.end(), piece->GetData()) - tuplets.begin();
+    ASSERT_LT(at, 2);  // a 3:2 tuplet with a later one of the same numbers
+    // Tuplets before the clicked one and the 5:4 one keep their flag.
+    std::vector<bool> hidden;
+    std::vector<bool> expected;
+    for (std::size_t i = 0; i < tuplets.size(); ++i) {
+        hidden.push_back(tuplets[i]->GetStoredHidden());
+        expected.push_back(static_cast<std::ptrdiff_t>(i) >= at && tuplets[i]->GetActualCount() == 3);
+    }
+    EXPECT_EQ(hidden, expected);
+    ASSERT_EQ(history.GetUndoCount(), 1);
+    ASSERT_TRUE(history.Undo());
+    s.Score().Repaginate();
+    EXPECT_EQ(SavePartRecords(s.builder.Part(0)), before);
+
+    dialogs.tuplet = [](TTupletPropValues& v) {
+        v.division = 7;
+        v.value = 4;
+        v.numberScope = 1;
+        return true;
+    };
+    ClickAt(s.Editor(), FindSymbolOf(s, kTupletPieceKind));
+    for (const CTupletChunkData* tuplet : tuplets) {
+        EXPECT_EQ(tuplet->GetActualCount(), 7);
+        EXPECT_EQ(tuplet->GetNormalCount(), 4);
+        EXPECT_EQ(tuplet->GetLabel(), "7");  // the number alone, as the clicked tuplet's label showed it
+    }
 }
 
 // The staff dialog's rules, without a window: which controls the user may use after each choice.
@@ -597,7 +710,7 @@ TEST(EditorStaffPropertiesFingerings, TablatureToTablatureKeepsEveryKeyTheNewStr
         const bool fullChord = std::string(c.name).find("six-note") != std::string::npos;
         CEditorScore s{
             1, 1, 2, 0, [&](CScoreBuilder& b) {
-                ASSERT_TRUE(b.Staff(0).ConvertToTablatureWithUndo(nullptr, 6, nullptr, false));
+                ASSERT_TRUE(b.Staff(0).MakeTablature(nullptr, 6, nullptr, false));
                 if (fullChord) {
                     b.TabChord(0, 0, 0, CDurationChunk::kQuarter, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}});
                     return;
@@ -700,7 +813,7 @@ TEST(EditorStaffPropertiesProgress, TheApplyRunsInSixStages) {
 // A new drum map changes what the percussion staff's notes play: their keys follow it at once, and undo gives
 // the bytes of before.
 TEST(EditorStaffPropertiesDrums, ANewDrumMapRederivesTheNotesKeys) {
-    CEditorScore s{1, 1, 2, 1, [](CScoreBuilder& b) { ASSERT_TRUE(b.Staff(0).ConvertToPercussionWithUndo(nullptr)); }};
+    CEditorScore s{1, 1, 2, 1, [](CScoreBuilder& b) { ASSERT_TRUE(b.Staff(0).MakePercussion(nullptr)); }};
     CScriptedPropertyDialogs dialogs;
     s.host.propertyDialogs = &dialogs;
     CStaff& staff = s.builder.Staff(0);

@@ -18,7 +18,7 @@ class CFuzzMidiDocument : public IMidiDocument {
 public:
     std::int32_t* GetIdCounter() override { return &m_counter; }
     CInstrumentList* GetInstrumentList() override { return &m_instruments; }
-    void NotifyMidiViews(const TMidiViewHint& /*hint*/) override {}
+    void NotifyMidiViews(const CHint& /*hint*/) override {}
 
 private:
     std::int32_t m_counter = 0;

@@ -197,7 +197,7 @@ TEST(CMusicFontCacheTest, MetronomeMark) {
     CMusicFontCache cache;
     cache.SetDevice(&dc, 12, 12, 100);
     dc.Clear();
-    cache.DrawMetronomeGlyphs(50, 100, 5, 1, 120);
+    cache.DrawMetronomeMark(50, 100, 5, 1, 120);
     test::ExpectMatchesGolden("layout/metronome.txt",
                               "dotted eighth = 120: quarter-note character, flag, one dot, then the tempo text",
                               dc.Text());

@@ -366,7 +366,7 @@ TEST_F(GlyphAtlasTest, EveryDrawnSymbolLandsWhereItsOperationPutsIt) {
         const TCell cell = cellAt(static_cast<int>(rows.size()) + k);
         drawStaff(cell);
         const int y = cell.LineY(4) - kSpace;
-        cache.DrawMetronomeGlyphs(cell.x - 20, y, k == 0 ? 4 : 3, 0, 96);
+        cache.DrawMetronomeMark(cell.x - 20, y, k == 0 ? 4 : 3, 0, 96);
         const TInk ink = FindInk(image, {cell.x - 25, cell.area.top, cell.x, cell.area.bottom});
         SCOPED_TRACE(k == 0 ? "metronome quarter (3E)" : "metronome half (40)");
         ASSERT_TRUE(ink.found);

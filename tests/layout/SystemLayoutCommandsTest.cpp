@@ -99,7 +99,7 @@ TEST(SystemLayoutCommandsTest, EveryCommandUndoesAndRedoesToTheSavedBytes) {
          [](TLaidOutPart& p) { p.System(0).GetMeasure(2)->SetShown(false); }},
         {"split at the second barline",
          [](TLaidOutPart& p, COperationRecorder& r) {
-             return p.Line().SplitAtBarline(&r, *p.System(1).GetStartBarline(), 5000);
+             return p.Line().SplitAtBarlineWithUndo(&r, *p.System(1).GetStartBarline(), 5000);
          }},
         {"row space above",
          [](TLaidOutPart& p, COperationRecorder& r) { return p.Line().GetStaff(0)->SetSpaceAboveWithUndo(&r, 1111); }},
@@ -185,7 +185,7 @@ TEST(SystemLayoutCommandsTest, ASplitAtTheLineStartIndentsTheNewLineByTheGap) {
     const std::int32_t indent = part.System(0).GetSpacingParam(1);
     const std::int32_t leftWidth = part.System(0).GetNominalWidth();
     const std::int32_t rightWidth = part.System(1).GetNominalWidth();
-    ASSERT_TRUE(line.SplitAtBarline(nullptr, *part.System(1).GetStartBarline(), 0));
+    ASSERT_TRUE(line.SplitAtBarlineWithUndo(nullptr, *part.System(1).GetStartBarline(), 0));
     EXPECT_EQ(part.System(1).GetSpacingParam(1), indent + CSystemLayout::kSplitGap);
     EXPECT_EQ(part.System(0).GetSpacingParam(2), w + CSystemLayout::kSplitGap);
     EXPECT_EQ(part.System(0).GetNominalWidth(), leftWidth - CSystemLayout::kSplitGap);

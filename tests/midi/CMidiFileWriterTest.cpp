@@ -329,7 +329,7 @@ private:
         auto* note = new CMidiNote(m_model.Midi().NewObjectId(), key, velocity, offset, 0);
         note->SetInstrument(instrument);
         m_model.Measure(system, slot).AddEvent(note);
-        m_model.Track(slot).SetNoteDuration(note, duration);
+        m_model.Track(slot).ApplyNoteDuration(note, duration);
     }
 
     test::CMidiTestModel m_model;

@@ -64,6 +64,19 @@ TEST(CMidiFlatIteratorTest, ASeekStartsEveryTrackAtTheTick) {
     EXPECT_EQ(Walk(iterator), (TWalk{"b@1540", "y@1919", "c@1920", "z@1920"}));
 }
 
+TEST(CMidiFlatIteratorTest, ASeekInTheOtherDirectionWalksBackFromTheTick) {
+    CIteratorPiece piece;
+    CMidiFlatIterator iterator(true, piece.Model().Part(), piece.Repeat());
+    Walk(iterator);
+    // Turned round from its end, the walk starts just before the tick (in the second play of the first bar),
+    // whatever it did before.
+    iterator.SeekInDirection(false, 0, 1540);
+    EXPECT_FALSE(iterator.IsForward());
+    EXPECT_EQ(Walk(iterator), (TWalk{"x@960", "a@960", "|@960", "y@959", "b@580", "x@0", "a@0"}));
+    iterator.SeekInDirection(true, 0, 1540);
+    EXPECT_EQ(Walk(iterator), (TWalk{"b@1540", "y@1919", "c@1920", "z@1920"}));
+}
+
 TEST(CMidiFlatIteratorTest, ASeekByScoreTimeStartsAtTheFirstPlayOfThatBar) {
     CIteratorPiece piece;
     CMidiFlatIterator iterator(true, piece.Model().Part(), piece.Repeat());

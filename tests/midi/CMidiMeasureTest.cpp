@@ -24,7 +24,7 @@ std::string Kinds(const CMidiMeasure& measure) {
             text += ' ';
         text += std::to_string(event->GetOffset()) + ':' + std::to_string(event->GetStatusByte());
         if (event->GetStatusByte() == kMidiMeta)
-            text += '/' + std::to_string(event->GetSubKind());
+            text += '/' + std::to_string(event->GetSubType());
     }
     return text;
 }

@@ -83,6 +83,7 @@ TEST(CMidiPartTest, TracksAreNumberedAcrossPartsAndTheViewsTold) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->GetFirstGlobalTrackNumber(), 3);
     model.Document().m_hints.clear();
+    model.Document().m_hintObjects.clear();
 
     auto track = std::make_unique<CMidiTrack>(midi.NewObjectId(), &model.Part(), false);
     const std::int32_t id = track->GetId();
@@ -97,6 +98,7 @@ TEST(CMidiPartTest, TracksAreNumberedAcrossPartsAndTheViewsTold) {
     ASSERT_EQ(model.Document().m_hints.size(), 1u);
     EXPECT_EQ(model.Document().m_hints[0].code, kMidiHintTrackInserted);
     EXPECT_EQ(model.Document().m_hints[0].objectId, id);
+    EXPECT_EQ(model.Document().m_hintObjects[0], inserted);
 
     // Walking the tracks of every part in order.
     int walked = 0;
@@ -106,12 +108,14 @@ TEST(CMidiPartTest, TracksAreNumberedAcrossPartsAndTheViewsTold) {
     EXPECT_EQ(midi.GetPreviousTrack(nullptr), second->GetConductorTrack());
 
     model.Document().m_hints.clear();
+    model.Document().m_hintObjects.clear();
     std::unique_ptr<CMidiTrack> taken = model.Part().TakeTrack(inserted);
     ASSERT_EQ(taken.get(), inserted);
     ASSERT_EQ(model.Document().m_hints.size(), 2u);
     EXPECT_EQ(model.Document().m_hints[0].code, kMidiHintTrackRemoving);
     EXPECT_EQ(model.Document().m_hints[1].code, kMidiHintTrackRemoved);
     EXPECT_EQ(model.Document().m_hints[1].objectId, id);
+    EXPECT_EQ(model.Document().m_hintObjects, (std::vector<const void*>{inserted, inserted}));
     EXPECT_EQ(second->GetFirstGlobalTrackNumber(), 3);
     EXPECT_EQ(model.Part().TakeTrack(inserted), nullptr);
 }
@@ -160,7 +164,7 @@ TEST(CMidiPartTest, SplittingByChannelGivesEachChannelATrackInChannelOrder) {
     auto* held = new CMidiNote(midi.NewObjectId(), 60, 90, 240, 480);  // tied over into the second bar
     held->SetInstrument(piano);
     first.AddEvent(held);
-    model.Track(0).SetNoteDuration(held, 480);
+    model.Track(0).ApplyNoteDuration(held, 480);
     auto* tempo = new CMidiMetaEvent(midi.NewObjectId(), kMetaTempo);
     first.AddEvent(tempo);
     const std::int32_t drumId = drum->GetId();

@@ -141,6 +141,38 @@ TEST_F(CMidiScoreTwinsTest, TwinsFollowStavesSystemsMeasuresAndParts) {
     EXPECT_EQ(m_midi.GetPortVolumeRight(3), 0x200u);
 }
 
+// The score's own way to its twin: attaching a model has it built from the score and following it; the same
+// model attached again is left as it is; a model that goes leaves the score without a twin.
+TEST(CScoreAttachMidiTest, AnAttachedModelIsBuiltFollowsTheScoreAndIsForgottenWhenItGoes) {
+    test::CTestScoreDocument scoreDocument;
+    scoreDocument.m_counter = 1000;
+    CScore score;
+    score.SetDocument(&scoreDocument);
+    score.AddPart(test::MakeGridPart(2, 3));
+    score.SetPortVolumes(5, 0x10, 0x20);
+    CMidiTestDocument document{&scoreDocument.m_counter};
+    auto midi = std::make_unique<CMidi>();
+    midi->SetDocument(&document);
+    EXPECT_EQ(score.GetMidi(), nullptr);
+
+    score.AttachMidi(midi.get(), true);
+    EXPECT_EQ(score.GetMidi(), midi.get());
+    EXPECT_THAT(CheckTwins(score, *midi), IsEmpty());
+    EXPECT_EQ(midi->GetPortVolumeLeft(5), 0x10u);
+    EXPECT_EQ(midi->GetPortVolumeRight(5), 0x20u);
+    const CMidiPart* built = midi->GetPart(0);
+    score.AttachMidi(midi.get(), true);
+    EXPECT_EQ(midi->GetPart(0), built) << "attached again, nothing is built anew";
+
+    score.AddPart(test::MakeGridPart(1, 2));
+    EXPECT_THAT(CheckTwins(score, *midi), IsEmpty()) << "after a part came";
+
+    midi.reset();
+    EXPECT_EQ(score.GetMidi(), nullptr);
+    score.AddPart(test::MakeGridPart(1, 1));
+    EXPECT_EQ(score.GetPartCount(), 3);
+}
+
 TEST_F(CMidiScoreTwinsTest, TheModelOutlivesItsScore) {
     m_score.reset();
     EXPECT_EQ(m_midi.GetScore(), nullptr);

@@ -96,11 +96,14 @@ TEST(CMidiTest, IdsComeFromTheDocumentsCounterAndHintsNameParts) {
     EXPECT_EQ(document.m_counter, 43);
     const std::int32_t id = part->GetId();
     document.m_hints.clear();
+    document.m_hintObjects.clear();
     midi.RemovePart(part);
     ASSERT_EQ(document.m_hints.size(), 2u);
     EXPECT_EQ(document.m_hints[0].code, kMidiHintPartRemoving);
     EXPECT_EQ(document.m_hints[1].code, kMidiHintPartRemoved);
     EXPECT_EQ(document.m_hints[1].objectId, id);
+    // Both name the part, which is deleted only after the views were told.
+    EXPECT_EQ(document.m_hintObjects, (std::vector<const void*>{part, part}));
     EXPECT_EQ(midi.FindPartById(id), nullptr);
     EXPECT_EQ(midi.TicksToMilliseconds(120, 480, 500000), 2000);
     EXPECT_EQ(midi.TicksToMilliseconds(0, 480, 500000), 0);

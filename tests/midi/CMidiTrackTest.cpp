@@ -48,16 +48,16 @@ TEST(CMidiTrackTest, LengtheningAndShorteningSplitsAndTrimsAtBarLines) {
     auto* note = new CMidiNote(model.Midi().NewObjectId(), 60, 80, 360, 60);
     model.Measure(0).AddEvent(note);
 
-    ASSERT_TRUE(track.SetNoteDuration(note, 240));
+    ASSERT_TRUE(track.ApplyNoteDuration(note, 240));
     EXPECT_EQ(Chain(note), "0:360+120 1:0+120 | end at 600");
 
     // Past the part's end: systems are appended, one tied note per bar touched.
-    ASSERT_TRUE(track.SetNoteDuration(note, 120 + 480 + 480 + 10));
+    ASSERT_TRUE(track.ApplyNoteDuration(note, 120 + 480 + 480 + 10));
     EXPECT_EQ(Chain(note), "0:360+120 1:0+480 2:0+480 3:0+10 | end at 1450");
     EXPECT_EQ(model.Part().GetSystemCount(), 4);
     EXPECT_EQ(CountNotes(track), 4);
 
-    ASSERT_TRUE(track.SetNoteDuration(note, 60));
+    ASSERT_TRUE(track.ApplyNoteDuration(note, 60));
     EXPECT_EQ(Chain(note), "0:360+60 | end at 420");
     EXPECT_EQ(CountNotes(track), 1);
     EXPECT_EQ(note->GetEndEvent()->GetMidiMeasure(), &model.Measure(0));
@@ -74,7 +74,7 @@ TEST(CMidiTrackTest, DivisionChangeKeepsAbsoluteTicks) {
     model.Measure(1).AddEvent(first);  // tick 480
     auto* across = new CMidiNote(model.Midi().NewObjectId(), 62, 80, 360, 60);
     model.Measure(0).AddEvent(across);
-    ASSERT_TRUE(track.SetNoteDuration(across, 240));  // ticks 360..600, tied over the bar line
+    ASSERT_TRUE(track.ApplyNoteDuration(across, 240));  // ticks 360..600, tied over the bar line
     auto* late = new CMidiNote(model.Midi().NewObjectId(), 64, 80, 100, 20);
     model.Measure(2).AddEvent(late);  // tick 1060
     track.SetEndOfTrack(model.Part().GetEndTime());
@@ -246,7 +246,7 @@ TEST(CMidiTrackTest, RandomEditsKeepTheTrackWhole) {
                     track.MoveNote(some->GetTieHead(), pick(2400), pick(3) == 0 ? -1 : 1 + pick(1200));
                     break;
                 case 2:
-                    track.SetNoteDuration(some->GetTieHead(), 1 + pick(1500));
+                    track.ApplyNoteDuration(some->GetTieHead(), 1 + pick(1500));
                     break;
                 case 3:
                     some->GetMidiMeasure()->RemoveEvent(some, true);

@@ -68,7 +68,7 @@ protected:
         auto* note = new CMidiNote(m_model.Midi().NewObjectId(), key, 80, tick - measure->GetStartTick(), length);
         note->SetInstrument(slot == 1 ? m_piano : m_organ);
         EXPECT_TRUE(measure->AddEvent(note));
-        EXPECT_TRUE(track.SetNoteDuration(note, length));
+        EXPECT_TRUE(track.ApplyNoteDuration(note, length));
         if (selected)
             note->Select();
         return note;

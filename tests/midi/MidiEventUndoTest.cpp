@@ -232,7 +232,7 @@ TEST_F(MidiEventUndoTest, InsertionMakesTheClassOfTheStatusAndRedoKeepsItsId) {
         ASSERT_NE(inserted, nullptr);
         const std::int32_t id = inserted->GetId();
         EXPECT_EQ(inserted->GetStatusByte(), row.status);
-        EXPECT_EQ(inserted->GetSubKind(), row.subType);
+        EXPECT_EQ(inserted->GetSubType(), row.subType);
         EXPECT_EQ(inserted->GetOffset(), 15);
         ASSERT_TRUE(m_history.Undo());
         EXPECT_EQ(m_model.Measure(2).FindEvent(id), nullptr);
@@ -365,7 +365,7 @@ TEST_F(MidiEventUndoTest, RandomEditsUndoAndRedoToTheSameModel) {
         [&](auto& r) {
             CMidiTrackEvent* event = anyEvent();
             const std::int32_t tick = static_cast<std::int32_t>(random() % (3 * 480));
-            return event && event->GetSubKind() != kMetaTimeSignature && event->SetTimeWithUndo(&r, tick);
+            return event && event->GetSubType() != kMetaTimeSignature && event->SetTimeWithUndo(&r, tick);
         },
         [&](auto& r) {
             CMidiTrackEvent* event = anyEvent();

@@ -1,5 +1,6 @@
 // Random edits of a MIDI file another program wrote, through every undoable edit of the MIDI model: every undo
-// gives back the text dump of the model from before its edit, every redo the dump from after it, no edit the
+// gives back the text dump of the model and the Standard MIDI File it writes from before its edit, every redo
+// those from after it, no edit the
 // walk offers fails, and every event names an instrument the model's list holds. One run replays a fixed seed;
 // the other takes CORV_UNDO_SEED or a fresh seed and prints it. CORV_UNDO_TRACE names every step on stderr.
 
@@ -23,6 +24,7 @@
 #include "midi/CMidiChannelPressure.h"
 #include "midi/CMidiControlEvent.h"
 #include "midi/CMidiFileReader.h"
+#include "midi/CMidiFileWriter.h"
 #include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiMetaText.h"
 #include "midi/CMidiNote.h"
@@ -79,9 +81,12 @@ public:
 
     CMidiFileWalk(const std::filesystem::path& file, std::uint32_t seed) : m_random(seed) {
         m_midi.SetDocument(&m_document);
+        // As the document wires them: a program change that follows its instrument changes it through the model.
+        m_document.m_instruments.SetDocumentModel(&m_midi);
         CMidiFileReader reader(file.string());
         m_read = reader.Read(m_midi);
         m_fileSystems = m_read ? m_midi.GetPart(0)->GetSystemCount() : 0;
+        m_fileTracks = m_read ? m_midi.GetPart(0)->GetTrackCount(false) : 0;
         m_history.SetDocument(&m_edit);
         AddEdits();
     }
@@ -162,13 +167,21 @@ private:
 
     void AddEdits();
     void AddStructureEdits();
+    void AddStructureEditsOfTheModel();
     void AddValueEdits();
+    void AddKindInserts();
+    // A tick within the part's systems, or up to two bars past its end.
+    std::int32_t AnyTickNearTheEnd() {
+        const std::int32_t end = Part().GetEndTime();
+        return Pick(end + 2 * Part().GetLastSystem()->GetLength());
+    }
 
     std::mt19937 m_random;
     test::CMidiTestDocument m_document;
     CMidi m_midi;
     bool m_read = false;
     int m_fileSystems = 0;
+    int m_fileTracks = 0;
     test::CMidiEditDocument m_edit{m_midi};
     COperationHistory m_history;
     COperationRecorder m_recorder{&m_edit, &m_history, m_document.GetIdCounter()};
@@ -177,7 +190,139 @@ private:
 
 void CMidiFileWalk::AddEdits() {
     AddStructureEdits();
+    AddStructureEditsOfTheModel();
     AddValueEdits();
+    AddKindInserts();
+}
+
+// The model's own undoable structure and note edits, each in the named edit the MIDI editor records.
+void CMidiFileWalk::AddStructureEditsOfTheModel() {
+    m_edits.emplace_back("track removed", [this](auto& r) {
+        CMidiTrack* track = AnyTrack();
+        return Part().GetTrackCount(false) > 2 && !track->HasTiedNotes() ? int(track->RemoveWithUndo(&r)) : -1;
+    });
+    // The additions stop once the part holds twice the file's tracks or systems: a larger model only slows the
+    // walk down.
+    m_edits.emplace_back("track added with a measure in every system", [this](auto& r) {
+        if (Part().GetTrackCount(false) > 2 * m_fileTracks)
+            return -1;
+        return int(AddMidiTrackWithUndo(&r, Part(), 1 + Pick(Part().GetTrackCount(false)), "added") != nullptr);
+    });
+    m_edits.emplace_back("system added in the meter of the one before", [this](auto& r) {
+        if (Part().GetSystemCount() > 2 * m_fileSystems)
+            return -1;
+        return int(CMidiSystem::AddSystemWithUndo(&r, Part(), Pick(Part().GetSystemCount() + 1)) != nullptr);
+    });
+    m_edits.emplace_back("measure at a tick past the end", [this](auto& r) {
+        if (Part().GetSystemCount() > 2 * m_fileSystems)
+            return -1;
+        return int(AnyTrack()->GetMeasureAtWithUndo(&r, AnyTickNearTheEnd(), false) != nullptr);
+    });
+    m_edits.emplace_back("time signature through the system", [this](auto& r) {
+        CMidiSystem& system = *Part().GetSystem(Pick(Part().GetSystemCount()));
+        const std::int32_t numerator = 1 + Pick(7);
+        const std::int32_t denominator = 1 << (1 + Pick(3));
+        system.ChangeTimeSignatureWithUndo(&r, numerator, denominator);
+        return int(system.GetNumerator() == numerator && system.GetDenominator() == denominator);
+    });
+    m_edits.emplace_back("key signature of a system", [this](auto& r) {
+        CMidiSystem& system = *Part().GetSystem(Pick(Part().GetSystemCount()));
+        return int(system.SetKeySignatureWithUndo(&r, Pick(15) - 7, Pick(2)));
+    });
+    m_edits.emplace_back("key signature of a measure", [this](auto& r) {
+        CMidiMeasure* measure = AnyMeasure();
+        return measure ? int(measure->SetKeySignatureWithUndo(&r, Pick(15) - 7, Pick(2))) : -1;
+    });
+    m_edits.emplace_back("program of an instrument", [this](auto& r) {
+        // One that an event plays through: the change reaches the tracks that use it.
+        CMidiEvent* event = AnyEvent<CMidiEvent>();
+        CMidiInstrument* instrument = event ? event->GetInstrument() : nullptr;
+        return instrument ? int(m_midi.ChangeProgramWithUndo(r, *instrument, Pick(128))) : -1;
+    });
+    AddEventEdit<CMidiNote>("note key and velocity through the note", [this](auto& r, auto& note) {
+        return note.SetKeyAndVelocityWithUndo(&r, 30 + Pick(60), 1 + Pick(126));
+    });
+    AddEventEdit<CMidiNote>("note chain length", [this](auto& r, auto& note) {
+        if (Part().GetSystemCount() > 2 * m_fileSystems)
+            return note.SetChainDurationWithUndo(&r, note.GetTieChainLength(kModePerformed) / 2);
+        return note.SetChainDurationWithUndo(&r, 1 + Pick(3 * note.GetMidiMeasure()->GetLength()));
+    });
+    m_edits.emplace_back("note time and length", [this](auto& r) {
+        CMidiNote* note = AnyEvent<CMidiNote>();
+        if (!note || note->GetTiePrevious() || Part().GetSystemCount() > 2 * m_fileSystems)
+            return -1;
+        return int(note->SetTimeAndDurationWithUndo(&r, Pick(Part().GetEndTime()), 1 + Pick(4 * m_midi.GetDivision())));
+    });
+    m_edits.emplace_back("note copied with a length", [this](auto& r) {
+        CMidiNote* note = AnyEvent<CMidiNote>();
+        CMidiMeasure* measure = AnyMeasure();
+        if (!note || !measure)
+            return -1;
+        const std::int32_t offset = Pick(measure->GetLength());
+        // Within the systems the part has: the copy appends none.
+        const std::int32_t room = Part().GetEndTime() - measure->GetStartTick() - offset;
+        return int(note->InsertCopyWithDuration(&r, *measure, offset, 1 + Pick(std::max(1, room - 1))) != nullptr);
+    });
+}
+
+// Every kind's insertion with its values.
+void CMidiFileWalk::AddKindInserts() {
+    const auto insert = [this](const std::string& name,
+                               std::function<bool(COperationRecorder&, CMidiMeasure&, std::int32_t)> make) {
+        m_edits.emplace_back(name, [this, make](COperationRecorder& r) {
+            CMidiMeasure* measure =
+                Pick(4) == 0 ? Part().GetSystem(Pick(Part().GetSystemCount()))->GetFirstMeasure() : AnyMeasure();
+            return measure ? int(make(r, *measure, Pick(measure->GetLength()))) : -1;
+        });
+    };
+    insert("meta data inserted", [this](auto& r, auto& measure, std::int32_t offset) {
+        return CMidiMetaData::InsertWithUndo(&r, 0x0A, measure, offset, AnyBytes()) != nullptr;
+    });
+    insert("meta number inserted", [this](auto& r, auto& measure, std::int32_t offset) {
+        const int type = Pick(2) == 0 ? kMetaSequenceNumber : kMetaChannelPrefix;
+        return CMidiMetaNumber::InsertWithUndo(&r, type, measure, offset, static_cast<std::uint32_t>(Pick(16))) !=
+               nullptr;
+    });
+    insert("SMPTE offset inserted", [this](auto& r, auto& measure, std::int32_t offset) {
+        const auto packed = static_cast<std::uint32_t>(Pick(24) | Pick(60) << 8 | Pick(60) << 16 | Pick(30) << 24);
+        return CMidiMetaSMPTE::InsertWithUndo(&r, measure, offset, packed, Pick(100)) != nullptr;
+    });
+    insert("text inserted", [this](auto& r, auto& measure, std::int32_t offset) {
+        // Not a track name: the track takes the name of its first one, and keeps it when that one goes.
+        const int types[] = {kMetaText, kMetaCopyright, kMetaLyric, kMetaMarker};
+        return CMidiMetaText::InsertWithUndo(&r, types[Pick(4)], measure, offset, "new " + std::to_string(Pick(99))) !=
+               nullptr;
+    });
+    insert("key signature inserted", [this](auto& r, auto& measure, std::int32_t offset) {
+        return CMidiMetaKeySignature::InsertWithUndo(&r, measure, offset, Pick(15) - 7, Pick(2)) != nullptr;
+    });
+    insert("tempo inserted", [this](auto& r, auto& measure, std::int32_t offset) {
+        return CMidiTempo::InsertWithUndo(&r, measure, offset, 200000 + Pick(800000)) != nullptr;
+    });
+    insert("time signature inserted", [this](auto& r, auto& measure, std::int32_t offset) {
+        const TMidiTimeSignature signature{1 + Pick(7), 1 << (1 + Pick(3)), 24, 8};
+        return CMidiTimeSignature::InsertWithUndo(&r, measure, offset, signature) != nullptr;
+    });
+    insert("system exclusive inserted", [this](auto& r, auto& measure, std::int32_t offset) {
+        return CMidiSysExEvent::InsertWithUndo(&r, measure, offset, AnyBytes()) != nullptr;
+    });
+    insert("event copied", [this](auto& r, auto& measure, std::int32_t offset) {
+        CMidiTrackEvent* event = AnyEvent<CMidiTrackEvent>();
+        // A note copied with its length: within the systems the part has.
+        auto* note = dynamic_cast<CMidiNote*>(event);
+        if (!event || (note && measure.GetStartTick() + offset + note->GetDuration() >= Part().GetEndTime()))
+            return true;
+        const bool copies = event->GetStatusByte() != kMidiNoteOff &&
+                            !(event->GetStatusByte() == kMidiMeta && event->GetSubType() == kMetaEndOfTrack);
+        return !copies || event->InsertCopyAt(&r, measure, offset) != nullptr;
+    });
+    m_edits.emplace_back("instrument of the program change in force", [this](auto& r) {
+        CMidiTrackEvent* event = AnyEvent<CMidiTrackEvent>();
+        return event ? int(event->RefreshInstrument(&r)) : -1;
+    });
+    insert("system common inserted", [this](auto& r, auto& measure, std::int32_t offset) {
+        return CMidiSysCommon::InsertWithUndo(&r, 0xF1 + Pick(3), measure, offset, AnyBytes()) != nullptr;
+    });
 }
 
 // Notes, instruments, tracks, systems, measures, events and time signatures.
@@ -295,7 +440,7 @@ void CMidiFileWalk::AddStructureEdits() {
         CMidiTrack* track = AnyTrack();
         for (int s = 0; s < Part().GetSystemCount(); ++s) {
             if (!Part().GetSystem(s)->GetMeasureForTrack(track))
-                return int(track->InsertMeasureWithUndo(&r, *Part().GetSystem(s)) != nullptr);
+                return int(CMidiMeasure::InsertMeasureWithUndo(&r, *track, *Part().GetSystem(s)) != nullptr);
         }
         return -1;
     });
@@ -357,6 +502,21 @@ void CMidiFileWalk::AddValueEdits() {
         "key signature", [this](auto& r, auto& event) { return event.SetWithUndo(&r, Pick(19) - 9, Pick(2)); });
 }
 
+// The model's dump followed by the Standard MIDI File the model writes for playback, in hex.
+std::string Snapshot(CMidi& midi) {
+    std::string text = DumpModel(midi);
+    CMidiFileWriter writer(midi);
+    if (!writer.Build(kModePerformed))
+        return text + "no file\n";
+    static const char kDigits[] = "0123456789abcdef";
+    text += "file ";
+    for (const std::uint8_t byte : writer.GetBytes()) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text + '\n';
+}
+
 // With CORV_UNDO_FILES=PREFIX a failure writes the dump wanted to PREFIX.want and the one found to PREFIX.got.
 std::string Mismatch(const std::string& got, const std::string& wanted) {
     if (const char* prefix = std::getenv("CORV_UNDO_FILES")) {
@@ -375,8 +535,8 @@ void RunFileWalk(std::uint32_t seed, int steps) {
     CMidi& midi = walk.Midi();
     COperationHistory& history = walk.History();
     const bool trace = std::getenv("CORV_UNDO_TRACE") != nullptr;
-    std::vector<std::string> snapshots{DumpModel(midi)};  // snapshots[k]: the model with k edits applied
-    std::vector<std::string> names;                       // names[k]: the edit k + 1
+    std::vector<std::string> snapshots{Snapshot(midi)};  // snapshots[k]: the model with k edits applied
+    std::vector<std::string> names;                      // names[k]: the edit k + 1
     std::size_t applied = 0;
     int edits = 0;
     for (int step = 0; step < steps; ++step) {
@@ -389,14 +549,14 @@ void RunFileWalk(std::uint32_t seed, int steps) {
             const int result = edit(walk.Recorder());
             walk.Recorder().End();
             if (result == -1) {
-                ASSERT_TRUE(DumpModel(midi) == snapshots[applied])
+                ASSERT_TRUE(Snapshot(midi) == snapshots[applied])
                     << "seed " << seed << " step " << step << ": " << name;
                 continue;
             }
             ASSERT_EQ(result, 1) << "seed " << seed << " step " << step << ": " << name << " failed";
             if (history.GetUndoCount() > undos) {
                 snapshots.resize(++applied);
-                snapshots.push_back(DumpModel(midi));
+                snapshots.push_back(Snapshot(midi));
                 names.resize(applied - 1);
                 names.push_back(name);
                 ++edits;
@@ -405,16 +565,16 @@ void RunFileWalk(std::uint32_t seed, int steps) {
         } else if (kind == 2 && history.CanUndo()) {
             ASSERT_TRUE(history.Undo());
             --applied;
-            ASSERT_TRUE(DumpModel(midi) == snapshots[applied])
+            ASSERT_TRUE(Snapshot(midi) == snapshots[applied])
                 << "seed " << seed << " step " << step << ": undo of " << names[applied] << ", "
-                << Mismatch(DumpModel(midi), snapshots[applied]);
+                << Mismatch(Snapshot(midi), snapshots[applied]);
             done = "undo of " + names[applied];
         } else if (kind == 3 && history.CanRedo()) {
             ASSERT_TRUE(history.Redo());
             ++applied;
-            ASSERT_TRUE(DumpModel(midi) == snapshots[applied])
+            ASSERT_TRUE(Snapshot(midi) == snapshots[applied])
                 << "seed " << seed << " step " << step << ": redo of " << names[applied - 1] << ", "
-                << Mismatch(DumpModel(midi), snapshots[applied]);
+                << Mismatch(Snapshot(midi), snapshots[applied]);
             done = "redo of " + names[applied - 1];
         }
         if (trace && !done.empty())

@@ -110,7 +110,7 @@ TEST(MidiEventFactoryTest, OneTableFromStatusAndMetaTypeToClass) {
             continue;
         EXPECT_EQ(event->GetId(), 7);
         EXPECT_EQ(event->GetStatusByte(), row.storedStatus);
-        EXPECT_EQ(event->GetSubKind(), row.storedSubKind);
+        EXPECT_EQ(event->GetSubType(), row.storedSubKind);
         EXPECT_EQ(event->GetMidiMeasure(), nullptr);
     }
     // Numbers take two bytes for a sequence number and one for the prefixes; unknown meta types keep raw data.
@@ -146,11 +146,12 @@ TEST_F(MidiStructureUndoTest, TracksSystemsAndMeasuresComeBackUnderTheirIds) {
               [&](auto& r) { return m_model.Part().InsertSystemWithUndo(&r, 1) != nullptr; });
     CheckEdit("a measure deleted with its note", [&](auto& r) { return m_model.Measure(0).DeleteWithUndo(&r); });
     ASSERT_TRUE(m_model.Measure(2).DeleteWithUndo(nullptr));
-    CheckEdit("a measure inserted where one is missing",
-              [&](auto& r) { return m_model.Track(1).InsertMeasureWithUndo(&r, m_model.System(2)) != nullptr; });
+    CheckEdit("a measure inserted where one is missing", [&](auto& r) {
+        return CMidiMeasure::InsertMeasureWithUndo(&r, m_model.Track(1), m_model.System(2)) != nullptr;
+    });
     // The conductor track is no user's to delete, and a system holds one measure of a track.
     EXPECT_FALSE(m_model.Part().GetConductorTrack()->DeleteWithUndo(&m_recorder));
-    EXPECT_EQ(m_model.Track(1).InsertMeasureWithUndo(&m_recorder, m_model.System(0)), nullptr);
+    EXPECT_EQ(CMidiMeasure::InsertMeasureWithUndo(&m_recorder, m_model.Track(1), m_model.System(0)), nullptr);
 }
 
 TEST_F(MidiStructureUndoTest, ARefusedMeasureInsertionMakesNothingAndAnswersFalse) {
@@ -215,7 +216,7 @@ TEST_F(MidiStructureUndoTest, AChannelChangeMakesAnInstrumentAndUndoTakesItAway)
 
 TEST_F(MidiStructureUndoTest, NotesChangeKeyAlongTheirTieChainAndMoveAcrossMeasures) {
     CMidiNote* note = AddNote(0, 240, 60, 600);
-    ASSERT_TRUE(m_model.Track(1).SetNoteDuration(note, 600));
+    ASSERT_TRUE(m_model.Track(1).ApplyNoteDuration(note, 600));
     ASSERT_NE(note->GetTieNext(), nullptr);
     CheckEdit("key and velocity of a tied note",
               [&](auto& r) { return r.Do(std::make_unique<COpMidiNoteChg>(*note->GetTieNext(), 67, 30)); });
@@ -310,7 +311,7 @@ TEST_F(MidiStructureUndoTest, ATimeSignatureEventTheChangeAddedGoesOnUndo) {
 // and the chain's notes under their ids, redo the state the change left.
 TEST_F(MidiStructureUndoTest, ADivisionChangeIsUndoneWithItsSystemsAndTieChains) {
     CMidiNote* tied = AddNote(0, 400, 60, 80);
-    ASSERT_TRUE(m_model.Track(1).SetNoteDuration(tied, 160));
+    ASSERT_TRUE(m_model.Track(1).ApplyNoteDuration(tied, 160));
     ASSERT_NE(tied->GetTieNext(), nullptr);
     AddNote(2, 400, 64, 80);
     for (const std::int32_t division : {240, 60, 121}) {

@@ -25,7 +25,20 @@ public:
     explicit CMidiTestDocument(std::int32_t* sharedCounter) : m_sharedCounter(sharedCounter) {}
     std::int32_t* GetIdCounter() override { return m_sharedCounter ? m_sharedCounter : &m_counter; }
     CInstrumentList* GetInstrumentList() override { return &m_instruments; }
-    void NotifyMidiViews(const TMidiViewHint& hint) override { m_hints.push_back(hint); }
+    void NotifyMidiViews(const CHint& hint) override {
+        m_hints.push_back(hint);
+        // The part or track the hint names, while the views are told.
+        const void* named = nullptr;
+        if (const auto* track = dynamic_cast<const CMidiTrackInsertHint*>(&hint))
+            named = track->track;
+        else if (const auto* removed = dynamic_cast<const CMidiTrackRemoveHint*>(&hint))
+            named = removed->track;
+        else if (const auto* part = dynamic_cast<const CMidiPartInsertHint*>(&hint))
+            named = part->part;
+        else if (const auto* gone = dynamic_cast<const CMidiPartRemoveHint*>(&hint))
+            named = gone->part;
+        m_hintObjects.push_back(named);
+    }
     COperationRecorder* GetOperationRecorder() override { return m_recorder; }
     std::int32_t GetProgramProperty(std::int32_t id, std::int32_t fallback) override {
         const auto found = m_properties.find(id);
@@ -34,7 +47,8 @@ public:
 
     std::int32_t m_counter = 0;
     CInstrumentList m_instruments{&m_counter};
-    std::vector<TMidiViewHint> m_hints;
+    std::vector<CHint> m_hints;
+    std::vector<const void*> m_hintObjects;             // one per hint: the part or track it names, else null
     std::map<std::int32_t, std::int32_t> m_properties;  // program properties by id
     COperationRecorder* m_recorder = nullptr;           // the edit recorder the document hands out
 
@@ -76,7 +90,7 @@ class CTestChannelEvent : public CMidiEvent {
 public:
     CTestChannelEvent(std::int32_t id, int status, int controller = 0, int value = 0)
         : CMidiEvent(id, status), m_controller(controller), m_value(value) {}
-    int GetSubKind() const override { return GetStatusByte() == 0xB0 ? m_controller : 0; }
+    int GetSubType() const override { return GetStatusByte() == 0xB0 ? m_controller : 0; }
     int GetOrderValue() const override { return m_value; }
 
 private:

@@ -104,14 +104,16 @@ TEST(PlaybackStylesTest, StylesGroupsOrderAndCountTheirStyles) {
     ASSERT_EQ(group.GetStyles().size(), 1u);
     EXPECT_EQ(group.GetStyles()[0]->GetKind(), CMidiNoteGroup::kRandomKind);
 
-    // The root passes a style to its part and both tracks; the root letting go keeps it alive for them.
+    // The root passes a style to its part and the user track (the conductor track takes none); the root
+    // letting go keeps it alive for them.
     test::CMidiTestModel model(1);
     auto* swing = new CStyleSwing;
     model.Midi().AddStyle(swing);
-    EXPECT_EQ(swing->GetRefCount(), 4);
-    EXPECT_EQ(model.Track().GetStyles().FindStyle(CMidiNoteGroup::kSwingKind), swing);
-    model.Midi().GetStyles().RemoveStyle(CMidiNoteGroup::kSwingKind);
     EXPECT_EQ(swing->GetRefCount(), 3);
+    EXPECT_EQ(model.Track().GetStyles().FindStyle(CMidiNoteGroup::kSwingKind), swing);
+    EXPECT_EQ(model.Part().GetConductorTrack()->GetStyles().FindStyle(CMidiNoteGroup::kSwingKind), nullptr);
+    model.Midi().GetStyles().RemoveStyle(CMidiNoteGroup::kSwingKind);
+    EXPECT_EQ(swing->GetRefCount(), 2);
     EXPECT_EQ(model.Track().GetStyles().FindStyle(CMidiNoteGroup::kSwingKind), swing);
     model.Part().AppendTrack(std::make_unique<CMidiTrack>(model.Midi().NewObjectId(), &model.Part(), false));
     EXPECT_EQ(model.Track(2).GetStyles().FindStyle(CMidiNoteGroup::kSwingKind), swing) << "a new track takes them";

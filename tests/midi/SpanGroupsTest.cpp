@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "midi/CMidiControlEvent.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiSpanGroups.h"
 #include "midi/CMidiSystem.h"
@@ -19,6 +20,7 @@
 #include "spans/CAccelerandoChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CGlissChunkData.h"
+#include "spans/CLongPedalChunkData.h"
 #include "spans/CLongTremoloChunkData.h"
 #include "spans/CSlurChunkData.h"
 #include "spans/CTrillChunkData.h"
@@ -304,6 +306,98 @@ TEST_F(SpanGroupsTest, AnAccelerandoStepsTheTempoAndRestoresItAtItsEnd) {
     EXPECT_EQ(tempos, expected);
     EXPECT_EQ(expected[0].second, 126);
     EXPECT_EQ(expected[8].second, 180);
+}
+
+TEST_F(SpanGroupsTest, TrillsAndGlissandiAnswerTheGroupThatPlaysThem) {
+    CStemChunk* from = AddChord(0, {kC4});
+    CStemChunk* to = AddChord(0, {kG4});
+    CGlissChunkData* gliss = Glissando(*from->GetNotes()[0], *to->GetNotes()[0]);
+    auto* trill = dynamic_cast<CTrillChunkData*>(Marking(MakeKind("tri-"), 0, 1, 1, 1));
+    ASSERT_TRUE(gliss && trill);
+    ASSERT_NE(gliss->GetMidiGlissando(), nullptr);
+    ASSERT_NE(trill->GetMidiTrill(), nullptr);
+    EXPECT_EQ(&gliss->GetMidiGlissando()->GetLink(), gliss->GetMidiObject());
+    EXPECT_EQ(&trill->GetMidiTrill()->GetLink(), trill->GetMidiObject());
+    const CTrillChunkData unplayed(900);
+    EXPECT_EQ(unplayed.GetMidiTrill(), nullptr);
+}
+
+TEST_F(SpanGroupsTest, AHairpinsVelocitiesFollowItsValuesUndoAndRefillsOfItsBar) {
+    UseDivision(480);
+    const std::vector<CStemChunk*> chords = {AddChord(1, {kC4}), AddChord(1, {kC4}), AddChord(1, {kC4})};
+    auto* hairpin =
+        dynamic_cast<CHairpinChunkData*>(Marking(MakeKind("dyn-"), CDynamicsChunkData::kCrescendo, 1, 1, 3));
+    ASSERT_NE(hairpin, nullptr);
+    const auto velocities = [&] {
+        std::vector<int> played;
+        for (const CStemChunk* chord : chords)
+            played.push_back(TwinOf(Head(chord))->GetVelocity());
+        return played;
+    };
+    const std::vector<int> before = velocities();
+    ASSERT_EQ(before.front(), hairpin->GetBeginVelocity());
+    ASSERT_TRUE(hairpin->SetBeginEndVelocityWithUndo(&m_doc.m_recorder, 30, 110));
+    EXPECT_EQ(velocities(), (std::vector<int>{30, 70, 110}));
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_EQ(velocities(), before);
+
+    // Pedal steps that come into the bar refill it: the hairpin plays it again.
+    m_doc.m_recorder.Begin(kEditStep);
+    EXPECT_NE(CLongPedalChunkData::CreateLongPedalWithUndo(m_doc.m_recorder, CLongPedalChunkData::kPlain, Bar(1), 0x800,
+                                                           Bar(1), 0x3800),
+              nullptr);
+    ASSERT_TRUE(m_doc.m_recorder.End());
+    EXPECT_EQ(velocities(), before);
+}
+
+// The values of the controller events the MIDI twin plays for one pedal step, lowest first.
+std::vector<std::int32_t> PedalEventsOf(const CMidiMeasure& bar, const CLongPedalStepChunk& step) {
+    std::vector<std::int32_t> values;
+    for (const CMidiTrackEvent* event : bar.GetEvents()) {
+        const auto* control = dynamic_cast<const CMidiControlEvent*>(event);
+        if (control && control->GetControlSource() == static_cast<const IControlChange*>(&step))
+            values.push_back(control->GetValue());
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+TEST_F(SpanGroupsTest, PedalStepsSendTheEventsOfTheirPlaceInTheLineAsStepsJoinAndLeave) {
+    COperationRecorder& recorder = m_doc.m_recorder;
+    recorder.Begin(kEditStep);
+    CLongPedalChunkData* line = CLongPedalChunkData::CreateLongPedalWithUndo(recorder, CLongPedalChunkData::kNotched,
+                                                                             Bar(0), 0x1000, Bar(1), 0x1000);
+    ASSERT_TRUE(recorder.End());
+    ASSERT_TRUE(line && line->GetSteps().size() == 2);
+    CLongPedalStepChunk* first = line->GetSteps()[0];
+    CLongPedalStepChunk* last = line->GetSteps()[1];
+    // Per voice: the first step releases and presses, an inner one releases twice and presses, the last releases.
+    const std::vector<std::int32_t> press = {0, 0, 0, 0, 127, 127, 127, 127};
+    const std::vector<std::int32_t> change = {0, 0, 0, 0, 0, 0, 0, 0, 127, 127, 127, 127};
+    const std::vector<std::int32_t> release = {0, 0, 0, 0};
+    EXPECT_EQ(PedalEventsOf(MidiBar(0), *first), press);
+    EXPECT_EQ(PedalEventsOf(MidiBar(1), *last), release);
+
+    // A step after the last one: the old last step now changes the pedal, the new one releases it.
+    recorder.Begin(kEditStep);
+    CLongPedalStepChunk* end = line->CreateStepWithUndo(recorder, Bar(2), 0x2000);
+    ASSERT_TRUE(recorder.End());
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(PedalEventsOf(MidiBar(1), *last), change);
+    EXPECT_EQ(PedalEventsOf(MidiBar(2), *end), release);
+
+    // The middle step leaves the line: it stays in its bar and sends nothing.
+    recorder.Begin(kEditStep);
+    ASSERT_TRUE(line->DeassociateWithUndo(&recorder, *last));
+    ASSERT_TRUE(recorder.End());
+    EXPECT_TRUE(PedalEventsOf(MidiBar(1), *last).empty());
+    EXPECT_EQ(PedalEventsOf(MidiBar(0), *first), press);
+    EXPECT_EQ(PedalEventsOf(MidiBar(2), *end), release);
+
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_EQ(PedalEventsOf(MidiBar(1), *last), change);
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_EQ(PedalEventsOf(MidiBar(1), *last), release);
 }
 
 }  // namespace

@@ -17,12 +17,16 @@
 
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidiDurationEvent.h"
+#include "midi/CMidiMetaText.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiProgramChange.h"
+#include "midi/CMidiSysExEvent.h"
+#include "midi/CMidiSystem.h"
 #include "midi/CMidiTempo.h"
 #include "midi/CMidiTrack.h"
 #include "midi/MidiResync.h"
+#include "midi/MidiStatus.h"
 #include "midi/ScoreMidiFixture.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CLyricItem.h"
@@ -48,7 +52,7 @@ std::string DumpTwin(const CMidi& midi) {
                 std::vector<std::string> lines;
                 for (const CMidiTrackEvent* event : measure.GetEvents()) {
                     std::ostringstream line;
-                    line << std::hex << event->GetStatusByte() << std::dec << " " << event->GetSubKind() << " @"
+                    line << std::hex << event->GetStatusByte() << std::dec << " " << event->GetSubType() << " @"
                          << event->GetOffset() << "/" << event->GetNotatedOffset();
                     if (const auto* timed = dynamic_cast<const CMidiDurationEvent*>(event))
                         line << " for " << timed->GetDuration() << "/" << timed->GetNotatedDuration();
@@ -236,6 +240,54 @@ protected:
         };
     }
 
+    // The MIDI model's own undoable edits of a score-linked part: each goes through the score, whose twin then
+    // follows.
+    std::vector<test::TUndoAction> ModelEditActions() {
+        using R = std::mt19937;
+        using Rec = COperationRecorder;
+        const auto pick = [](R& r, int count) { return std::uniform_int_distribution<int>(0, count - 1)(r); };
+        const auto bar = [this, pick](R& r) -> CMidiMeasure& { return MidiBar(pick(r, Staff().GetMeasureCount())); };
+        return {
+            {"MIDI note key and velocity through the score",
+             [this, pick](R& r, Rec& rec, CScore&) {
+                 CMidiNote* note = MidiNoteToEdit(r);
+                 return note && note->SetKeyAndVelocityWithUndo(&rec, 55 + pick(r, 12), 30 + 10 * pick(r, 9));
+             }},
+            {"text of a MIDI syllable",
+             [bar, pick](R& r, Rec& rec, CScore&) {
+                 CMidiLyricText* lyric = nullptr;
+                 for (CMidiTrackEvent* event : bar(r).GetEvents())
+                     lyric = lyric ? lyric : dynamic_cast<CMidiLyricText*>(event);
+                 const char* texts[] = {"la", "la ", ""};
+                 return lyric && lyric->SetTextWithUndo(&rec, texts[pick(r, 3)]);
+             }},
+            {"repeat-last flag of a MIDI bar",
+             [bar, pick](R& r, Rec& rec, CScore&) { return bar(r).SetRepeatLastWithUndo(&rec, pick(r, 2) == 0); }},
+            {"voices of a MIDI bar reordered",
+             [bar](R& r, Rec& rec, CScore&) { return bar(r).ReorderScoreVoices(&rec); }},
+            // After the last bar: the undo of a bar inserted inside a tie chain leaves the kept twin a note end
+            // more than a fresh build has.
+            {"bar added through the MIDI model",
+             [this](R&, Rec& rec, CScore&) {
+                 if (Staff().GetMeasureCount() > 5)
+                     return false;
+                 CMidiPart& part = *m_midi.GetPart(0);
+                 return CMidiSystem::AddSystemWithUndo(&rec, part, part.GetSystemCount()) != nullptr;
+             }},
+            {"text as a score symbol",
+             [bar, pick](R& r, Rec& rec, CScore&) {
+                 CMidiMeasure& measure = bar(r);
+                 return CMidiMetaText::InsertWithUndo(&rec, kMetaText, measure, 120 * pick(r, 8), "cue") != nullptr;
+             }},
+            {"system exclusive as a score symbol",
+             [bar, pick](R& r, Rec& rec, CScore&) {
+                 CMidiMeasure& measure = bar(r);
+                 const std::vector<std::uint8_t> bytes{0x43, static_cast<std::uint8_t>(pick(r, 128)), 0x7F};
+                 return CMidiSysExEvent::InsertWithUndo(&rec, measure, 120 * pick(r, 8), bytes) != nullptr;
+             }},
+        };
+    }
+
     // A note of the twin that stands for a head of its own, in a random bar without ties (the rebuild may write
     // a bar's values as tied pieces; the undo of a deleted tie does not yet give back its laid-out curve).
     CMidiNote* MidiNoteToEdit(std::mt19937& random) {
@@ -279,9 +331,14 @@ protected:
                "\n...fresh: " + fresh.substr(static_cast<std::size_t>(from), 500);
     }
 
-    void Run(std::uint32_t seed) {
+    void Run(std::uint32_t seed, bool withModelEdits = false) {
+        std::vector<test::TUndoAction> actions = Actions();
+        if (withModelEdits) {
+            const std::vector<test::TUndoAction> more = ModelEditActions();
+            actions.insert(actions.end(), more.begin(), more.end());
+        }
         const test::TUndoRunResult result =
-            test::RunUndoProperty(m_doc, Actions(), seed, 160, [this] { return Compare(); });
+            test::RunUndoProperty(m_doc, actions, seed, 160, [this] { return Compare(); });
         EXPECT_EQ(result.failure, "");
         EXPECT_GT(result.edits, 20);
         EXPECT_GT(result.undos, 10);
@@ -499,6 +556,34 @@ TEST_F(TwinConsistencyTest, AnArpeggioOverANoteTiedOnInsideTheBarKeepsTheTiedNot
     EXPECT_EQ(Compare(), "") << "after the redo";
 }
 
+// The twin of a syllable changes the score's syllable: a text ending in a blank ends the word, any other takes a
+// hyphen, an empty one becomes an extender; undo gives the score back its bytes.
+TEST_F(TwinConsistencyTest, ASyllablesTwinChangesTheScoresSyllable) {
+    CVerticalEventChunk& event = *Chords().front()->GetVerticalEvent();
+    m_doc.m_recorder.Begin(kEditStep);
+    ASSERT_TRUE(event.SetLyricTextWithUndo(&m_doc.m_recorder, 0, "do", '-'));
+    ASSERT_TRUE(m_doc.m_recorder.End());
+    const struct {
+        const char* text;
+        const char* scoreText;
+        char separator;
+    } rows[] = {{"la ", "la ", ' '}, {"la", "la", '-'}, {"", "_", '-'}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        auto* lyric = dynamic_cast<CMidiLyricText*>(event.GetMidiObject());
+        ASSERT_NE(lyric, nullptr);
+        const std::vector<std::uint8_t> before = test::SnapshotScore(m_doc.m_score);
+        m_doc.m_recorder.Begin(kEditStep);
+        ASSERT_TRUE(lyric->SetTextWithUndo(&m_doc.m_recorder, row.text));
+        ASSERT_TRUE(m_doc.m_recorder.End());
+        EXPECT_EQ(event.GetLyric(0).GetText(), row.scoreText);
+        EXPECT_EQ(event.GetLyric(0).GetSeparator(), row.separator);
+        EXPECT_EQ(Compare(), "");
+        ASSERT_TRUE(m_doc.m_history.Undo());
+        EXPECT_EQ(test::SnapshotScore(m_doc.m_score), before);
+    }
+}
+
 TEST_F(TwinConsistencyTest, FixedSeed) {
     Run(61);
 }
@@ -531,6 +616,16 @@ TEST_F(TwinConsistencyTest, SeedOfAnOrnamentedChordMovedBackByUndo) {
 
 TEST_F(TwinConsistencyTest, SeedOfAnOrnamentedChordMovedBackByUndoEarly) {
     Run(3780339607);
+}
+
+TEST_F(TwinConsistencyTest, FixedSeedWithTheModelsOwnEdits) {
+    Run(61, true);
+}
+
+TEST_F(TwinConsistencyTest, SeedOfThisRunWithTheModelsOwnEdits) {
+    const std::uint32_t seed = test::UndoPropertyRunSeed();
+    std::cout << "this run's seed: " << seed << " (CORV_UNDO_SEED=" << seed << " replays it)\n";
+    Run(seed, true);
 }
 
 TEST_F(TwinConsistencyTest, SeedOfThisRun) {

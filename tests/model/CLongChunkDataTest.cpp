@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "base/ScoreKinds.h"
@@ -287,6 +288,37 @@ TEST_F(CLongChunkDataTest, PiecesShareOneContinuousLength) {
     EXPECT_EQ(pieces[0]->GetPosition(), 0x7FFF);
     m_span->SetHidden(true);
     EXPECT_TRUE(pieces[1]->IsHidden());
+}
+
+// The owner is the staff whose list holds the marking, through every move between staves and off them.
+TEST_F(CLongChunkDataTest, TheOwnerIsTheStaffThatListsTheMarking) {
+    const auto listings = [this](const CStaff& staff) {
+        const std::vector<CLongChunkData*>& listed = staff.GetSpanningData();
+        return std::count(listed.begin(), listed.end(), m_span);
+    };
+    const struct {
+        const char* name;
+        int staff;  // -1: off every staff
+    } steps[] = {{"moved to the second staff", 1},
+                 {"set to the same staff again", 1},
+                 {"taken off", -1},
+                 {"put back on the first staff", 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        m_span->SetStaff(step.staff < 0 ? nullptr : &Staff(step.staff));
+        EXPECT_EQ(m_span->GetOwner(), step.staff < 0 ? nullptr : &Staff(step.staff));
+        EXPECT_EQ(listings(Staff(0)), step.staff == 0 ? 1 : 0);
+        EXPECT_EQ(listings(Staff(1)), step.staff == 1 ? 1 : 0);
+    }
+    // A marking keeps its owner and its one listing while others on its staff come and go.
+    auto* before = new CTestSpanData(NextId());
+    auto* after = new CTestSpanData(NextId());
+    before->SetStaff(&Staff(0));
+    after->SetStaff(&Staff(0));
+    before->DetachAndDelete(nullptr);
+    after->DetachAndDelete(nullptr);
+    EXPECT_EQ(m_span->GetOwner(), &Staff(0));
+    EXPECT_EQ(listings(Staff(0)), 1);
 }
 
 TEST_F(CLongChunkDataTest, DeletingEitherSideLeavesNoDanglingLink) {

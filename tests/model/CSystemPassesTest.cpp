@@ -1,16 +1,23 @@
 // The system's passes and edits over its measures: scaling records only what changes and undoes to the same
 // bytes, showing skips ossia staves, appending the next bar carries the larger multi-measure rest into a bar
 // without events, setting a time signature answers the one in force when it already reads so, and clearing the
-// highlight reaches chunks, barlines, jumps and the time signature.
+// highlight reaches chunks, barlines, jumps and the time signature. The measure passes with undo: text styles
+// reset, applied to the selection and remapped; signatures recorded again; the selection counted and deleted;
+// selected bars beamed; and the lock flag handed to the MIDI twin.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "base/COperationRecorder.h"
+#include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CPart.h"
+#include "model/CScoreChangeChannel.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
@@ -18,7 +25,12 @@
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
+#include "symbols/CKeySignatureChunk.h"
+#include "symbols/CRestChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv::test {
 namespace {
@@ -154,6 +166,190 @@ TEST(CSystemPassesTest, UnhighlightingReachesChunksBarlinesJumpsAndTheTimeSignat
     fixture.part->UnhighlightAll();
     for (const CScoreObject* object : objects)
         EXPECT_FALSE(object->IsHighlighted());
+}
+
+CTextChunk& AddText(TScoreUndoFixture& fixture, CMeasure& measure, std::int32_t position, int style) {
+    auto* text = new CTextChunk(fixture.document.Next());
+    text->SetTextData(CTextData({"dolce"}, style));
+    text->SetPosition(position);
+    text->AttachToMeasure(measure);
+    measure.SortChunks();
+    return *text;
+}
+
+TEST(CSystemPassesTest, TextStylePassesChangeOnlyTheTextsTheyName) {
+    struct TCase {
+        const char* name;
+        std::function<bool(CSystem&, COperationRecorder*)> run;
+        std::vector<int> expected;
+    };
+    // Texts of styles 1, 2 (selected) and 1 in the bar, and one of style 1 in the next bar, which stays.
+    const TCase cases[] = {
+        {"a removed style falls back to 0",
+         [](CSystem& system, COperationRecorder* recorder) { return system.ResetTextStyleWithUndo(recorder, 1); },
+         {0, 2, 0, 1}},
+        {"the selected text takes the style",
+         [](CSystem& system, COperationRecorder* recorder) {
+             return system.ApplyTextStyleToSelectedWithUndo(recorder, 4);
+         },
+         {1, 4, 1, 1}},
+        {"the map's styles are taken, an entry to itself changes nothing",
+         [](CSystem& system, COperationRecorder* recorder) {
+             return system.RemapTextStylesWithUndo(recorder, {{1, 3}, {2, 2}});
+         },
+         {3, 2, 3, 1}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture fixture;
+        CSystemManager& manager = *fixture.part->GetSystemManager();
+        CSystem& system = *manager.GetSystem(1);
+        std::vector<CTextChunk*> texts = {&AddText(fixture, *system.GetMeasure(0), 0x2000, 1),
+                                          &AddText(fixture, *system.GetMeasure(0), 0x3000, 2),
+                                          &AddText(fixture, *system.GetMeasure(2), 0x2000, 1),
+                                          &AddText(fixture, *manager.GetSystem(2)->GetMeasure(0), 0x2000, 1)};
+        texts[1]->Select();
+        const std::vector<std::uint8_t> before = SnapshotScore(fixture.document.m_score);
+        COperationRecorder& recorder = fixture.document.m_recorder;
+        recorder.Begin(1);
+        ASSERT_TRUE(c.run(system, &recorder));
+        ASSERT_TRUE(recorder.End());
+        std::vector<int> styles;
+        for (const CTextChunk* text : texts)
+            styles.push_back(text->GetTextData().StyleIndex());
+        EXPECT_EQ(styles, c.expected);
+        ASSERT_TRUE(fixture.document.m_history.Undo());
+        EXPECT_EQ(SnapshotScore(fixture.document.m_score), before);
+    }
+}
+
+TEST(CSystemPassesTest, SignaturesRecordedAgainKeepTheirValuesAndUndoToTheSameBytes) {
+    // System 0 owns 3/8 and the first staff's key of two sharps; system 1 owns neither.
+    TScoreUndoFixture fixture(true);
+    CSystemManager& manager = *fixture.part->GetSystemManager();
+    CSystem& owner = *manager.GetSystem(0);
+    EditAndUndo(fixture, [&](COperationRecorder& recorder) {
+        return owner.ReapplyTimeSignatureWithUndo(&recorder) && owner.ReapplyKeySignaturesWithUndo(&recorder);
+    });
+    COperationRecorder& recorder = fixture.document.m_recorder;
+    recorder.Begin(1);
+    ASSERT_TRUE(owner.ReapplyTimeSignatureWithUndo(&recorder));
+    ASSERT_TRUE(owner.ReapplyKeySignaturesWithUndo(&recorder));
+    ASSERT_TRUE(recorder.End());
+    EXPECT_EQ(owner.GetTimeSignature()->GetFraction(), (std::pair<std::int32_t, std::int32_t>{3, 8}));
+    EXPECT_EQ(owner.GetMeasure(0)->GetKeySignature()->GetCount(), 2);
+    const int edits = fixture.document.m_history.GetEditCount();
+    recorder.Begin(1);
+    ASSERT_TRUE(manager.GetSystem(1)->ReapplyTimeSignatureWithUndo(&recorder));
+    ASSERT_TRUE(manager.GetSystem(1)->ReapplyKeySignaturesWithUndo(&recorder));
+    ASSERT_TRUE(recorder.End());
+    EXPECT_EQ(fixture.document.m_history.GetEditCount(), edits) << "a bar that owns no signature records nothing";
+}
+
+// The rest of the first voice of the bar's time column on the staff.
+CRestChunk* FirstRest(CMeasure& measure) {
+    for (CMeasureChunk* chunk : measure.GetChunks()) {
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+            return dynamic_cast<CRestChunk*>(event->GetVoiceChunk(0));
+    }
+    return nullptr;
+}
+
+TEST(CSystemPassesTest, TheSelectionOfABarIsCountedByColumnAndDeleted) {
+    TScoreUndoFixture fixture;
+    CSystem& system = *fixture.part->GetSystemManager()->GetSystem(2);
+    EXPECT_EQ(system.CountSelectedVerticalEvents(), 0);
+    system.GetMeasure(0)->GetChunks().front()->Select();
+    EXPECT_EQ(system.CountSelectedVerticalEvents(), 0) << "a selected mark is no time column";
+    FirstRest(*system.GetMeasure(0))->Select();
+    FirstRest(*system.GetMeasure(2))->Select();
+    EXPECT_EQ(system.CountSelectedVerticalEvents(), 2);
+    const std::size_t chunks = system.GetMeasure(0)->GetChunks().size();
+    EditAndUndo(fixture, [&](COperationRecorder& recorder) {
+        const bool done = system.DeleteSelectedWithUndo(&recorder);
+        EXPECT_EQ(system.CountSelectedVerticalEvents(), 0);
+        EXPECT_LT(system.GetMeasure(0)->GetChunks().size(), chunks);
+        return done;
+    });
+}
+
+TEST(CSystemPassesTest, OnlyBarsSelectedAsAWholeAreBeamedAnew) {
+    TScoreUndoFixture fixture;
+    CSystem& system = *fixture.part->GetSystemManager()->GetSystem(1);
+    // Two eighths in voice 2 of the first two measures.
+    for (int slot : {0, 1}) {
+        for (std::int32_t position : {0x2000, 0x3000}) {
+            auto* event = new CVerticalEventChunk(fixture.document.Next());
+            event->SetPosition(position);
+            event->AttachToMeasure(*system.GetMeasure(slot));
+            auto* chord = new CStemChunk(fixture.document.Next(), CDurationChunk::kEighth, 2);
+            int voice = 2;
+            ASSERT_TRUE(event->AddDurationChunk(*chord, voice));
+            chord->AddNewNote(fixture.document.Next(), 0x88000);
+            system.GetMeasure(slot)->SortChunks();
+        }
+    }
+    system.RecalcEventTimes();
+    const auto beamPieces = [](const CMeasure& measure) {
+        int count = 0;
+        for (const CMeasureChunk* chunk : measure.GetChunks())
+            count += chunk->GetKind() == kBeamPieceKind ? 1 : 0;
+        return count;
+    };
+    COperationRecorder& recorder = fixture.document.m_recorder;
+    recorder.Begin(1);
+    EXPECT_FALSE(system.AutoBeamSelectedWithUndo(&recorder)) << "no bar is selected";
+    ASSERT_TRUE(recorder.End());
+    system.GetMeasure(1)->SelectMeasure();
+    EditAndUndo(fixture, [&](COperationRecorder& rec) {
+        const bool done = system.AutoBeamSelectedWithUndo(&rec);
+        EXPECT_EQ(beamPieces(*system.GetMeasure(0)), 0);
+        EXPECT_GT(beamPieces(*system.GetMeasure(1)), 0);
+        return done;
+    });
+}
+
+// Hears which measures changed what they sound; the rest of the channel's news does not matter here.
+class CMeasureChangeListener : public IScoreChangeListener {
+public:
+    void StaffAdded(CStaff&) override {}
+    void StaffRemoved(CStaff&) override {}
+    void SystemAdded(CSystem&) override {}
+    void SystemRemoved(CSystem&) override {}
+    void MeasureAttached(CMeasure&) override {}
+    void MeasuresSwapped(CMeasure&, CMeasure&) override {}
+    void ChunkAttached(CMeasureChunk&, IChunkMeasure&) override {}
+    void ChunkDetached(CMeasureChunk&, IChunkMeasure&) override {}
+    void MeasureChanged(CMeasure& measure) override { changed.push_back(&measure); }
+    void PartAdded(IScorePart&) override {}
+    void PartRemoved(IScorePart&) override {}
+    void DrumTrackPartChanged(IScorePart*) override {}
+    void PortVolumesChanged(int, std::uint32_t, std::uint32_t) override {}
+    std::vector<CMeasure*> changed;
+};
+
+TEST(CSystemPassesTest, TheLockFlagReachesTheTwinThroughTheChangeChannel) {
+    TScoreUndoFixture fixture;
+    CMeasureChangeListener listener;
+    fixture.document.m_score.GetChangeChannel().AddListener(listener);
+    CSystem& system = *fixture.part->GetSystemManager()->GetSystem(2);
+    // Turning the lock off tells the twin; setting the same value again tells nothing.
+    system.SetSpacingParam(CSystem::kLockParam, 0);
+    EXPECT_NE(std::find(listener.changed.begin(), listener.changed.end(), system.GetMeasure(0)),
+              listener.changed.end());
+    listener.changed.clear();
+    system.SetSpacingParam(CSystem::kLockParam, 0);
+    EXPECT_TRUE(listener.changed.empty());
+    system.SyncLockToMidi();
+    EXPECT_EQ(listener.changed, std::vector<CMeasure*>{system.GetMeasure(0)});
+    // The score's pass reaches every bar of every part.
+    listener.changed.clear();
+    fixture.document.m_score.SyncLockToTimeSignature();
+    fixture.document.m_score.GetChangeChannel().RemoveListener(listener);
+    std::vector<CMeasure*> firsts;
+    for (const CSystem* each : fixture.part->GetSystemManager()->GetSystems())
+        firsts.push_back(each->GetMeasure(0));
+    EXPECT_EQ(listener.changed, firsts);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/CDizReadStream.h"
@@ -18,8 +20,10 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "support/CTestEditDocument.h"
+#include "support/CTestScoreDocument.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CTextChunk.h"
 
 namespace corv {
 namespace {
@@ -31,9 +35,9 @@ CPart& PartOf(test::CTestEditDocument& document, const std::string& staves, int 
     for (std::size_t i = 0; i < staves.size(); ++i) {
         CStaff& staff = *manager.GetStaff(static_cast<int>(i));
         if (staves[i] == 't')
-            EXPECT_TRUE(staff.ConvertToTablatureWithUndo(nullptr, 6, nullptr, false));
+            EXPECT_TRUE(staff.MakeTablature(nullptr, 6, nullptr, false));
         else if (staves[i] == 'p')
-            EXPECT_TRUE(staff.ConvertToPercussionWithUndo(nullptr));
+            EXPECT_TRUE(staff.MakePercussion(nullptr));
         else if (staves[i] == 'o')
             staff.SetOssiaKind(CStaff::kOssiaBelow);
     }
@@ -169,6 +173,70 @@ TEST(PartAppendTest, ThreePagesAppendedInOrderMakeOnePartThatSavesAndLoadsBack) 
     const CPart& back = static_cast<CPart&>(loaded.GetPart(0)->GetPartObject());
     EXPECT_EQ(back.GetSystemManager()->GetSystemCount(), manager.GetSystemCount());
     EXPECT_EQ(test::DumpScoreGrid(back), test::DumpScoreGrid(whole));
+}
+
+// A recognised page: a score of one part with one staff of `bars` bars, its own text styles of the heights and
+// slants given (from index 5 on), a text in its first bar in the last of them, and one scan, of the page.
+struct TPage {
+    test::CTestScoreDocument document;
+    CScore score;
+    CTextChunk* text = nullptr;
+
+    TPage(int bars, const std::vector<std::pair<int, bool>>& styles) {
+        score.SetDocument(&document);
+        auto owned = std::make_unique<CPart>(1);
+        CPart& part = *owned;
+        part.Init(&score, 2, 3, 4, 5, 6);
+        score.AddPart(std::move(owned));
+        CSystemManager& manager = *part.GetSystemManager();
+        for (int bar = 1; bar < bars; ++bar)
+            manager.CreateSystemAt(bar, 3000);
+        int style = 0;
+        for (const auto& [height, italic] : styles)
+            style = score.GetTextStyles().AddRecognitionStyle(height, italic);
+        CMeasure& first = *manager.GetStaff(0)->GetMeasure(0);
+        text = new CTextChunk(manager.NewId());
+        text->SetTextData(CTextData({"Allegro"}, style));
+        text->AttachToMeasure(first);
+        SourceImageRect rect;
+        rect.page = 0;
+        first.SetSourceImageRect(rect);
+        part.GetPageImages().SetEntry(0, "page.tif", 1, "", nullptr);
+    }
+};
+
+TEST(PartAppendTest, RecognisedPagesJoinTheScoreWithTheirTextStylesAndScans) {
+    test::CTestEditDocument document;
+    CScore& score = document.m_score;
+    // The first page makes the first part; the second joins it; the third, starting a part, makes the second.
+    TPage first(2, {{30, false}});
+    score.AppendPageScore(first.score, false);
+    EXPECT_EQ(first.score.GetPartCount(), 0);
+    ASSERT_EQ(score.GetPartCount(), 1);
+    CPart& part = dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject());
+    EXPECT_EQ(first.text->GetTextData().StyleIndex(), score.GetTextStyles().FindRecognitionStyle(30, false));
+
+    TPage second(3, {{30, false}, {20, true}});
+    auto* secondFirstBar = dynamic_cast<CMeasure*>(second.text->GetMeasure());
+    ASSERT_NE(secondFirstBar, nullptr);
+    score.AppendPageScore(second.score, false);
+    EXPECT_EQ(second.score.GetPartCount(), 0);
+    ASSERT_EQ(score.GetPartCount(), 1);
+    EXPECT_EQ(part.GetSystemManager()->GetSystemCount(), 5);
+    EXPECT_EQ(part.GetSystemManager()->GetStaff(0)->GetMeasure(2), secondFirstBar);
+    EXPECT_EQ(secondFirstBar->GetSourceImageRect().page, 1) << "the second page's bars point at the second scan";
+    EXPECT_EQ(part.GetPageImages().GetSlotCount(), 2);
+    const int italic = score.GetTextStyles().FindRecognitionStyle(20, true);
+    EXPECT_EQ(second.text->GetTextData().StyleIndex(), italic);
+    EXPECT_EQ(score.GetTextStyles().GetSize(), CETextStyleMgr::kFixedStyleCount + 2) << "30 upright is shared";
+
+    TPage third(1, {});
+    score.AppendPageScore(third.score, true);
+    EXPECT_EQ(score.GetPartCount(), 2);
+    EXPECT_EQ(third.text->GetTextData().StyleIndex(), 0) << "a text in a fixed style keeps it";
+    auto* thirdBar = dynamic_cast<CMeasure*>(third.text->GetMeasure());
+    ASSERT_NE(thirdBar, nullptr);
+    EXPECT_EQ(thirdBar->GetStaff()->GetPart(), &score.GetPart(1)->GetPartObject());
 }
 
 }  // namespace

@@ -29,8 +29,10 @@
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/MeasureChunkInsertion.h"
 
 namespace corv::test {
 namespace {
@@ -631,6 +633,187 @@ std::vector<TUndoAction> ScoreActions() {
              const bool repeatLast = measure->IsRepeatLast();
              return measure->DeleteChunksNotOfKindsWithUndo(&rec, kept) > 0 || repeatLast;
          }},
+        {"text inserted",
+         [](R& r, Rec& rec, CScore& s) {
+             CTextChunk* text = InsertText(&rec, *AnyMeasure(r, s), AnyPosition(r));
+             return text && text->SetStyleWithUndo(&rec, Pick(r, s.GetTextStyles().GetSize()));
+         }},
+        {"signatures of a bar recorded again",
+         [](R& r, Rec& rec, CScore& s) {
+             CSystem* system = AnySystem(r, s);
+             return system->ReapplyTimeSignatureWithUndo(&rec) && system->ReapplyKeySignaturesWithUndo(&rec);
+         }},
+        {"voices of a bar reordered",
+         [](R& r, Rec& rec, CScore& s) { return AnySystem(r, s)->ReorderVoicesWithUndo(&rec, Pick(r, 2) == 1); }},
+        {"bar beamed anew", [](R& r, Rec& rec, CScore& s) { return AnySystem(r, s)->AutoBeamWithUndo(&rec); }},
+        {"selected measures of a bar beamed anew",
+         [](R& r, Rec& rec, CScore& s) {
+             CMeasure* measure = AnyMeasure(r, s);
+             measure->SelectMeasure();
+             const bool done = measure->GetSystem()->AutoBeamSelectedWithUndo(&rec);
+             measure->DeselectMeasure();
+             return done;
+         }},
+        {"selection of a bar deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             // A chunk, or the voice of a time column, of a random bar; the selection is gone afterwards.
+             CSystem* system = AnySystem(r, s);
+             CMeasure* measure = system->GetMeasure(Pick(r, system->GetMeasureCount()));
+             const auto chunks = measure->GetChunks();
+             if (chunks.empty())
+                 return false;
+             CMeasureChunk* chunk = chunks[static_cast<std::size_t>(Pick(r, static_cast<int>(chunks.size())))];
+             auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
+             if (CDurationChunk* voice =
+                     event ? event->GetVoiceChunk(Pick(r, CVerticalEventChunk::kVoiceSlots)) : nullptr)
+                 voice->Select();
+             else
+                 chunk->Select();
+             const bool selected = system->CountSelectedVerticalEvents() > 0 || chunk->IsSelected();
+             const bool done = system->DeleteSelectedWithUndo(&rec);
+             system->DeselectAll();
+             return selected && done;
+         }},
+        {"text styles of a bar changed",
+         [](R& r, Rec& rec, CScore& s) {
+             CSystem* system = AnySystem(r, s);
+             const int style = Pick(r, s.GetTextStyles().GetSize());
+             const int what = Pick(r, 3);
+             if (what == 0)
+                 return system->ResetTextStyleWithUndo(&rec, style);
+             if (what == 1)
+                 return system->RemapTextStylesWithUndo(&rec, {{style, Pick(r, s.GetTextStyles().GetSize())}});
+             for (CMeasure* measure : system->GetMeasures()) {
+                 for (CMeasureChunk* chunk : measure->GetChunks()) {
+                     if (chunk->GetKind() == kTextKind && Pick(r, 2) == 1)
+                         chunk->Select();
+                 }
+             }
+             const bool done = system->ApplyTextStyleToSelectedWithUndo(&rec, style);
+             system->DeselectAll();
+             return done;
+         }},
+        {"eighths added to a bar",
+         [](R& r, Rec& rec, CScore& s) {
+             // Two eighths side by side in a voice free of the fixture's rests, for the beaming passes; a staff
+             // without a clef to spell them is made standard first.
+             CMeasure* measure = AnyMeasure(r, s);
+             const bool madeStandard = !measure->FindClefInForce(0);
+             if (madeStandard && !measure->GetStaff()->MakeStandardStaff(&rec))
+                 return false;
+             const int voice = 2 + Pick(r, 2);
+             const double start = 0.125 * Pick(r, 6);
+             if (!measure->AddNoteAtFraction(&rec, 60 + Pick(r, 12), start, 0x40, voice))
+                 return madeStandard;
+             measure->AddNoteAtFraction(&rec, 60 + Pick(r, 12), start + 0.125, 0x40, voice);
+             return true;
+         }},
+        {"every bar beamed anew", [](R&, Rec& rec, CScore& s) { return Manager(s).ApplyAutoBeams(&rec); }},
+        {"selected measures of the score beamed anew",
+         [](R& r, Rec& rec, CScore& s) {
+             CMeasure* measure = AnyMeasure(r, s);
+             measure->SelectMeasure();
+             const bool done = s.RebeamSelectedMeasures(&rec);
+             measure->DeselectMeasure();
+             return done;
+         }},
+        {"selected texts of the score restyled",
+         [](R& r, Rec& rec, CScore& s) {
+             for (CSystem* system : Manager(s).GetSystems()) {
+                 for (CMeasure* measure : system->GetMeasures()) {
+                     for (CMeasureChunk* chunk : measure->GetChunks()) {
+                         if (chunk->GetKind() == kTextKind && Pick(r, 2) == 1)
+                             chunk->Select();
+                     }
+                 }
+             }
+             const bool done = s.SetStyleOfSelectedTexts(&rec, Pick(r, s.GetTextStyles().GetSize()));
+             for (CSystem* system : Manager(s).GetSystems())
+                 system->DeselectAll();
+             return done;
+         }},
+        {"rests of the score placed again",
+         [](R&, Rec&, CScore& s) {
+             // Every change of a column places its voices already: the pass must leave the saved score as it is.
+             s.ResolveRestCollisions();
+             return false;
+         }},
+        {"voices of the first bars reordered",
+         [](R&, Rec& rec, CScore& s) { return Manager(s).ReorderVoicesDownward(&rec); }},
+        {"line layouts handed to the bars",
+         [](R&, Rec& rec, CScore& s) {
+             ThePart(s).RepaginateRecorded(&rec);
+             return s.RelayoutPartPages(&rec);
+         }},
+        {"voices of a bar deleted",
+         [](R& r, Rec& rec, CScore& s) {
+             CMeasure* measure = AnyMeasure(r, s);
+             const int what = Pick(r, 3);
+             if (what == 0)
+                 return measure->DeleteVoiceWithUndo(&rec, Pick(r, CVerticalEventChunk::kVoiceSlots));
+             if (!measure->DeleteAllVoicesWithUndo(&rec))
+                 return false;
+             return what == 1 ? measure->RemoveEmptyVerticalEventsWithUndo(&rec)
+                              : measure->DeleteEmptyChunksWithUndo(&rec);
+         }},
+        {"voices, chords or lyric lines of a bar changed",
+         [](R& r, Rec& rec, CScore& s) {
+             // The selection passes act on a random choice of voices; the others on the whole bar.
+             CMeasure* measure = AnyMeasure(r, s);
+             std::vector<CVerticalEventChunk*> events;
+             measure->CollectVerticalEvents(events);
+             for (CVerticalEventChunk* event : events) {
+                 for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                     if (CDurationChunk* voice = event->GetVoiceChunk(slot); voice && Pick(r, 2) == 1)
+                         voice->Select();
+                 }
+             }
+             bool done = false;
+             switch (Pick(r, 13)) {
+                 case 0:
+                     done = measure->SetHeadKindOfSelectionWithUndo(&rec, Pick(r, 6));
+                     break;
+                 case 1:
+                     done = measure->ToggleHalfBeamsOfSelectionWithUndo(&rec);
+                     break;
+                 case 2:
+                     done = measure->ChangeArticulationOfSelectionWithUndo(&rec, 1 + Pick(r, 15), Pick(r, 2) == 1);
+                     break;
+                 case 3:
+                     done = measure->ClearArticulationsOfSelectionWithUndo(&rec);
+                     break;
+                 case 4:
+                     done = measure->SwapVoiceOrderOfSelectionWithUndo(&rec);
+                     break;
+                 case 5:
+                     done = measure->MergeSelectedEventsWithUndo(&rec);
+                     break;
+                 case 6:
+                     done = measure->SplitSelectedEventsWithUndo(&rec);
+                     break;
+                 case 7:
+                     done = measure->ShiftSelectedWithUndo(&rec, Pick(r, 5) - 2, 0);
+                     break;
+                 case 8:
+                     done = measure->FlipEvenVoiceStemsWithUndo(&rec);
+                     break;
+                 case 9:
+                     done = measure->SetHeadKindWithUndo(&rec, nullptr, Pick(r, 6));
+                     break;
+                 case 10:
+                     done = measure->SetDurationParamWithUndo(&rec, CDurationChunk::kParamFermata, Pick(r, 3), true,
+                                                              Pick(r, 2) == 1);
+                     break;
+                 case 11:
+                     done = measure->InsertLyricLineWithUndo(&rec, Pick(r, 2));
+                     break;
+                 default:
+                     done = measure->DeleteLyricLineWithUndo(&rec, Pick(r, 2));
+                     break;
+             }
+             measure->DeselectAll();
+             return done;
+         }},
         {"vertical events deleted",
          [](R& r, Rec& rec, CScore& s) { return AnyMeasure(r, s)->DeleteVerticalEventsWithUndo(&rec) > 0; }},
         // The edits that leave the part in front with one staff and one system come seldom, so that most edits
@@ -696,12 +879,10 @@ std::vector<TUndoAction> ScoreActions() {
         {"ossia staves of the score tidied", [](R&, Rec& rec, CScore& s) { return s.TidyOssiaStaves(&rec); }},
         {"staff made a tablature",
          [](R& r, Rec& rec, CScore& s) {
-             return AnyStaff(r, s)->ConvertToTablatureWithUndo(&rec, 4 + 2 * Pick(r, 2), nullptr, Pick(r, 2) == 1);
+             return AnyStaff(r, s)->MakeTablature(&rec, 4 + 2 * Pick(r, 2), nullptr, Pick(r, 2) == 1);
          }},
-        {"staff made standard",
-         [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->ConvertToStandardWithUndo(&rec); }},
-        {"staff made percussion",
-         [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->ConvertToPercussionWithUndo(&rec); }},
+        {"staff made standard", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->MakeStandardStaff(&rec); }},
+        {"staff made percussion", [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->MakePercussion(&rec); }},
         {"redundant key signatures of a staff removed",
          [](R& r, Rec& rec, CScore& s) { return AnyStaff(r, s)->RemoveRedundantKeySignatures(&rec); }},
         {"selection deleted",

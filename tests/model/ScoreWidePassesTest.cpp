@@ -9,11 +9,18 @@
 #include "base/COperationHistory.h"
 #include "base/ScoreKinds.h"
 #include "base/UndoNames.h"
+#include "model/CPart.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "model/EditUndoCheck.h"
 #include "model/ScoreUndoFixture.h"
+#include "platform/gdi/CRecordingDeviceContext.h"
 #include "symbols/CGuitarChordChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CRestChunk.h"
 #include "symbols/CTempoMarkChunk.h"
+#include "symbols/CTextChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 
 namespace corv::test {
 namespace {
@@ -255,6 +262,65 @@ TEST(ScoreWidePassesTest, FinishingRecognitionSetsTheTempoAndAlignsGuitarChords)
     EXPECT_EQ(f.Score().GetDefaultTempo(), (CScore::TDefaultTempo{CScore::kHalfNoteCode, false, 60}));
     EXPECT_EQ(PositionsOf(chords), (std::vector<std::uint32_t>{0x4000, 0x4000}));
     EXPECT_EQ(f.History().GetEditCount(), 0) << "nothing of a recognition is undoable";
+}
+
+TEST(ScoreWidePassesTest, TextsOfEveryPartAreMeasuredInTheirStylesAndSelectedOnesRestyled) {
+    TTwoParts two(64, 64, 64, 64);
+    TScoreUndoFixture& f = two.f;
+    const int large = f.Score().GetTextStyles().AddRecognitionStyle(60, false);
+    std::vector<CTextChunk*> texts;
+    for (int p = 0; p < 2; ++p) {
+        CMeasure& bar = *dynamic_cast<CPart&>(f.Score().GetPart(p)->GetPartObject())
+                             .GetSystemManager()
+                             ->GetSystem(0)
+                             ->GetMeasure(0);
+        for (const int style : {1, large}) {
+            auto* text = new CTextChunk(f.document.Next());
+            text->SetTextData(CTextData({"dolce"}, style));
+            text->SetPosition(0x2000);
+            text->AttachToMeasure(bar);
+            bar.SortChunks();
+            texts.push_back(text);
+        }
+    }
+    CRecordingDeviceContext device;
+    f.Score().PrepareLayout(device);
+    for (const CTextChunk* text : texts)
+        EXPECT_GT(text->GetMeasuredWidth(), 0);
+    EXPECT_GT(texts[1]->GetMeasuredWidth(), texts[0]->GetMeasuredWidth()) << "the larger style measures wider";
+    const auto* sung = dynamic_cast<const CVerticalEventChunk*>(
+        f.part->GetSystemManager()->GetSystem(0)->GetMeasure(0)->GetChunks().back());
+    ASSERT_NE(sung, nullptr);
+    EXPECT_GT(sung->GetLyricWidth(0), 0) << "lyrics are measured too";
+    EXPECT_EQ(f.part->GetPageCount(), 1) << "and the parts are paginated";
+
+    // Selected texts of both parts take the style in one edit; the others keep theirs.
+    texts[0]->Select();
+    texts[2]->Select();
+    CheckEditUndoRedo(f, kUndoChangeText, [&] { return f.Score().SetStyleOfSelectedTexts(&f.Recorder(), 3); });
+    std::vector<int> styles;
+    for (const CTextChunk* text : texts)
+        styles.push_back(text->GetTextData().StyleIndex());
+    EXPECT_EQ(styles, (std::vector<int>{3, large, 3, large}));
+}
+
+TEST(ScoreWidePassesTest, RestsMoveClearOfStemsAgainInEveryPart) {
+    // A rest beside the first chord of each part, its shift spoilt by hand after the column placed it.
+    TTwoParts two(64, 64, 64, 64);
+    std::vector<CRestChunk*> rests;
+    std::vector<std::int32_t> placed;
+    for (const std::size_t chord : {0u, 2u}) {
+        CVerticalEventChunk* event = two.chords[chord]->GetVerticalEvent();
+        auto* rest = new CRestChunk(two.f.document.Next(), CDurationChunk::kQuarter, 1);
+        ASSERT_TRUE(rest->SetVerticalEvent(event));
+        event->ResolveCollisions();
+        rests.push_back(rest);
+        placed.push_back(rest->GetHorizontalShift());
+        rest->SetHorizontalShift(placed.back() + 7);
+    }
+    two.f.Score().ResolveRestCollisions();
+    for (std::size_t i = 0; i < rests.size(); ++i)
+        EXPECT_EQ(rests[i]->GetHorizontalShift(), placed[i]) << "part " << i;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/ScoreKinds.h"
 #include "model/EditUndoCheck.h"
 #include "model/ScoreUndoFixture.h"
 #include "symbols/CClefChunk.h"
@@ -76,19 +77,19 @@ TEST(StaffKindConversionsTest, ConversionsKeepTheStaffHeightAndReplaceTheClefs) 
         TScoreUndoFixture f(true);
         CStaff& staff = *f.part->GetSystemManager()->GetStaff(0);
         if (c.startStrings != 0) {
-            ASSERT_TRUE(staff.ConvertToTablatureWithUndo(nullptr, c.startStrings, nullptr, false));
+            ASSERT_TRUE(staff.MakeTablature(nullptr, c.startStrings, nullptr, false));
         }
         const std::int32_t templateBefore = staff.GetTemplate();
         CheckEditUndoRedo(f, kInsertClef, [&] {
             switch (c.to) {
                 case TTo::Tablature6:
-                    return staff.ConvertToTablatureWithUndo(&f.Recorder(), 6, nullptr, false);
+                    return staff.MakeTablature(&f.Recorder(), 6, nullptr, false);
                 case TTo::Tablature4:
-                    return staff.ConvertToTablatureWithUndo(&f.Recorder(), 4, nullptr, false);
+                    return staff.MakeTablature(&f.Recorder(), 4, nullptr, false);
                 case TTo::Standard:
-                    return staff.ConvertToStandardWithUndo(&f.Recorder());
+                    return staff.MakeStandardStaff(&f.Recorder());
                 case TTo::Percussion:
-                    return staff.ConvertToPercussionWithUndo(&f.Recorder());
+                    return staff.MakePercussion(&f.Recorder());
             }
             return false;
         });
@@ -105,6 +106,16 @@ TEST(StaffKindConversionsTest, ConversionsKeepTheStaffHeightAndReplaceTheClefs) 
     }
 }
 
+bool HoldsWholeRest(const CMeasure& measure) {
+    for (const CMeasureChunk* chunk : measure.GetChunks())
+        if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk)) {
+            const CDurationChunk* voice = event->GetVoiceChunk(0);
+            if (voice && voice->GetKind() == kRestKind && voice->GetDurationCode() == CDurationChunk::kWhole)
+                return true;
+        }
+    return false;
+}
+
 // The staff dialog's range edits: systems first..last of one staff (the last clamped to the staff's end), each
 // one undo step with its caller's name; the measures outside the range keep their values.
 TEST(StaffKindConversionsTest, RangeEditsChangeTheMeasuresOfTheirSystemsOnly) {
@@ -114,24 +125,31 @@ TEST(StaffKindConversionsTest, RangeEditsChangeTheMeasuresOfTheirSystemsOnly) {
         int first, last;
         std::function<bool(CStaff&, COperationRecorder&, int, int)> edit;
         std::function<bool(const CMeasure&)> changed;
+        bool hiddenFirst = false;  // every measure hidden before the edit, outside undo
     } cases[] = {
         {"staff space", 1, 2,
-         [](CStaff& s, COperationRecorder& r, int a, int b) { return s.SetMeasureSpacingWithUndo(&r, 700, a, b); },
+         [](CStaff& s, COperationRecorder& r, int a, int b) { return s.SetStaffSpaceRangeWithUndo(&r, 700, a, b); },
          [](const CMeasure& m) { return m.GetParam(2) == 700; }},
         {"staff space, the last clamped", 2, 99,
-         [](CStaff& s, COperationRecorder& r, int a, int b) { return s.SetMeasureSpacingWithUndo(&r, 700, a, b); },
+         [](CStaff& s, COperationRecorder& r, int a, int b) { return s.SetStaffSpaceRangeWithUndo(&r, 700, a, b); },
          [](const CMeasure& m) { return m.GetParam(2) == 700; }},
         {"lines", 0, 1,
-         [](CStaff& s, COperationRecorder& r, int a, int b) { return s.SetLineLayoutWithUndo(&r, a, b, 1, 0x8004, 1); },
+         [](CStaff& s, COperationRecorder& r, int a, int b) { return s.SetLinesRangeWithUndo(&r, a, b, 1, 0x8004, 1); },
          [](const CMeasure& m) { return m.GetParam(4) == 1 && m.GetParam(5) == 0x8004 && m.GetParam(6) == 1; }},
-        {"hidden", 1, 3,
-         [](CStaff& s, COperationRecorder& r, int a, int b) { return s.ShowMeasuresWithUndo(&r, a, b, false); },
-         [](const CMeasure& m) { return !m.IsShown(); }},
+        {"hidden shown again with a whole rest", 1, 3,
+         [](CStaff& s, COperationRecorder& r, int a, int b) { return s.ShowRangeWithUndo(&r, a, b, true); },
+         [](const CMeasure& m) { return m.IsShown() && HoldsWholeRest(m); }, true},
+        {"hidden shown again", 1, 3,
+         [](CStaff& s, COperationRecorder& r, int a, int b) { return s.ShowRangeWithUndo(&r, a, b, false); },
+         [](const CMeasure& m) { return m.IsShown() && !HoldsWholeRest(m); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TScoreUndoFixture f;
         CStaff& staff = *f.part->GetSystemManager()->GetStaff(1);
+        if (c.hiddenFirst) {
+            ASSERT_TRUE(staff.HideAllMeasuresWithUndo(nullptr));
+        }
         CheckEditUndoRedo(f, kStaffProperties, [&] { return c.edit(staff, f.Recorder(), c.first, c.last); });
         for (int system = 0; system < staff.GetMeasureCount(); ++system) {
             const bool inRange = system >= c.first && system <= c.last;
@@ -144,8 +162,7 @@ TEST(StaffKindConversionsTest, TablatureTakesItsTuningHighestStringFirst) {
     TScoreUndoFixture f;
     CStaff& staff = *f.part->GetSystemManager()->GetStaff(1);
     const std::vector<std::int32_t> tuning{64, 59, 55, 50, 45, 40};
-    CheckEditUndoRedo(f, kInsertClef,
-                      [&] { return staff.ConvertToTablatureWithUndo(&f.Recorder(), 6, &tuning, false); });
+    CheckEditUndoRedo(f, kInsertClef, [&] { return staff.MakeTablature(&f.Recorder(), 6, &tuning, false); });
     const auto* clef = dynamic_cast<const CClefChunk*>(staff.GetMeasure(0)->FindClefInForce(0));
     ASSERT_TRUE(clef);
     EXPECT_EQ(clef->GetStringPitch(5), 64);
@@ -160,15 +177,15 @@ TEST(StaffKindConversionsTest, RefusedConversionsChangeNothing) {
     CStaff& staff = *f.part->GetSystemManager()->GetStaff(0);
     const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
     const std::vector<std::int32_t> fivePitches{64, 59, 55, 50, 45};
-    EXPECT_FALSE(staff.ConvertToTablatureWithUndo(&f.Recorder(), 1, nullptr, false));
-    EXPECT_FALSE(staff.ConvertToTablatureWithUndo(&f.Recorder(), 0, nullptr, false));
-    EXPECT_FALSE(staff.ConvertToTablatureWithUndo(&f.Recorder(), 6, &fivePitches, false));
+    EXPECT_FALSE(staff.MakeTablature(&f.Recorder(), 1, nullptr, false));
+    EXPECT_FALSE(staff.MakeTablature(&f.Recorder(), 0, nullptr, false));
+    EXPECT_FALSE(staff.MakeTablature(&f.Recorder(), 6, &fivePitches, false));
     EXPECT_EQ(SnapshotScore(f.Score()), before);
     EXPECT_EQ(f.History().GetEditCount(), 0);
 
-    ASSERT_TRUE(staff.ConvertToPercussionWithUndo(nullptr));
+    ASSERT_TRUE(staff.MakePercussion(nullptr));
     const std::vector<std::uint8_t> percussion = SnapshotScore(f.Score());
-    EXPECT_TRUE(staff.ConvertToPercussionWithUndo(&f.Recorder()));
+    EXPECT_TRUE(staff.MakePercussion(&f.Recorder()));
     EXPECT_EQ(SnapshotScore(f.Score()), percussion);
     EXPECT_EQ(f.History().GetEditCount(), 0);
 }

@@ -108,9 +108,8 @@ TEST(JackPortTest, ThreeNotesArriveInOrderAtARealPort) {
                                                "off 64 ch2"}));
 }
 
-// Real input: a second JACK client plays a phrase into the input the recording reads, on the engine's clock run
-// in step with the real one; the recorded track holds the phrase's notes in order, each within 20 ms of when it
-// was played.
+// Real input: a second JACK client plays a phrase into the input the recording reads; the recorded track holds
+// the phrase's notes in order, each within 20 ms of when it was played on the engine's clock.
 TEST(JackPortTest, APhrasePlayedIntoAnInputIsRecordedInTime) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the real-port tests run in the ASan build";
@@ -146,6 +145,8 @@ TEST(JackPortTest, APhrasePlayedIntoAnInputIsRecordedInTime) {
         CMidi& midi;
         ~TForget() { playback.OnModelDestroyed(midi); }
     } forget{engine.Playback(), model.Midi()};
+    // Echo to the internal synthesizer shows when each message of the phrase has been taken in.
+    ASSERT_TRUE(engine.Library().StartEcho(1u << device, 1u));
     ASSERT_TRUE(engine.Playback().Record(CMidiRecorder::kKindMidi));
     // The input's connection is made on the server's thread: the phrase starts once the server lists it.
     ASSERT_TRUE(test::WaitUntilConnected("corvphrase:phrase"))
@@ -176,19 +177,32 @@ TEST(JackPortTest, APhrasePlayedIntoAnInputIsRecordedInTime) {
     };
     const std::vector<TPlayed> phrase = {{100, {0x90, 60, 100}}, {300, {0x80, 60, 0}},  {400, {0x90, 62, 90}},
                                          {600, {0x80, 62, 0}},   {700, {0x90, 64, 80}}, {1000, {0x80, 64, 0}}};
+    // The server hands a message over on its own time, later still on a busy machine: the engine's clock stands
+    // still until the message's echo comes back. The input echoes and records a message under one lock, so the
+    // echo proves the recording took it in at the moment it was played.
+    engine.TakeWords();
+    auto playUntilEchoed = [&](std::vector<unsigned char> message) {
+        const std::uint32_t sent = message[0] | static_cast<std::uint32_t>(message[1]) << 8;
+        player->sendMessage(&message);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            engine.Advance(0);
+            for (const TCapturedWord& captured : engine.TakeWords())
+                if ((captured.word & 0xFFFFu) == sent)
+                    return true;
+        }
+        return false;
+    };
     std::size_t next = 0;
     for (int elapsed = 0; elapsed < 1100; ++elapsed) {
-        while (next < phrase.size() && phrase[next].at <= elapsed) {
-            std::vector<unsigned char> message = phrase[next].message;
-            player->sendMessage(&message);
-            ++next;
-        }
+        for (; next < phrase.size() && phrase[next].at <= elapsed; ++next)
+            ASSERT_TRUE(playUntilEchoed(phrase[next].message)) << "message " << next << " never came through";
         engine.Advance(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     engine.Advance(1);
     engine.Playback().Stop();
+    engine.Library().StopEcho();
 
     std::vector<CMidiNote*> notes;
     for (int m = 0; m < model.Track().GetMeasureCount(); ++m) {

@@ -289,7 +289,7 @@ TEST_F(CBeamChunkDataTest, PruningDeletesABeamLeftWithoutStemsAndKeepsTheOthers)
     CBeamChunkData* kept = BeamOver({chords[2], chords[3]});
     emptied->RemoveStem(*chords[0]);
     emptied->RemoveStem(*chords[1]);
-    Staff().RebuildAndPruneSpanningMarkings(nullptr);
+    Staff().PruneIncompleteSpanningMarkingsWithUndo(nullptr);
     ASSERT_EQ(Staff().GetSpanningData().size(), 1u);
     EXPECT_EQ(Staff().GetSpanningData().front(), kept);
     EXPECT_EQ(chords[2]->GetBeam(), kept);

@@ -23,6 +23,7 @@
 #include "spans/BeamInsertion.h"
 #include "spans/CAccelerandoChunkData.h"
 #include "spans/CAnchoredSpanData.h"
+#include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "spans/CLongTremoloChunkData.h"
@@ -289,7 +290,7 @@ std::vector<TUndoAction> Actions() {
          }},
         {"accelerando values",
          [](R& r, Rec& rec, CScore& s) {
-             auto* tempo = AnyMarkingOf<CTempoChunkData>(r, s);
+             auto* tempo = AnyMarkingOf<CAccelerandoChunkData>(r, s);
              return tempo && tempo->SetBeginEndValuesWithUndo(&rec, 60 + Pick(r, 60), 60 + Pick(r, 60));
          }},
         {"trill value and accidental",
@@ -335,6 +336,11 @@ std::vector<TUndoAction> Actions() {
                  stems.push_back(chords[static_cast<std::size_t>(index)].first);
              CStaff* staff = chords[static_cast<std::size_t>(first)].second->GetStaff();
              return staff && InsertBeamWithUndo(*staff, stems, &rec) != nullptr;
+         }},
+        {"beamed stems to another voice",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* beam = AnyMarkingOf<CBeamChunkData>(r, s);
+             return beam && beam->SetStemsVoiceWithUndo(&rec, Pick(r, 4));
          }},
         {"measure symbol inserted",
          [](R& r, Rec& rec, CScore& s) {

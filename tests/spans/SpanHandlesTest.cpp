@@ -163,6 +163,21 @@ protected:
         return m_handlePool[m_handles.front()];
     }
 
+    // The handle of the kind that a span piece of the marking owns, or that its step of that index owns.
+    CDragHandle& HandleOf(const CAnchoredSpanData& data, std::int32_t kind, int step) {
+        const auto* line = dynamic_cast<const CLongPedalChunkData*>(&data);
+        for (int index : m_handles) {
+            CScoreObject& owner = m_handlePool[index].GetOwner()->GetLayoutObject();
+            const auto* piece = dynamic_cast<const CAnchoredSpanPiece*>(&owner);
+            const bool owned = step < 0 ? piece && piece->GetSpanData() == &data
+                                        : line && &owner == line->GetSteps()[static_cast<std::size_t>(step)];
+            if (owned && m_handlePool[index].GetKind() == kind)
+                return m_handlePool[index];
+        }
+        ADD_FAILURE() << "no handle of kind " << kind;
+        return m_handlePool[m_handles.front()];
+    }
+
     // Entry x of a position of a bar.
     std::int32_t XAt(int bar, std::int32_t position) {
         std::int32_t x = 0;
@@ -244,6 +259,67 @@ TEST_F(SpanHandlesTest, DraggingTheEndHandleMovesTheEndAnchorAndUndoGivesTheMark
     Drag(HandleOfKind(kSpanStartHandle), -5000, accelerando->GetBasePitch());
     EXPECT_EQ(accelerando->GetStartAnchor()->GetMeasure(), Staff().GetMeasure(0));
     EXPECT_EQ(accelerando->GetStartAnchor()->GetPosition(), 0);
+}
+
+// Every other kind of handle, dragged to (bar, position) at height y, moves what it stands for: a slur's end
+// point its anchor and its height, a tuplet's end its anchor and its level bracket, an ossia's ends their
+// anchors (snapping onto the bar's edge near it), a pedal step itself and the line's base or height.
+TEST_F(SpanHandlesTest, EachFamilysHandlesMoveWhatTheyStandFor) {
+    constexpr std::int32_t kY = 0x8801400;
+    using TEnd = std::function<const CMeasureChunk*(const CAnchoredSpanData&)>;
+    const TEnd endAnchor = [](const CAnchoredSpanData& data) { return data.GetEndAnchor(); };
+    const TEnd startAnchor = [](const CAnchoredSpanData& data) { return data.GetStartAnchor(); };
+    const auto stepOf = [](std::size_t index) {
+        return TEnd([index](const CAnchoredSpanData& data) {
+            return dynamic_cast<const CLongPedalChunkData&>(data).GetSteps()[index];
+        });
+    };
+    const struct {
+        const char* name;
+        std::function<CAnchoredSpanData*()> make;
+        std::int32_t kind;
+        int step;  // -1: a handle of a piece
+        int bar;
+        std::int32_t position;
+        TEnd moved;
+        std::int32_t expectedPosition;
+        std::function<bool(const CAnchoredSpanData&)> valuesFollow;
+    } cases[] = {
+        {"slur end point", [this] { return Add<CSlurChunkData>(); }, CSlurChunk::kEndPoint, -1, 1, 0x4000, endAnchor,
+         0x4000,
+         [](const CAnchoredSpanData& d) { return dynamic_cast<const CSlurChunkData&>(d).GetPoints()[3].y == kY; }},
+        {"tuplet end", [this] { return Add<CTupletChunkData>(); }, kSpanHandleEndAnchor, -1, 1, 0x4000, endAnchor,
+         0x4000,
+         [](const CAnchoredSpanData& d) {
+             const auto& tuplet = dynamic_cast<const CTupletChunkData&>(d);
+             return tuplet.GetPosition(0) == kY && tuplet.GetPosition(1) == kY;
+         }},
+        {"ossia end near the bar's end", [this] { return Add<COssiaChunkData>(); }, kSpanEndHandle, -1, 2, 0x7E00,
+         endAnchor, 0x7FFF, [](const CAnchoredSpanData&) { return true; }},
+        {"ossia start near the bar's start", [this] { return Add<COssiaChunkData>(); }, kSpanStartHandle, -1, 0, 0x300,
+         startAnchor, 0, [](const CAnchoredSpanData&) { return true; }},
+        {"inner pedal step", [this] { return AddPedalLine(); }, CLongPedalStepChunk::kHandleMovesStep, 1, 1, 0x6000,
+         stepOf(1), 0x6000, [](const CAnchoredSpanData& d) { return d.GetBasePitch() != kY; }},
+        {"last pedal step and the base", [this] { return AddPedalLine(); },
+         CLongPedalStepChunk::kHandleMovesStep | CLongPedalStepChunk::kHandleMovesBase, 2, 2, 0x2000, stepOf(2), 0x2000,
+         [](const CAnchoredSpanData& d) { return d.GetBasePitch() == kY; }},
+        {"first pedal step and the height", [this] { return AddPedalLine(); },
+         CLongPedalStepChunk::kHandleMovesStep | CLongPedalStepChunk::kHandleMovesHeight, 0, 0, 0x2000, stepOf(0),
+         0x2000, [](const CAnchoredSpanData& d) { return d.GetBasePitch() + d.GetProperty0() == kY; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        CAnchoredSpanData* data = c.make();
+        LayOut();
+        CDragHandle& handle = HandleOf(*data, c.kind, c.step);
+        Drag(handle, XAt(c.bar, c.position) + handle.GetXOffset(), kY);
+        const CMeasureChunk* moved = c.moved(*data);
+        EXPECT_EQ(moved->GetMeasure(), Staff().GetMeasure(c.bar));
+        EXPECT_NEAR(moved->GetPosition(), c.expectedPosition, 1);
+        EXPECT_TRUE(c.valuesFollow(*data));
+    }
 }
 
 TEST_F(SpanHandlesTest, HairpinLegsSetTheOpeningAndSlurControlsTheirOffsets) {

@@ -127,6 +127,17 @@ std::vector<TUndoAction> SpanActions() {
              const std::vector<CMeasure*> measures = LineOf(s, line->GetStaff()->GetIndex());
              return step->MoveWithUndo(measures, 0x1000 * (Pick(r, 17) - 4), &rec);
          }},
+        {"pedal step left or rejoined its line",
+         [](R& r, Rec& rec, CScore& s) {
+             auto* line = dynamic_cast<CLongPedalChunkData*>(AnyMarking(r, s));
+             if (!line || line->GetSteps().empty())
+                 return false;
+             CLongPedalStepChunk* step =
+                 line->GetSteps()[static_cast<std::size_t>(Pick(r, static_cast<int>(line->GetSteps().size())))];
+             // A step that left stays in its bar; joining again (or a line taking a step of another) is the same
+             // operation the other way.
+             return line->DeassociateWithUndo(&rec, *step) && (Pick(r, 2) == 0 || line->AssociateWithUndo(&rec, *step));
+         }},
         {"base position changed",
          [](R& r, Rec& rec, CScore& s) {
              CAnchoredSpanData* marking = AnyMarking(r, s);

@@ -18,6 +18,7 @@
 #include "model/CKindFactory.h"
 #include "model/CPasteAssociations.h"
 #include "model/CScore.h"
+#include "spans/CBeamChunkData.h"
 #include "support/CDizFixtureWriter.h"
 #include "support/CUndoPropertyHarness.h"
 #include "support/DamageHarness.h"
@@ -111,6 +112,38 @@ TEST(CTabulatureStemChunkTest, ATablatureStaffSoundsItsClefsTuningPlusTheFret) {
     EXPECT_EQ(stem->GetBottomPosition(), 0x80000 | TTablatureScore::kBottomStep);
     EXPECT_EQ(stem->GetTopPosition(), 0x80000 | (TTablatureScore::kBottomStep + 10));
     EXPECT_FALSE(stem->IsStemDown());
+}
+
+// Picking a stem shows its note value, its place in a beam and its dots as the current palette tools.
+TEST(CTabulatureStemChunkTest, AStemNamesItsNoteValueBeamAndDotTools) {
+    TTablatureScore f;
+    CMeasure& tab = *f.tab->GetMeasure(1);
+    const struct {
+        int code, dots;
+        int tool, dotTool;
+    } cases[] = {
+        {1, 0, 16400, 0},     {3, 1, 16402, 16432}, {4, 2, 16403, 16433},
+        {5, 3, 16404, 16432}, {9, 0, 16408, 0},     {10, 0, 16403, 0},
+    };
+    std::int32_t position = 0x400;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        CTabulatureStemChunk* stem = f.AddStem(*f.AddEvent(tab, position += 0x400), 0, c.code, {{0, 2}});
+        ASSERT_NE(stem, nullptr);
+        stem->SetDots(c.dots);
+        const CChunk& chunk = *stem;
+        EXPECT_EQ(chunk.GetToolCommand(), c.tool);
+        EXPECT_EQ(chunk.GetToolCommand2(), 0) << "not beamed";
+        EXPECT_EQ(chunk.GetToolCommand3(), c.dotTool);
+    }
+
+    std::vector<CDurationChunk*> beamed;
+    for (std::int32_t at : {0x5000, 0x5800, 0x6000})
+        beamed.push_back(f.AddStem(*f.AddEvent(tab, at), 0, CDurationChunk::kEighth, {{1, 3}}));
+    ASSERT_TRUE(CBeamChunkData::Create(*f.tab, beamed));
+    EXPECT_EQ(beamed[0]->GetToolCommand2(), 16410);
+    EXPECT_EQ(beamed[1]->GetToolCommand2(), 16411);
+    EXPECT_EQ(beamed[2]->GetToolCommand2(), 16412);
 }
 
 TEST(CTabulatureStemChunkTest, APitchLandsOnTheNearestStringThatReachesIt) {

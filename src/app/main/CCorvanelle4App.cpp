@@ -844,6 +844,34 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
         m_editorDialogs = std::make_unique<CScoreEditorDialogs>(
             [this](CScoreDialog& dialog) { return RunScoreDialog(dialog); }, m_boxes);
     services.editorDialogs = m_editorDialogs.get();
+    if (!m_scoreCommandDialogs) {
+        CScoreCommandDialogs::TServices commands;
+        commands.run = [this](CScoreDialog& dialog) { return RunScoreDialog(dialog); };
+        commands.parent = [this]() -> QWidget* { return m_mainFrame.get(); };
+        commands.newWindow = [this]() -> CScoreEditor* {
+            NewWindow();
+            return ActiveScoreEditor();
+        };
+        commands.setBusy = [this](const CScore& score, bool busy) {
+            for (CCorvanelle4Doc* open : AllDocuments())
+                if (open->GetScore() == &score)
+                    open->SetBusy(busy);
+        };
+        commands.isBusy = [this](const CScore& score) {
+            for (CCorvanelle4Doc* open : AllDocuments())
+                if (open->GetScore() == &score)
+                    return open->IsBusy();
+            return false;
+        };
+        commands.pageSetup = [this](CPageTemplateList& templates, int parts, bool& allParts, bool automatic) {
+            return RunPageSetupDialog(templates, parts, allParts, automatic);
+        };
+        commands.drumTrack = [this](CDrumTrackList& list, const std::vector<std::string>& names, int& part) {
+            return RunDrumTrackDialog(list, names, part);
+        };
+        m_scoreCommandDialogs = std::make_unique<CScoreCommandDialogs>(std::move(commands), *this);
+    }
+    services.scoreCommandDialogs = m_scoreCommandDialogs.get();
     services.afterRecognition = [this](CCorvanelle4Doc& recognised) { RunAfterRecognition(recognised); };
     services.voiceMenuAt = [this]() -> std::optional<QPoint> {
         const QToolBar* box = m_mainFrame ? m_mainFrame->ToolBox(CMainFrame::kScoreToolBox) : nullptr;
@@ -1039,6 +1067,36 @@ bool CCorvanelle4App::RunNewDocumentDialog(NewScoreSettings& settings) {
     settings = dialog.Choice().settings;
     m_newScoreChoice = dialog.Choice();
     return true;
+}
+
+int CCorvanelle4App::RunPageSetupDialog(CPageTemplateList& templates, int parts, bool& allParts, bool automatic) {
+    const CDataFolders folders = m_folders ? *m_folders : CDataFolders({}, {});
+    const bool metric = GetPrefInt(kPrefDisplayUnits) == 1;
+    CDialogDocumentPageSetup pages(GetPageLayoutLibraryPath(folders, true), metric, templates.GetPaperKind(),
+                                   templates.GetOrientation());
+    pages.Set() = templates;
+    pages.SetPartCount(parts);
+    pages.InitDialog();
+    int result = CDialogDocumentPageSetup::kResultCancel;
+    if (automatic) {
+        // Not shown: the page set is centred on the page by the dialog's own step.
+        if (pages.CenterOnPage())
+            result = CDialogDocumentPageSetup::kResultOk;
+    } else {
+        CDocumentPageSetupDlg window(pages, metric, m_mainFrame.get());
+        if (m_script == nullptr) {
+            result = window.DoModal();
+        } else if (m_script->ScoreDialog(window) == 1) {
+            window.accept();
+            result = window.result() == QDialog::Accepted ? CDialogDocumentPageSetup::kResultOk
+                                                          : CDialogDocumentPageSetup::kResultCancel;
+        }
+    }
+    if (result != CDialogDocumentPageSetup::kResultCancel) {
+        templates = pages.Set();
+        allParts = pages.AllParts();
+    }
+    return result;
 }
 
 bool CCorvanelle4App::BuildScore(CScore& score, const NewScoreSettings& settings) {

@@ -38,6 +38,7 @@
 
 namespace corv {
 
+class CScoreCommandDialogs;
 class CScoreEditorDialogs;
 class CScoreViewKeys;
 
@@ -52,6 +53,7 @@ class CMidiBaseFrame;
 class CMidiConsole;
 class CMidiDeviceRecord;
 class CDialog;
+class CDrumTrackList;
 class IMidiEditClipboard;
 class IAboutSound;
 class CCorvanelle4Doc;
@@ -67,6 +69,7 @@ class CJukeboxFloating;
 class CScrollZoomView;
 class CScoreDialog;
 class CScoreEditor;
+class CPageTemplateList;
 class CPagedDeviceContext;
 class CPart;
 class CScore;
@@ -390,12 +393,18 @@ private:
     void AfterScoreDialogEdit(CScoreEditor& editor, CPart* part);
     void OnGoTo();
     void OnScoreHeader();
-    void OnBracketing(int kind);
+    // Edit > Bracketing's command (None, Brace or Grand Staff).
+    void OnBracketing(int command);
     void OnAddEmptyPages();
     void OnUnifySignatures();
-    // The Unify Signatures dialog over that score window's current part, whichever window is active.
-    void UnifySignaturesOf(CScoreEditor& editor, CPart& part, CCorvanelle4Doc& document);
     void OnFormatScore();
+    // The active document's views are drawn again.
+    void UpdateActiveViews();
+    // The Document Page Setup window over a copy of the page templates, for the score editor's Page Setup; with
+    // `automatic` it is not shown and the templates are only centred on the page. Answers the window's result.
+    int RunPageSetupDialog(CPageTemplateList& templates, int parts, bool& allParts, bool automatic);
+    // The Automatic Drum Track window over a copy of the drum track list, for the score editor's command.
+    bool RunDrumTrackDialog(CDrumTrackList& list, const std::vector<std::string>& partNames, int& part);
     void OnAssociateImages();
     // Edit > Automatic Drum Track... and the generation of a drum style from the active document's MIDI model
     // (CCorvanelle4AppDrumTrack.cpp).
@@ -430,6 +439,7 @@ private:
     CMessageBoxes m_boxes;
     // The dialogs the score views' editors open on a click.
     std::unique_ptr<CScoreEditorDialogs> m_editorDialogs;
+    std::unique_ptr<CScoreCommandDialogs> m_scoreCommandDialogs;
     // The edit-mode commands and key cycles of the score views.
     std::unique_ptr<CScoreViewKeys> m_viewKeys;
     CQtProgressDisplay m_progress;

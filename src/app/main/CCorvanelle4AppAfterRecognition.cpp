@@ -92,8 +92,9 @@ void CCorvanelle4App::RunAfterRecognition(CCorvanelle4Doc& document) {
         for (IDocumentView* shown : recognised->GetViews()) {
             auto* view = dynamic_cast<CCorvanelle4View*>(shown);
             CScoreEditor* editor = view != nullptr && !view->IsImagePane() ? view->GetEditor() : nullptr;
-            if (CPart* part = editor != nullptr ? editor->ResyncAndGetCurrent() : nullptr) {
-                UnifySignaturesOf(*editor, *part, *recognised);
+            if (editor != nullptr && editor->ResyncAndGetCurrent() != nullptr) {
+                if (editor->UnifySignatures())
+                    recognised->UpdateAllViews(nullptr, 0);
                 return;
             }
         }

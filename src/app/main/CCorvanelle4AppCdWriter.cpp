@@ -66,8 +66,8 @@ void CCorvanelle4App::OnCdWriter() {
         if (document->IsScoreDocument() && !document->GetPathName().empty())
             paths.push_back(document->GetPathName());
     const CCdWriterPathList list(openScores, std::move(paths));
-    const ECdWriterLaunch result =
-        RunCdWriterLibrary(LibraryFolder(), m_mainFrame.get(), list, &CCorvanelle4App::ExportMidiForCdWriter, this);
+    const ECdWriterLaunch result = RunCdWriterLibrary(LibraryFolder(), static_cast<QWidget*>(m_mainFrame.get()), list,
+                                                      &CCorvanelle4App::ExportMidiForCdWriter, this);
     if (result != ECdWriterLaunch::Ran)
         m_boxes.Show(CdWriterLaunchMessage(result), std::string(GetString(kStrAppTitle)), EMessageIcon::Stop);
 }

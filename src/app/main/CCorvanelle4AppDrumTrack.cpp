@@ -11,7 +11,6 @@
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDrumTrackCreateDialog.h"
 #include "app/ui/CSelectAutoDrumPtrn.h"
-#include "base/COperationRecorder.h"
 #include "doctables/CDrumTrackList.h"
 #include "doctables/CInstrumentList.h"
 #include "doctables/CMidiInstrument.h"
@@ -19,13 +18,10 @@
 #include "midi/CMidi.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
-#include "model/ScoreEdits.h"
 
 namespace corv {
 
 namespace {
-
-constexpr std::int32_t kUndoChangeDrumTrack = 44156;
 
 bool HasPercussionInstruments(const CMidi& midi) {
     const CInstrumentList* instruments = midi.GetInstrumentList();
@@ -60,26 +56,19 @@ void CCorvanelle4App::SetUpDrumTrackCommands() {
 void CCorvanelle4App::OnAutomaticDrumTrack() {
     CScoreEditor* editor = ActiveScoreEditor();
     CCorvanelle4Doc* document = ActiveDocument();
-    if (editor == nullptr || document == nullptr || !m_folders)
-        return;
-    CScore& score = editor->GetScore();
-    CDrumTrackList list = score.GetDrumTrack();
+    if (editor != nullptr && document != nullptr && editor->ChooseDrumTrack())
+        document->UpdateAllViews(nullptr, 0);
+}
+
+bool CCorvanelle4App::RunDrumTrackDialog(CDrumTrackList& list, const std::vector<std::string>& partNames, int& part) {
+    if (!m_folders)
+        return false;
     list.SetStyleFolders(m_folders.get());
-    std::vector<std::string> partNames;
-    for (int i = 0; i < score.GetPartCount(); ++i) {
-        const auto* part = dynamic_cast<const CPart*>(score.GetPart(i));
-        partNames.push_back(part != nullptr ? part->GetName() : std::string());
-    }
-    const int chosen = score.GetDrumTrackPart() != nullptr ? score.GetPartIndex(score.GetDrumTrackPart()) : 0;
-    CSelectAutoDrumPtrn dialog(list, partNames, chosen, *m_folders, m_mainFrame.get());
+    CSelectAutoDrumPtrn dialog(list, partNames, part, *m_folders, m_mainFrame.get());
     if (RunFilledDialog(dialog, [&dialog] { dialog.OnInitDialog(); }) != 1)
-        return;
-    IScorePart* part = score.GetPart(dialog.ChosenPart());
-    COperationRecorder* recorder = document->GetOperationRecorder();
-    recorder->Begin(kUndoChangeDrumTrack);
-    SetDrumTrackWithUndo(score, recorder, list, part);
-    recorder->End();
-    document->UpdateAllViews(nullptr, 0);
+        return false;
+    part = dialog.ChosenPart();
+    return true;
 }
 
 void CCorvanelle4App::OnGenerateDrumPattern() {

@@ -40,21 +40,11 @@ namespace corv {
 
 namespace {
 
-constexpr std::int32_t kUndoChangeHeader = 44103;
-constexpr std::int32_t kUndoUnifyScore = 44157;
-constexpr std::int32_t kUndoAddEmptyPages = 44165;
-constexpr std::int32_t kUndoFormatScore = 44166;
 // The Go To field the status bar's panes leave in the request flags (kind + 1).
 constexpr std::uint32_t kGoToFieldMask = 0x300;
 constexpr int kGoToFieldShift = 8;
 // The update hint that tells score views the page images changed.
 constexpr int kHintPageImages = 3;
-
-int BracketingKind(int command) {
-    return command == kCmdBracketingBrace        ? CBracketDlg::kBrace
-           : command == kCmdBracketingGrandStaff ? CBracketDlg::kGrandStaff
-                                                 : CBracketDlg::kNone;
-}
 
 }  // namespace
 
@@ -115,17 +105,25 @@ void CCorvanelle4App::SetUpScoreDialogCommands() {
     m_documentCommands.On(
         kCmdFormatScore, [this] { OnFormatScore(); }, scoreOpen);
     m_documentCommands.On(
+        kCmdPageSetup,
+        [this] {
+            if (CScoreEditor* editor = ActiveScoreEditor()) {
+                editor->RunPageSetup(false);
+                UpdateActiveViews();
+            }
+        },
+        scoreOpen);
+    m_documentCommands.On(
         kCmdAssociateImages, [this] { OnAssociateImages(); }, scoreOpen);
     for (const int command : {kCmdBracketingNone, kCmdBracketingBrace, kCmdBracketingGrandStaff})
         m_documentCommands.On(
-            command, [this, command] { OnBracketing(BracketingKind(command)); },
+            command, [this, command] { OnBracketing(command); },
             [this, command](CCmdUI& state) {
                 CScoreEditor* editor = ActiveScoreEditor();
                 const CStaffLayout* entry = editor != nullptr ? editor->GetCurrentStaff() : nullptr;
                 state.Enable(entry != nullptr && entry->GetStaff() != nullptr);
                 if (entry != nullptr && entry->GetStaff() != nullptr)
-                    state.SetRadio(IsBracketingKind(static_cast<std::int32_t>(entry->GetStaff()->GetGrouping()),
-                                                    BracketingKind(command)));
+                    state.SetRadio(editor->GetBracketing(command));
             });
 }
 
@@ -145,209 +143,46 @@ void CCorvanelle4App::AfterScoreDialogEdit(CScoreEditor& editor, CPart* part) {
 }
 
 void CCorvanelle4App::OnGoTo() {
-    CScoreEditor* editor = nullptr;
-    CPart* part = nullptr;
-    CCorvanelle4Doc* document = nullptr;
-    if (!FindScoreTarget(editor, part, document))
+    CScoreEditor* editor = ActiveScoreEditor();
+    if (editor == nullptr)
         return;
     if (const std::uint32_t field = (m_requestFlags & kGoToFieldMask) >> kGoToFieldShift; field != 0) {
         CGotoValues::RequestKind(static_cast<int>(field) - 1);
         m_requestFlags &= ~kGoToFieldMask;
     }
-    CScore& score = editor->GetScore();
-    const CSystemManager* manager = part->GetSystemManager();
-    const std::int32_t firstBar = manager != nullptr ? manager->GetFirstBarNumber() : 1;
-    const std::int32_t lastBar = manager != nullptr ? manager->GetLastBarNumber() : 1;
-    const CSystemLayout* line = editor->GetCurrentLine();
-    const CSystem* lineStart = line != nullptr ? line->GetFirstSystem() : nullptr;
-    CGotoValues values;
-    values.Range(CGotoValues::kPart) = {1, score.GetPartCount(), editor->GetCurrentPartIndex() + 1};
-    values.Range(CGotoValues::kPage) = {1, score.GetPageCount(), editor->GetCurrentPageListIndex() + 1};
-    values.Range(CGotoValues::kMeasure) = {firstBar, lastBar,
-                                           lineStart != nullptr ? lineStart->GetBarNumber() : firstBar};
-    CGotoDlg dialog(values, m_mainFrame.get());
-    if (RunScoreDialog(dialog) != 1)
-        return;
-    if (values.newView) {
-        NewWindow();
-        if (CScoreEditor* opened = ActiveScoreEditor())
-            editor = opened;
-    }
-    editor->GoToLocation(values.Kind(), values.Number());
+    editor->GoTo();
 }
 
 void CCorvanelle4App::OnScoreHeader() {
-    CScoreEditor* editor = nullptr;
-    CPart* part = nullptr;
-    CCorvanelle4Doc* document = nullptr;
-    if (!FindScoreTarget(editor, part, document))
-        return;
-    CScore& score = editor->GetScore();
-    CFirstPageValues values;
-    values.texts = {score.GetTitle(), score.GetComposer(), part->GetName()};
-    values.shown[CFirstPageValues::kTitle] = part->GetParam(0) != 0 ? 1 : 0;
-    values.shown[CFirstPageValues::kComposer] = part->GetParam(1) != 0 ? 1 : 0;
-    // The title's and composer's fonts and colours are the score's text styles 2 and 3.
-    const CETextStyleMgr& styles = score.GetTextStyles();
-    if (styles.GetSize() > kTextStyleTitle)
-        values.titleStyle = styles.GetAt(kTextStyleTitle);
-    if (styles.GetSize() > kTextStyleComposer)
-        values.composerStyle = styles.GetAt(kTextStyleComposer);
-    CFirstPageDlg dialog(values, m_mainFrame.get());
-    if (RunScoreDialog(dialog) == 1) {
-        COperationRecorder* recorder = document->GetOperationRecorder();
-        recorder->Begin(kUndoChangeHeader);
-        score.SetTitleComposerWithUndo(recorder, values.texts[CFirstPageValues::kTitle],
-                                       values.texts[CFirstPageValues::kComposer]);
-        part->SetNameWithUndo(recorder, values.texts[CFirstPageValues::kPartName]);
-        part->SetParamWithUndo(recorder, 0, values.shown[CFirstPageValues::kTitle]);
-        part->SetParamWithUndo(recorder, 1, values.shown[CFirstPageValues::kComposer]);
-        CETextStyleMgr changed = styles;
-        changed.SetAtGrow(kTextStyleTitle, values.titleStyle);
-        changed.SetAtGrow(kTextStyleComposer, values.composerStyle);
-        if (!(changed == styles))
-            SetTextStylesWithUndo(score, recorder, changed);
-        recorder->End();
+    if (CScoreEditor* editor = ActiveScoreEditor()) {
+        editor->EditScoreHeader();
+        UpdateActiveViews();
     }
-    AfterScoreDialogEdit(*editor, part);
 }
 
-void CCorvanelle4App::OnBracketing(int kind) {
-    CScoreEditor* editor = nullptr;
-    CPart* part = nullptr;
-    CCorvanelle4Doc* document = nullptr;
-    if (!FindScoreTarget(editor, part, document) || part->GetSystemManager() == nullptr)
-        return;
-    CStaffGroupingTable table(*part->GetSystemManager());
-    ApplyBracketingKind(table, kind);
-    table.Apply(document->GetOperationRecorder());
-    AfterScoreDialogEdit(*editor, part);
+void CCorvanelle4App::OnBracketing(int command) {
+    if (CScoreEditor* editor = ActiveScoreEditor(); editor != nullptr && editor->SetBracketing(command))
+        UpdateActiveViews();
 }
 
 void CCorvanelle4App::OnAddEmptyPages() {
-    CScoreEditor* editor = nullptr;
-    CPart* part = nullptr;
-    CCorvanelle4Doc* document = nullptr;
-    if (!FindScoreTarget(editor, part, document))
-        return;
-    TAddEmptyPagesValues values;
-    if (const CScorePage* page = editor->GetCurrentPage())
-        values.linesPerPage = page->GetLineCount();
-    if (const CSystemLayout* line = editor->GetCurrentLine())
-        values.barsPerLine = line->GetSystemCount();
-    CAddEmptyPagesDlg dialog(values, m_mainFrame.get());
-    if (RunScoreDialog(dialog) != 1)
-        return;
-    values.HoldToRanges();
-    COperationRecorder* recorder = document->GetOperationRecorder();
-    recorder->Begin(kUndoAddEmptyPages);
-    part->AddEmptyLines(recorder, values.linesPerPage, values.barsPerLine);
-    recorder->End();
-    AfterScoreDialogEdit(*editor, part);
+    if (CScoreEditor* editor = ActiveScoreEditor(); editor != nullptr && editor->AddEmptyPages())
+        UpdateActiveViews();
 }
 
 void CCorvanelle4App::OnUnifySignatures() {
-    CScoreEditor* editor = nullptr;
-    CPart* part = nullptr;
-    CCorvanelle4Doc* document = nullptr;
-    if (FindScoreTarget(editor, part, document))
-        UnifySignaturesOf(*editor, *part, *document);
-}
-
-void CCorvanelle4App::UnifySignaturesOf(CScoreEditor& target, CPart& targetPart, CCorvanelle4Doc& targetDocument) {
-    CScoreEditor* editor = &target;
-    CPart* part = &targetPart;
-    CCorvanelle4Doc* document = &targetDocument;
-    CUnifyScoreValues values;
-    values.doNotLaunchAfterRecognition = GetPrefBool(kPrefLaunchUnifyScore) ? 0 : 1;
-    const CSystemLayout* line = editor->GetCurrentLine();
-    const CSystem* activeSystem = line != nullptr ? line->GetFirstSystem() : nullptr;
-    CUnifyScoreDlg dialog(values, m_mainFrame.get());
-    if (RunScoreDialog(dialog) == 1) {
-        COperationRecorder* recorder = document->GetOperationRecorder();
-        document->SetBusy(true);
-        recorder->Begin(kUndoUnifyScore);
-        part->RemoveRedundantKeySignatures(recorder);
-        if (values.keySignatures != 0) {
-            if (values.keyBasis == 1)
-                part->UnifyKeySignaturesByStaff(recorder);
-            else
-                part->UnifyKeySignaturesBySystem(recorder);
-        }
-        part->RemoveUselessClefs(recorder);
-        if (values.timeSignatures != 0)
-            part->UnifyTimeSignatures(recorder);
-        if (values.clefSigns != 0)
-            part->UnifyClefs(recorder);
-        if (values.spacing != 0) {
-            const CSystem* model = values.spacingBasis == 1 && part->GetSystemManager() != nullptr
-                                       ? part->GetSystemManager()->GetFirstSystem()
-                                       : activeSystem;
-            if (model != nullptr)
-                part->CopySystemLayoutToAll(recorder, model);
-        }
-        recorder->End();
-        document->SetBusy(false);
-        AfterScoreDialogEdit(*editor, part);
-    }
-    SetPrefBool(kPrefLaunchUnifyScore, values.doNotLaunchAfterRecognition == 0);
+    if (CScoreEditor* editor = ActiveScoreEditor(); editor != nullptr && editor->UnifySignatures())
+        UpdateActiveViews();
 }
 
 void CCorvanelle4App::OnFormatScore() {
-    CScoreEditor* editor = nullptr;
-    CPart* part = nullptr;
-    CCorvanelle4Doc* document = nullptr;
-    if (!FindScoreTarget(editor, part, document))
-        return;
-    CScore& score = editor->GetScore();
-    const bool centimetres = GetPrefInt(kPrefDisplayUnits) == 1;
-    CFormatScoreValues values;
-    values.unit = centimetres ? "cm" : "inches";
-    const CSystemLayout* line = editor->GetCurrentLine();
-    const CSystem* lineStart = line != nullptr ? line->GetFirstSystem() : nullptr;
-    if (line != nullptr)
-        values.barsPerLine = line->GetSystemCount();
-    if (const CSystem* first = part->GetSystemManager() ? part->GetSystemManager()->GetFirstSystem() : nullptr)
-        values.firstIndent = PageUnitsToLength(first->GetLeftInset(), centimetres);
-    if (lineStart != nullptr)
-        values.betweenLines = PageUnitsToLength(lineStart->GetSpacingParam(0), centimetres);
-    if (const CStaffLayout* entry = editor->GetCurrentStaff()) {
-        values.overStaff = PageUnitsToLength(entry->GetSpaceAbove(), centimetres);
-        values.belowStaff = PageUnitsToLength(entry->GetSpaceBelow(), centimetres);
-    }
-    std::int32_t widest = 0;
-    std::int32_t tallest = 0;
-    for (int index = 0; index < score.GetPageCount(); ++index)
-        if (const CScorePage* page = score.GetPageAt(index)) {
-            widest = std::max(widest, page->GetWidth());
-            tallest = std::max(tallest, page->GetHeight());
-        }
-    values.optimalScale = ProposedScale(widest, tallest);
-    CFormatScoreDlg dialog(values, m_mainFrame.get());
-    if (RunScoreDialog(dialog) != 1)
-        return;
-    values.HoldToRanges();
-    COperationRecorder* recorder = document->GetOperationRecorder();
-    document->SetBusy(true);
-    recorder->Begin(kUndoFormatScore);
-    if (values.setupIndents != 0)
-        part->SetFirstLineIndent(recorder, LengthToPageUnits(values.firstIndent, centimetres));
-    if (values.setMeasures != 0 && part->GetSystemManager() != nullptr)
-        part->SetMeasuresPerLine(recorder, 0, part->GetSystemManager()->GetSystemCount() - 1, values.barsPerLine);
-    if (values.setupSpacing != 0)
-        part->SetStaffGeometryAll(recorder, LengthToPageUnits(values.betweenLines, centimetres),
-                                  LengthToPageUnits(values.overStaff, centimetres),
-                                  LengthToPageUnits(values.belowStaff, centimetres));
-    if (values.scaleScore != 0 && values.scale != 100)
-        part->ScaleAll(recorder, std::max(values.scale, CFormatScoreValues::kMinScale));
-    if (values.applyPunctuation != 0)
-        part->RespaceAll(recorder);
-    // The score is laid out by hand from now on, no longer as it was scanned.
-    if (score.GetParam(0))
-        score.SetParamWithUndo(recorder, 0, false);
-    recorder->End();
-    document->SetBusy(false);
-    AfterScoreDialogEdit(*editor, part);
+    if (CScoreEditor* editor = ActiveScoreEditor(); editor != nullptr && editor->FormatScore())
+        UpdateActiveViews();
+}
+
+void CCorvanelle4App::UpdateActiveViews() {
+    if (CCorvanelle4Doc* document = ActiveDocument())
+        document->UpdateAllViews(nullptr, 0);
 }
 
 void CCorvanelle4App::OnAssociateImages() {

@@ -6,6 +6,7 @@
 #include "app/main/ScoreViewCommands.h"
 #include "app/main/ScoreViewOptions.h"
 #include "app/main/SetupDialogCommands.h"
+#include "app/shell/CStatusPaneStates.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/PaletteTable.h"
 #include "app/shell/ZoomArithmetic.h"
@@ -49,6 +50,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
         {"&Save\tCtrl+S", kCmdFileSave},
         {"Save &As...", kCmdFileSaveAs},
         {"Save as MusicXML and open in the notation program", kCmdOpenInNotationProgram},
+        {"Page Set&up...", kCmdPageSetup},
         {"&Print...\tCtrl+P", CCorvanelle4View::kCmdPrint},
         {"Print Pre&view", CCorvanelle4View::kCmdPrintPreview},
         {"Return to Main View", CCorvanelle4View::kCmdReturnToMainView},
@@ -108,6 +110,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     };
     for (const auto& [text, id] : playbackItems)
         m_router.Bind(playback->addAction(QString::fromUtf8(text)), id);
+    AddGraphicalControllerItems(*playback);
     connect(playback, &QMenu::aboutToShow, this, [this] { m_router.UpdateActions(); });
     AddMidiEditorMenu(m_router, *menuBar());
     AddHelpMenu();
@@ -126,7 +129,11 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
                                       {"Black Voices", kCmdBlackVoices},
                                       {"Color by Voice", kCmdColorByVoice},
                                       {"Color by Part", kCmdColorByPart},
-                                      {"Voice Visibility", kCmdVoiceVisibility}});
+                                      {"Voice Visibility", kCmdVoiceVisibility},
+                                      {"Invisible", CCorvanelle4View::kCmdControllerInvisible},
+                                      {"Background", CCorvanelle4View::kCmdControllerBackground},
+                                      {"Filled View", CCorvanelle4View::kCmdControllerFilledView},
+                                      {"Line View", CCorvanelle4View::kCmdControllerLineView}});
     ShowVoiceOnButton(*scoreBox, 1);
     QToolBar* consoleBar = MakeToolBox(kMiniConsole, "Mini Console", {});
     TToolBoxServices consoleServices;
@@ -269,6 +276,22 @@ bool CMainFrame::ShowUndoRedoList(int command) {
 
 void CMainFrame::ShowPreviewBars(bool preview) {
     m_layouts.Apply(preview ? CBarLayoutSlots::kPrintPreview : 1, false);
+}
+
+void CMainFrame::AddGraphicalControllerItems(QMenu& playback) {
+    QMenu* controller = playback.addMenu(QStringLiteral("&Graphical Controller"));
+    m_router.Bind(controller->addAction(QStringLiteral("&Velocity\tShift+V")),
+                  CCorvanelle4View::kCmdVelocityController);
+    m_router.Bind(controller->addAction(QStringLiteral("&Tempo\tShift+T")), CCorvanelle4View::kCmdTempoController);
+    controller->addSeparator();
+    m_router.Bind(controller->addAction(QStringLiteral("&Reset Velocity")), CCorvanelle4View::kCmdResetVelocity);
+    m_router.Bind(controller->addAction(QStringLiteral("Reset T&empo")), CCorvanelle4View::kCmdResetTempo);
+    const auto addPercents = [this](QMenu& menu, int first) {
+        for (int k = 0; k < 4; ++k)
+            m_router.Bind(menu.addAction(QStringLiteral("%1%").arg(20 * (k + 1))), first + k);
+    };
+    addPercents(*controller->addMenu(QStringLiteral("&Normalize Velocity")), CCorvanelle4View::kCmdNormalizeVelocity20);
+    addPercents(*controller->addMenu(QStringLiteral("Normalize Te&mpo")), CCorvanelle4View::kCmdNormalizeTempo20);
 }
 
 void CMainFrame::AddHelpMenu() {

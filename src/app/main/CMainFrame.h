@@ -87,6 +87,8 @@ private:
     // View > Zoom, Split screen, View Panes, the tool boxes and Palettes.
     void AddViewMenu();
     void AddHelpMenu();
+    // Playback > Graphical Controller: the controller under the staves, and its reset and normalise commands.
+    void AddGraphicalControllerItems(QMenu& playback);
     // Undo and Redo with the arrows of their drop-down lists.
     void AddUndoButtons(QToolBar& box);
     QToolBar* MakeToolBox(int id, const char* title, std::initializer_list<std::pair<const char*, int>> buttons);

@@ -34,7 +34,7 @@ void CTempoCtrl::paintEvent(QPaintEvent*) {
     CQtDeviceContext dc(&painter);
     CMusicFontCache fonts;
     fonts.SetDevice(&dc, 12, 12, 100);
-    fonts.DrawMetronomeGlyphs(area.left() + 10, area.bottom() - 20, m_beatUnit, m_dots, m_beatsPerMinute);
+    fonts.DrawMetronomeMark(area.left() + 10, area.bottom() - 20, m_beatUnit, m_dots, m_beatsPerMinute);
 }
 
 CTempoDlg::CTempoDlg(CTempoValues& values, QWidget* parent)
@@ -96,7 +96,24 @@ CTempoDlg::CTempoDlg(CTempoValues& values, QWidget* parent)
 void CTempoDlg::OnInitDialog() {
     m_values.Open();
     m_initialised = true;
-    ShowValues();
+    if (SyncBaseNote(false))
+        ShowValues();
+}
+
+bool CTempoDlg::SyncBaseNote(bool store) {
+    if (!m_initialised)
+        return false;
+    if (store) {
+        const int data = m_baseNote->currentData().toInt();
+        m_values.dots = data / 256;
+        m_values.beatUnit = data & 0xF;
+        return true;
+    }
+    const int row = m_baseNote->findData(m_values.dots * 256 + m_values.beatUnit);
+    m_showing = true;
+    m_baseNote->setCurrentIndex(row >= 0 ? row : 1);
+    m_showing = false;
+    return true;
 }
 
 void CTempoDlg::ShowValues() {
@@ -119,8 +136,8 @@ void CTempoDlg::DoDataExchange(CDataExchange&) {
     // The controls move the values as they change; OK takes them (accept).
 }
 
-void CTempoDlg::accept() {
-    if (!m_initialised)
+void CTempoDlg::OnOK() {
+    if (!SyncBaseNote(true))
         return;
     m_values.Ok();
     QDialog::accept();

@@ -35,7 +35,14 @@ class CTempoDlg : public CScoreDialog {
 public:
     explicit CTempoDlg(CTempoValues& values, QWidget* parent = nullptr);
     void OnInitDialog() override;
-    void accept() override;
+    // OK: the base note's unit and dots, and the typed value held to 30..200; the dialog stays open when it was
+    // never set up.
+    void OnOK();
+    void accept() override { OnOK(); }
+    // Between the base-note list and the values: with `store` the selected row's unit and dots become the values',
+    // otherwise the row of the values' unit and dots is selected ("quarter" when none matches, the values staying).
+    // False before the dialog is set up.
+    bool SyncBaseNote(bool store);
     QComboBox* BaseNoteBox() const { return m_baseNote; }
     QLineEdit* TempoEdit() const { return m_edit; }
     QSlider* Slider() const { return m_slider; }

@@ -41,4 +41,33 @@ void CScoreEditorDialogs::ShowMessage(int stringId) {
     m_boxes.ShowId(stringId, EMessageIcon::Information, EMessageButtons::Ok);
 }
 
+CScoreCommandDialogs::CScoreCommandDialogs(TServices services, IPropertiesOwner& preferences)
+    : m_services(std::move(services)), m_preferences(preferences) {}
+
+template <typename TDialog, typename TValues>
+bool CScoreCommandDialogs::Run(TValues& values) {
+    TDialog dialog(values, m_services.parent ? m_services.parent() : nullptr);
+    return m_services.run && m_services.run(dialog) == 1;
+}
+
+bool CScoreCommandDialogs::GoTo(CGotoValues& values) {
+    return Run<CGotoDlg>(values);
+}
+
+bool CScoreCommandDialogs::ScoreHeader(CFirstPageValues& values) {
+    return Run<CFirstPageDlg>(values);
+}
+
+bool CScoreCommandDialogs::AddEmptyPages(TAddEmptyPagesValues& values) {
+    return Run<CAddEmptyPagesDlg>(values);
+}
+
+bool CScoreCommandDialogs::UnifyScore(CUnifyScoreValues& values) {
+    return Run<CUnifyScoreDlg>(values);
+}
+
+bool CScoreCommandDialogs::FormatScore(CFormatScoreValues& values) {
+    return Run<CFormatScoreDlg>(values);
+}
+
 }  // namespace corv

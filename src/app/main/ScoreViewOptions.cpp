@@ -130,8 +130,10 @@ void BindScoreViewOptions(CCommandMap& commands, std::function<CCorvanelle4Doc*(
             if (owner == nullptr)
                 return;
             owner->SetPrefInt(kPropPlayAsWritten, owner->GetPrefInt(kPropPlayAsWritten) == 1 ? 0 : 1);
-            if (CScore* score = active()->GetScore())
+            if (CScore* score = active()->GetScore()) {
                 score->RecalcEventTimes();
+                score->SyncLockToTimeSignature();
+            }
             refresh(false);
         },
         [properties](CCmdUI& state) {

@@ -14,7 +14,6 @@
 #include "doctables/CInstrumentList.h"
 #include "interchange/musicxml/CMusicXmlWriter.h"
 #include "midi/CMidi.h"
-#include "midi/CMidiScoreTwins.h"
 #include "midi/IMidiDocument.h"
 #include "model/CAutosaveFile.h"
 #include "model/CScore.h"
@@ -64,7 +63,7 @@ public:
     std::int32_t* GetIdCounter() override { return m_document.GetIdCounter(); }
     CInstrumentList* GetInstrumentList() override { return m_document.GetInstrumentList(); }
     COperationRecorder* GetOperationRecorder() override { return m_document.GetOperationRecorder(); }
-    void NotifyMidiViews(const TMidiViewHint& /*hint*/) override {}
+    void NotifyMidiViews(const CHint& /*hint*/) override {}
     bool HasRecordTrackView() const override { return m_document.GetRecordView() != nullptr; }
     IMidiPlayWindow* GetPlayWindow() override { return m_document.GetPlayWindow(); }
     std::uint32_t GetAppSettingDword(std::int32_t id) const override {
@@ -107,8 +106,8 @@ std::string CCorvanelle4Doc::GetTitle() const {
 }
 
 void CCorvanelle4Doc::SetScore(std::unique_ptr<CScore> score) {
-    if (m_midiTwins)
-        m_midiTwins->BuildFromScore(nullptr);
+    if (m_midi)
+        m_midi->BuildFromScore(nullptr);
     m_score = std::move(score);
     if (m_score)
         m_score->SetDocument(this);
@@ -122,7 +121,6 @@ void CCorvanelle4Doc::SetMidiModel(bool present, int smfFormat) {
 CMidi& CCorvanelle4Doc::CreateMidiModel() {
     if (!m_midiLink)
         m_midiLink = std::make_unique<CMidiDocumentLink>(*this);
-    m_midiTwins.reset();
     m_midi = std::make_unique<CMidi>();
     m_midi->SetDocument(m_midiLink.get());
     return *m_midi;
@@ -135,11 +133,14 @@ IMidiPathRoot* CCorvanelle4Doc::GetMidiPathRoot() {
 bool CCorvanelle4Doc::BuildMidiTwins() {
     if (!m_score)
         return false;
-    if (!m_midiTwins) {
+    // A model read from a MIDI file is replaced by one built from the score.
+    if (!m_midi || !m_midi->IsBuiltFromScore())
         CreateMidiModel();
-        m_midiTwins = std::make_unique<CMidiScoreTwins>(*m_midi);
-    }
-    m_midiTwins->BuildFromScore(m_score.get());
+    // A score met for the first time links itself and has the model build from it; the same pair builds again.
+    if (m_score->GetMidi() == m_midi.get())
+        m_midi->BuildFromScore(m_score.get());
+    else
+        m_score->AttachMidi(m_midi.get(), true);
     return true;
 }
 

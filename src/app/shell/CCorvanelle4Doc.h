@@ -31,7 +31,6 @@ class CMidiTrack;
 class CMultithreadProgressDlg;
 class CMidiDocumentLink;
 class COperationRecorder;
-class CMidiScoreTwins;
 class CProgressTask;
 class CRecogList;
 class CScore;
@@ -315,7 +314,6 @@ private:
     // still lives.
     std::unique_ptr<CMidiDocumentLink> m_midiLink;
     std::unique_ptr<CMidi> m_midi;
-    std::unique_ptr<CMidiScoreTwins> m_midiTwins;
 };
 
 }  // namespace corv

@@ -36,7 +36,7 @@ void DropTrailingEmptySystems(CMidiPart& part) {
             if (!measure)
                 continue;
             for (const CMidiTrackEvent* event : measure->GetEvents()) {
-                if (!(event->GetStatusByte() == kMidiMeta && event->GetSubKind() == kMetaEndOfTrack))
+                if (!(event->GetStatusByte() == kMidiMeta && event->GetSubType() == kMetaEndOfTrack))
                     empty = false;
             }
         }

@@ -73,8 +73,10 @@ std::vector<TRecognisedNote> ListRecognisedNotes(const CScore& score) {
         const CSystemManager* manager = static_cast<CPart&>(score.GetPart(p)->GetPartObject()).GetSystemManager();
         if (!manager)
             continue;
+        // Beams are numbered per staff of their heads: a chord of one staff's bar whose heads stand on the staff
+        // above or below (a beam between the staves) numbers its beam among that staff's beams.
+        std::map<int, std::map<const CLongChunkData*, int>> beamsOfStaff;
         for (const CStaff* staff : manager->GetStaves()) {
-            std::map<const CLongChunkData*, int> beams;
             CLineCounter lines;
             for (const CSystem* system : manager->GetSystems()) {
                 for (const CMeasure* measure : system->GetMeasures()) {
@@ -100,10 +102,13 @@ std::vector<TRecognisedNote> ListRecognisedNotes(const CScore& score) {
                             note.voice = slot;
                             note.code = chord->GetDurationCode();
                             note.dots = chord->GetDots();
-                            if (const CLongChunkData* beam = chord->GetBeam())
-                                note.beam = beams.emplace(beam, static_cast<int>(beams.size())).first->second;
+                            const CLongChunkData* beam = chord->GetBeam();
                             for (const CNoteChunk* head : chord->GetNotes()) {
                                 note.staff = StaffOfHead(staff->GetIndex(), head->GetPitch());
+                                if (beam) {
+                                    auto& beams = beamsOfStaff[note.staff];
+                                    note.beam = beams.emplace(beam, static_cast<int>(beams.size())).first->second;
+                                }
                                 note.position = pitchword::StepOf(head->GetPitch()) - pitchword::kBottomLine;
                                 notes.push_back(note);
                             }

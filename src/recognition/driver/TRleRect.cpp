@@ -3,6 +3,7 @@
 #include "recognition/driver/TRleRect.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace corv {
 
@@ -91,6 +92,14 @@ int InflateRectInPage(TRleRect& rect, int dx, int dy, int width, int height) {
 
 void TRleRectToRect(TRect32& result, const TRleRect& rect) {
     result = {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+TRleRect RectToRleRect(const TRect32& rect) {
+    const auto to16 = [](std::int32_t value) {
+        return static_cast<std::int16_t>(std::clamp<std::int32_t>(value, std::numeric_limits<std::int16_t>::min(),
+                                                                  std::numeric_limits<std::int16_t>::max()));
+    };
+    return {to16(rect.left), to16(rect.top), to16(rect.right), to16(rect.bottom)};
 }
 
 bool IsRectEmpty32(const TRect32& rect) {

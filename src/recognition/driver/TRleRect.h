@@ -34,6 +34,9 @@ int UnionRect16(TRleRect& destination, const TRleRect& a, const TRleRect& b);
 
 // The same four values as a 32-bit rectangle.
 void TRleRectToRect(TRect32& result, const TRleRect& rect);
+// The same four values as a 16-bit rectangle; a value beyond the 16-bit range is held at its nearest end (a page
+// is at most 32767 pixels each way), never wrapped round to the other side of the page.
+TRleRect RectToRleRect(const TRect32& rect);
 
 // 1 when left >= right or top >= bottom.
 bool IsRectEmpty32(const TRect32& rect);

@@ -46,7 +46,8 @@ struct TWaves {
 // The hysteresis floor of the wave walk, in pixels: an edge must swing further than this to wave.
 constexpr int kLeastWave = 2;
 
-bool Waves(const std::vector<int>& edge, int from, int to, TWaves& waves) {
+// False unless both counts reach `least`.
+bool Waves(const std::vector<int>& edge, int from, int to, int least, TWaves& waves) {
     int low = std::numeric_limits<int>::max();
     int high = std::numeric_limits<int>::min();
     for (int i = from; i < to; ++i) {
@@ -91,7 +92,7 @@ bool Waves(const std::vector<int>& edge, int from, int to, TWaves& waves) {
             extreme = i;
         }
     }
-    if (waves.peaks <= 1 || waves.valleys <= 1)
+    if (waves.peaks < least || waves.valleys < least)
         return false;
     waves.peakPeriod = static_cast<double>(peakSum) / waves.peaks;
     waves.valleyPeriod = static_cast<double>(valleySum) / waves.valleys;
@@ -102,9 +103,11 @@ bool WithinTwice(double a, double b) {
     return a <= 2 * b && b <= 2 * a;
 }
 
-}  // namespace
+// An arpeggio piece traced over fewer rows than this many period limits is a short piece.
+constexpr int kShortPiecePeriods = 3;
 
-bool IsWavyVerticalLine(const CRleImage& image, TWavyRegion& region, int sizeLimit, int periodLimit) {
+// The test of a region; with `shortPieces` a piece shorter than three periods is walked as IsArpeggioPiece says.
+bool TestWavyLine(const CRleImage& image, TWavyRegion& region, int sizeLimit, int periodLimit, bool shortPieces) {
     const int w = region.right - region.left;
     const int n = region.bottom - region.top;
     if (w <= 0 || n < 2 * w || w > sizeLimit)
@@ -174,8 +177,14 @@ bool IsWavyVerticalLine(const CRleImage& image, TWavyRegion& region, int sizeLim
             (*edge)[i] = (*edge)[previous];
     }
 
-    const int from = t / 10;
-    const int to = t + 1 - t / 10;
+    // The waves are read on the middle of the traced rows, a tenth trimmed at each end, and each edge must show
+    // two waves after its first maximum and minimum. An arpeggio piece traced over fewer than three periods (one
+    // before a chord of a few notes is two waves long) cannot show that, and trimming its ends takes one of its
+    // few turns: it is read whole, and one wave after the first on each edge is enough.
+    const bool shortPiece = shortPieces && t < kShortPiecePeriods * periodLimit;
+    const int from = shortPiece ? 0 : t / 10;
+    const int to = shortPiece ? t + 1 : t + 1 - t / 10;
+    const int leastWaves = shortPiece ? 1 : 2;
     auto range = [&](const std::vector<int>& edge) {
         const auto [lo, hi] = std::minmax_element(edge.begin() + from, edge.begin() + to);
         return *hi - *lo;
@@ -186,7 +195,7 @@ bool IsWavyVerticalLine(const CRleImage& image, TWavyRegion& region, int sizeLim
         return false;
     TWaves leftWaves;
     TWaves rightWaves;
-    if (!Waves(leftEdge, from, to, leftWaves) || !Waves(rightEdge, from, to, rightWaves))
+    if (!Waves(leftEdge, from, to, leastWaves, leftWaves) || !Waves(rightEdge, from, to, leastWaves, rightWaves))
         return false;
     if (!WithinTwice(leftWaves.peakPeriod, rightWaves.valleyPeriod) ||
         !WithinTwice(leftWaves.valleyPeriod, rightWaves.peakPeriod))
@@ -204,6 +213,16 @@ bool IsWavyVerticalLine(const CRleImage& image, TWavyRegion& region, int sizeLim
             return false;
     region = {a, top, b, bottom};
     return true;
+}
+
+}  // namespace
+
+bool IsWavyVerticalLine(const CRleImage& image, TWavyRegion& region, int sizeLimit, int periodLimit) {
+    return TestWavyLine(image, region, sizeLimit, periodLimit, false);
+}
+
+bool IsArpeggioPiece(const CRleImage& image, TWavyRegion& region, int sizeLimit, int periodLimit) {
+    return TestWavyLine(image, region, sizeLimit, periodLimit, true);
 }
 
 bool IsWavyBarCandidate(const CRleImage& image, const TRleRect& rect) {

@@ -44,7 +44,32 @@ void AddProfilePeaks(const std::vector<int>& counts, int from, int to, int minHe
     }
 }
 
+// The verified dynamics: references, tolerance and least box in staff spaces per kind.
+const TDynamicValues kVerifiedDynamics[] = {
+    {CDynamicPP::kKindCode, {290, 163, 21, 8, 0, 1}, std::nullopt, 60, 2.4, 1.4},
+    {CDynamicP::kKindCode, {265, 136, 66, 21, 0, 7}, std::nullopt, 60, 1, 1.4},
+    {CDynamicMP::kKindCode, {287, 178, 59, 12, 0, 1}, std::nullopt, 50, 2.6, 1.5},
+    {CDynamicFP::kKindCode, {257, 85, 64, 27, 1, 7}, std::nullopt, 55, 2, 2},
+    {CDynamicMF::kKindCode, {253, 137, 88, 28, 1, 6}, std::nullopt, 62, 2, 2},
+    {CDynamicF::kKindCode, {297, 259, 23, 24, 0, 12}, std::nullopt, 50, 1, 2},
+    {CDynamicFF::kKindCode, {265, 156, 11, 12, 0, 4}, CDynamicFF::kSecondReferences, 25, 2, 2.1},
+    {CDynamicSF::kKindCode, {262, 170, 59, 17, 0, 6}, std::nullopt, 60, 2, 2},
+    {CDynamicSFZ::kKindCode, {285, 158, 34, 11, 0, 2}, std::nullopt, 20, 2.8, 2.8},
+};
+
 }  // namespace
+
+const TDynamicValues& CDynamicSymbol::ValuesOf(int kindCode) {
+    static const TDynamicValues kNone{};
+    for (const TDynamicValues& row : kVerifiedDynamics)
+        if (row.code == kindCode)
+            return row;
+    return kNone;
+}
+
+CDynamicSymbol::CDynamicSymbol(CPageLocalizer& localizer, int kindCode)
+    : CSymbol(localizer, kindCode, ValuesOf(kindCode).references, ValuesOf(kindCode).tolerance),
+      m_values(&ValuesOf(kindCode)) {}
 
 int CDynamicSymbol::DynamicKindFor(int kindCode) {
     for (const TDynamicKind& k : kDynamicKinds)
@@ -59,12 +84,17 @@ void CDynamicSymbol::MakeScoreObjects(ISymbolHandOver& builder, int cursor) {
 }
 
 std::optional<CSymbol::TCandidate> CDynamicSymbol::SizedCandidate(const TRect32& box, int stave,
-                                                                  const TSymbolFeatures& features, double minWidth,
-                                                                  double minHeight, double& distance) const {
+                                                                  const TSymbolFeatures& features,
+                                                                  double& distance) const {
+    if (!m_values)
+        return std::nullopt;
     std::optional<TCandidate> candidate = Candidate(box, stave);
-    if (!candidate || candidate->w < minWidth * candidate->sp || candidate->h < minHeight * candidate->sp)
+    if (!candidate || candidate->w < m_values->minWidth * candidate->sp ||
+        candidate->h < m_values->minHeight * candidate->sp)
         return std::nullopt;
     distance = Distance(features);
+    if (m_values->secondReferences)
+        distance = std::min(distance, CSymbol::Distance(features, *m_values->secondReferences));
     if (distance > Tolerance())
         return std::nullopt;
     return candidate;
@@ -285,11 +315,11 @@ bool CDynamicSymbol::LeftLetterIsP(const TRect32& box, int stave) const {
                      stave);
 }
 
-CDynamicPP::CDynamicPP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode, {290, 163, 21, 8, 0, 1}, 60) {}
+CDynamicPP::CDynamicPP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicPP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
     double d = 0;
-    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, 2.4, 1.4, d);
+    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, d);
     if (!candidate)
         return -1;
     if (!RightHalfIsP(box, stave) || !LeftLetterIsP(box, stave))
@@ -297,32 +327,31 @@ int CDynamicPP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatur
     return static_cast<int>(d);
 }
 
-CDynamicP::CDynamicP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode, {265, 136, 66, 21, 0, 7}, 60) {}
+CDynamicP::CDynamicP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
     double d = 0;
-    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, 1, 1.4, d);
+    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, d);
     if (!candidate || candidate->w >= 2.8 * candidate->sp || features.invariants[5] == 0 || !IsLetterP(box, stave))
         return -1;
     return static_cast<int>(d);
 }
 
-CDynamicMP::CDynamicMP(CPageLocalizer& localizer)
-    : CDynamicSymbol(localizer, kKindCode, {287, 178, 59, 12, 0, 1}, 50) {}
+CDynamicMP::CDynamicMP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicMP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
     double d = 0;
-    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, 2.6, 1.5, d);
+    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, d);
     if (!candidate || candidate->w > 3.8 * candidate->sp || !HasLetterM(box, stave) || !RightHalfIsP(box, stave))
         return -1;
     return static_cast<int>(d);
 }
 
-CDynamicFP::CDynamicFP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode, {257, 85, 64, 27, 1, 7}, 55) {}
+CDynamicFP::CDynamicFP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicFP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
     double d = 0;
-    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, 2, 2, d);
+    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, d);
     if (!candidate)
         return -1;
     const CRleImage& image = candidate->image;
@@ -355,12 +384,11 @@ int CDynamicFP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatur
     return static_cast<int>(d);
 }
 
-CDynamicMF::CDynamicMF(CPageLocalizer& localizer)
-    : CDynamicSymbol(localizer, kKindCode, {253, 137, 88, 28, 1, 6}, 62) {}
+CDynamicMF::CDynamicMF(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicMF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
     double d = 0;
-    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, 2, 2, d);
+    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, d);
     if (!candidate)
         return -1;
     if (!HasLetterM(box, stave) || !HasLetterF(box, stave))
@@ -368,11 +396,11 @@ int CDynamicMF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatur
     return static_cast<int>(d);
 }
 
-CDynamicF::CDynamicF(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode, {297, 259, 23, 24, 0, 12}, 50) {}
+CDynamicF::CDynamicF(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
     double d = 0;
-    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, 1, 2, d);
+    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, d);
     if (!candidate)
         return -1;
     const auto& [image, sp, w, h] = *candidate;
@@ -390,35 +418,29 @@ int CDynamicF::TestCandidate(const TRect32& box, int stave, const TSymbolFeature
     return static_cast<int>(d);
 }
 
-CDynamicFF::CDynamicFF(CPageLocalizer& localizer)
-    : CDynamicSymbol(localizer, kKindCode, {265, 156, 11, 12, 0, 4}, 25) {}
+CDynamicFF::CDynamicFF(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicFF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    const std::optional<TCandidate> candidate = Candidate(box, stave);
+    double d = 0;
+    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, d);
     if (!candidate)
         return -1;
     const auto& [image, sp, w, h] = *candidate;
-    if (w < 2 * sp || h < 2.1 * sp || w > 1.5 * h)
-        return -1;
-    if (RowProfileOf(image, box).min == 0)
+    if (w > 1.5 * h || RowProfileOf(image, box).min == 0)
         return -1;
     const TBoxProfile columns = ColumnProfileOf(image, box);
     if (columns.min == 0 || columns.max >= h - 2)
         return -1;
     if (static_cast<double>(features.black) / (static_cast<double>(w) * h) < 0.2)
         return -1;
-    const double d = std::min(Distance(features), Distance(features, kSecondReferences));
-    if (d > Tolerance())
-        return -1;
     return static_cast<int>(d);
 }
 
-CDynamicSF::CDynamicSF(CPageLocalizer& localizer)
-    : CDynamicSymbol(localizer, kKindCode, {262, 170, 59, 17, 0, 6}, 60) {}
+CDynamicSF::CDynamicSF(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicSF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
     double d = 0;
-    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, 2, 2, d);
+    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, d);
     if (!candidate)
         return -1;
     const CRleImage& image = candidate->image;
@@ -521,12 +543,11 @@ int CDynamicSF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatur
     return static_cast<int>(d);
 }
 
-CDynamicSFZ::CDynamicSFZ(CPageLocalizer& localizer)
-    : CDynamicSymbol(localizer, kKindCode, {285, 158, 34, 11, 0, 2}, 20) {}
+CDynamicSFZ::CDynamicSFZ(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicSFZ::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
     double d = 0;
-    return SizedCandidate(box, stave, features, 2.8, 2.8, d) ? static_cast<int>(d) : -1;
+    return SizedCandidate(box, stave, features, d) ? static_cast<int>(d) : -1;
 }
 
 }  // namespace corv

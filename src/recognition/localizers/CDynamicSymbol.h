@@ -6,11 +6,31 @@
 
 #include "recognition/localizers/CSymbol.h"
 
+#include <optional>
+
 namespace corv {
+
+// What sets one dynamic's verifier apart from the others: its kind code, its references (and a second set for a
+// mark engraved in two forms) and tolerance, and the least width and height of its box in staff spaces. One row
+// per verified kind, in one table (CDynamicSymbol.cpp); what each kind tests beyond these is its own class.
+struct TDynamicValues {
+    int code = 0;
+    CSymbol::TReferences references{};
+    std::optional<CSymbol::TReferences> secondReferences;
+    int tolerance = -1;
+    double minWidth = 0;
+    double minHeight = 0;
+};
 
 class CDynamicSymbol : public CSymbol {
 public:
-    using CSymbol::CSymbol;
+    // A verifier that never accepts.
+    explicit CDynamicSymbol(CPageLocalizer& localizer) : CSymbol(localizer) {}
+    // The verifier of kind `kindCode`, with that kind's row of the table.
+    CDynamicSymbol(CPageLocalizer& localizer, int kindCode);
+    // The table's row of `kindCode`; a row that accepts nothing (tolerance -1) for a kind without one.
+    static const TDynamicValues& ValuesOf(int kindCode);
+
     // A dynamic at every box taken, of the dynamic kind of this verifier's kind code: stave by stave, right to
     // left within a stave, the cursor put on each stave once.
     void MakeScoreObjects(ISymbolHandOver& builder, int cursor) override;
@@ -31,10 +51,13 @@ public:
     bool LeftLetterIsP(const TRect32& box, int stave) const;
 
 protected:
-    // The candidate when its box is at least `minWidth` by `minHeight` staff spaces and its features lie within
-    // the tolerance, with their distance in `distance`; none otherwise.
+    // The candidate when its box is at least the kind's least width by its least height and its features lie
+    // within the tolerance of either reference set, with the nearer distance in `distance`; none otherwise.
     std::optional<TCandidate> SizedCandidate(const TRect32& box, int stave, const TSymbolFeatures& features,
-                                             double minWidth, double minHeight, double& distance) const;
+                                             double& distance) const;
+
+private:
+    const TDynamicValues* m_values = nullptr;
 };
 
 class CDynamicPPPP : public CDynamicSymbol {
@@ -105,7 +128,7 @@ public:
     int TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const override;
 };
 
-// ff: one body without empty rows or columns, measured against two reference sets.
+// ff: one body without empty rows or columns, measured against two reference sets (the second its table row's).
 class CDynamicFF : public CDynamicSymbol {
 public:
     static constexpr int kKindCode = 16514;

@@ -35,7 +35,7 @@ int ProfileOf(const CRleImage& image, const TRect32& rect, bool rows, std::vecto
         counts.assign(static_cast<std::size_t>(n), 0);
         return 0;
     }
-    const TRleRect r = ToRleRect(rect);
+    const TRleRect r = RectToRleRect(rect);
     if (rows)
         image.RowProfile(r, min, max, mean, counts);
     else
@@ -400,7 +400,7 @@ bool CGlyphDispatcher::TryArpeggioPiece(TRect32& box, int stave) {
     // The test traces the line's two edges through a profile of one value per page column (left edges first,
     // then right edges): the traced height stays within half of it.
     TWavyRegion region{box.left, box.top, box.right + 1, box.bottom + 1};
-    if (!IsWavyVerticalLine(m_image, region, m_pageWidth, size / 4))
+    if (!IsArpeggioPiece(m_image, region, m_pageWidth, size / 4))
         return false;
     box = {region.left, region.top, region.right, region.bottom};
     m_localizer.Arpeggios().AddLine(box, stave);

@@ -71,11 +71,12 @@ void CLocMgr::AddCharData(int stave, const TRect32& rect, char value) {
     AddData(stave, rect, static_cast<unsigned char>(value));
 }
 
-void CLocMgr::AddDataIfFree(int stave, const TRect32& rect, int value) {
+bool CLocMgr::AddDataIfFree(int stave, const TRect32& rect, int value) {
     for (const auto& held : m_data)
         if (RectsMeet(held->rect, rect))
-            return;
+            return false;
     AddData(stave, rect, value);
+    return true;
 }
 
 TLocMgrData& CLocMgr::GetData(int i) {

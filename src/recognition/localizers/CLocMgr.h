@@ -56,8 +56,8 @@ public:
     void AddBox(int stave, const TRect32& box) { AddData(stave, box, 0); }
     // True when a record of stave `stave` holds `box` whole (edges may coincide).
     bool ContainsBox(const TRect32& box, int stave) const;
-    // Appends a plain record unless its rectangle meets the rectangle of a record already held.
-    void AddDataIfFree(int stave, const TRect32& rect, int value);
+    // Appends a plain record unless its rectangle meets the rectangle of a record already held; true when appended.
+    bool AddDataIfFree(int stave, const TRect32& rect, int value);
     // Record i; throws CLocExc_BadNum(i) outside 0 .. count - 1.
     TLocMgrData& GetData(int i);
     const TLocMgrData& GetData(int i) const;

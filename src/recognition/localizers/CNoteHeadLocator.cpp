@@ -21,6 +21,11 @@ constexpr int kHighestPosition = 145;
 // corpus's music font, cut by a stave line, measure 0.210 at 300 dpi: their ring is wider than the shape these
 // bounds were first drawn for (0.205), so the bound sits a little above them.
 constexpr double kOnLineElongation = 0.215;
+// The greatest spread of a head off a line. A whole note in a space of the corpus's music font, boxed with the
+// line above it as the head slots of a chord cut it, measures 0.420 to 0.428 at 300 dpi, so some chord heads
+// fail it; a higher bound (0.43 was tried) reads whole notes that are not engraved at the starts of staves in
+// systems of several staves, so the bound stays.
+constexpr double kOffLineSpread = 0.422;
 
 }  // namespace
 
@@ -690,7 +695,7 @@ int CNoteHeadLocator::VerifyHead(const TRect32& box, const CStaveParams& params)
         m_spread = moments.Spread();
         m_elongation = moments.Elongation();
         if (!on)
-            pass = m_spread > 0.31 && m_spread < 0.422 && m_elongation > 0.02 && m_elongation < 0.236;
+            pass = m_spread > 0.31 && m_spread < kOffLineSpread && m_elongation > 0.02 && m_elongation < 0.236;
         else
             pass = m_spread > 0.24 && m_spread < 0.37 &&
                    ((m_elongation > 0.06 && m_elongation < kOnLineElongation) ||

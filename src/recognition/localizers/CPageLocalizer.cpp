@@ -180,10 +180,15 @@ int CPageLocalizer::FindGraceNotes(const CRleImage& image) {
         for (int stave = 0; stave < staves; ++stave) {
             const CStemTable& table = *m_stemTables[static_cast<std::size_t>(stave)];
             for (int i = 0; i < table.Count(); ++i) {
+                // A grace note has a short stem of its own, which the page's stems no longer hold (its small head
+                // is no note head): the window before it may hold the grace note before it in a beamed group, so
+                // the search goes on leftwards from each grace note found, as from a stem standing where it is.
+                CLocStem stem = table.GetStem(i);
                 TRect32 rect;
                 int position = 0;
-                if (table.GetStem(i).FindGraceNote(table.Params(), image, m_stemSideReader, rect, position))
-                    m_graceNotes.AddDataIfFree(stave, rect, position);
+                while (stem.FindGraceNote(table.Params(), image, m_stemSideReader, rect, position) &&
+                       m_graceNotes.AddDataIfFree(stave, rect, position))
+                    stem.BoundsRect = rect;
             }
         }
     } catch (const CLocExc&) {

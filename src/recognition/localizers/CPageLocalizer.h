@@ -97,7 +97,8 @@ public:
     // are strokes of other signs, finishes every stem (its heads decided, its marks found), and joins the page's
     // beams from the beam lines at the stem ends; it returns the stems kept on the page. FindGraceNotes asks
     // every stem for a grace note before it (CLocStem::FindGraceNote, read by the stem-side reader) and adds each
-    // one not lying on one already held to the grace-note manager; a CLocExc ends the search for the page, the
+    // one not lying on one already held to the grace-note manager, then asks again before each grace note added
+    // (the earlier notes of a beamed group); a CLocExc ends the search for the page, the
     // grace notes found before it kept. It returns the grace notes added. In the other passes a CLocExc of one stem
     // leaves that stem as it is and the pass goes on with the next.
     void ShareStems();
@@ -209,10 +210,12 @@ public:
     // heads end less than half the stave's height left of it (CLocStem::TrimAgainstRest).
     // DropKeySignaturesOnChords: a key signature that a stem's chord reaches over is dropped when it was read off
     // the chord's accidentals (CLocStem::DropNotesInside, which also drops heads that are the sign's strokes).
-    // Both end at a CLocExc, keeping what they did. ArbitrateMarks drops a stem's mark that
-    // a guitar record, an eighth rest, a pedal mark or a dynamic explains and leaves a mark two stems of a stave
-    // claim with the one it lies nearer (ResolveNeighbourMarks: stem j against the stems left of it, `bit` the
-    // mark's flag and `c` its slot; on a tie the left stem loses it); ArbitrateCrossStaveMarks does the same
+    // Both end at a CLocExc, keeping what they did. ClearKeyAccidentals: the accidentals heads took from a key
+    // signature kept after that are the key's; every stem of the key's stave clears those that meet the key's box
+    // (CLocStem::ClearAccidentalsIn, which keeps one standing within a head width of its head). ArbitrateMarks drops a
+    // stem's mark that a guitar record, an eighth rest, a pedal mark or a dynamic explains and leaves a mark two stems
+    // of a stave claim with the one it lies nearer (ResolveNeighbourMarks: stem j against the stems left of it, `bit`
+    // the mark's flag and `c` its slot; on a tie the left stem loses it); ArbitrateCrossStaveMarks does the same
     // between a mark below the notes of a stave and a mark above the notes of the stave below
     // (TestCrossStaveMark: true when `stem` of the upper stave must give it up). IsCoveredByRest5: true when
     // `rect` touches an eighth rest, whose rectangle it becomes.
@@ -220,6 +223,7 @@ public:
     bool IsCoveredByRest5(TRect32& rect) const;
     void TrimStemsAtRests();
     void DropKeySignaturesOnChords();
+    void ClearKeyAccidentals();
     void ArbitrateMarks();
     void ResolveNeighbourMarks(CStemTable& table, int j, unsigned bit, int c);
     void ArbitrateCrossStaveMarks();

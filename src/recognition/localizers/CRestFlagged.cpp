@@ -211,6 +211,27 @@ CRestRecognizer::THead CRestRecognizer::FindHead(const TRect32& box, int bandTop
     return head;
 }
 
+bool CRestRecognizer::EighthPartsAgree(const TRect32& head, const TRect32& stem, int sp) {
+    // The stem starts at the head, is narrower and taller than it, and the head reaches to within 2 pixels of it.
+    return stem.top <= head.bottom + 0.5 * sp && WidthOf(stem) < WidthOf(head) && HeightOf(head) < HeightOf(stem) &&
+           head.right + 2 >= stem.left;
+}
+
+bool CRestRecognizer::SixteenthPartsAgree(const TRect32& upper, const TRect32& lower, const TRect32& stem, int sp) {
+    // Two heads of about one width, the upper one not left of the lower one; the stem starts at the lower head,
+    // narrower than it and at least as high.
+    const int upperWidth = WidthOf(upper);
+    const int lowerWidth = WidthOf(lower);
+    return std::abs(upperWidth - lowerWidth) < 0.5 * std::max(upperWidth, lowerWidth) && upper.left >= lower.left &&
+           std::abs(stem.top - lower.bottom) < 0.5 * sp && WidthOf(stem) < lowerWidth &&
+           HeightOf(stem) >= HeightOf(lower);
+}
+
+bool CRestRecognizer::ThirtySecondPartsAgree(const TRect32& bottomHead, const TRect32& stem, int sp) {
+    // The stem starts at the bottom head.
+    return std::abs(stem.top - bottomHead.bottom) <= 0.3 * sp;
+}
+
 bool CRestRecognizer::TestEighth(TRect32& box, int& score) {
     score = 0;
     const double sp = m_sp;
@@ -249,10 +270,7 @@ bool CRestRecognizer::TestEighth(TRect32& box, int& score) {
     const THead head = FindHead(box, box.top, box.top + static_cast<int>(0.7 * sp), true, m_limit / 2,
                                 box.right - static_cast<int>(0.45 * w), nullptr);
     const TStem stem = FollowStem(box);
-    if (!head.found || !stem.found)
-        return false;
-    if (stem.rect.top > head.rect.bottom + 0.5 * sp || WidthOf(stem.rect) >= WidthOf(head.rect) ||
-        HeightOf(head.rect) >= HeightOf(stem.rect))
+    if (!head.found || !stem.found || !EighthPartsAgree(head.rect, stem.rect, m_sp))
         return false;
     if (box.top >= m_lines.y[4] && box.bottom >= m_lines.y[0]) {
         // Wholly below the stave: a ledger line over the top is no flag.
@@ -261,8 +279,6 @@ bool CRestRecognizer::TestEighth(TRect32& box, int& score) {
             if (rows[i] > 0.9 * w)
                 return false;
     }
-    if (head.rect.right + 2 < stem.rect.left)
-        return false;
     const double features[] = {HeightRatio(box, 2),  WidthRatio(box), FullColumnsFeature(box),
                                FullRowsFeature(box), head.height,     head.width,
                                head.density,         stem.length,     stem.width};
@@ -285,20 +301,11 @@ CRestRecognizer::THead CRestRecognizer::HeadInBand(const TRect32& box, int n, bo
 
 bool CRestRecognizer::TestSixteenth(TRect32& box, int& score) {
     score = 0;
-    const double sp = m_sp;
     TStem stem;
     const auto [height, width, columns, rows] = TrimmedBoxFeatures(box, 3, stem);
     const THead upper = HeadInBand(box, 0, true, nullptr);
     const THead lower = HeadInBand(box, 1, false, &upper);
-    if (!stem.found || !upper.found || !lower.found)
-        return false;
-    const int upperWidth = WidthOf(upper.rect);
-    const int lowerWidth = WidthOf(lower.rect);
-    if (std::abs(upperWidth - lowerWidth) >= 0.5 * std::max(upperWidth, lowerWidth) ||
-        upper.rect.left < lower.rect.left)
-        return false;
-    if (std::abs(stem.rect.top - lower.rect.bottom) >= 0.5 * sp || WidthOf(stem.rect) >= lowerWidth ||
-        HeightOf(stem.rect) < HeightOf(lower.rect))
+    if (!stem.found || !upper.found || !lower.found || !SixteenthPartsAgree(upper.rect, lower.rect, stem.rect, m_sp))
         return false;
     const double features[] = {height,        width,        columns,     rows,          upper.height, upper.width,
                                upper.density, lower.height, lower.width, lower.density, stem.length,  stem.width};
@@ -309,15 +316,13 @@ bool CRestRecognizer::TestSixteenth(TRect32& box, int& score) {
 
 bool CRestRecognizer::TestThirtySecond(TRect32& box, int& score) {
     score = 0;
-    const double sp = m_sp;
     TStem stem;
     const auto [height, width, columns, rows] = TrimmedBoxFeatures(box, 4, stem);
     const THead top = HeadInBand(box, 0, true, nullptr);
     const THead middle = HeadInBand(box, 1, true, &top);
     const THead bottom = HeadInBand(box, 2, false, &middle);
-    if (!stem.found || !top.found || !middle.found || !bottom.found)
-        return false;
-    if (std::abs(stem.rect.top - bottom.rect.bottom) > 0.3 * sp)
+    if (!stem.found || !top.found || !middle.found || !bottom.found ||
+        !ThirtySecondPartsAgree(bottom.rect, stem.rect, m_sp))
         return false;
     const double features[] = {height,        width,        columns,        rows,         top.height,
                                top.width,     top.density,  middle.height,  middle.width, middle.density,

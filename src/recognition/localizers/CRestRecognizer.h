@@ -90,6 +90,12 @@ public:
     bool TestSixteenth(TRect32& box, int& score);
     bool TestThirtySecond(TRect32& box, int& score);
 
+    // How the stem and heads a flagged model found sit against each other (staff space `sp`); false rejects the
+    // box before it is scored.
+    static bool EighthPartsAgree(const TRect32& head, const TRect32& stem, int sp);
+    static bool SixteenthPartsAgree(const TRect32& upper, const TRect32& lower, const TRect32& stem, int sp);
+    static bool ThirtySecondPartsAgree(const TRect32& bottomHead, const TRect32& stem, int sp);
+
     // Shared features of a box.
     double HeightRatio(const TRect32& box, int k) const;
     double WidthRatio(const TRect32& box) const;

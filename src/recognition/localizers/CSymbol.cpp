@@ -59,11 +59,6 @@ int CSymbol::TopLineAt(int stave, int x) const {
     return lines.y[0];
 }
 
-TRleRect ToRleRect(const TRect32& box) {
-    return {static_cast<std::int16_t>(box.left), static_cast<std::int16_t>(box.top),
-            static_cast<std::int16_t>(box.right), static_cast<std::int16_t>(box.bottom)};
-}
-
 namespace {
 
 // The image leaves the counts as they were for a box that does not lie wholly in it: such a box reads one zero
@@ -85,7 +80,7 @@ TBoxProfile RowProfileOf(const CRleImage& image, const TRect32& box) {
     if (!InImage(image, box))
         return Zeros(box.bottom - box.top);
     TBoxProfile p;
-    image.RowProfile(ToRleRect(box), p.min, p.max, p.mean, p.counts);
+    image.RowProfile(RectToRleRect(box), p.min, p.max, p.mean, p.counts);
     return p;
 }
 
@@ -93,7 +88,7 @@ TBoxProfile ColumnProfileOf(const CRleImage& image, const TRect32& box) {
     if (!InImage(image, box))
         return Zeros(box.right - box.left);
     TBoxProfile p;
-    image.ColumnProfile(ToRleRect(box), p.min, p.max, p.mean, p.counts);
+    image.ColumnProfile(RectToRleRect(box), p.min, p.max, p.mean, p.counts);
     return p;
 }
 

@@ -83,6 +83,5 @@ struct TBoxProfile {
 // A box that does not lie wholly in the image reads one zero per row (column), min, max and mean 0.
 TBoxProfile RowProfileOf(const CRleImage& image, const TRect32& box);
 TBoxProfile ColumnProfileOf(const CRleImage& image, const TRect32& box);
-TRleRect ToRleRect(const TRect32& box);
 
 }  // namespace corv

@@ -76,6 +76,7 @@ void CPageLocalizer::RunFinalPasses(const CRleImage& image, const TSystemTable& 
     m_clefs.Sort();
     TrimStemsAtRests();
     DropKeySignaturesOnChords();
+    ClearKeyAccidentals();
     ArbitrateMarks();
     ArbitrateCrossStaveMarks();
 }
@@ -262,6 +263,21 @@ bool CPageLocalizer::TestCrossStaveMark(const TRect32& rect, unsigned bit, int c
             break;
     }
     return false;
+}
+
+void CPageLocalizer::ClearKeyAccidentals() {
+    for (int k = 0; k < m_keySigns.GetCount(); ++k) {
+        const TLocMgrData& key = m_keySigns.GetData(k);
+        CStemTable* table = StemTableAt(key.stave);
+        for (int i = 0; table && i < table->Count(); ++i) {
+            try {
+                int out = 0;
+                table->GetStem(i).ClearAccidentalsIn(key.rect, out);
+            } catch (const CLocExc&) {
+                // That stem keeps its accidentals.
+            }
+        }
+    }
 }
 
 }  // namespace corv

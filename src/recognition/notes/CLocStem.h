@@ -272,6 +272,10 @@ public:
     int SeparateFrom(CLocStem& other, const CRleImage& image, const CStaveParams& params);
     // Clears this stem's accidentals lying on the other's; 1 when one was cleared.
     int ClearOverlappingAccidentals(const CLocStem& other, const CStaveParams& params);
+    // Clears the accidentals that meet `rect`, a symbol read elsewhere (a key signature), and returns 1 when one
+    // was cleared. An accidental that meets it closer to its head than a head width belongs to the head: the
+    // search stops there with `out` 1 and the result 1, that accidental kept.
+    int ClearAccidentalsIn(const TRect32& rect, int& out);
     // CheckMarksAgainst a rectangle of ledger lines, under the name the stem-pair pass uses.
     int ClearMarksNearLedgers(const TRect32& rect, const CStaveParams& params);
     // A tenuto of this stem that meets `rect` (a neighbour's beams or ledger lines) widened by a tenth of the stave

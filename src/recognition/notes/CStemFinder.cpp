@@ -226,15 +226,55 @@ void CStemFinder::TrimLineEnds(int x, int& top, int& end) const {
     }
 }
 
+std::vector<int> CStemFinder::StemShifts(int left, int right, int top, int end) const {
+    // From the stroke's middle row outwards, the stem's run in each row: the run touching the one of the row
+    // before, thin and within two pixels of where the stem stands at the middle. Rows where no such run is
+    // (a gap, a head, a beam, a line) keep the shift of the last row that had one.
+    std::vector<int> shifts(static_cast<std::size_t>(std::max(0, end - top)), 0);
+    const int middle = (top + end) / 2;
+    int s = 0;
+    int e = 0;
+    int x = left;
+    while (x < right && m_image.GetRowRun(x, middle, s, e) != kRunBlack)
+        x = std::max(e, x + 1);
+    if (x >= right || e - s >= m_maxWidth)
+        return shifts;
+    const int start = s;
+    for (const int dir : {-1, 1}) {
+        int rs = start;
+        int re = e;
+        for (int y = middle; y >= top && y < end; y += dir) {
+            int ts = 0;
+            int te = 0;
+            bool touches = false;
+            for (int c = rs - 1; c <= re && !touches; ++c)
+                touches = m_image.GetRowRun(c, y, ts, te) == kRunBlack;
+            if (touches && te - ts < m_maxWidth && std::abs(ts - start) <= 2 && std::abs((te - ts) - (re - rs)) <= 1) {
+                rs = ts;
+                re = te;
+            }
+            shifts[static_cast<std::size_t>(y - top)] = rs - start;
+        }
+    }
+    return shifts;
+}
+
 void CStemFinder::TrimMarks(int left, int right, int& top, int& end) const {
     // A mark just beyond a stem end (a bow, a fermata's arc, an accent) is bridged into the stem by the trace
     // when the white between them is short. It shows as a piece at the end, at most one and a half spacings
     // long and much wider than a stem, with rows white across all the traced columns between it and the stem.
-    const auto whiteAcross = [&](int y) {
+    // A stem standing in steps moves sideways off the traced columns: a row is white only where it is white
+    // across them shifted to where the stem stands in that row too, so a step of the stem beside the traced
+    // columns is no gap between the stem and the head at its end.
+    const int first = top;
+    const std::vector<int> shifts = StemShifts(left, right, top, end);
+    const auto shift = [&](int y) { return shifts[static_cast<std::size_t>(y - first)]; };
+    const auto whiteFrom = [&](int x, int y) {
         int s = 0;
         int e = 0;
-        return m_image.GetRowRun(left, y, s, e) == kRunWhite && e >= right;
+        return m_image.GetRowRun(x, y, s, e) == kRunWhite && e >= x + (right - left);
     };
+    const auto whiteAcross = [&](int y) { return whiteFrom(left, y) && whiteFrom(left + shift(y), y); };
     const auto wide = [&](int from, int to) {
         for (int y = from; y < to; ++y) {
             for (int x = left; x < right; ++x) {

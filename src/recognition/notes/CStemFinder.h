@@ -70,6 +70,9 @@ private:
     // Cuts a mark that the traces of columns left .. right (exclusive) reached across a white gap off either
     // end of top .. end.
     void TrimMarks(int left, int right, int& top, int& end) const;
+    // Per row of top .. end (exclusive), how far the stem traced in columns left .. right stands sideways of
+    // where it stands at the middle row, following its steps.
+    std::vector<int> StemShifts(int left, int right, int top, int end) const;
     bool MeasureWidth(TRleRect& stroke);
     // Moves the measured edges of a stem standing in steps to the edges most of its rows share.
     void CentreOnRows(TRleRect& stroke) const;

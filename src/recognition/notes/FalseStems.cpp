@@ -4,6 +4,8 @@
 // - the upright of a time signature's digit, much thicker than a stem, whose counter reads as an open head;
 // - a stroke of an accidental beside the stem of the next note, whose window on the far side holds that stem and
 //   its head: a head never has another stem inside it;
+// - the stroke of a flat whose bowl holds another stroke (the left flat of a double flat): an open head never has
+//   a stroke running through it past both its edges;
 // - the small note of a tempo mark above the stave: it stands where a note of the stave would need a ledger line,
 //   with no line near it, and is drawn smaller than the stave's notes.
 // A stem is false when it stands among the clef's strokes, when its stroke is thicker than twice the stave's
@@ -92,6 +94,21 @@ bool LinesBeginAfter(const CRleImage& image, const CStaveParams& params, int x, 
     return limit - longestBreak < 0;
 }
 
+// A vertical stroke through the middle half of an open `head` that reaches past its top and its bottom by `reach`:
+// the "head" is the bowl of another sign with a stroke inside it (the left flat of a double flat, whose bowl holds
+// the right flat's stroke). An open head is white inside.
+bool StrokeThrough(const CRleImage& image, const TRect32& head, int reach) {
+    const int w = head.right - head.left;
+    const int middle = (head.top + head.bottom) / 2;
+    for (int x = std::max(0, head.left + w / 4); x <= std::min(image.Width() - 1, head.right - w / 4); ++x) {
+        int s = 0;
+        int e = 0;
+        if (image.GetColumnRun(middle, x, s, e) == kRunBlack && s <= head.top - reach && e >= head.bottom + reach)
+            return true;
+    }
+    return false;
+}
+
 // The middle value (the upper one of an even count), 0 for none; reorders `values`.
 int Median(std::vector<int>& values) {
     if (values.empty())
@@ -168,7 +185,7 @@ bool CLocStem::IsFalseStem(const CRleImage& image, const CStaveParams& params, c
             for (int j = 0; j < other.NoteCount && !inside; ++j)
                 inside = RectsMeet(other.GetNote(j).head, n.head);
         }
-        if (inside)
+        if (inside || (!n.filled && StrokeThrough(image, n.head, static_cast<int>(s / 4))))
             continue;
         // A head of the neighbouring stave, or one inside the stave or on its first ledger line, is a note.
         const bool above = n.position >= topPosition + 2;

@@ -523,8 +523,12 @@ bool FindAccidentals(const CRleImage& image, const TStaveEntry& entry, std::span
                 if (!has(e)) {
                     if (limitOf(k) > limitOf(e))
                         setLimit(k, limitOf(e));
-                } else if (c[e].First().rect.left - 1 < limitOf(k)) {
-                    setLimit(k, c[e].First().rect.left - 1);
+                } else if (c[e].First().rect.left < limitOf(k)) {
+                    // The limit is exclusive, as for the second flat of a double flat: the sign sought may end in
+                    // the column just left of the neighbour's. The finders keep a head's clearance short of the
+                    // limit, and a limit one column further left cuts off the right stroke of a natural standing
+                    // two columns from its neighbour at 200 dpi.
+                    setLimit(k, c[e].First().rect.left);
                 }
             }
         }

@@ -163,6 +163,24 @@ int Refuse(TRleRect& box, int leftOnEntry) {
     return 0;
 }
 
+// True when a note head stands right against the sign in `box`: within a sixth of the stave right of it, at
+// least two columns of the rows a space above and below its middle hold a fifth of the stave's height in ink
+// (the staff lines crossing those rows hold much less). A key leaves room before the first note; the accidental
+// of a chord right of a barline stands against its head.
+bool HeadAgainst(const TKeyReader& reader, const TRleRect& box, int S) {
+    const int middle = (box.top + box.bottom) / 2;
+    const TRleRect window = MakeRect16(std::clamp<int>(box.right, 0, reader.image.Width()), std::max(middle - S / 4, 0),
+                                       std::clamp(box.right + std::max(2, S / 6), 0, reader.image.Width()),
+                                       std::min(middle + S / 4, reader.image.Height()));
+    if (window.right <= window.left || window.bottom <= window.top)
+        return false;
+    const TProfileStats stats = AccidentalProfile(reader.image, window, false, reader.buffer);
+    int tall = 0;
+    for (int i = 0; i < stats.count; ++i)
+        tall += reader.buffer[static_cast<std::size_t>(i)] >= S / 5 ? 1 : 0;
+    return tall >= 2;
+}
+
 }  // namespace
 
 int ReadNaturals(const TKeyReader& reader, int clefKind, int keyInForce, TRleRect& box) {
@@ -283,8 +301,12 @@ TSignatureChange RecognizeSignatureChange(const TKeyReader& reader, int clefKind
     // The new key.
     TKeyBoxes keyBoxes{};
     keyBoxes[0] = boxes[1];
-    const int e = d > 0 ? ReadKeySignature(reader, false, clefKind, keyBoxes)
-                        : ReadKeyRows(reader, false, clefKind, x, x + u, keyBoxes);
+    int e = d > 0 ? ReadKeySignature(reader, false, clefKind, keyBoxes)
+                  : ReadKeyRows(reader, false, clefKind, x, x + u, keyBoxes);
+    // Without naturals before them, accidentals with a head right against the last are a chord's, not a key.
+    if (e > 0 && d == 0 &&
+        HeadAgainst(reader, keyBoxes[static_cast<std::size_t>(std::min(e & 0xFF, 7) - 1)], lines.y[4] - lines.y[0]))
+        e = 0;
     const int count = e & 0xFF;
     const bool sameKind = keyInForce <= 0 || (e & 0xFF00) == (keyInForce & 0xFF00);
     if (e > 0 && d == 0 && sameKind && keyInForce > 0 && count < (keyInForce & 0xFF)) {

@@ -265,9 +265,8 @@ bool FindWithRetry(const TKeyReader& reader, int kind, TRleRect& box, int p, boo
 }
 
 bool TimeSignatureAt(const TKeyReader& reader, const TRleRect& box) {
-    const TStaveSample& s = reader.entry.samples[0];
-    const TRleRect region = MakeRect16(box.left, s.y[0] + 1, box.right, s.y[4] - 1);
-    return IsTimeSignatureAt(TTimeReader{reader.image, reader.unit, reader.entry}, region) != 0;
+    // The guard takes its rows from the stave itself; only the box's columns count.
+    return IsTimeSignatureAt(TTimeReader{reader.image, reader.unit, reader.entry}, box) != 0;
 }
 
 }  // namespace
@@ -294,8 +293,10 @@ int ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<
         TRleRect found = boxes[i];
         if (!FindWithRetry(reader, kind, found, sequence[i], retries))
             return i;
+        // A time signature where a later accidental would stand ends the key there: the accidentals read before
+        // it, each past the guard, are the key (dropping them all lost a key whose last sign the guard misread).
         if (!atBarline && found.left - previousLeft > (H >> 2) && TimeSignatureAt(reader, found))
-            return 0;
+            return i;
         boxes[i] = found;
         previousLeft = found.left;
         if (i + 1 < static_cast<int>(boxes.size()))

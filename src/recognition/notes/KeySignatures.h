@@ -94,7 +94,9 @@ struct TSignatureChange {
 // signature right of box 8 is the system pass's to read.
 TSignatureChange RecognizeSignatureChange(const TKeyReader& reader, int clefKind, int keyInForce, int x,
                                           TSignatureBoxes& boxes);
-// One trial row: the accidentals of `sequence` of kind `kind` from boxes[0] on. Returns how many were found.
+// One trial row: the accidentals of `sequence` of kind `kind` from boxes[0] on. Returns how many were found. At a
+// stave start a time signature where the first accidental stands gives 0, one where a later one stands ends the
+// row before it.
 int ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<int, 7>& sequence, bool retries,
                            bool atBarline, TKeyBoxes& boxes);
 // A sharp (kKeyAccidentalSharp) or a flat (kKeyAccidentalFlat) at staff position `p` inside `box`: non-zero when

@@ -95,8 +95,20 @@ bool OnStaveLine(const CStaveParams& params, int x, int start, int end) {
     return false;
 }
 
+// The rows of a stave line inside the run start .. end - 1 of column x: a beam that touches a line makes one run with
+// it (on a straightened page even where the engraver left a hair of white between them). One line at most: a head
+// filling a space runs from the line above it to the line below, and stays a head's height without one of them.
+int LineRowsIn(const CStaveParams& params, int x, int start, int end) {
+    TLinesAt lines;
+    if (!LinesAt(params, x, lines))
+        return 0;
+    const bool inside = std::any_of(lines.y.begin(), lines.y.begin() + lines.count,
+                                    [&](int line) { return line >= start && line < end; });
+    return inside ? LineThickness(params) : 0;
+}
+
 // Thick black runs of column x from y0 towards y1 (either direction), each as the y of its middle; stave lines
-// do not count.
+// do not count, alone or in the run of a beam that touches them.
 int ThickRuns(const CRleImage& image, const CStaveParams& params, int x, int y0, int y1, int minRun, int maxRun,
               std::array<int, 8>& middles) {
     int found = 0;
@@ -108,11 +120,39 @@ int ThickRuns(const CRleImage& image, const CStaveParams& params, int x, int y0,
         const int kind = image.GetColumnRun(y, x, s, e);
         if (e <= s)
             break;
-        if (kind == kRunBlack && e - s >= minRun && e - s <= maxRun && !OnStaveLine(params, x, s, e))
+        const int thickness = kind == kRunBlack ? e - s - LineRowsIn(params, x, s, e) : 0;
+        if (thickness >= minRun && thickness <= maxRun && !OnStaveLine(params, x, s, e))
             middles[static_cast<std::size_t>(found++)] = (s + e) / 2;
         y = dir > 0 ? e : s - 1;
     }
     return found;
+}
+
+// Whether the thick run of column x around row y reaches column `edge` (beside the stem) along its row nearest y
+// off the stave lines. A row on a stave line runs on into every stem the line crosses: a stroke of a sign beside
+// the stem that crosses a line (the bar of a sharp) joins the stem there without touching it.
+bool RunJoinsStem(const CRleImage& image, const CStaveParams& params, int x, int y, int edge) {
+    int top = 0;
+    int bottom = 0;
+    if (image.GetColumnRun(y, x, top, bottom) != kRunBlack)
+        return false;
+    TLinesAt lines;
+    const bool known = LinesAt(params, x, lines);
+    const int thickness = LineThickness(params);
+    const auto onLine = [&](int row) {
+        return known && std::any_of(lines.y.begin(), lines.y.begin() + lines.count,
+                                    [&](int line) { return std::abs(line - row) <= thickness; });
+    };
+    for (int d = 0; d < bottom - top; ++d) {
+        for (const int row : {y - d, y + d}) {
+            if (row < top || row >= bottom || onLine(row))
+                continue;
+            int rs = 0;
+            int re = 0;
+            return image.GetRowRun(x, row, rs, re) == kRunBlack && (edge < x ? rs <= edge : re >= edge);
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -157,10 +197,7 @@ void CLocStem::AnalyseSides(const CRleImage& image, const CStaveParams& params) 
                 continue;
             // A beam leaves the stem: its row at the near column runs on into the stem. The head of a
             // neighbouring note in a crowded group reaches the near column with white between it and the stem.
-            int rs = 0;
-            int re = 0;
-            if (image.GetRowRun(near, nearRuns[0], rs, re) != kRunBlack ||
-                (side == 0 ? re < StemRect.left - 1 : rs > StemRect.right + 1))
+            if (!RunJoinsStem(image, params, near, nearRuns[0], side == 0 ? StemRect.left - 1 : StemRect.right + 1))
                 continue;
             // The beam goes on at the far column at a height its slope allows; ink farther off is another symbol.
             const int farRun = *std::min_element(farRuns.begin(), farRuns.begin() + farCount, [&](int a, int b) {
@@ -271,6 +308,21 @@ double InkOffLines(const CRleImage& image, const TRect32& r, const CStaveParams&
     return area > 0 ? static_cast<double>(black) / area : 0;
 }
 
+// A stroke in the left quarter of a window left of the stem that rises more than a staff space above the window:
+// the stem of a flat whose bowl the window holds. A head's outline there ends within its own height, a space above
+// at most where it touches the head of a third above.
+bool StrokeRisesOnTheLeft(const CRleImage& image, const TRect32& r, const CStaveParams& params) {
+    const int rise = r.top - Spacing(params);
+    for (int x = r.left; x <= r.left + (r.right - r.left) / 4; ++x)
+        for (int y = r.top; y < r.bottom; ++y) {
+            int start = 0;
+            int end = 0;
+            if (image.GetColumnRun(y, x, start, end) != kRunWhite && start < rise)
+                return true;
+        }
+    return false;
+}
+
 // Least score of an open head in the second opinion: a slanted interior misses one of the three probes (0.83);
 // the windows half a step off a head score 0.5 at most.
 constexpr double kOpenHeadScore = 0.8;
@@ -286,6 +338,8 @@ bool TestWindow(const THeadWindow& w, const CRleImage& image, const CStaveParams
     const double filled = FilledHeadScore(image, w.rect, params);
     const double open = filled > 0.85 ? 0 : OpenHeadScore(image, w.rect, onLine);
     if (filled <= 0.85 && open < kOpenHeadScore)
+        return false;
+    if (w.side == 0 && StrokeRisesOnTheLeft(image, w.rect, params))
         return false;
     tested.Init(w.position, w.rect);
     tested.onLeft = w.side == 0 ? 1 : 0;

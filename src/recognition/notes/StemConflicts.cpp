@@ -31,6 +31,13 @@ int Length(const CLocStem& stem) {
     return stem.StemRect.bottom - stem.StemRect.top;
 }
 
+// A head without its accidental: no rectangle, kind -1, pass 0.
+void ClearAccidental(TStemNote& note) {
+    note.accidental = {};
+    note.accidentalKind = -1;
+    note.accidentalPass = 0;
+}
+
 // The side a head of a stem pointing in `direction` belongs on: 1 left (an up stem), 0 right.
 int ExpectedLeft(int direction) {
     return direction == 0 ? 1 : 0;
@@ -429,15 +436,32 @@ int CLocStem::ClearOverlappingAccidentals(const CLocStem& other, const CStavePar
             if (n.accidentalKind == -1 || OverlapWidth(n.accidental, o.accidental) < h / 8 ||
                 OverlapHeight(n.accidental, o.accidental) < h / 4)
                 continue;
-            n.accidental = {};
-            n.accidentalKind = -1;
-            n.accidentalPass = 0;
+            ClearAccidental(n);
             changed = true;
         }
     }
     if (changed)
         UpdateBounds(true);
     return changed ? 1 : 0;
+}
+
+int CLocStem::ClearAccidentalsIn(const TRect32& rect, int& out) {
+    out = 0;
+    bool changed = false;
+    for (int i = 0; i < NoteCount && out == 0; ++i) {
+        TStemNote& n = m_notes[static_cast<std::size_t>(i)];
+        if (n.accidentalKind == -1 || !RectsMeet(n.accidental, rect))
+            continue;
+        if (n.head.left - n.accidental.right < n.head.right - n.head.left) {
+            out = 1;  // the head's own accidental: the search stops, what was cleared before it stays cleared
+        } else {
+            ClearAccidental(n);
+            changed = true;
+        }
+    }
+    if (changed)
+        UpdateBounds(true);
+    return changed || out == 1 ? 1 : 0;
 }
 
 int CLocStem::ClearMarksNearLedgers(const TRect32& rect, const CStaveParams& params) {

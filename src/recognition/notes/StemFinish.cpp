@@ -27,15 +27,6 @@ namespace {
 constexpr unsigned kMarksBelow = kMarkFermataBelow | kMarkAccentBelow | kMarkMarcatoBelow | kMarkTenutoBelow |
                                  kMarkStaccatoBelow | kMarkMordentBelow | kMarkStrokeMordentBelow;
 
-std::int16_t To16(std::int32_t value) {
-    return static_cast<std::int16_t>(std::clamp<std::int32_t>(value, std::numeric_limits<std::int16_t>::min(),
-                                                              std::numeric_limits<std::int16_t>::max()));
-}
-
-TRleRect ToRleRect(const TRect32& r) {
-    return {To16(r.left), To16(r.top), To16(r.right), To16(r.bottom)};
-}
-
 TRect32 ToRect32(const TRleRect& r) {
     return {r.left, r.top, r.right, r.bottom};
 }
@@ -121,7 +112,7 @@ bool IsAmongLetters(const CRleImage& image, const TRect32& mark, int headWidth, 
         int min = 0;
         int max = 0;
         int mean = 0;
-        image.RowProfile(ToRleRect(r), min, max, mean, rows);
+        image.RowProfile(RectToRleRect(r), min, max, mean, rows);
         return max > 0;
     };
     return inked(mark.left - 2 - gap, mark.left - 2) && inked(mark.right + 2, mark.right + 2 + gap);
@@ -221,7 +212,7 @@ int CLocStem::Finish(const CRleImage& image, const CStaveParams& params, bool bo
 int CLocStem::DetectEndMarks(const CRleImage& image, const CStaveParams& params, bool bowings) {
     MarkFlags = 0;
     TMarkSearch search;
-    search.region = ToRect32(ToRleRect(UnionRect32(StemRect, NotesRect)));
+    search.region = ToRect32(RectToRleRect(UnionRect32(StemRect, NotesRect)));
     search.unit = params.entry ? params.entry->typicalBlack : 0;
     search.headWidth = params.filledHeadWidth;
     search.topLine = TopLineAt(params, (search.region.left + search.region.right) / 2);
@@ -276,7 +267,7 @@ int CLocStem::DetectEndMarks(const CRleImage& image, const CStaveParams& params,
                                      : (mordent.AtTop() ? kMarkMordentAbove : kMarkMordentBelow);
         MarkFlags |= bit;
         const int index = static_cast<int>(MarkSlot(bit));
-        SetMarkRect(index, ToRleRect(mordent.GetRect()));
+        SetMarkRect(index, RectToRleRect(mordent.GetRect()));
         // The zigzag holds a v and a caret of its own: a wedge the tests found inside it is part of the mordent.
         const TRect32& wavy = MarkRects[static_cast<std::size_t>(index)];
         for (int i = 0; i < index; ++i) {

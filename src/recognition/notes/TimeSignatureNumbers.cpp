@@ -46,36 +46,68 @@ bool CoversWidth(int start, int end, const TRleRect& box) {
     return start <= box.left && end >= box.right;
 }
 
-// Rows skipped from one end of the box: stave lines through the whole width (at most `tenth`), a leftover row of
-// a line followed by a white row, then white rows.
-int SkippedRows(const CRleImage& image, const TRleRect& box, int xm, int tenth, bool fromTop) {
-    const int h = box.bottom - box.top;
-    auto rowAt = [&](int k) { return fromTop ? box.top + k : box.bottom - 1 - k; };
+// Whether row y holds a stave line across the whole box: the black run through xm covers its width. A line broken
+// by white gaps no wider than `lineGap` (the print or the scan dropped a few pixels of it) still counts: the run is
+// followed over each such gap, and a gap at xm itself is crossed to the runs either side of it. A gap that runs
+// into the box's edge is not crossed, so a line ending inside the box stays.
+bool LineAcross(const CRleImage& image, int xm, int y, const TRleRect& box, int lineGap) {
     int start = 0;
     int end = 0;
-    int k = 0;
-    while (k < tenth && k < h && image.GetRowRun(xm, rowAt(k), start, end) == kRunBlack && CoversWidth(start, end, box))
-        ++k;
-    if (k < h - 1) {
-        const bool fullLine = image.GetRowRun(xm, rowAt(k), start, end) == kRunBlack && CoversWidth(start, end, box);
-        if (!fullLine && image.GetRowRun(xm, rowAt(k + 1), start, end) != kRunBlack && CoversWidth(start, end, box))
-            ++k;
+    int left = 0;
+    int right = 0;
+    if (image.GetRowRun(xm, y, start, end) == kRunBlack) {
+        left = start;
+        right = end;
+    } else {
+        if (end - start > lineGap || start <= box.left || end >= box.right)
+            return false;
+        left = right = start;  // the gap [start, end) is crossed on both sides below
+        if (image.GetRowRun(end, y, start, end) != kRunBlack)
+            return false;
+        right = end;
+        if (image.GetRowRun(left - 1, y, start, end) != kRunBlack)
+            return false;
+        left = start;
     }
-    while (k < h && image.GetRowRun(xm, rowAt(k), start, end) != kRunBlack && CoversWidth(start, end, box))
+    while (left > box.left && image.GetRowRun(left - 1, y, start, end) != kRunBlack && left - start <= lineGap &&
+           start > box.left && image.GetRowRun(start - 1, y, start, end) == kRunBlack)
+        left = start;
+    while (right < box.right && image.GetRowRun(right, y, start, end) != kRunBlack && end - right <= lineGap &&
+           end < box.right && image.GetRowRun(end, y, start, end) == kRunBlack)
+        right = end;
+    return CoversWidth(left, right, box);
+}
+
+// Rows skipped from one end of the box: stave lines through the whole width (at most `tenth`), a leftover row of
+// a line followed by a white row, then white rows.
+int SkippedRows(const CRleImage& image, const TRleRect& box, int xm, int tenth, int lineGap, bool fromTop) {
+    const int h = box.bottom - box.top;
+    auto rowAt = [&](int k) { return fromTop ? box.top + k : box.bottom - 1 - k; };
+    auto whiteAcross = [&](int k) {
+        int start = 0;
+        int end = 0;
+        return image.GetRowRun(xm, rowAt(k), start, end) != kRunBlack && CoversWidth(start, end, box);
+    };
+    int k = 0;
+    while (k < tenth && k < h && LineAcross(image, xm, rowAt(k), box, lineGap))
+        ++k;
+    if (k < h - 1 && !LineAcross(image, xm, rowAt(k), box, lineGap) && whiteAcross(k + 1))
+        ++k;
+    while (k < h && whiteAcross(k))
         ++k;
     return k;
 }
 
 }  // namespace
 
-void TrimRows(const CRleImage& image, TRleRect& box) {
+void TrimRows(const CRleImage& image, TRleRect& box, int lineGap) {
     const int h = box.bottom - box.top;
     if (h <= 0 || box.right <= box.left)
         return;
     const int xm = (box.left + box.right) / 2;
     const int tenth = (h + 5) / 10;
-    const int top = SkippedRows(image, box, xm, tenth, true);
-    const int bottom = SkippedRows(image, box, xm, tenth, false);
+    const int top = SkippedRows(image, box, xm, tenth, lineGap, true);
+    const int bottom = SkippedRows(image, box, xm, tenth, lineGap, false);
     if (std::max(top, bottom) < (h + 3) / 6 && top + bottom < h) {
         box.top = static_cast<std::int16_t>(box.top + top);
         box.bottom = static_cast<std::int16_t>(box.bottom - bottom);
@@ -170,12 +202,13 @@ void TrimWide(const CRleImage& image, TRleRect& box, int lineB) {
     }
 }
 
-void SplitAtMiddleLine(const CRleImage& image, const TRleRect& box, int middleLine, TRleRect& upper, TRleRect& lower) {
+void SplitAtMiddleLine(const CRleImage& image, const TRleRect& box, int middleLine, int lineGap, TRleRect& upper,
+                       TRleRect& lower) {
     SetRect16(upper, box.left, box.top, box.right, middleLine + 1);
     SetRect16(lower, box.left, middleLine, box.right, box.bottom);
     for (TRleRect* half : {&upper, &lower}) {
         TrimColumns(image, *half);
-        TrimRows(image, *half);
+        TrimRows(image, *half, lineGap);
     }
 }
 
@@ -317,7 +350,7 @@ int ReadTimeSignature(const TTimeReader& reader, const TRleRect& box, int& numer
         line[k] = (a.y[static_cast<std::size_t>(k)] + b.y[static_cast<std::size_t>(k)]) / 2;
     TRleRect upper;
     TRleRect lower;
-    SplitAtMiddleLine(reader.image, box, line[2], upper, lower);
+    SplitAtMiddleLine(reader.image, box, line[2], reader.unit, upper, lower);
     numerator = ReadNumber(reader, upper, line[0], line[1], line[2]);
     denominator = ReadNumber(reader, lower, line[2], line[3], line[4]);
     return AcceptTimeNumbers(numerator, denominator);

@@ -573,7 +573,13 @@ int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region) {
     if (middleEmpty < u && half1 && half2) {
         int numerator = 0;
         int denominator = 0;
-        return ReadTimeSignature(reader, region, numerator, denominator) ? TimeCode(numerator, denominator) : 0;
+        // The numbers are read between the stave's outer lines whatever rows the caller's box had (an
+        // accidental's box spans only the rows round its own staff position).
+        const TStaveSample& first = reader.entry.samples[0];
+        TRleRect box = region;
+        box.top = static_cast<std::int16_t>(first.y[0] + 1);
+        box.bottom = static_cast<std::int16_t>(first.y[4] - 1);
+        return ReadTimeSignature(reader, box, numerator, denominator) ? TimeCode(numerator, denominator) : 0;
     }
     // 4. A tall stroke figure through the middle of the stave.
     const int widen = (h + 4) / 8;

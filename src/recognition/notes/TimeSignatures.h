@@ -52,16 +52,18 @@ TStaveLines StaveLinesAt(const TStaveEntry& entry, int x);
 // numerator and denominator out (each 0 when rejected). A denominator read as 3, 6 or 9 becomes 8.
 int ReadTimeSignature(const TTimeReader& reader, const TRleRect& box, int& numerator, int& denominator);
 // The upper half (box top to the middle line + 1) and the lower half (middle line to box bottom), each tightened to
-// its ink.
-void SplitAtMiddleLine(const CRleImage& image, const TRleRect& box, int middleLine, TRleRect& upper, TRleRect& lower);
+// its ink; `lineGap` as for TrimRows.
+void SplitAtMiddleLine(const CRleImage& image, const TRleRect& box, int middleLine, int lineGap, TRleRect& upper,
+                       TRleRect& lower);
 // One number of a half box: a digit, 10 + a digit after a leading 1, or 0. lineA to lineC are the stave lines that
 // bound and cut the half.
 int ReadNumber(const TTimeReader& reader, TRleRect box, int lineA, int lineB, int lineC);
 // One digit: 1, 2, 3, 4, 5, 6, 8, 9, or 0 when none is read.
 int ReadDigit(const TTimeReader& reader, const TRleRect& box, int lineA, int lineB, int lineC);
 // Drops the stave lines that cross the whole box from its top and bottom rows, and the white rows after them,
-// when they make up less than a sixth of its height.
-void TrimRows(const CRleImage& image, TRleRect& box);
+// when they make up less than a sixth of its height. A line broken by white gaps no wider than `lineGap` (the
+// reader's unit) still crosses the box.
+void TrimRows(const CRleImage& image, TRleRect& box, int lineGap);
 // Moves the left and right edges onto the digit's ink (off columns holding nothing but stave-line stubs).
 void TrimColumns(const CRleImage& image, TRleRect& box);
 // Narrows a box wider than a digit to the ink between its left and right white margins.
@@ -78,8 +80,9 @@ int VerifyCutTime(const TTimeReader& reader, const TRleRect& region, const TStav
 int VerifyCommonTime(const TTimeReader& reader, const TRleRect& region, const TStaveLines& lines);
 
 // The guard of the key-signature reader at a stave start: non-zero when a time signature stands at the left of
-// `region` (rows one pixel inside lines 1 and 5): 4 a symbol in the middle of the stave, 2 a stroke figure, or the
-// digit code read.
+// `region` (the box of the sign taken for the key's first accidental; its columns count, its rows are taken one
+// pixel inside lines 1 and 5 of the stave's first sample): 4 a symbol in the middle of the stave, 2 a stroke
+// figure, or the digit code read.
 int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region);
 // The number of zero values among the first bottom - top values of a row profile of `rect`; 0 when top >= bottom.
 int CountEmptyRows(const TRleRect& rect, std::span<const int> rows);

@@ -15,6 +15,7 @@
 #include "app/shell/CPaletteManager.h"
 #include "app/shell/CScoreViewKeys.h"
 #include "app/shell/CStatusPaneStates.h"
+#include "app/shell/CViewRuler.h"
 #include "app/shell/CommandIds.h"
 #include "app/shell/ZoomArithmetic.h"
 #include "app/ui/CCommandRouter.h"
@@ -128,12 +129,16 @@ public:
 
 using test::MenuAction;
 
-// The editor of the active score window's score pane.
-CScoreEditor* Editor(CCorvanelle4App& app) {
+// The score pane of the active score window, and its editor.
+CCorvanelle4View* ScorePane(CCorvanelle4App& app) {
     auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
     if (frame == nullptr)
         return nullptr;
-    auto* view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+    return dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+}
+
+CScoreEditor* Editor(CCorvanelle4App& app) {
+    CCorvanelle4View* view = ScorePane(app);
     return view != nullptr ? view->GetEditor() : nullptr;
 }
 
@@ -342,6 +347,41 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, AddEmptyPagesAndGoToReachTheNewPage) {
 
     ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
     EXPECT_EQ(score.GetPageCount(), pages);
+    app.ExitInstance();
+}
+
+// "Open target in new view" opens a second window of the document at the target; the first stays where it was.
+TEST_F(CCorvanelle4AppScoreDialogsTest, GoToWithTheNewViewOptionOpensASecondWindowAtTheTarget) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CScore& score = *app.DocumentAt(0)->GetScore();
+    script.fill = [](CDialog& dialog) {
+        auto& add = dynamic_cast<CAddEmptyPagesDlg&>(dialog);
+        add.LinesSpin()->setValue(40);
+        return 1;
+    };
+    Choose(app, kCmdAddEmptyPages);
+    const int pages = score.GetPageCount();
+    ASSERT_GT(pages, 1);
+    CScoreEditor* first = Editor(app);
+    ASSERT_NE(first, nullptr);
+    const int firstPage = first->GetCurrentPageListIndex();
+    const auto windows = [&app] { return app.MainFrame()->MdiArea()->subWindowList().size(); };
+    const auto before = windows();
+    script.fill = [pages](CDialog& dialog) {
+        auto& goTo = dynamic_cast<CGotoDlg&>(dialog);
+        goTo.KindRadio(CGotoValues::kPage)->click();
+        goTo.NumberEdit()->setValue(pages);
+        goTo.NewViewBox()->setChecked(true);
+        return 1;
+    };
+    Choose(app, kCmdGoTo);
+    EXPECT_EQ(windows(), before + 1);
+    CScoreEditor* second = Editor(app);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->GetCurrentPageListIndex(), pages - 1);
+    EXPECT_EQ(first->GetCurrentPageListIndex(), firstPage);
     app.ExitInstance();
 }
 
@@ -558,9 +598,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, AClickWithTheEndingToolOnABarlineOpensTh
     Start(app);
     CCorvanelle4Doc& document = *app.DocumentAt(0);
     CScore& score = *document.GetScore();
-    auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
-    ASSERT_NE(frame, nullptr);
-    auto* view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+    CCorvanelle4View* view = ScorePane(app);
     ASSERT_NE(view, nullptr);
     app.MainFrame()->resize(1200, 900);
     QCoreApplication::processEvents();
@@ -627,9 +665,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, AClickWithTheEndingToolOnABarlineOpensTh
 TEST_F(CCorvanelle4AppScoreDialogsTest, KeysInTheScorePaneSelectToolsAndModes) {
     CCorvanelle4App app(&script);
     Start(app);
-    auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
-    ASSERT_NE(frame, nullptr);
-    auto* view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+    CCorvanelle4View* view = ScorePane(app);
     ASSERT_NE(view, nullptr);
     CPaletteManager& palettes = app.PaletteManager();
     palettes.SetEditModeFlags(CScoreEditor::kSelectFilter, kModeInsert);
@@ -653,9 +689,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, KeysInTheScorePaneSelectToolsAndModes) {
 TEST_F(CCorvanelle4AppScoreDialogsTest, FlipStemWithoutASelectionTurnsTheStemsOfNewNotes) {
     CCorvanelle4App app(&script);
     Start(app);
-    auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
-    ASSERT_NE(frame, nullptr);
-    auto* view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+    CCorvanelle4View* view = ScorePane(app);
     ASSERT_NE(view, nullptr);
     CPaletteManager& palettes = app.PaletteManager();
     const std::uint32_t stems = palettes.EditMode() & 0x3;
@@ -680,9 +714,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, FlipStemWithoutASelectionTurnsTheStemsOf
 TEST_F(CCorvanelle4AppScoreDialogsTest, ShiftArrowAndFunctionKeysInTheScorePane) {
     CCorvanelle4App app(&script);
     Start(app);
-    auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
-    ASSERT_NE(frame, nullptr);
-    auto* view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+    CCorvanelle4View* view = ScorePane(app);
     ASSERT_NE(view, nullptr);
     CPaletteManager& palettes = app.PaletteManager();
     palettes.SetEditModeFlags(CScoreEditor::kSelectFilter, kModeInsert);
@@ -1100,6 +1132,94 @@ TEST(SaveAsWaveTest, TheProposedNameReplacesTheExtension) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProposedWaveName(c.path, c.title), c.proposed) << c.path;
+}
+
+// The events of the score's first staff that hold notes.
+std::vector<CVerticalEventChunk*> EventsOfFirstStaff(CScore& score) {
+    std::vector<CVerticalEventChunk*> events;
+    auto* part = dynamic_cast<CPart*>(&score.GetPart(0)->GetPartObject());
+    if (part == nullptr || part->GetSystemManager() == nullptr || part->GetSystemManager()->GetStaves().empty())
+        return events;
+    for (CMeasure* measure : part->GetSystemManager()->GetStaves().front()->GetMeasures())
+        for (CMeasureChunk* chunk : measure->GetChunks())
+            if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk);
+                event != nullptr && event->GetAverageVelocity() > 0)
+                events.push_back(event);
+    return events;
+}
+
+// Playback > Graphical Controller: Velocity shows the velocity curve as a line and hides it again; Normalize
+// Velocity draws two far-apart velocities toward their middle and Reset Velocity puts them back to the default,
+// each as one undo step; on a score with nothing to change the commands leave the history alone.
+TEST_F(CCorvanelle4AppScoreDialogsTest, GraphicalControllerCommandsFromThePlaybackMenu) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CCorvanelle4View* view = ScorePane(app);
+    ASSERT_NE(view, nullptr);
+    CScoreEditor& editor = *view->GetEditor();
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+
+    Choose(app, CCorvanelle4View::kCmdVelocityController);
+    EXPECT_TRUE(editor.IsVelocityController());
+    EXPECT_TRUE(editor.IsControllerLineView());
+    app.Router().UpdateActions();
+    EXPECT_TRUE(MenuAction(app.MainFrame()->menuBar(), CCorvanelle4View::kCmdVelocityController)->isChecked());
+    Choose(app, CCorvanelle4View::kCmdVelocityController);
+    EXPECT_TRUE(editor.IsControllerInvisible());
+
+    const int edits = document.GetHistory().GetEditCount();
+    Choose(app, CCorvanelle4View::kCmdResetVelocity);
+    Choose(app, CCorvanelle4View::kCmdResetTempo);
+    EXPECT_EQ(document.GetHistory().GetEditCount(), edits) << "nothing to reset";
+
+    // Two quarter notes put into the first line (the song's bars hold only its playback events).
+    const CStaffLayout* row = editor.GetCurrentStaff();
+    ASSERT_NE(row, nullptr);
+    const int width = row->GetRightX() - row->GetLeftX();
+    editor.InsertNoteEvent(row->GetLeftX() + width / 3, 4, 0x88004, 0, false, false, false);
+    editor.InsertNoteEvent(row->GetLeftX() + 2 * width / 3, 4, 0x88004, 0, false, false, false);
+    const int inserted = document.GetHistory().GetEditCount();
+    std::vector<CVerticalEventChunk*> events = EventsOfFirstStaff(*document.GetScore());
+    ASSERT_GE(events.size(), 2U);
+    ASSERT_TRUE(events[0]->SetNotesVelocityWithUndo(nullptr, 40));
+    ASSERT_TRUE(events[1]->SetNotesVelocityWithUndo(nullptr, 100));
+    Choose(app, CCorvanelle4View::kCmdNormalizeVelocity20 + 2);  // 60 percent
+    EXPECT_EQ(document.GetHistory().GetEditCount(), inserted + 1);
+    const int low = events[0]->GetAverageVelocity();
+    const int high = events[1]->GetAverageVelocity();
+    EXPECT_GT(low, 40);
+    EXPECT_LT(high, 100);
+    Choose(app, CCorvanelle4View::kCmdResetVelocity);
+    EXPECT_EQ(document.GetHistory().GetEditCount(), inserted + 2);
+    EXPECT_EQ(events[1]->GetAverageVelocity(), 85);
+    ASSERT_TRUE(document.GetHistory().Undo());
+    EXPECT_EQ(events[0]->GetAverageVelocity(), low);
+    EXPECT_EQ(events[1]->GetAverageVelocity(), high);
+    app.ExitInstance();
+}
+
+// The score pane's rulers show the current line's markers; a marker dropped on the vertical ruler (the line's
+// top) moves the line's staves down as one undo step, and Undo brings them back.
+TEST_F(CCorvanelle4AppScoreDialogsTest, ARulerMarkerDroppedInTheScorePaneIsOneUndoStep) {
+    CCorvanelle4App app(&script);
+    Start(app);
+    CCorvanelle4View* view = ScorePane(app);
+    ASSERT_NE(view, nullptr);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    document.UpdateAllViews(nullptr, 0);
+    CViewRuler* vertical = view->Ruler(true);
+    ASSERT_NE(vertical, nullptr);
+    const int top = vertical->MarkerPosition(1024);
+    ASSERT_GE(top, 0);
+    const int staff = vertical->MarkerPosition(1280);
+    ASSERT_GE(staff, 0);
+    const int steps = document.GetHistory().GetUndoCount();
+    view->OnRulerMarkerMoved(1024, top + 150);
+    EXPECT_EQ(document.GetHistory().GetUndoCount(), steps + 1);
+    EXPECT_EQ(vertical->MarkerPosition(1280), staff + 150);
+    ASSERT_TRUE(view->OnEditUndo());
+    EXPECT_EQ(vertical->MarkerPosition(1280), staff);
+    app.ExitInstance();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "app/ui/IDialogScript.h"
 #include "app/ui/MenuSearch.h"
 #include "base/StringTable.h"
+#include "cdwriter/ModalDriver.h"
 #include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
 #include "model/CPart.h"
@@ -1391,6 +1392,47 @@ TEST_F(CCorvanelle4AppCdWriterTest, AMissingOrDamagedLibraryIsReportedAndAFailed
     ASSERT_TRUE(app.Router().Route(kCmdCdWriter));
     EXPECT_TRUE(Record().empty());
     app.DocumentAt(0)->SetModifiedFlag(false);
+    app.ExitInstance();
+}
+
+// File > CD Writer with the CD writer library itself and its disc-image burner chosen in its settings: the open
+// score is asked for as a MIDI file, rendered by the MIDI-to-WAVE library into the WAVE file the writer's Save As
+// offers, and burnt as the image's one track.
+TEST_F(CCorvanelle4AppCdWriterTest, TheCdWriterLibraryBurnsTheOpenScoreToADiscImage) {
+    const fs::path song = folder / "Song.diz";
+    fs::copy_file(kSong, song);
+    const fs::path cue = folder / "image" / "disc.cue";
+    fs::create_directories(cue.parent_path());
+    fs::create_directories(folder / "config" / "Corvanelle");
+    std::ofstream(folder / "config" / "Corvanelle" / "CVCD.ini") << "[Settings]\nDiscImage=" << cue.string() << "\n";
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, song.string()}));
+    app.SetLibraryFolder(CORV_CDWRITER_FOLDER);
+
+    std::vector<std::string> rows;
+    bool burning = false;
+    int ticks = 0;
+    cdwriter::test::CModalDriver driver([&](QWidget& writer) {
+        rows = cdwriter::test::TrackRows(writer);
+        if (!burning && rows.size() == 1)
+            burning = cdwriter::test::Click(writer, "burnFinalize");
+        else if ((burning && driver.Showed("Burn Complete!")) || ++ticks > 3000)
+            return !cdwriter::test::Click(writer, "close");
+        return true;
+    });
+    ASSERT_TRUE(app.Router().Route(kCmdCdWriter));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].starts_with("1|Song.wav|0:")) << rows[0];
+    EXPECT_TRUE(driver.Showed("File:\n  " + song.string() + "\nneeds to be converted to a .WAV file"));
+    EXPECT_TRUE(driver.Showed("Burn Complete!"));
+    // One audio track: the rendered score, padded to whole sectors.
+    std::ifstream sheet(cue);
+    const std::string text((std::istreambuf_iterator<char>(sheet)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    const auto bytes = fs::file_size(folder / "image" / "disc.bin");
+    EXPECT_EQ(bytes % 2352, 0u);
+    EXPECT_GE(bytes, 4u * 75 * 2352);
+    EXPECT_GT(fs::file_size(folder / "Song.wav"), 44u);
     app.ExitInstance();
 }
 

@@ -1473,7 +1473,7 @@ TEST_F(CScoreWindowTest, TheScanViewCommandsMoveTheScanBetweenTheImagePaneAndThe
 void SaveTablatureScore(const fs::path& file) {
     test::CTestEditDocument doc;
     CStaff& staff = *test::AddGridPart(doc, 1, 4).GetSystemManager()->GetStaff(0);
-    ASSERT_TRUE(staff.ConvertToTablatureWithUndo(nullptr, 6, nullptr, false));
+    ASSERT_TRUE(staff.MakeTablature(nullptr, 6, nullptr, false));
     CDizWriteStream out;
     doc.m_score.Save(out, false);
     ASSERT_FALSE(out.Failed());

@@ -77,5 +77,17 @@ TEST(CTempoDlgTest, AUnitWithTwoDotsShowsAQuarterAndReturnsNoDots) {
     EXPECT_EQ(values.beatsPerMinute, 90);
 }
 
+TEST(CTempoDlgTest, OkBeforeTheDialogIsSetUpKeepsItOpenAndTheValues) {
+    CTempoValues values;
+    values.beatUnit = 3;
+    values.beatsPerMinute = 250;
+    CTempoDlg dialog(values);
+    EXPECT_FALSE(dialog.SyncBaseNote(true));
+    dialog.OnOK();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(values.beatUnit, 3);
+    EXPECT_EQ(values.beatsPerMinute, 250);
+}
+
 }  // namespace
 }  // namespace corv

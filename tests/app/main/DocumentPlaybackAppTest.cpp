@@ -533,9 +533,9 @@ TEST_F(DocumentPlaybackAppTest, RecordNewTrackOnAScoreKeepsTheRecordingInTheNewS
 }
 
 // Real input into a score: another program plays a phrase into the MIDI input (a port on a JACK server of the
-// test's own) while Record New Track records, the engine's clock running in step with the real one. After Stop the
-// phrase stands in the new staff as quarters on the beats it was played on. Echo, on from the start, shows when
-// the input's connection carries messages.
+// test's own) while Record New Track records. After Stop the phrase stands in the new staff as quarters on the
+// beats it was played on. Echo, on from the start, shows when the input's connection carries messages and when
+// each message of the phrase has been taken in.
 TEST_F(DocumentPlaybackAppTest, APhrasePlayedIntoAnInputIsRecordedIntoTheScore) {
     if (const std::string why = test::SharedJackServerUnavailable(); !why.empty())
         GTEST_SKIP() << why;
@@ -583,17 +583,29 @@ TEST_F(DocumentPlaybackAppTest, APhrasePlayedIntoAnInputIsRecordedIntoTheScore) 
     };
     const std::vector<TPlayed> phrase = {{500, {0x90, 60, 100}}, {960, {0x80, 60, 0}},   {1000, {0x90, 62, 90}},
                                          {1460, {0x80, 62, 0}},  {1500, {0x90, 64, 80}}, {1960, {0x80, 64, 0}}};
+    // The server hands a message over on its own time, later still on a busy machine. The test's clock stands
+    // still until the message's echo comes back: the input echoes and records a message under one lock, so the
+    // echo proves the recording took it in at the moment it was played.
+    TakeWords(app);
+    auto playUntilEchoed = [&](std::vector<unsigned char> message) {
+        const std::uint32_t sent = message[0] | static_cast<std::uint32_t>(message[1]) << 8;
+        keyboard->sendMessage(&message);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Advance(app, 0);
+            for (const TCapturedWord& captured : TakeWords(app))
+                if ((captured.word & 0xFFFFu) == sent)
+                    return true;
+        }
+        return false;
+    };
     std::size_t next = 0;
     for (int elapsed = 0; elapsed < 1990; ++elapsed) {
-        while (next < phrase.size() && phrase[next].at <= elapsed) {
-            std::vector<unsigned char> message = phrase[next].message;
-            keyboard->sendMessage(&message);
-            ++next;
-        }
+        for (; next < phrase.size() && phrase[next].at <= elapsed; ++next)
+            ASSERT_TRUE(playUntilEchoed(phrase[next].message)) << "message " << next << " never came through";
         Advance(app, 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Advance(app, 1);
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
     QApplication::processEvents();

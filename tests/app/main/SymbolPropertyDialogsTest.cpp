@@ -224,6 +224,45 @@ TEST(SymbolPropertyDialogsTest, TheNoteDialogShowsWhatTheSymbolHas) {
     EXPECT_EQ(settings.GetSettingInt(propsetting::kStaccato), 50);
 }
 
+// The "apply to all" box of each family of dialogs, ticked in the window the program shows, reaches the values the
+// editor applies with the score-wide setters.
+TEST(SymbolPropertyDialogsTest, EachFamilysApplyToAllBoxReachesTheValuesTheEditorApplies) {
+    CSettings settings;
+    CPropertyDialogs dialogs(settings,
+                             [](CDialog& dialog) {
+                                 auto& shown = dynamic_cast<CScoreDialog&>(dialog);
+                                 shown.OnInitDialog();
+                                 if (auto* trill = dynamic_cast<CTrillPropDlg*>(&dialog))
+                                     trill->ApplyToAllBox()->setChecked(true);
+                                 if (auto* arpeggio = dynamic_cast<CArpeggioPropDlg*>(&dialog))
+                                     arpeggio->ApplyToAllBox()->setChecked(true);
+                                 if (auto* value = dynamic_cast<CDynaChunkPropDlg*>(&dialog))
+                                     value->ApplyToAllBox()->setChecked(true);
+                                 if (auto* stem = dynamic_cast<CStemPropDlg*>(&dialog))
+                                     stem->ApplyToAllBox()->setChecked(true);
+                                 shown.accept();
+                                 return shown.result() == QDialog::Accepted ? 1 : 2;
+                             },
+                             {});
+    TTrillPropValues trill;
+    ASSERT_TRUE(dialogs.Trill(trill));
+    EXPECT_EQ(trill.applyToAll, 1);
+    TArpeggioPropValues arpeggio;
+    ASSERT_TRUE(dialogs.Arpeggio(arpeggio));
+    EXPECT_EQ(arpeggio.applyToAll, 1);
+    CDynaChunkPropValues hairpin = CDynaChunkPropValues::ForHairpin(1, 50, 105, settings);
+    ASSERT_TRUE(dialogs.ValueDialog(hairpin));
+    EXPECT_EQ(hairpin.applyToAll, 1);
+    TStemPropValues accent;
+    accent.hasDuration = accent.hasStem = true;
+    for (const int kind : {TArticulationTab::kStaccato, TArticulationTab::kTenuto, TArticulationTab::kAccent})
+        accent.AddTab(kind, 50, kind == TArticulationTab::kAccent);
+    accent.ChooseFirstTab();
+    ASSERT_TRUE(dialogs.StemDialog(accent));
+    EXPECT_EQ(accent.FindTab(TArticulationTab::kAccent)->applyToAll, 1);
+    EXPECT_EQ(accent.FindTab(TArticulationTab::kStaccato)->applyToAll, 0);
+}
+
 // The program, with a script that answers the dialog a click opens.
 class CScript : public IDialogScript {
 public:

@@ -264,6 +264,13 @@ void CScoreBuilder::Hairpin(int staff, int fromBar, std::int32_t from, int toBar
     Anchored(*hairpin, staff, fromBar, from, toBar, to, part);
 }
 
+void CScoreBuilder::CrescendoWords(int staff, int fromBar, std::int32_t from, int toBar, std::int32_t to, int kind,
+                                   int part) {
+    auto* words = new CCrescendoChunkData(Next());
+    words->SetSubtype(kind);
+    Anchored(*words, staff, fromBar, from, toBar, to, part);
+}
+
 void CScoreBuilder::OctaveLine(int staff, int fromBar, std::int32_t from, int toBar, std::int32_t to, int kind,
                                int part) {
     auto* line = new CAll8ChunkData(Next());

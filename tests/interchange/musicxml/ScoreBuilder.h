@@ -93,6 +93,8 @@ public:
     void TempoChange(int staff, int fromBar, std::int32_t from, int toBar, std::int32_t to, int kind, int part = 0);
     // A hairpin (kind 1 crescendo, 2 diminuendo) or an octave line (5 alta, 6 bassa) between two places.
     void Hairpin(int staff, int fromBar, std::int32_t from, int toBar, std::int32_t to, int kind, int part = 0);
+    // Crescendo words (kind 1 crescendo, 2 decrescendo) between two places.
+    void CrescendoWords(int staff, int fromBar, std::int32_t from, int toBar, std::int32_t to, int kind, int part = 0);
     void OctaveLine(int staff, int fromBar, std::int32_t from, int toBar, std::int32_t to, int kind, int part = 0);
     // An ossia span between two places of a staff: where its ossia staff shows.
     void Ossia(int staff, int fromBar, std::int32_t from, int toBar, std::int32_t to, int part = 0);

@@ -197,18 +197,33 @@ protected:
     void SetUp() override {
         if (const std::string why = test::SharedJackServerUnavailable(); !why.empty())
             GTEST_SKIP() << why;
+        if (!ListsTheServersPorts(CRtAudioWaveOut("corvwave-probe", CRtAudioWaveOut::EApi::Jack)))
+            FAIL() << "the server's playback ports never became a device";
+    }
+    // Whether the output lists the server's playback ports. Every question probes the server with a client of its
+    // own, which a busy server now and then answers too late: it is asked again for up to five seconds.
+    static bool ListsTheServersPorts(const CRtAudioWaveOut& output) {
         for (int attempt = 0; attempt < 50; ++attempt) {
-            if (CRtAudioWaveOut("corvwave-probe", CRtAudioWaveOut::EApi::Jack).DeviceCount() >= 1)
-                return;
+            if (output.DeviceCount() >= 1)
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        FAIL() << "the server's playback ports never became a device";
+        return false;
+    }
+    // Opens the output, asking again for up to five seconds: opening probes the server as every question does.
+    static bool OpensOnTheServer(CRtAudioWaveOut& output, CHandBacks& handBacks) {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (output.Open(kWaveMapper, Format(2, 16), handBacks.Callback()))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
 };
 
 TEST_F(CRtAudioWaveOutJackTest, PlaysIntoTheServersPortsAndHandsEachBufferBackInOrder) {
     CRtAudioWaveOut output("corvwave", CRtAudioWaveOut::EApi::Jack);
-    ASSERT_GE(output.DeviceCount(), 1u) << "the server's playback ports are a device";
+    ASSERT_TRUE(ListsTheServersPorts(output)) << "the server's playback ports are a device";
     // Each question opens a probing client, which a server on a busy machine now and then answers too late: it is
     // asked again.
     TWaveOutCaps caps;
@@ -219,7 +234,7 @@ TEST_F(CRtAudioWaveOutJackTest, PlaysIntoTheServersPortsAndHandsEachBufferBackIn
     EXPECT_EQ(caps.channels, 2);
     CJackListener listener;
     CHandBacks handBacks;
-    ASSERT_TRUE(output.Open(kWaveMapper, Format(2, 16), handBacks.Callback()));
+    ASSERT_TRUE(OpensOnTheServer(output, handBacks));
     EXPECT_FALSE(output.Open(kWaveMapper, Format(2, 16), {})) << "one stream at a time";
     ASSERT_EQ(std::system("jack_connect 'corvwave:outport 0' 'corvlisten:inport 0' >/dev/null 2>&1 && "
                           "jack_connect 'corvwave:outport 1' 'corvlisten:inport 1' >/dev/null 2>&1"),
@@ -260,7 +275,7 @@ TEST_F(CRtAudioWaveOutJackTest, PlaysIntoTheServersPortsAndHandsEachBufferBackIn
 TEST_F(CRtAudioWaveOutJackTest, ResetHandsBackWhatWasNotPlayedBeforeItReturns) {
     CRtAudioWaveOut output("corvwave-reset", CRtAudioWaveOut::EApi::Jack);
     CHandBacks handBacks;
-    ASSERT_TRUE(output.Open(kWaveMapper, Format(2, 16), handBacks.Callback()));
+    ASSERT_TRUE(OpensOnTheServer(output, handBacks));
     TToneBuffers tone;
     for (TWaveHeader& header : tone.headers)
         ASSERT_TRUE(output.Write(header));

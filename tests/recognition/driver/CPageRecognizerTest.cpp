@@ -27,15 +27,16 @@ struct TPageFigures {
     bool recognised = false;
     int staves = 0;
     int truthStaves = 0;
-    int barlines = 0;        // engraved barlines
-    int found = 0;           // of them found with x within max(2, u) pixels
-    int spurious = 0;        // found barlines that match no engraved one (stems, brackets)
-    int classRight = 0;      // found barlines of the engraved class (thin or thick)
-    int dotsRight = 0;       // found barlines whose repeat-dot bit is set exactly where dots are engraved
-    double maxError = 0;     // pixels, over the found ones
-    int barsRight = 0;       // staves whose measure count is the engraved one
-    std::string bars;        // measures per stave, found/engraved
-    std::string spuriousAt;  // stave:x of each spurious barline
+    int barlines = 0;           // engraved barlines
+    int found = 0;              // of them found with x within max(2, u) pixels
+    int spurious = 0;           // found barlines that match no engraved one (stems, brackets)
+    int classRight = 0;         // found barlines of the engraved class (thin or thick)
+    int dotsRight = 0;          // found barlines whose repeat-dot bit is set exactly where dots are engraved
+    double maxError = 0;        // pixels, over the found ones
+    int barsRight = 0;          // staves whose measure count is the engraved one
+    bool systemsRight = false;  // the staves joined into systems as engraved
+    std::string bars;           // measures per stave, found/engraved
+    std::string spuriousAt;     // stave:x of each spurious barline
 };
 
 TPageFigures MeasurePage(const std::string& name) {
@@ -59,9 +60,13 @@ TPageFigures MeasurePage(const std::string& name) {
     const int u = recognizer.Unit();
     const double tolerance = std::max(2, u);
     std::vector<int> bars(table.count, -1);
-    for (const TGridSystem& system : recognizer.Grid().Systems())
+    std::vector<int> systemSizes;
+    for (const TGridSystem& system : recognizer.Grid().Systems()) {
+        systemSizes.push_back(system.staveCount);
         for (int k = 0; k < system.staveCount; ++k)
             bars[system.firstStave + k] = system.bars[k];
+    }
+    figures.systemsRight = systemSizes == truth.systemSizes;
     for (int i = 0; i < std::min(table.count, figures.truthStaves); ++i) {
         const test::TTruthStave& stave = truth.staves[i];
         const TBarlineBlock& block = recognizer.FoundBarlines()[i];
@@ -108,11 +113,11 @@ TPageFigures MeasurePage(const std::string& name) {
     }
     std::printf(
         "%-20s dpi %3d staves %2d/%2d barlines %3d/%3d x error %.1f spurious %2d class %3d/%3d dots %3d/%3d "
-        "bars right %2d/%2d [%s]%s%s\n",
+        "bars right %2d/%2d [%s] systems %s%s%s\n",
         name.c_str(), recognizer.Dpi(), figures.staves, figures.truthStaves, figures.found, figures.barlines,
         figures.maxError, figures.spurious, figures.classRight, figures.found, figures.dotsRight, figures.found,
-        figures.barsRight, figures.truthStaves, figures.bars.c_str(), figures.spurious ? " spurious at" : "",
-        figures.spuriousAt.c_str());
+        figures.barsRight, figures.truthStaves, figures.bars.c_str(), figures.systemsRight ? "as engraved" : "other",
+        figures.spurious ? " spurious at" : "", figures.spuriousAt.c_str());
     return figures;
 }
 
@@ -151,6 +156,23 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
         EXPECT_EQ(figures.dotsRight, figures.found) << "repeat dots exactly where engraved";
         EXPECT_LE(figures.spurious, c.spurious);
         EXPECT_GE(figures.barsRight, c.barsRight);
+    }
+}
+
+// Systems of 2, 3, 4, 6 and 11 staves, braced, bracketed and in nested groups, with and without barlines through
+// the gaps between their staves: every stave, every barline and every bar as engraved, and the staves joined into
+// systems as engraved (a system split or two joined would place every bar below it on the wrong line).
+TEST(CPageRecognizerTest, SystemsOfTwoToElevenStaves) {
+    for (const char* page : {"systems-300", "systems-200", "tutti-300", "crossbeams-300", "piano-300", "choir-300",
+                             "spans-300", "orchestra-300"}) {
+        SCOPED_TRACE(page);
+        const TPageFigures figures = MeasurePage(page);
+        EXPECT_TRUE(figures.recognised);
+        EXPECT_EQ(figures.staves, figures.truthStaves);
+        EXPECT_TRUE(figures.systemsRight);
+        EXPECT_EQ(figures.found, figures.barlines);
+        EXPECT_EQ(figures.spurious, 0);
+        EXPECT_EQ(figures.barsRight, figures.truthStaves);
     }
 }
 

@@ -173,11 +173,14 @@ using TBarPlace = std::tuple<int, int, int>;
 // Whole notes (no stem; a head of its own) are compared only `withWholeNotes`; `wholeNotes` counts them.
 std::map<TBarPlace, std::vector<TBarNote>> TruthBars(const nlohmann::json& page, bool withWholeNotes, bool& groups,
                                                      int& wholeNotes) {
-    std::map<int, std::pair<int, int>> placeOfStaff;  // truth staff -> (line, staff in the system)
-    const auto& systems = page["systems"];
-    for (std::size_t line = 0; line < systems.size(); ++line)
-        for (std::size_t k = 0; k < systems[line].size(); ++k)
-            placeOfStaff[systems[line][k].get<int>()] = {static_cast<int>(line), static_cast<int>(k)};
+    // truth staff -> (line, staff in the system). The listing counts the lines of each staff of the score among
+    // the lines that show it: where systems differ in size, the k-th staff of a system stands on the line that
+    // counts the earlier systems with a k-th staff.
+    std::map<int, std::pair<int, int>> placeOfStaff;
+    std::map<std::size_t, int> linesOfStaff;
+    for (const auto& system : page["systems"])
+        for (std::size_t k = 0; k < system.size(); ++k)
+            placeOfStaff[system[k].get<int>()] = {linesOfStaff[k]++, static_cast<int>(k)};
     groups = true;
     wholeNotes = 0;
     std::map<TBarPlace, std::vector<TBarNote>> bars;
@@ -248,7 +251,8 @@ std::map<TBarPlace, std::vector<TBarNote>> TruthBars(const nlohmann::json& page,
 }
 
 // The recognised notes per bar, in the same reading order: the events of a bar left to right, and inside an
-// event the heads from the lowest up.
+// event the heads from the lowest up. A chord of the staff below with a head on this staff (a beam between the
+// staves) is an event of the other staff's bar: events are ordered by their place in the bar.
 std::map<TBarPlace, std::vector<TBarNote>> RecognisedBars(const std::vector<TRecognisedNote>& notes, bool groups) {
     std::map<TBarPlace, std::vector<const TRecognisedNote*>> sorted;
     for (const TRecognisedNote& note : notes)
@@ -256,7 +260,8 @@ std::map<TBarPlace, std::vector<TBarNote>> RecognisedBars(const std::vector<TRec
     std::map<TBarPlace, std::vector<TBarNote>> bars;
     for (auto& [place, list] : sorted) {
         std::stable_sort(list.begin(), list.end(), [](const TRecognisedNote* a, const TRecognisedNote* b) {
-            return std::tie(a->event, a->position) < std::tie(b->event, b->position);
+            return std::tie(a->eventPosition, a->event, a->position) <
+                   std::tie(b->eventPosition, b->event, b->position);
         });
         auto& bar = bars[place];
         for (const TRecognisedNote* note : list) {
@@ -333,7 +338,11 @@ TFigures Measure(const std::string& name, bool details) {
 // rows of the notes without a stem (141 of 141 notes right; 32 of 32 bars). On the grace-note pages the
 // truth's notes are the main notes; a grace note read as a note of its own is an extra one (two at 600 dpi, where
 // their bars then count as wrong). On the time-signature page no sharp or flat of a key at a stave start is read
-// as a head: the stems are looked for right of the clef, key and time signature.
+// as a head: the stems are looked for right of the clef, key and time signature. Systems of 2, 3, 4 and 6 staves
+// on one page (at 300 and 200 dpi) and of 11 staves read every note; at 300 dpi two heads of whole notes are found
+// at the start of a stave where none is engraved. Of the beam groups whose notes change staff between the staves
+// of a piano system, every note is read but one: the high head of a group of the lower staff beamed above it into
+// the gap is read on the upper staff; the page is held at what it reads (90 of 91).
 TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
     const struct {
         const char* page;
@@ -346,6 +355,8 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         {"melody-600", 98, 100, 32, 0},      {"piano-200", 98, 100, 44, 0},        {"piano-600", 98, 100, 44, 0},
         {"melody-300-rot1", 98, 100, 32, 0}, {"melody-300-rot-1", 98, 100, 32, 0}, {"graces-200", 98, 100, 13, 0},
         {"graces-300", 100, 100, 13, 0},     {"graces-600", 98, 100, 11, 2},       {"meters-300", 100, 100, 40, 0},
+        {"systems-300", 99, 100, 58, 2},     {"systems-200", 97, 100, 60, 0},      {"tutti-300", 99, 100, 66, 0},
+        {"crossbeams-300", 99, 98.9, 22, 1},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
@@ -367,21 +378,20 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
 
 // The notes of the second engraver's pages, per music font (one of them in a hand-written style), resolution,
 // photocopy-like degradation and turn. The aim is 99 percent of the notes right on the clean 300-dpi pages, with
-// extra heads at most one percent of the notes, and 97 percent on the others. The pages listed fall short of it
-// and are held at what they reach today: the hand-written font at 300 dpi reads two heads that were never
-// engraved. The Bravura page turned by 1.5 degrees counterclockwise shows a single stave piece on its first
-// attempt, whose skew turns it by 1.4 degrees; it is turned by the page's finer staff-line skew instead, else two
-// of its five staves are lost and no bar lines up with the engraved ones. Pages turned by half a degree to
-// 1.5 degrees are straightened by shears that leave their stems in steps; a stem is followed through its steps,
-// so the heads at its far end (most of them on ledger lines) are read.
+// extra heads at most one percent of the notes, and 97 percent on the others. In the hand-written font the bowl of a
+// double flat's left flat, crossed by the right flat's stroke, is no open head of a stem, and the bar of a sharp
+// crossing a stave line beside a stem's top is no beam that keeps the head search below the note's own head (else
+// two heads were read that were never engraved and one note was lost at 300 dpi). The Bravura page turned by 1.5
+// degrees counterclockwise shows a single stave piece on its first attempt, whose skew turns it by 1.4 degrees; it is
+// turned by the page's finer staff-line skew instead, else two of its five staves are lost and no bar lines up with the
+// engraved ones. Pages turned by half a degree to 1.5 degrees are straightened by shears that leave their stems in
+// steps; a stem is followed through its steps, so the heads at its far end (most of them on ledger lines) are read.
 TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     struct THeld {
         double notes;  // least share of the truth's notes read right, percent
         int extra;     // most notes found beyond the right ones
     };
-    const std::map<std::string, THeld> shortOfTheAim = {
-        {"pitches-petaluma-300", {99, 2}},
-    };
+    const std::map<std::string, THeld> shortOfTheAim = {};
     const struct {
         const char* suffix;  // after the font in the page's name
         int dpi;
@@ -438,12 +448,12 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
 // barline or to the next flag is cut to the tail's width (else the rhythm page turned by 1 degree read a 16th as
 // an eighth and an eighth as a quarter). A step of a line beside the stem reads as a wide entry of the stem's width
 // profile right past the line; it is dropped itself, and the flag root below it is kept (else a 64th on the page
-// turned by 1.5 degrees counterclockwise was read as a 32nd).
+// turned by 1.5 degrees counterclockwise was read as a 32nd). A beam that touches a stave line makes one run with it
+// beside the stem, thicker than a beam; the line's rows do not count in its thickness (else the 16th after an eighth
+// in a beam group of the rhythm page turned by 1 degree and by 1.5 degrees either way was read as an eighth).
 TEST(RecognisedNotesTest, NotesOfTurnedPagesPerAngle) {
     constexpr double kAim = 97;
-    const std::map<std::string, double> shortOfTheAim = {
-        {"rhythms-300-rot-1.5", 96.7},
-    };
+    const std::map<std::string, double> shortOfTheAim = {};
     const struct {
         const char* family;
         const char* least;  // the smallest turn of the family's pages

@@ -1,19 +1,20 @@
 // Heads without a stem (whole notes, breves, their chords) on engraved corpus pages, recognised by a whole
 // recognition run and compared with the engraver's truth: each engraved head must come back as a whole note of its
 // bar at its staff position (which fixes its ledger lines too), and the pages must not get whole notes that were
-// never engraved. Prints the figures per page and fails below the limits.
+// never engraved. Prints the figures per page and every head it misses (its stave, bar, position and ledger lines,
+// and what the bar was read as), and fails below the limits.
 
 #include "RecognisedCorpusPage.h"
 #include "model/CScore.h"
 #include "model/CStandaloneScoreDocument.h"
 #include "recognition/driver/RecognisedNotes.h"
+#include "recognition/localizers/CNoteHeadLocator.h"
 #include "symbols/CDurationChunk.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -50,33 +51,30 @@ TStemlessFigures MeasurePage(const std::string& name) {
             placeOfStaff[systems[line][k].get<int>()] = {static_cast<int>(line), static_cast<int>(k)};
 
     TStemlessFigures f;
-    // The engraved stemless heads per bar, as staff steps above the bottom line.
+    // The engraved stemless heads per bar, as staff steps above the bottom line, and the page's stave of each bar.
     std::map<TBarPlace, std::multiset<int>> truth;
+    std::map<TBarPlace, int> staveOfBar;
     const auto& staves = page["staves"];
     for (std::size_t i = 0; i < staves.size(); ++i) {
         f.measures += staves[i].value("bars", 0);
         const auto [line, staff] = placeOfStaff[static_cast<int>(i)];
         for (const auto& note : staves[i].value("notes", nlohmann::json::array()))
             if (!note.contains("stem")) {
-                truth[{line, staff, note["measure"].get<int>()}].insert(note["position"].get<int>() - 128);
+                const TBarPlace place{line, staff, note["measure"].get<int>()};
+                truth[place].insert(note["position"].get<int>() - 128);
+                staveOfBar[place] = static_cast<int>(i);
                 ++f.heads;
             }
     }
     std::map<TBarPlace, std::multiset<int>> read;
-    for (const TRecognisedNote& note : ListRecognisedNotes(score))
+    std::map<TBarPlace, std::vector<TRecognisedNote>> readNotes;
+    for (const TRecognisedNote& note : ListRecognisedNotes(score)) {
+        const TBarPlace place{note.line, note.staff, note.lineBar};
+        readNotes[place].push_back(note);
         if (note.code == CDurationChunk::kWhole || note.code == CDurationChunk::kBreve)
-            read[{note.line, note.staff, note.lineBar}].insert(note.position);
-    if (std::getenv("CORV_NOTE_DETAILS"))
-        for (const auto& [place, positions] : truth) {
-            std::string text = name + " line " + std::to_string(std::get<0>(place)) + " bar " +
-                               std::to_string(std::get<2>(place)) + " engraved:";
-            for (int p : positions)
-                text += " " + std::to_string(p);
-            text += " read:";
-            for (int p : read[place])
-                text += " " + std::to_string(p);
-            std::printf("  %s\n", text.c_str());
-        }
+            read[place].insert(note.position);
+    }
+    const std::map<TBarPlace, std::multiset<int>> engravedHeads = truth;
     for (auto& [place, positions] : read) {
         std::multiset<int>& engraved = truth[place];
         bool extra = false;
@@ -91,14 +89,32 @@ TStemlessFigures MeasurePage(const std::string& name) {
         }
         f.falseBars += extra ? 1 : 0;
     }
+    // Each engraved head left unmatched, with what the bar was read as, so that a miss can be traced.
+    for (const auto& [place, missed] : truth)
+        for (int position : missed) {
+            std::string found;
+            for (const TRecognisedNote& note : readNotes[place])
+                found += " " + std::to_string(note.position) + "/" + std::to_string(note.code);
+            std::string engraved;
+            for (int p : engravedHeads.at(place))
+                engraved += " " + std::to_string(p);
+            std::printf(
+                "  missed %s stave %d (line %d) bar %d: position %d (ledger lines %d) of%s; read "
+                "(position/value)%s\n",
+                name.c_str(), staveOfBar[place], std::get<0>(place), std::get<2>(place), position,
+                CNoteHeadLocator::LedgerLinesNeeded(position + 128), engraved.c_str(),
+                found.empty() ? " nothing" : found.c_str());
+        }
     return f;
 }
 
 // The aim is 98 percent of the engraved stemless heads at their position on the clean pages and at most 1 percent
 // of the bars of the melody and piano pages with a whole note never engraved. The melody and piano pages reach it.
-// The pages of notes without a stem are held at the share they reach today: the lower head of a second, the
-// lowest heads of some chords of thirds, breves (drawn with side strokes the head tests do not know) and the head
-// on the fifth ledger line above the staff (beyond the highest position the locator tries) are missed.
+// The pages of notes without a stem are held at the share they reach today. What the missed heads were read as
+// (printed above the figures): at 200 dpi the chords of thirds come back as half notes at the right positions (the
+// stacked rims make a stroke the stem finder takes for a stem); the lower head of a second (both at 600 dpi) gets a
+// box that runs along the stave line into its neighbour; breves (side strokes the head tests do not know) and the
+// head on the fifth ledger line above the staff (beyond the highest position the locator tries) are missed.
 TEST(RecognisedStemlessHeadsTest, StemlessHeadsOfEngravedPagesMatchTheirSource) {
     const struct {
         const char* page;
@@ -108,7 +124,7 @@ TEST(RecognisedStemlessHeadsTest, StemlessHeadsOfEngravedPagesMatchTheirSource) 
         {"melody-200", 98, 1},     {"melody-300", 98, 1},
         {"melody-600", 98, 1},     {"piano-200", 98, 1},
         {"piano-300", 98, 1},      {"piano-600", 98, 1},
-        {"stemless-200", 48.7, 1}, {"stemless-300", 71.9, 1},
+        {"stemless-200", 58.5, 1}, {"stemless-300", 71.9, 1},
         {"stemless-600", 70.7, 1}, {"stemless-300-noise", 68.2, 1},
     };
     for (const auto& p : pages) {

@@ -40,5 +40,22 @@ TEST(TRleRectTest, ClippingToThePage) {
     EXPECT_EQ(edge.left, 0);
 }
 
+// A 32-bit rectangle keeps its values in 16 bits; one reaching past that range stops at its end instead of
+// wrapping round to the far side of the page.
+TEST(TRleRectTest, ThirtyTwoBitRectanglesInSixteenBits) {
+    const TRleRect inside = RectToRleRect({-20, 5, 32767, 1200});
+    EXPECT_EQ(inside.left, -20);
+    EXPECT_EQ(inside.top, 5);
+    EXPECT_EQ(inside.right, 32767);
+    EXPECT_EQ(inside.bottom, 1200);
+    const TRleRect beyond = RectToRleRect({-40000, 10, 40000, 70000});
+    EXPECT_EQ(beyond.left, -32768);
+    EXPECT_EQ(beyond.right, 32767);
+    EXPECT_EQ(beyond.bottom, 32767);
+    TRect32 back;
+    TRleRectToRect(back, RectToRleRect({3, 4, 500, 600}));
+    EXPECT_EQ(back.left + back.top + back.right + back.bottom, 3 + 4 + 500 + 600);
+}
+
 }  // namespace
 }  // namespace corv

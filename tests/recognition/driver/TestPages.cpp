@@ -77,6 +77,8 @@ TCorpusTruth LoadCorpusTruth(const std::string& name) {
     const nlohmann::json page = nlohmann::json::parse(in);
     truth.dpi = page.value("dpi", 0);
     truth.stavesPerSystem = page.value("staves_per_system", 1);
+    for (const auto& system : page.value("systems", nlohmann::json::array()))
+        truth.systemSizes.push_back(static_cast<int>(system.size()));
     for (const auto& staff : page.at("staves")) {
         TTruthStave stave;
         stave.space = staff.at("space").get<double>();

@@ -64,7 +64,8 @@ struct TTruthStave {
 };
 struct TCorpusTruth {
     int dpi = 0;
-    int stavesPerSystem = 1;  // the page's systems are runs of this many staves
+    int stavesPerSystem = 1;       // the page's systems are runs of this many staves
+    std::vector<int> systemSizes;  // staves of each system, top to bottom
     std::vector<TTruthStave> staves;
 };
 // Reads the staves and their barlines of <name>.json; empty when the file is missing.

@@ -37,5 +37,43 @@ TEST(WavyLineTest, WavyAndStraightLines) {
     }
 }
 
+// An arpeggio before a chord of a few notes is two waves long. The arpeggio-piece test takes it, where the wavy line
+// test asks for three maxima and minima on each edge and refuses it; straight strokes, waves longer than the
+// period limit and a piece too short to swing twice stay refused. Lines of many waves pass both. The piece is
+// offered in its tight box, as the glyph dispatcher cuts it; the period limit is the staff space, 20.
+TEST(WavyLineTest, AShortArpeggioPieceOfTwoWaves) {
+    const struct {
+        const char* name;
+        double amplitude;
+        double period;
+        int bottom;  // the line starts at row 100
+        bool piece;
+        bool wavy;
+    } cases[] = {
+        {"two waves", 2, 20, 142, true, false},
+        {"two and a half waves", 2, 20, 150, true, false},
+        {"ten waves", 2, 20, 300, true, true},
+        {"a straight stroke two waves long", 0, 20, 142, false, false},
+        {"a stroke stepping a pixel sideways and back", 1, 28, 156, false, false},
+        {"two waves longer than the period limit", 2, 40, 182, false, false},
+        {"one wave and a half", 2, 20, 130, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CTestBitmap page(400, 400);
+        test::DrawWavyLine(page, 200, 100, c.bottom, c.amplitude, c.period);
+        const CRleImage image = test::BuildImage(page);
+        const TWavyRegion box{195, 100, 206, c.bottom};
+        TWavyRegion piece = box;
+        EXPECT_EQ(IsArpeggioPiece(image, piece, 400, 20), c.piece);
+        TWavyRegion wavy = box;
+        EXPECT_EQ(IsWavyVerticalLine(image, wavy, 400, 20), c.wavy);
+        if (c.piece) {
+            EXPECT_GE(piece.left, box.left) << "the piece becomes the line's core box";
+            EXPECT_LE(piece.right, box.right);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace corv

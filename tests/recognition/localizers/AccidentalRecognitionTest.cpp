@@ -72,9 +72,10 @@ TAccidentalFigures MeasurePage(const std::string& name) {
                 ++f.plain;
                 f.plainGiven += read != 0 ? 1 : 0;
             }
-            if (details && head && read != engraved)
-                std::printf("  %s stave %zu x %.0f position %d: read %d, engraved %d\n", name.c_str(), i,
-                            note["x"].get<double>(), note["position"].get<int>(), read, engraved);
+            if (details && (head ? read != engraved : engraved != 0))
+                std::printf("  %s stave %zu x %.0f position %d: %s %d, engraved %d\n", name.c_str(), i,
+                            note["x"].get<double>(), note["position"].get<int>(), head ? "read" : "no head, read", read,
+                            engraved);
         }
     }
     std::printf(
@@ -91,9 +92,9 @@ TEST(AccidentalRecognitionTest, AccidentalsBeforeTheHeadsMatchTheirSource) {
         double least;      // percent of the engraved accidentals read right
         double mostPlain;  // percent of the plain heads given one
     } pages[] = {
-        {"keystreble-300", 98, 1},       {"keysbass-300", 97, 1},        {"keysalto-300", 98, 1},
-        {"keystenor-300", 99.5, 2.2},    {"keystreble-200", 86, 1},      {"keysalto-600", 97.5, 1},
-        {"keystreble-300-noise", 98, 1}, {"keysbass-300-broken", 92, 1}, {"keystenor-200-noise", 75, 1},
+        {"keystreble-300", 98, 1},       {"keysbass-300", 98, 1},        {"keysalto-300", 99.5, 1},
+        {"keystenor-300", 100, 1},       {"keystreble-200", 90, 1},      {"keysalto-600", 98, 1},
+        {"keystreble-300-noise", 98, 1}, {"keysbass-300-broken", 94, 1}, {"keystenor-200-noise", 81.5, 1},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);

@@ -53,7 +53,7 @@ TEST(CLocMgrTest, HandOverSelectsEachStaveOnceAndSortsFirst) {
 
 TEST(CLocMgrTest, AddIfFreeRefusesOnlyRectanglesThatOverlap) {
     CLocMgr manager;
-    manager.AddDataIfFree(0, {10, 10, 20, 20}, 1);
+    EXPECT_TRUE(manager.AddDataIfFree(0, {10, 10, 20, 20}, 1));
     const struct {
         const char* name;
         TRect32 rect;
@@ -68,7 +68,7 @@ TEST(CLocMgrTest, AddIfFreeRefusesOnlyRectanglesThatOverlap) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int before = manager.GetCount();
-        manager.AddDataIfFree(0, c.rect, 2);
+        EXPECT_EQ(manager.AddDataIfFree(0, c.rect, 2), c.added);
         EXPECT_EQ(manager.GetCount(), before + (c.added ? 1 : 0));
         if (manager.GetCount() > 1)
             manager.RemoveAt(manager.GetCount() - 1);

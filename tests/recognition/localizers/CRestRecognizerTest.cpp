@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 namespace corv {
 namespace {
 
@@ -149,21 +152,26 @@ TEST(CRestRecognizerTest, OnlyAnEighthRestClearsMarksZeroAndSeven) {
     }
 }
 
-// An engraved quarter rest of the 300 dpi rest page (the one above its stave, no line through it), scaled from
-// that page's staff space to the drawn stave's and drawn with its top at `top`, `gap` empty rows opened in it
-// at its waist. Answers the drawn rest's height.
-int DrawEngravedQuarterRest(test::CVerifierPage& page, const test::CTestBitmap& corpus, int top, int gap) {
-    constexpr TRect32 kGlyph{1418, 349, 1449, 408};  // inclusive
-    constexpr double kScale = 20.76 / 20;            // the page's staff space over the drawn one
-    const int width = static_cast<int>((kGlyph.right - kGlyph.left + 1) / kScale);
-    const int height = static_cast<int>((kGlyph.bottom - kGlyph.top + 1) / kScale);
+// The glyph of the 300 dpi rest page in `glyph` (inclusive), scaled from that page's staff space to the drawn
+// stave's and drawn with its top left at (300, `top`), `gap` empty rows opened in it at five eighths of its height.
+// Answers the drawn glyph's box.
+TRect32 DrawEngravedRest(test::CVerifierPage& page, const test::CTestBitmap& corpus, const TRect32& glyph, int top,
+                         int gap = 0) {
+    constexpr double kScale = 20.76 / 20;  // the page's staff space over the drawn one
+    const int width = static_cast<int>((glyph.right - glyph.left + 1) / kScale);
+    const int height = static_cast<int>((glyph.bottom - glyph.top + 1) / kScale);
     const int waist = height * 5 / 8;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (corpus.Get(kGlyph.left + static_cast<int>(x * kScale), kGlyph.top + static_cast<int>(y * kScale)))
+            if (corpus.Get(glyph.left + static_cast<int>(x * kScale), glyph.top + static_cast<int>(y * kScale)))
                 page.bitmap.Set(300 + x, top + y + (y > waist ? gap : 0), true);
-    return height + gap;
+    return {300, top, 300 + width - 1, top + height + gap - 1};
 }
+
+// Glyphs of the 300 dpi rest page: a quarter rest above its stave and an eighth rest below it, no line through
+// either.
+constexpr TRect32 kQuarterGlyph{1418, 349, 1449, 408};
+constexpr TRect32 kEighthGlyph{2103, 334, 2124, 373};
 
 // The quarter model takes the engraved quarter rest on the stave and off it, where no staff line cuts its
 // diagonals into short strokes; empty rows split it: off the stave any one, on the stave more than 5 percent.
@@ -186,14 +194,148 @@ TEST(CRestRecognizerTest, AQuarterRestIsOnePieceWithFewEmptyRows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::CVerifierPage page;
-        const int height = DrawEngravedQuarterRest(page, corpus, c.top, c.gap);
+        TRect32 box = DrawEngravedRest(page, corpus, kQuarterGlyph, c.top, c.gap);
         page.Build();
         CRestRecognizer recognizer(*page.image, page.staves);
-        TRect32 box{300, c.top, 331, c.top + height - 1};
         int kind = -1;
         int score = -1;
         EXPECT_EQ(recognizer.Recognize(box, 0, kind, score), c.rest);
         EXPECT_EQ(kind, c.rest ? CRestRecognizer::kQuarter : 0);
+    }
+}
+
+// A quarter rest whose first score lies between rejection and acceptance is scored once more on the box as it
+// came. The engraved rest in a box two columns wider than it scores in the middle. With a bar of 4 or more rows
+// across its last rows the model's fit drops the bar and scores the rest in the middle again, while the box as
+// given scores above acceptance: the rest is taken with the given box. With a bar of 1 or 3 rows the given box
+// scores in the middle too, and the rest is rejected.
+TEST(CRestRecognizerTest, AMiddleQuarterScoreIsScoredAgainOnTheGivenBox) {
+    const test::CTestBitmap corpus = test::LoadCorpusPage("restkinds-300");
+    ASSERT_GT(corpus.desc.width, 0);
+    const auto scoreOf = [](CRestRecognizer& recognizer, const TRect32& box) {
+        std::array<double, CRestRecognizer::kQuarterTermCount> features{};
+        recognizer.QuarterFeatures(box, features);
+        return CRestRecognizer::Score(CRestRecognizer::QuarterTerms(), features);
+    };
+    const struct {
+        int bar;  // rows
+        bool rest;
+    } cases[] = {{1, false}, {3, false}, {4, true}, {6, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bar);
+        test::CVerifierPage page;
+        TRect32 given = DrawEngravedRest(page, corpus, kQuarterGlyph, 120);
+        given.right += 2;  // two blank columns right of the glyph; the bar leaves the last one blank
+        page.bitmap.Fill(given.left, given.bottom + 1 - c.bar, given.right, given.bottom + 1);
+        page.Build();
+        CRestRecognizer recognizer(*page.image, page.staves);
+        ASSERT_TRUE(recognizer.LoadStave(given, 0));
+        TRect32 fitted = given;
+        ASSERT_TRUE(recognizer.QuarterFit(fitted));
+        EXPECT_EQ(fitted.bottom, given.bottom - c.bar) << "the fit drops the bar";
+        const double first = scoreOf(recognizer, fitted);
+        EXPECT_GE(first, 0.7);
+        EXPECT_LE(first, 0.835);
+        EXPECT_EQ(scoreOf(recognizer, given) > 0.835, c.rest);
+        TRect32 box = given;
+        int score = 0;
+        EXPECT_EQ(recognizer.TestQuarter(box, score), c.rest);
+        if (c.rest) {
+            EXPECT_EQ(box.top, given.top) << "the rest keeps the box as given";
+            EXPECT_EQ(box.bottom, given.bottom);
+            EXPECT_EQ(box.left, given.left);
+            EXPECT_EQ(box.right, given.right);
+        }
+    }
+}
+
+// An eighth rest standing on a ledger line: the rows of the line under its foot are trimmed before the model
+// scores it, so it is an eighth with its box ending above the line.
+TEST(CRestRecognizerTest, AnEighthRestOnALedgerLineIsScoredAfterTheTrim) {
+    const test::CTestBitmap corpus = test::LoadCorpusPage("restkinds-300");
+    ASSERT_GT(corpus.desc.width, 0);
+    const struct {
+        const char* name;
+        int line;  // rows from the rest's last row to the line's first, 0: no line
+    } cases[] = {{"no line", 0}, {"a line under its foot", 1}, {"a line through its last rows", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CVerifierPage page;
+        TRect32 box = DrawEngravedRest(page, corpus, kEighthGlyph, 310);
+        const int lineTop = box.bottom + c.line;
+        if (c.line != 0) {
+            page.bitmap.Fill(box.left - 6, lineTop, box.right + 7, lineTop + 2);
+            box.bottom = std::max(box.bottom, lineTop + 1);
+        }
+        page.Build();
+        CRestRecognizer recognizer(*page.image, page.staves);
+        int kind = 0;
+        int score = 0;
+        EXPECT_TRUE(recognizer.Recognize(box, 0, kind, score));
+        EXPECT_EQ(kind, CRestRecognizer::kEighth) << score;
+        if (c.line != 0) {
+            EXPECT_LT(box.bottom, lineTop);
+        }
+    }
+}
+
+// The parts a flagged model found must sit as the rest's stem and heads do (staff space 20): each rule at its
+// edge, kept on one side and rejected on the other.
+TEST(CRestRecognizerTest, TheStemAndHeadsOfAFlaggedRestSitTogether) {
+    constexpr int sp = 20;
+    const TRect32 head{300, 100, 311, 111};  // 12 by 12
+    const struct {
+        const char* name;
+        TRect32 stem;
+        bool agree;
+    } eighths[] = {
+        {"a stem under the head's right", {306, 105, 308, 140}, true},
+        {"a stem one row taller than the head", {306, 105, 308, 117}, true},
+        {"a head as tall as its stem", {306, 105, 308, 116}, false},
+        {"a head taller than its stem", {306, 105, 308, 110}, false},
+        {"a stem as wide as the head", {300, 105, 311, 140}, false},
+        {"a stem starting half a space below the head", {306, 121, 308, 150}, true},
+        {"a stem starting further down", {306, 122, 308, 150}, false},
+        {"a stem 2 columns right of the head", {313, 105, 315, 140}, true},
+        {"a stem 3 columns right of the head", {314, 105, 316, 140}, false},
+    };
+    for (const auto& c : eighths) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CRestRecognizer::EighthPartsAgree(head, c.stem, sp), c.agree);
+    }
+
+    const TRect32 lower{296, 120, 307, 131};
+    const struct {
+        const char* name;
+        TRect32 upper;
+        TRect32 stem;
+        bool agree;
+    } sixteenths[] = {
+        {"heads of one width, the stem at the lower head", head, {304, 131, 306, 160}, true},
+        {"an upper head 7 columns wide", {300, 100, 306, 111}, {304, 131, 306, 160}, true},
+        {"an upper head half as wide", {300, 100, 305, 111}, {304, 131, 306, 160}, false},
+        {"an upper head twice as wide", {300, 100, 323, 111}, {304, 131, 306, 160}, false},
+        {"an upper head left of the lower one", {295, 100, 306, 111}, {304, 131, 306, 160}, false},
+        {"a stem starting 9 rows below the lower head", head, {304, 140, 306, 170}, true},
+        {"a stem starting half a space below it", head, {304, 141, 306, 170}, false},
+        {"a stem starting half a space above its bottom", head, {304, 121, 306, 170}, false},
+        {"a stem as wide as the lower head", head, {296, 131, 307, 160}, false},
+        {"a stem lower than the lower head", head, {304, 131, 306, 141}, false},
+        {"a stem as high as the lower head", head, {304, 131, 306, 142}, true},
+    };
+    for (const auto& c : sixteenths) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CRestRecognizer::SixteenthPartsAgree(c.upper, lower, c.stem, sp), c.agree);
+    }
+
+    const TRect32 bottomHead{292, 140, 303, 151};
+    const struct {
+        int stemTop;
+        bool agree;
+    } thirtySeconds[] = {{151, true}, {157, true}, {145, true}, {158, false}, {144, false}};
+    for (const auto& c : thirtySeconds) {
+        SCOPED_TRACE(c.stemTop);
+        EXPECT_EQ(CRestRecognizer::ThirtySecondPartsAgree(bottomHead, {300, c.stemTop, 302, 190}, sp), c.agree);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -87,9 +88,12 @@ TEST(GraceNoteCollectionTest, TheReaderNamesTheGraceNotesThePageHandsOver) {
             EXPECT_FALSE(RectsMeet(named.held[i].rect, named.held[j].rect))
                 << "a grace note lying on one held is not added";
 
+    // Each grace note named may bring one more question, about the window before its own stem; a reader that
+    // names none is asked about the stems only.
     CScriptedReader no('0', -1);
     const TRoadRun refused = RunWithReader("rhythms-300", &no);
-    EXPECT_EQ(refused.reads, named.reads);
+    EXPECT_GE(named.reads, refused.reads);
+    EXPECT_LE(named.reads, refused.reads + static_cast<int>(named.held.size()));
     EXPECT_TRUE(refused.held.empty());
     EXPECT_EQ(refused.handedOver, 0);
 
@@ -112,11 +116,28 @@ struct TWindowFigures {
     int empty = 0;
 };
 
+nlohmann::json ReadTruth(const std::string& name) {
+    std::ifstream file(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
+    return nlohmann::json::parse(file);
+}
+
+// The first held window of stave `stave` holding the centre of the grace note's head, or -1.
+int HeldWindowOf(const TRoadRun& run, int stave, const nlohmann::json& grace) {
+    const double x = grace["x"].get<double>();
+    const double y = grace["y"].get<double>();
+    for (std::size_t k = 0; k < run.held.size(); ++k) {
+        const THeld& h = run.held[k];
+        if (h.stave == stave && x >= h.rect.left - 2 && x <= h.rect.right + 2 && y >= h.rect.top - 2 &&
+            y <= h.rect.bottom + 2)
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
 TWindowFigures MeasureWindows(const std::string& name) {
     CScriptedReader yes('1', -1);
     const TRoadRun run = RunWithReader(name, &yes);
-    std::ifstream file(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
-    const nlohmann::json page = nlohmann::json::parse(file);
+    const nlohmann::json page = ReadTruth(name);
     TWindowFigures f;
     f.windows = static_cast<int>(run.held.size());
     std::vector<bool> used(run.held.size(), false);
@@ -124,18 +145,12 @@ TWindowFigures MeasureWindows(const std::string& name) {
     for (std::size_t i = 0; i < staves.size(); ++i) {
         for (const auto& grace : staves[i].value("graces", nlohmann::json::array())) {
             ++f.graces;
-            const double x = grace["x"].get<double>();
-            const double y = grace["y"].get<double>();
-            for (std::size_t k = 0; k < run.held.size(); ++k) {
-                const THeld& h = run.held[k];
-                if (h.stave != static_cast<int>(i) || x < h.rect.left - 2 || x > h.rect.right + 2 ||
-                    y < h.rect.top - 2 || y > h.rect.bottom + 2)
-                    continue;
-                ++f.offered;
-                f.placed += h.position == grace["position"].get<int>() ? 1 : 0;
-                used[k] = true;
-                break;
-            }
+            const int k = HeldWindowOf(run, static_cast<int>(i), grace);
+            if (k < 0)
+                continue;
+            ++f.offered;
+            f.placed += run.held[static_cast<std::size_t>(k)].position == grace["position"].get<int>() ? 1 : 0;
+            used[static_cast<std::size_t>(k)] = true;
         }
     }
     f.empty = static_cast<int>(std::count(used.begin(), used.end(), false));
@@ -152,11 +167,11 @@ TEST(GraceNoteCollectionTest, TheWindowsBeforeTheStemsOfferTheGraceNotes) {
         int offered;  // at least, of the page's grace notes
         int placed;   // at least
     };
-    // The first figures measured. Of a group of beamed grace notes only the last, nearest the main note's stem, can
-    // lie in the window.
-    const TCase cases[] = {{"graces-200", 15, 12},
-                           {"graces-300", 15, 14},
-                           {"graces-600", 11, 10},
+    // The figures measured. Of a group of beamed grace notes only the last, nearest the main note's stem, lies in
+    // the window before that stem; the others are offered through the windows before the grace notes found.
+    const TCase cases[] = {{"graces-200", 21, 18},
+                           {"graces-300", 21, 20},
+                           {"graces-600", 12, 11},
                            {"melody-300", 0, 0},
                            {"piano-300", 0, 0}};
     for (const TCase& c : cases) {
@@ -164,6 +179,34 @@ TEST(GraceNoteCollectionTest, TheWindowsBeforeTheStemsOfferTheGraceNotes) {
         const TWindowFigures f = MeasureWindows(c.page);
         EXPECT_GE(f.offered, c.offered);
         EXPECT_GE(f.placed, c.placed);
+    }
+}
+
+TEST(GraceNoteCollectionTest, EveryNoteOfABeamedGraceGroupIsOfferedWithItsLast) {
+    // Only the last note of a beamed group lies in the window before the main note's stem; each earlier one lies in
+    // the window before the stem of the grace note after it, which the reader is shown once that one is named.
+    for (const char* name : {"graces-200", "graces-300"}) {
+        SCOPED_TRACE(name);
+        CScriptedReader yes('1', -1);
+        const TRoadRun run = RunWithReader(name, &yes);
+        const nlohmann::json page = ReadTruth(name);
+        int groups = 0;
+        const auto& staves = page["staves"];
+        for (std::size_t i = 0; i < staves.size(); ++i) {
+            std::map<double, std::vector<nlohmann::json>> byMain;
+            for (const auto& grace : staves[i].value("graces", nlohmann::json::array()))
+                byMain[grace["main"].get<double>()].push_back(grace);
+            for (const auto& [main, group] : byMain) {
+                if (group.size() < 2)
+                    continue;
+                ++groups;
+                for (const auto& grace : group)
+                    EXPECT_GE(HeldWindowOf(run, static_cast<int>(i), grace), 0)
+                        << "stave " << i << ", grace note at x " << grace["x"].get<double>() << " before the note at x "
+                        << main;
+            }
+        }
+        EXPECT_EQ(groups, 4) << "the page's beamed grace groups";
     }
 }
 
@@ -181,8 +224,7 @@ struct TGraceFigures {
 TGraceFigures MeasureGraceNotes(const std::string& name) {
     CStemSideClassifier classifier;
     const TRoadRun run = RunWithReader(name, &classifier);
-    std::ifstream file(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
-    const nlohmann::json page = nlohmann::json::parse(file);
+    const nlohmann::json page = ReadTruth(name);
     TGraceFigures f;
     f.held = static_cast<int>(run.held.size());
     std::vector<bool> used(run.held.size(), false);
@@ -225,12 +267,12 @@ TEST(GraceNoteCollectionTest, TheStemSideClassifierFindsTheGraceNotes) {
         double aim;       // the share to reach
         double maxFalse;  // percent of the page's stems
     };
-    // The found shares are held at the first measured figures below their aims of 90 percent of the grace notes at
-    // 300 dpi and 85 at 200 and 600; at most 1 percent of the stems of pages without grace notes get one. Only the last
-    // of a group of beamed grace notes stands in the window before the main stem, so about half of the page's grace
-    // notes are ever shown to the classifier.
+    // The found shares are held at the figures measured, below their aims of 90 percent of the grace notes at 300 dpi
+    // and 85 at 200 and 600; at most 1 percent of the stems of pages without grace notes get one. The windows show
+    // the classifier 21 of the 31 grace notes at 200 and 300 dpi (the earlier notes of a beamed group through the
+    // window before each grace note found), and it names about two thirds of what it is shown.
     const TCase cases[] = {
-        {"graces-300", 32.2, 90, 100}, {"graces-200", 19.3, 85, 100}, {"graces-600", 29.0, 85, 100},
+        {"graces-300", 41.9, 90, 100}, {"graces-200", 29.0, 85, 100}, {"graces-600", 32.2, 85, 100},
         {"melody-300", 0, 0, 1},       {"piano-300", 0, 0, 1},        {"rhythms-300", 0, 0, 1},
         {"melody-200", 0, 0, 1},       {"piano-200", 0, 0, 1},
     };

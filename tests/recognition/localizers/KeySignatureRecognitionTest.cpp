@@ -127,7 +127,7 @@ TEST(KeySignatureRecognitionTest, KeysAtTheStaveStartsMatchTheirSource) {
 // less a staff space and its end. Prints the start keys and the changes read right (each miss with its stave and
 // measure), the cancelling naturals left in the trash, the 3/4 read after the changes that bring one (the sources
 // change the time with the key on lines 2, 5, 8, 11 and 14) and the keys handed over where none is engraved, and
-// fails below the figures the recognition reaches (above them for the keys where none is engraved).
+// fails below the figures the recognition reaches, and on any key where none is engraved.
 TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource) {
     const struct {
         const char* page;
@@ -138,10 +138,10 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
         double leastTimes;    // percent of the times after a change read right
     } pages[] = {
         {"keystreble-300", 100, 100, 0, 100, 100},      {"keysbass-300", 100, 100, 0, 100, 100},
-        {"keysalto-300", 100, 100, 1, 100, 100},        {"keystenor-300", 100, 100, 1, 100, 100},
-        {"keystreble-200", 100, 100, 0, 100, 100},      {"keysalto-600", 100, 100, 1, 100, 100},
+        {"keysalto-300", 100, 100, 0, 100, 100},        {"keystenor-300", 100, 100, 0, 100, 100},
+        {"keystreble-200", 100, 100, 0, 100, 100},      {"keysalto-600", 100, 100, 0, 100, 100},
         {"keystreble-300-noise", 100, 100, 0, 100, 80}, {"keysbass-300-broken", 100, 80, 0, 100, 80},
-        {"keystenor-200-noise", 93, 80, 2, 100, 80},
+        {"keystenor-200-noise", 93, 86, 0, 100, 80},
     };
     const std::vector<std::size_t> timeChanges{1, 4, 7, 10, 13};  // staves whose change brings 3/4
     for (const auto& p : pages) {

@@ -5,15 +5,20 @@
 //   - changes inside systems: each change handed over against the source;
 // every signature handed over where the source holds none counts as false.
 // Also the key reader's guard: how often it answers at a signature that starts a stave without a key, and that it
-// stays quiet at the first accidental of every key; and that the page road reads no key on such a stave where its
-// signature stands. Fails below the shares asked (or each page reaches), on any signature handed over where the
-// source has none, on the guard answering at a key, on a key read at such a signature and on the guard finding fewer
-// signatures than it does. With CORV_TIME_DETAILS set it lists every system read wrong.
+// stays quiet at the first accidental of every key; that the page road reads no key on such a stave where its
+// signature stands; and, on those staves, the question the key reader itself asks: each trial row's search for its
+// first accidental from where the row starts right of the clef, and the guard wherever that search boxes a sign.
+// Fails below the shares asked (or each page reaches), on any signature handed over where the source has none, on
+// the guard answering at a key, on a key read at such a signature, on the guard finding fewer signatures than it
+// does and on the guard staying quiet at a sign the key reader boxed there. With CORV_TIME_DETAILS set it lists
+// every system read wrong.
 
 #include "../notes/CorpusPage.h"
 #include "CRecordingHandOver.h"
 #include "recognition/localizers/CSignStage.h"
 #include "recognition/localizers/LocMgrKinds.h"
+#include "recognition/notes/CClefFinder.h"
+#include "recognition/notes/KeySignatures.h"
 #include "recognition/notes/TimeSignatures.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +30,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace corv {
@@ -61,6 +67,10 @@ struct TTimeFigures {
     int falseOnes = 0;
     int guardStaves = 0;  // staves starting with a time signature and no key
     int guardFound = 0;
+    int rowsBoxed = 0;         // trial rows on those staves whose first accidental search boxed a sign
+    int rowsGuarded = 0;       // ... where the guard then answered
+    int rowStarts = 0;         // trial rows on those staves
+    int rowStartsSeen = 0;     // ... where the guard answers at the row's start box
     int keysAtSignatures = 0;  // keys handed over on those staves, left of the signature's end
     int keyStaves = 0;         // staves starting with a key
     int keyQuiet = 0;
@@ -87,6 +97,55 @@ int TruthCode(const nlohmann::json& staff, int measure, const nlohmann::json** f
     return kTimeNone;
 }
 
+// The key reader's question to its guard on a stave that starts with clef `clefKind` in `clef`, asked the way the
+// reader asks it: each trial row starts at the clef's right edge (after a G clef the sharps a unit left of it and
+// the flats a unit right; after the other G clef and the middle and high C clefs the flats a unit right), its box a
+// stave height wide, and the guard is asked at the sign that the row's search for its first accidental boxes (with
+// a C clef's octave retry). A row that boxes nothing asks nothing; the guard's answer at the row's start box is
+// counted as well.
+struct TRoadQuestion {
+    int rows = 0;
+    int boxed = 0;
+    int guarded = 0;
+    int startsSeen = 0;
+};
+
+TRoadQuestion AskLikeTheKeyReader(const CRleImage& image, int unit, const TStaveEntry& entry, const TRleRect& clef,
+                                  int clefKind) {
+    TRoadQuestion q;
+    const TKeySequence* sequence = KeySequenceOf(clefKind);
+    if (!sequence)
+        return q;
+    constexpr int kClefGAlt = 7;
+    const int x = clef.right;
+    const int sharpStart = clefKind == kClefG ? x - unit : x;
+    const bool flatsShift =
+        clefKind == kClefG || clefKind == kClefGAlt || clefKind == kClefCMiddle || clefKind == kClefCHigh;
+    const int flatStart = flatsShift ? x + unit : x;
+    const int h = entry.samples[0].y[4] - entry.samples[0].y[0];
+    std::vector<int> buffer;
+    const TKeyReader keyReader{image, unit, entry, buffer};
+    const TTimeReader timeReader{image, unit, entry};
+    for (const auto& [kind, start, p] : {std::tuple{kKeyAccidentalSharp, sharpStart, sequence->sharps[0]},
+                                         std::tuple{kKeyAccidentalFlat, flatStart, sequence->flats[0]}}) {
+        TRleRect box;
+        SetRect16(box, start, clef.top, std::min(start + h, image.Width() - unit), clef.bottom);
+        ++q.rows;
+        q.startsSeen += IsTimeSignatureAt(timeReader, box) != 0 ? 1 : 0;
+        TRleRect found = box;
+        bool boxed = FindKeyAccidentalAt(keyReader, kind, found, p) != 0;
+        if (!boxed && sequence->octaveRetries && OctaveRetryOf(p) != 0) {
+            found = box;
+            boxed = FindKeyAccidentalAt(keyReader, kind, found, OctaveRetryOf(p)) != 0;
+        }
+        if (!boxed)
+            continue;
+        ++q.boxed;
+        q.guarded += IsTimeSignatureAt(timeReader, found) != 0 ? 1 : 0;
+    }
+    return q;
+}
+
 TTimeFigures Measure(const std::string& name, bool print) {
     CPageRecognizer recognizer;
     CSignStage stage;
@@ -104,6 +163,8 @@ TTimeFigures Measure(const std::string& name, bool print) {
         return f;
     const CRleImage& image = recognizer.Image();
     const int unit = recognizer.Unit();
+    TSystemTable clefTable = table;  // the clef finder moves the table's cursor
+    CClefFinder clefs(image, clefTable, unit);
     // The signatures handed over on the staves of a system from x0 to x1 with the given code (any code when 0).
     auto handed = [&](int first, std::size_t staveCount, double x0, double x1, int code) {
         int found = 0;
@@ -163,27 +224,43 @@ TTimeFigures Measure(const std::string& name, bool print) {
     for (std::size_t i = 0; i < staves.size(); ++i) {
         const TStaveEntry& entry = table.entries[i];
         const TTimeReader reader{image, unit, entry};
-        const TStaveLines lines = StaveLinesAt(entry, static_cast<int>(staves[i]["signStart"].get<double>()));
-        const int h = lines.y[4] - lines.y[0];
+        // The key reader asks with the box of the sign it took for an accidental, its rows one pixel inside lines
+        // 1 and 5 of the stave's first sample: at a key the first accidental (the key's left and as wide as three
+        // quarters of the stave, which also takes in the second accidental), at a signature the signature's own
+        // columns. Wider, the box would take in the first note, and the numbers read from it would not be the
+        // signature's.
+        const TStaveSample& first = entry.samples[0];
+        const int h = first.y[4] - first.y[0];
         const nlohmann::json* start = nullptr;
-        auto region = [&](double x) {
+        auto region = [&](double x0, double x1) {
             TRleRect r;
-            SetRect16(r, static_cast<int>(std::floor(x)), lines.y[0] + 1, static_cast<int>(x) + 3 * h / 4,
-                      lines.y[4] - 1);
+            SetRect16(r, static_cast<int>(std::lround(x0)), first.y[0] + 1, static_cast<int>(std::lround(x1)),
+                      first.y[4] - 1);
             return r;
         };
         if (staves[i].contains("keyStart")) {
             ++f.keyStaves;
-            const int answer = IsTimeSignatureAt(reader, region(staves[i]["keyStart"].get<double>()));
+            const int answer = IsTimeSignatureAt(
+                reader, region(staves[i]["keyStart"].get<double>(), staves[i]["keyStart"].get<double>() + 3 * h / 4));
             f.keyQuiet += answer == 0 ? 1 : 0;
             if (print && answer != 0)
                 std::printf("  %s stave %zu: the guard answers %d at the key\n", name.c_str(), i, answer);
         } else if (TruthCode(staves[i], 0, &start) != kTimeNone) {
             ++f.guardStaves;
-            const int answer = IsTimeSignatureAt(reader, region((*start)["x0"].get<double>()));
+            const int answer =
+                IsTimeSignatureAt(reader, region((*start)["x0"].get<double>(), (*start)["x1"].get<double>()));
             f.guardFound += answer != 0 ? 1 : 0;
             if (print && answer == 0)
                 std::printf("  %s stave %zu: the guard misses the signature\n", name.c_str(), i);
+            TRleRect clef;
+            const int clefKind = clefs.RecognizeStaveStartClef(clef, static_cast<int>(i));
+            if (clefKind != kClefNone) {
+                const TRoadQuestion q = AskLikeTheKeyReader(image, unit, entry, clef, clefKind);
+                f.rowStarts += q.rows;
+                f.rowStartsSeen += q.startsSeen;
+                f.rowsBoxed += q.boxed;
+                f.rowsGuarded += q.guarded;
+            }
             // What the guard is there for: the key reader takes none of the signature's strokes for accidentals.
             for (const THandedTime& k : recorder.keys) {
                 if (k.stave != static_cast<int>(i) || k.rect.left >= (*start)["x1"].get<double>())
@@ -199,12 +276,16 @@ TTimeFigures Measure(const std::string& name, bool print) {
 }
 
 TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
-    // 100 percent asked on the clean pages and 95 on the degraded ones; the limits below 100 are the shares
-    // reached, each held by one change inside a system: 12/8 at 200 dpi (the 8's lower left hairline is too thin
-    // for its left half to count as inked) and a 2/4 whose 4 stands on broken lines (the line left on top of it
-    // is not trimmed, and its diagonal is not traced). The guard's figure is held where it is: at the left end of
-    // a signature it answers only when both numbers have ink there in the bands round lines 1 and 5, as a 6/8 does
-    // and a 2/4 or a 3/16 does not.
+    // 100 percent asked on the clean pages and 95 on the degraded ones; the one limit below 100 is the share
+    // reached, held by one change inside a system: 12/8 at 200 dpi (the 8's lower left hairline, two or three
+    // pixels over the rows above line 5, is too thin for its left half to count as inked). The guard's figure at
+    // the signature's own box is held where it is: its slice is three sixteenths of the stave wide, and at the left
+    // end of a signature it answers only when both numbers have ink over the inner halves of the bands round lines
+    // 1 and 5 there, as a 6/8 does; the left part of a 4, of a 3 centred over a 16 or of the 3 of a 3/4 has none.
+    // At 200 dpi the guard's box, ending a pixel above line 5, leaves the lower 8 of a 6/8 as thin at its left end
+    // as that 8. Where the key reader would ask, the guard is never asked on these pages: no trial row boxes a first
+    // accidental at a keyless signature, and the slice at a row's start lies in the white between clef and
+    // signature.
     const struct {
         const char* page;
         double starts;
@@ -212,8 +293,8 @@ TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
         int guard;  // signatures the guard finds at stave starts without a key
     } pages[] = {
         {"meters-300", 100, 100, 1},           {"meters-200", 100, 90, 0},        {"meters-600", 100, 100, 1},
-        {"meterpiano-300", 100, 100, 0},       {"meterchoir-300", 100, 100, 0},   {"meters-300-noise", 100, 100, 0},
-        {"meters-300-broken", 100, 90, 1},     {"meters-300-thick", 100, 100, 2}, {"meterpiano-200-noise", 100, 100, 0},
+        {"meterpiano-300", 100, 100, 0},       {"meterchoir-300", 100, 100, 0},   {"meters-300-noise", 100, 100, 1},
+        {"meters-300-broken", 100, 100, 1},    {"meters-300-thick", 100, 100, 2}, {"meterpiano-200-noise", 100, 100, 0},
         {"meterchoir-300-thick", 100, 100, 0},
     };
     const bool details = std::getenv("CORV_TIME_DETAILS") != nullptr;
@@ -222,9 +303,11 @@ TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
         const TTimeFigures f = Measure(p.page, details);
         std::printf(
             "%-21s system starts %2d/%2d right (%5.1f%%), changes %2d/%2d right (%5.1f%%), false %d, "
-            "guard %d/%d signatures, %d/%d keys quiet, %d keys read at keyless signatures\n",
+            "guard %d/%d signatures, %d/%d keys quiet, %d keys read at keyless signatures; key rows there: %d/%d "
+            "boxed a first accidental, the guard answering at %d, %d/%d answers at the row's start\n",
             p.page, f.startsRight, f.starts, f.StartPercent(), f.changesRight, f.changes, f.ChangePercent(),
-            f.falseOnes, f.guardFound, f.guardStaves, f.keyQuiet, f.keyStaves, f.keysAtSignatures);
+            f.falseOnes, f.guardFound, f.guardStaves, f.keyQuiet, f.keyStaves, f.keysAtSignatures, f.rowsBoxed,
+            f.rowStarts, f.rowsGuarded, f.rowStartsSeen, f.rowStarts);
         EXPECT_GT(f.starts, 0);
         EXPECT_GE(f.StartPercent(), p.starts);
         EXPECT_GE(f.ChangePercent(), p.changes);
@@ -232,6 +315,8 @@ TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
         EXPECT_EQ(f.keyQuiet, f.keyStaves);
         EXPECT_GE(f.guardFound, p.guard);
         EXPECT_EQ(f.keysAtSignatures, 0);
+        EXPECT_EQ(f.rowStarts, 2 * f.guardStaves);
+        EXPECT_EQ(f.rowsGuarded, f.rowsBoxed);
     }
 }
 

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -153,6 +156,55 @@ TEST(CStemFinderTest, TheHeadOfANeighbourBesideAStemEndIsNoBeam) {
     EXPECT_EQ(stem.GetNote(stem.NoteOrderAt(0)).position, 134);  // its own head, at its top
 }
 
+TEST(CStemFinderTest, TheBarOfASignAcrossALineBesideAStemEndIsNoBeam) {
+    // A quarter in the top space, stem down; left of its stem's top the bar of a sharp crosses the top line and
+    // ends six pixels short of the stem. The bar's middle row is a row of the line, which runs on into the stem;
+    // its own rows do not. A beam at that end would keep the head search below the head.
+    const struct {
+        const char* name;
+        int barEnd;  // first column right of the bar
+        int beams;
+    } cases[] = {{"a bar short of the stem", 294, 0}, {"a beam reaching the stem", 300, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDrawnStave s;
+        FilledHead(s.page, 303, 135);
+        s.page.Fill(300, YOf(135), 303, YOf(135) + 70);
+        s.page.Fill(250, kTop - 4, c.barEnd, kTop + 6);
+        s.Build();
+        CStemTable table;
+        s.Locate(table);
+        ASSERT_EQ(table.Count(), 1);
+        const CLocStem& stem = table.GetStem(0);
+        EXPECT_EQ(stem.Ends[0].Beams(), c.beams);
+        if (c.beams == 0) {
+            EXPECT_EQ(stem.Direction, 1);
+            ASSERT_EQ(stem.NoteCount, 1);
+            EXPECT_EQ(stem.GetNote(0).position, 135);
+        }
+    }
+}
+
+TEST(CStemFinderTest, ABeamTouchingAStaveLineIsOneBeam) {
+    // Two eighths on the bottom line, stems up, their beam hanging from the top line: beam and line make one run,
+    // thicker than a beam may be, without the line's rows a beam of 0.7 spacings.
+    TDrawnStave s;
+    for (int x : {300, 360}) {
+        FilledHead(s.page, x - 21, 128);
+        s.page.Fill(x, kTop + 2, x + 3, YOf(128));
+    }
+    s.page.Fill(300, kTop + 2, 363, kTop + 16);
+    CStemTable table;
+    s.LocateKept(table);
+    ASSERT_EQ(table.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const CLocStem& stem = table.GetStem(i);
+        SCOPED_TRACE(stem.StemRect.left);
+        EXPECT_EQ(stem.Direction, 0);
+        EXPECT_EQ(stem.Ends[0].Beams(), 1);
+    }
+}
+
 TEST(CStemFinderTest, TheDotOfAHeadOnALineIsFoundPastTheLineAboveIt) {
     // A dotted quarter on the second line (y 210), its dot in the space above; the dot's search box reaches up
     // to the middle line, which is as thick as the smallest dot when the lines are heavy.
@@ -177,6 +229,41 @@ TEST(CStemFinderTest, TheDotOfAHeadOnALineIsFoundPastTheLineAboveIt) {
         EXPECT_EQ(stem.DotCount, 1);
     }
 }
+
+// The page of a cut drawn as rows of '#' (black) and '.' (white), one row per word.
+test::CTestBitmap PageOfCut(const char* cut) {
+    std::vector<std::string> rows;
+    std::istringstream lines(cut);
+    for (std::string line; lines >> line;)
+        rows.push_back(line);
+    return test::FromRows(rows);
+}
+
+// A stave cut from an engraved page, with its lines' rows and head widths as the page road measures them there.
+struct TCutStave {
+    TCutStave(const char* cut, int right, const std::array<int, 5>& lines, int spacing, int typicalBlack,
+              int filledWidth, int openWidth)
+        : page(PageOfCut(cut)), entry(test::StaveEntry(0, right, lines[0])), image(test::BuildImage(page)) {
+        entry.spacing = spacing;
+        entry.typicalBlack = typicalBlack;
+        for (TStaveSample& sample : entry.samples)
+            std::copy(lines.begin(), lines.end(), sample.y.begin());
+        params.Setup(&entry, &page.desc, filledWidth, openWidth, false);
+    }
+    // The stem at `rect` after its head search.
+    CLocStem Located(const TRect32& rect) {
+        CLocStem stem;
+        stem.StemRect = rect;
+        stem.BoundsRect = rect;
+        located = stem.LocateNotes(image, params);
+        return stem;
+    }
+    test::CTestBitmap page;
+    TStaveEntry entry;
+    CRleImage image;
+    CStaveParams params;
+    int located = 0;
+};
 
 TEST(CStemFinderTest, AThinSlantedOpenHeadOnALineIsReadAtItsLine) {
     // A cut of the 200-dpi melody page (spacing 14): a half note on the fourth line right of a down stem. The
@@ -256,26 +343,109 @@ TEST(CStemFinderTest, AThinSlantedOpenHeadOnALineIsReadAtItsLine) {
         ............................................
         ............................................
     )";
-    std::vector<std::string> rows;
-    std::istringstream lines(cut);
-    for (std::string line; lines >> line;)
-        rows.push_back(line);
-    const test::CTestBitmap page = test::FromRows(rows);
-    TStaveEntry entry = test::StaveEntry(0, 44, 3);
-    entry.spacing = 14;
-    entry.typicalBlack = 12;
-    for (TStaveSample& sample : entry.samples)
-        sample.y = {3, 17, 31, 44, 58};
-    const CRleImage image = test::BuildImage(page);
-    CStaveParams params;
-    params.Setup(&entry, &page.desc, 17, 18, false);
-    CLocStem stem;
-    stem.StemRect = {17, 16, 20, 66};
-    stem.BoundsRect = stem.StemRect;
-    ASSERT_EQ(stem.LocateNotes(image, params), 1);
+    TCutStave stave(cut, 44, {3, 17, 31, 44, 58}, 14, 12, 17, 18);
+    const CLocStem stem = stave.Located({17, 16, 20, 66});
+    ASSERT_EQ(stave.located, 1);
     ASSERT_EQ(stem.NoteCount, 1);
     EXPECT_EQ(stem.GetNote(0).position, 134);
     EXPECT_EQ(stem.GetNote(0).filled, 0);
+}
+
+TEST(CStemFinderTest, TheBowlOfAFlatBesideAChordIsNoHead) {
+    // A cut of the 200-dpi key page (spacing 10.5): the chord C, E flat, G flat on a down stem, its flats and the
+    // natural in three columns. The window left of the stem on the top line holds the bottom of the upper flat's
+    // bowl over white: it looks like an open head, but the flat's stem rises on its left two spaces above it.
+    const char* const cut = R"(
+        ...................................................
+        ...................................................
+        ...................................................
+        ...................................................
+        .................##................................
+        .................##................................
+        .................##................................
+        .................##................................
+        .................##................................
+        .................##................................
+        .................##................................
+        .................##................................
+        .................##................................
+        .................##................................
+        .................##................................
+        .##..............##................................
+        .##..............##................................
+        .##..............##.#####............####..........
+        .##..............#########.......##########........
+        .##..............###...###......######....#........
+        .##..............##....###.....#####......#........
+        .##..............##....###....#####......##........
+        .##..............##....###....###.......###........
+        .##..............##....###...###.......####........
+        .##..............##...###....##.......####.........
+        .##..............##..###.....##.....######.........
+        .##..............##.###......###..#######..........
+        ###################################################
+        ###################################################
+        ###################################################
+        .###...###...##..............#########....#........
+        .##....###...##..............#######......#........
+        .##....###...##..............######......##........
+        .##....###...##..............####.......###........
+        .##....###...##..............###.......####........
+        .##...###....##..............###......####.........
+        .##..###.....#######.........###....######.........
+        .##.###......#######.........###..#######..........
+        ###################################################
+        ###################################################
+        ..#..........##...##.........#########....#........
+        .............##...##.........#######......#........
+        .............##...##.........######......##........
+        .............##...##.........####.......###........
+        .............##...##.........###.......####........
+        .............##...##.........###......####.........
+        .............##...##.........###....######.........
+        .............##...##.........###..#######..........
+        ###################################################
+        ###################################################
+        .............#######.........###...................
+        .............#######.........###...................
+        .............#....##.........###...................
+        ..................##.........###...................
+        ..................##.........###...................
+        ..................##.........###...................
+        ..................##.........###...................
+        ..................##.........###...................
+        ###################################################
+        ###################################################
+        ###################################################
+        .............................###...................
+        .............................###...................
+        .............................###...................
+        .............................###...................
+        .............................###...................
+        .............................###...................
+        .............................###...................
+        .............................###...................
+        ###################################################
+        ###################################################
+        .............................###...................
+        .............................###...................
+        .............................###...................
+        .............................###...................
+        .............................###...................
+        .............................###...................
+        .............................###...................
+        .............................###...................
+        .............................###...................
+    )";
+    TCutStave stave(cut, 50, {28, 38, 48, 59, 69}, 10, 12, 11, 12);
+    const CLocStem stem = stave.Located({29, 17, 32, 80});
+    ASSERT_EQ(stave.located, 1);
+    std::vector<std::pair<int, int>> heads;  // position and accidental, top first
+    for (int k = 0; k < stem.NoteCount; ++k) {
+        const TStemNote& n = stem.GetNote(stem.NoteOrderAt(k));
+        heads.emplace_back(n.position, n.accidentalKind);
+    }
+    EXPECT_EQ(heads, (std::vector<std::pair<int, int>>{{137, 32}, {135, 32}, {133, 8}}));
 }
 
 TEST(CStemFinderTest, AChordOnOneStemKeepsEveryHead) {
@@ -343,6 +513,18 @@ TEST(CStemFinderTest, StemEdgesLeaveOutLinesAndMarksPastAGapAndFollowAStemInStep
         {"stem stepping aside into the head it ends at",
          {{102, 156, 104, 200}, {100, 200, 102, 212}, {78, 211, 101, 229}},
          {102, 156, 104, 229}},
+        // The step below the round head stands left of every column traced from the stem's edge: those rows
+        // are white there, but they are the stem, not a gap before a mark; the stem reaches into the head as far
+        // as its own columns do.
+        {"down stem stepping aside by two just below its head",
+         {{102, 161, 104, 226},
+          {100, 153, 102, 161},
+          {104, 141, 120, 143},
+          {102, 143, 122, 145},
+          {101, 145, 124, 155},
+          {102, 155, 122, 157},
+          {104, 157, 120, 159}},
+         {102, 143, 104, 226}},
         // A mark above the stave raises the column profile two columns left of the stem; that column meets only
         // the stave lines, and its line probes the stem beside it. From the line-only column the stroke would be
         // two white columns wider and stand a pixel off.

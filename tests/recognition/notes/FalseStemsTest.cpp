@@ -65,8 +65,9 @@ CLocStem Draw(CTestBitmap& page, const TStroke& s) {
 }
 
 // The x of the stems left in the table after the pass over a page holding `strokes` and the three ordinary notes
-// at x 300, 500 and 700, each drawn after `extra` ink.
-std::vector<int> StemsLeft(const std::vector<TStroke>& strokes, const std::vector<TRect32>& extra = {}) {
+// at x 300, 500 and 700, each drawn after `extra` ink and before `over` ink.
+std::vector<int> StemsLeft(const std::vector<TStroke>& strokes, const std::vector<TRect32>& extra = {},
+                           const std::vector<TRect32>& over = {}) {
     CTestBitmap page(800, 400);
     test::DrawStave(page, kLinesLeft, 780, kTop);
     for (const TRect32& r : extra)
@@ -77,6 +78,8 @@ std::vector<int> StemsLeft(const std::vector<TStroke>& strokes, const std::vecto
     std::vector<CLocStem> stems;
     for (const TStroke& s : all)
         stems.push_back(Draw(page, s));
+    for (const TRect32& r : over)
+        page.Fill(r.left, r.top, r.right, r.bottom);
     std::stable_sort(stems.begin(), stems.end(),
                      [](const CLocStem& a, const CLocStem& b) { return a.StemRect.left > b.StemRect.left; });
     const CRleImage image = test::BuildImage(page);
@@ -136,6 +139,26 @@ TEST(FalseStemsTest, AnAccidentalsStrokeWhoseHeadHoldsTheNextNoteIsNoStem) {
     EXPECT_FALSE(Kept(both, 400));
     EXPECT_TRUE(Kept(both, 412));
     EXPECT_TRUE(Kept(StemsLeft({stroke}), 400)) << "no stem inside its head";
+}
+
+TEST(FalseStemsTest, AnOpenHeadWithAStrokeThroughItIsTheBowlOfAnotherSign) {
+    // The left flat of a double flat: its stroke at 400 with the bowl right of it read as an open head, and the
+    // right flat's stroke through the bowl's middle. Only a stroke reaching past both edges of the head says so.
+    const int y = RowOf(131);
+    const TStroke flat{400, y - 40, y + 10, 131, false, 3, 24, 20, false};
+    const struct {
+        const char* name;
+        TRect32 stroke;
+        bool kept;
+    } cases[] = {
+        {"a stroke through the bowl past both edges", {412, y - 30, 415, y + 14}, false},
+        {"a stroke ending inside the head", {412, y - 30, 415, y + 4}, true},
+        {"a stroke beside the head", {440, y - 30, 443, y + 14}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Kept(StemsLeft({flat}, {}, {c.stroke}), 400), c.kept);
+    }
 }
 
 }  // namespace

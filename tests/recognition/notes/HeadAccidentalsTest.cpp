@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -200,6 +201,64 @@ TEST(HeadAccidentalsTest, SignsMovedBesideAFlat) {
     EXPECT_EQ(FindOne(barline, i).kind, kAccidentalFlat);
 }
 
+// The three-note chords of a page engraved with `kinds` from the top head down, top head first.
+std::vector<std::vector<TNoteAt>> ChordsWith(const CKeyPage& page, const std::vector<int>& kinds) {
+    std::vector<std::vector<TNoteAt>> chords;
+    for (std::size_t s = 0; s < page.truth["staves"].size(); ++s) {
+        const nlohmann::json& notes = page.truth["staves"][s]["notes"];
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            std::vector<TNoteAt> chord;
+            for (std::size_t j = i; j < notes.size(); ++j)
+                if (std::abs(notes[j]["x"].get<double>() - notes[i]["x"].get<double>()) <= 2 &&
+                    notes[j]["accidental"].get<int>() != kAccidentalNone)
+                    chord.push_back({static_cast<int>(s), static_cast<int>(j)});
+            const bool first = i == 0 || std::abs(notes[i - 1]["x"].get<double>() - notes[i]["x"].get<double>()) > 2;
+            if (first && chord.size() == 3)
+                chords.push_back(chord);
+        }
+    }
+    std::vector<std::vector<TNoteAt>> engraved;
+    for (std::vector<TNoteAt>& chord : chords) {
+        std::sort(chord.begin(), chord.end(), [&](TNoteAt a, TNoteAt b) {
+            return page.Note(a.stave, a.index)["position"].get<int>() > page.Note(b.stave, b.index)["position"];
+        });
+        std::vector<int> read;
+        for (const TNoteAt& at : chord)
+            read.push_back(page.Note(at.stave, at.index)["accidental"].get<int>());
+        if (read == kinds)
+            engraved.push_back(chord);
+    }
+    return engraved;
+}
+
+TEST(HeadAccidentalsTest, ASharpNaturalSharpChordInThreeColumns) {
+    // The natural of the middle head stands furthest left; its search starts at the left edge of the sharp nearer
+    // to it, and at 200 dpi the columns stand two pixels apart.
+    for (const char* name : {"keystreble-300", "keystreble-200"}) {
+        SCOPED_TRACE(name);
+        const CKeyPage page(name);
+        const CRleImage image = test::BuildImage(page.bitmap);
+        const std::vector<std::vector<TNoteAt>> chords =
+            ChordsWith(page, {kAccidentalSharp, kAccidentalNatural, kAccidentalSharp});
+        ASSERT_FALSE(chords.empty());
+        for (const std::vector<TNoteAt>& chord : chords) {
+            const int stave = chord[0].stave;
+            std::vector<TRleRect> heads;
+            std::vector<int> positions;
+            std::vector<int> engraved;
+            for (const TNoteAt& at : chord) {
+                heads.push_back(page.Head(stave, at.index));
+                positions.push_back(page.Note(stave, at.index)["position"].get<int>());
+                engraved.push_back(page.Note(stave, at.index)["accidental"].get<int>());
+            }
+            SCOPED_TRACE(testing::Message() << "stave " << stave << " x " << heads[0].left);
+            std::vector<int> buffer;
+            FindAccidentals(image, page.Entry(stave), heads, positions, buffer);
+            EXPECT_EQ(positions, engraved);
+        }
+    }
+}
+
 // The key changes of the treble page's lines, each right of the barline that ends the line's second measure.
 TEST(KeyChangesTest, ChangesAtTheBarlinesOfTheKeyPage) {
     // The alto and tenor pages' naturals stand tightly packed, their strokes' slanted ends cut short by the pixel
@@ -243,6 +302,32 @@ TEST(KeyChangesTest, ChangesAtTheBarlinesOfTheKeyPage) {
             TSignatureBoxes again{};
             EXPECT_FALSE(RecognizeSignatureChange(reader, c.clef, 0x204, x, again).changed);
         }
+    }
+}
+
+// Line 6 of the alto and tenor pages starts in C major, a chord with two sharps stands right after its first
+// barline and three sharps follow the second. The chord's sharp at the key's first place is read by the sharps
+// row, but its head stands right against it: no change there. The three sharps are one.
+TEST(KeyChangesTest, AChordsSharpAgainstItsHeadIsNoKeyChange) {
+    constexpr int kStave = 5;
+    for (const auto& [name, clef] : {std::pair{"keysalto-300", 4}, std::pair{"keystenor-300", 5}}) {
+        SCOPED_TRACE(name);
+        const CKeyPage page(name);
+        const CRleImage image = test::BuildImage(page.bitmap);
+        const nlohmann::json& staff = page.truth["staves"][kStave];
+        const TStaveEntry entry = page.Entry(kStave);
+        std::vector<int> buffer;
+        const TKeyReader reader{image, 4, entry, buffer};
+        const auto changeAt = [&](int barline) {
+            TSignatureBoxes boxes{};
+            const int x = static_cast<int>(std::lround(staff["barlines"][barline]["x1"].get<double>()));
+            return RecognizeSignatureChange(reader, clef, 0, x, boxes);
+        };
+        const TSignatureChange chord = changeAt(0);
+        EXPECT_FALSE(chord.changed) << "read " << chord.read;
+        const TSignatureChange key = changeAt(1);
+        EXPECT_TRUE(key.changed);
+        EXPECT_EQ(key.key, 0x103);
     }
 }
 

@@ -193,6 +193,39 @@ TEST(StemConflictsTest, AStemThroughASharpIsCutThereAndLeavesWhenShort) {
     }
 }
 
+// A key signature's box clears the accidentals a head took from it, but not one standing within a head width of its
+// head, which belongs to the head: there the search stops with the out flag.
+TEST(StemConflictsTest, AKeyBoxClearsTheAccidentalsTakenFromItButNotOneBesideItsHead) {
+    const TRect32 key{300, 100, 400, 200};  // up to the stem; the heads lie right of it
+    const struct {
+        const char* name;
+        int gap;          // from the accidental's right edge to its head's left edge
+        bool meets;       // the accidental meets the key's box
+        int result, out;  // of ClearAccidentalsIn
+        bool cleared;
+    } cases[] = {
+        {"a key's sharp far left of the head", 40, true, 1, 0, true},
+        {"a sharp a head width left of the head", 24, true, 1, 0, true},
+        {"a sharp close to the head", 23, true, 1, 1, false},
+        {"a sharp clear of the key", 40, false, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLocStem stem = StemAt(400, 40, 180, 1, {{132, 160, false}});
+        TStemNote& note = stem.GetNote(0);
+        ASSERT_EQ(note.head.right - note.head.left, 24);
+        const int right = note.head.left - c.gap;
+        const int top = c.meets ? 150 : 210;
+        note.accidentalKind = 128;
+        note.accidental = {right - 14, top, right, top + 40};
+        int out = -1;
+        EXPECT_EQ(stem.ClearAccidentalsIn(key, out), c.result);
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(note.accidentalKind, c.cleared ? -1 : 128);
+        EXPECT_EQ(note.accidental.right == 0, c.cleared);
+    }
+}
+
 TEST(StemConflictsTest, AnEdgeGapIsTwoWhiteRowsAfterInk) {
     test::CTestBitmap page(100, 200);
     page.Fill(40, 10, 43, 100);   // the stem

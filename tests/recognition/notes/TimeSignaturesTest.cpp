@@ -1,6 +1,6 @@
 // The number reader's rules and its trims on drawn boxes, the empty-row count, and the readers on corpus staves:
 // the digits of 12 and 16 read as a leading 1 and a digit, halves that start a quarter stave apart never paired,
-// a double barline never read as digits.
+// a double barline never read as digits, and the key reader's guard at symbols and digits.
 
 #include "CorpusPage.h"
 #include "TestPages.h"
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -59,27 +60,65 @@ TEST(TimeSignaturesTest, CountEmptyRows) {
 // A half box 40 high and 30 wide with a digit-like block in its middle and stave lines across it.
 struct TTrimCase {
     const char* what;
-    int lineRows;   // rows of stave line at the top
-    int lineRight;  // the line's right end (30: the whole width)
-    int inkTop;     // the first row of the digit's ink
-    int topAfter;   // the box's top after the trim
+    int lineRows;                               // rows of stave line at the top
+    int lineRight;                              // the line's right end (30: the whole width)
+    int inkTop;                                 // the first row of the digit's ink
+    int topAfter;                               // the box's top after the trim
+    std::vector<std::array<int, 2>> gaps = {};  // white cut into the line: first column, width
 };
+
+TEST(TimeSignaturesTest, GuardTellsSymbolsAndStrokeFiguresFromTheStrokesOfASharp) {
+    // Drawn on a stave with lines at y 60 to 140 (H = 80, unit 4; the slice is 15 columns wide), each shape from
+    // x 100, where the region starts. Rectangles are left, top, right, bottom, right and bottom exclusive.
+    const struct {
+        const char* shape;
+        std::vector<std::array<int, 4>> ink;
+        int answer;
+    } cases[] = {
+        {"ink from line 2 to line 4 only: a symbol in the middle", {{100, 78, 130, 123}}, 4},
+        {"a sharp: two thin strokes of one height beyond the stave",
+         {{102, 50, 105, 150}, {112, 46, 115, 146}, {98, 88, 120, 94}, {98, 108, 120, 114}},
+         0},
+        {"one thin stroke beyond lines 1 and 5", {{104, 44, 108, 156}}, 2},
+        {"a wide stroke, a gap and a thin stroke: unlike runs", {{100, 50, 110, 150}, {116, 50, 120, 150}}, 2},
+    };
+    for (const auto& c : cases) {
+        test::CTestBitmap b(300, 200);
+        for (int k = 0; k < 5; ++k)
+            b.Fill(20, 60 + 20 * k, 280, 62 + 20 * k);
+        for (const auto& r : c.ink)
+            b.Fill(r[0], r[1], r[2], r[3]);
+        const CRleImage image = test::BuildImage(b);
+        const TStaveEntry entry = test::StaveEntry(20, 280, 60);
+        TRleRect region;
+        SetRect16(region, 100, 61, 160, 139);
+        EXPECT_EQ(IsTimeSignatureAt(TTimeReader{image, 4, entry}, region), c.answer) << c.shape;
+    }
+}
 
 TEST(TimeSignaturesTest, TrimRowsDropsStaveLinesOnlyAcrossTheWholeWidthAndUnderASixth) {
     const TTrimCase cases[] = {
         {"a thin line across the box goes with the white rows under it", 3, 30, 5, 5},
         {"a line not across the box stays", 3, 20, 5, 0},
         {"a line with the white under it a sixth of the height or more stays", 3, 30, 8, 0},
+        // The gaps of a broken line, with gaps up to 4 columns bridged.
+        {"a line broken by a gap of 4 columns still crosses the box", 3, 30, 5, 5, {{14, 4}}},
+        {"a line broken at the middle column still crosses the box", 3, 30, 5, 5, {{24, 3}}},
+        {"a line broken by two narrow gaps still crosses the box", 3, 30, 5, 5, {{16, 2}, {30, 2}}},
+        {"a gap of 5 columns breaks the line", 3, 30, 5, 0, {{14, 5}}},
+        {"a gap at the box's edge is where the line ends", 3, 30, 5, 0, {{10, 2}}},
     };
     for (const TTrimCase& c : cases) {
         test::CTestBitmap b(60, 60);
         b.Fill(10, 0, 10 + c.lineRight, c.lineRows);
+        for (const auto& [left, width] : c.gaps)
+            b.Fill(left, 0, left + width, c.lineRows, false);
         b.Fill(18, c.inkTop, 32, 40);
         CRleImage image;
         ASSERT_TRUE(image.Build(b.desc, b.bits));
         TRleRect box;
         SetRect16(box, 10, 0, 40, 40);
-        TrimRows(image, box);
+        TrimRows(image, box, 4);
         EXPECT_EQ(box.top, c.topAfter) << c.what;
         EXPECT_EQ(box.bottom, 40) << c.what;
     }
@@ -129,16 +168,25 @@ struct TCorpusStaves {
     }
 };
 
+// One of the signatures the source engraves on a stave, with the code it holds.
+struct TStaveSignature {
+    int stave;
+    int index;  // of the stave's signatures
+    int code;
+};
+
+// The source's entry for the signature; fails the test when it holds another code.
+const nlohmann::json& SignatureTruth(const TCorpusStaves& page, const TStaveSignature& s) {
+    const nlohmann::json& t = page.truth["staves"][s.stave]["times"][s.index];
+    EXPECT_EQ(t["code"].get<int>(), s.code) << "stave " << s.stave;
+    return t;
+}
+
 TEST(TimeSignaturesTest, TwelveAndSixteenReadAsALeadingOneAndADigit) {
     TCorpusStaves page("meters-300");
-    const struct {
-        int stave;
-        int index;  // of the stave's signatures
-        int code;
-    } cases[] = {{3, 0, TimeCode(12, 8)}, {6, 0, TimeCode(3, 16)}, {9, 1, TimeCode(12, 8)}};
+    const TStaveSignature cases[] = {{3, 0, TimeCode(12, 8)}, {6, 0, TimeCode(3, 16)}, {9, 1, TimeCode(12, 8)}};
     for (const auto& c : cases) {
-        const auto& t = page.truth["staves"][c.stave]["times"][c.index];
-        ASSERT_EQ(t["code"].get<int>(), c.code);
+        const auto& t = SignatureTruth(page, c);
         const TTimeReader reader = page.Reader(c.stave);
         const int x0 = static_cast<int>(t["x0"].get<double>());
         const TStaveLines lines = StaveLinesAt(reader.entry, x0);
@@ -201,6 +249,38 @@ TEST(TimeSignaturesTest, DigitsWhoseHalvesStartAQuarterStaveApartDoNotPair) {
         TRleRect region;
         SetRect16(region, start, lines.y[0], start, lines.y[4]);
         EXPECT_EQ(RecognizeTimeSignature(moved, region), c.code) << "shift " << c.shift;
+    }
+}
+
+TEST(TimeSignaturesTest, GuardAnswersAtTheLeftOfSymbolsAndOfDigitsItsSliceSees) {
+    // The guard asked with a signature's own box, its rows one pixel inside lines 1 and 5, as the key reader asks
+    // with the box of a sign it took for an accidental: common time, and cut time whose stroke ends half a space
+    // beyond lines 2 and 4, are symbols confined to the middle of the stave; a 6/8 has ink across the inner halves
+    // of the bands round lines 1 and 5 in the slice, and its numbers are read.
+    TCorpusStaves page("meters-300");
+    const struct {
+        TStaveSignature signature;
+        int answer;
+    } cases[] = {
+        {{9, 0, kTimeCommon}, 4},
+        {{6, 1, kTimeCommon}, 4},
+        {{7, 0, kTimeCut}, 4},
+        {{2, 0, TimeCode(6, 8)}, TimeCode(6, 8)},
+    };
+    for (const auto& c : cases) {
+        const auto& t = SignatureTruth(page, c.signature);
+        const TTimeReader reader = page.Reader(c.signature.stave);
+        const TStaveSample& first = reader.entry.samples[0];
+        const int left = static_cast<int>(std::lround(t["x0"].get<double>()));
+        const int right = static_cast<int>(std::lround(t["x1"].get<double>()));
+        TRleRect region;
+        SetRect16(region, left, first.y[0] + 1, right, first.y[4] - 1);
+        EXPECT_EQ(IsTimeSignatureAt(reader, region), c.answer) << "stave " << c.signature.stave;
+        // The same box with the rows of a sharp on the top line, as the key reader's finder leaves them: the
+        // guard reads between the outer lines all the same.
+        const int h = first.y[4] - first.y[0];
+        SetRect16(region, left, first.y[0] - 2 * h / 5, right, first.y[0] + 2 * h / 5);
+        EXPECT_EQ(IsTimeSignatureAt(reader, region), c.answer) << "stave " << c.signature.stave << ", a sharp's rows";
     }
 }
 

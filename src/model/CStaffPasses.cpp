@@ -1,0 +1,314 @@
+// The staff-wide passes: each walks the staff's measures in slot order, or its spanning markings in list order,
+// and applies one measure, symbol or marking operation to each. The passes that may delete or add what they walk
+// walk a copy of the list.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/COperationRecorder.h"
+#include "base/ScoreKinds.h"
+#include "model/CMeasure.h"
+#include "model/CStaff.h"
+#include "model/CSystemManager.h"
+#include "spans/CAnchoredSpanData.h"
+#include "spans/CBeamChunkData.h"
+#include "spans/CDynamicsChunkData.h"
+#include "spans/CSlurChunkData.h"
+#include "spans/CTrillChunkData.h"
+#include "spans/CTupletChunkData.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CDurationChunk.h"
+#include "symbols/CMidiChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+#include "symbols/MeasureChunkInsertion.h"
+
+namespace corv {
+
+namespace {
+
+constexpr int kSpaceAboveParam = 0;
+constexpr int kSpaceBelowParam = 1;
+constexpr int kStaffSpaceParam = 2;
+
+// Beams join eighths and shorter values.
+constexpr int kFirstBeamedCode = CDurationChunk::kEighth;
+
+// The selected voice chunks of the staff, in staff order: measure by measure, event by event, voice slot by voice
+// slot.
+std::vector<CDurationChunk*> SelectedVoiceChunksOf(const CStaff& staff) {
+    std::vector<CDurationChunk*> chunks;
+    for (const CMeasure* measure : staff.GetMeasures())
+        for (CMeasureChunk* chunk : measure ? measure->GetChunks() : std::span<CMeasureChunk* const>()) {
+            const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+            for (int slot = 0; event && slot < CVerticalEventChunk::kVoiceSlots; ++slot)
+                if (CDurationChunk* voice = event->GetVoiceChunk(slot); voice && voice->IsSelected())
+                    chunks.push_back(voice);
+        }
+    return chunks;
+}
+
+// Of those the stems, "stem" and "tstm".
+std::vector<CDurationChunk*> SelectedStemsOf(const CStaff& staff) {
+    std::vector<CDurationChunk*> stems = SelectedVoiceChunksOf(staff);
+    std::erase_if(stems, [](const CDurationChunk* chunk) {
+        return chunk->GetKind() != kStemKind && chunk->GetKind() != kTabulatureStemKind;
+    });
+    return stems;
+}
+
+// Every marking of the family that passes the filter takes the setter, in list order; false when one refused.
+template <typename TData, typename TFilter, typename TSetter>
+bool ApplyToFamily(const std::vector<CLongChunkData*>& markings, TKindCode family, TFilter filter, TSetter setter) {
+    bool done = true;
+    for (CLongChunkData* data : std::vector<CLongChunkData*>(markings)) {
+        auto* marking = dynamic_cast<TData*>(data);
+        if (marking && data->GetKind() == family && filter(*marking))
+            done = setter(*marking) && done;
+    }
+    return done;
+}
+
+// Hairpins and crescendo words carry their direction as their subtype; only directions 1 and 2 are applied.
+bool IsDirection(int direction) {
+    return direction == 1 || direction == 2;
+}
+
+}  // namespace
+
+void CStaff::EnableClefChaining() {
+    m_clefChaining = true;
+    RelinkClefs();
+}
+
+bool CStaff::RemoveUselessClefs(COperationRecorder* recorder) {
+    // The chain is linked once at the end rather than after every deletion.
+    DisableClefChaining();
+    bool done = true;
+    // The clef in force as the staff runs on; a clef at a bar's start that repeats it changes nothing.
+    std::int32_t inForce = -1;
+    for (CMeasure* measure : m_measures) {
+        if (!measure)
+            continue;
+        std::vector<CClefChunk*> useless;
+        for (CMeasureChunk* chunk : measure->GetChunks())
+            if (auto* clef = dynamic_cast<CClefChunk*>(chunk)) {
+                if (clef->GetPosition() == 0 && clef->GetClefKind() == inForce)
+                    useless.push_back(clef);
+                else
+                    inForce = clef->GetClefKind();
+            }
+        for (CClefChunk* clef : useless)
+            done = clef->Delete(recorder) && done;
+    }
+    EnableClefChaining();
+    return done;
+}
+
+void CStaff::RecalcPitches() {
+    for (CMeasure* measure : m_measures)
+        if (measure)
+            measure->RecalcPitches();
+}
+
+CMetaEvChunk* CStaff::FindTrackNameEvent() const {
+    for (const CMeasure* measure : m_measures)
+        for (CMeasureChunk* chunk : measure ? measure->GetChunks() : std::span<CMeasureChunk* const>())
+            if (auto* event = dynamic_cast<CMetaEvChunk*>(chunk); event && event->IsTrackName())
+                return event;
+    return nullptr;
+}
+
+CMetaEvChunk* CStaff::UpdateTrackNameEvent(COperationRecorder* recorder) {
+    CMetaEvChunk* event = FindTrackNameEvent();
+    if (IsOssia()) {
+        // An ossia staff plays no track of its own.
+        if (event && recorder)
+            event->Delete(recorder);
+        else if (event && event->GetMeasure())
+            event->GetMeasure()->RemoveChunk(*event, true, nullptr);
+        return nullptr;
+    }
+    const std::string name = GetName();
+    if (event) {
+        if (event->GetText() != name) {
+            if (recorder)
+                event->SetTextWithUndo(recorder, name);
+            else
+                event->SetText(name);
+        }
+        return event;
+    }
+    CMeasure* first = GetMeasure(0);
+    if (!first)
+        return nullptr;
+    if (recorder) {
+        CMidiChunkValues values;
+        values.kind = kMetaEventKind;
+        values.subtype = CMidiChunk::kTrackNameMetaType;
+        values.data.assign(name.begin(), name.end());
+        return dynamic_cast<CMetaEvChunk*>(
+            InsertMidiChunk(recorder, *first, static_cast<TObjectId>(recorder->NewObjectId()), values));
+    }
+    if (!GetIdCounter() || !m_manager)
+        return nullptr;
+    auto* made = new CMetaEvChunk(m_manager->NewId());
+    CMidiChunkValues values = made->GetValues();
+    values.subtype = CMidiChunk::kTrackNameMetaType;
+    made->SetValues(values);
+    made->SetText(name);
+    first->AddChunk(*made);
+    return made;
+}
+
+void CStaff::RecreateSpanningPieces() {
+    std::int32_t* counter = GetIdCounter();
+    if (!counter)
+        return;
+    // A marking that moves to another staff leaves this list.
+    for (CLongChunkData* data : std::vector<CLongChunkData*>(m_spanning))
+        data->RecreatePieces(*counter);
+}
+
+void CStaff::UnhighlightSpanningMarkings() {
+    for (CLongChunkData* data : m_spanning)
+        data->Unhighlight();
+}
+
+bool CStaff::RemoveInvalidSpanningMarkingsWithUndo(COperationRecorder* recorder) {
+    bool done = true;
+    for (CLongChunkData* data : std::vector<CLongChunkData*>(m_spanning)) {
+        auto* marking = dynamic_cast<CAnchoredSpanData*>(data);
+        if (marking && !marking->IsValid())
+            done = marking->DeleteWithUndo(recorder) && done;
+    }
+    return done;
+}
+
+bool CStaff::ApplyDynamicsProperties(COperationRecorder* recorder, int begin, int end, int direction) {
+    return !IsDirection(direction) ||
+           ApplyToFamily<CDynamicsChunkData>(
+               m_spanning, kHairpinDataKind, [&](const CDynamicsChunkData& d) { return d.GetSubtype() == direction; },
+               [&](CDynamicsChunkData& d) { return d.SetBeginEndVelocityWithUndo(recorder, begin, end); });
+}
+
+bool CStaff::ApplyCrescendoProperties(COperationRecorder* recorder, int begin, int end, int direction) {
+    return !IsDirection(direction) ||
+           ApplyToFamily<CDynamicsChunkData>(
+               m_spanning, kCrescendoDataKind, [&](const CDynamicsChunkData& d) { return d.GetSubtype() == direction; },
+               [&](CDynamicsChunkData& d) { return d.SetBeginEndVelocityWithUndo(recorder, begin, end); });
+}
+
+bool CStaff::ApplySlurProperties(COperationRecorder* recorder, int percent, bool on) {
+    return ApplyToFamily<CSlurChunkData>(
+        m_spanning, kSlurDataKind, [](const CSlurChunkData&) { return true; },
+        [&](CSlurChunkData& d) { return d.SetExtendDurationWithUndo(recorder, percent, on); });
+}
+
+bool CStaff::ApplyTrillProperties(COperationRecorder* recorder, int value) {
+    return ApplyToFamily<CTrillChunkData>(
+        m_spanning, kTrillDataKind, [](const CTrillChunkData&) { return true; },
+        [&](CTrillChunkData& d) { return d.SetValueWithUndo(recorder, value); });
+}
+
+bool CStaff::ApplyTupletProperties(COperationRecorder* recorder, std::int32_t actual, std::int32_t normal,
+                                   const std::string& label) {
+    return ApplyToFamily<CTupletChunkData>(
+        m_spanning, kTupletDataKind,
+        [&](const CTupletChunkData& d) { return d.GetActualCount() == actual && d.GetNormalCount() == normal; },
+        [&](CTupletChunkData& d) { return d.SetDataWithUndo(recorder, actual, normal, label); });
+}
+
+CLongChunkData* CStaff::BeamSelectedWithUndo(COperationRecorder* recorder, int voice, bool grace) {
+    std::vector<CDurationChunk*> stems;
+    for (CDurationChunk* stem : SelectedStemsOf(*this))
+        if (stem->GetDurationCode() >= kFirstBeamedCode && stem->GetVoice() == voice && stem->IsGrace() == grace)
+            stems.push_back(stem);
+    // A beam needs two stems; with fewer nothing is made.
+    if (stems.size() < 2)
+        return nullptr;
+    CBeamChunkData* beam = CBeamChunkData::CreateBeamData(*this, recorder);
+    if (!beam)
+        return nullptr;
+    for (CDurationChunk* stem : stems) {
+        if (auto* old = dynamic_cast<CAnchoredSpanData*>(stem->GetBeam()); old && old != beam)
+            old->Deassociate(recorder, *stem);
+        beam->Associate(recorder, *stem);
+    }
+    beam->ComputeSlope(recorder);
+    return beam;
+}
+
+bool CStaff::UnbeamSelectedWithUndo(COperationRecorder* recorder) {
+    const std::vector<CDurationChunk*> stems = SelectedStemsOf(*this);
+    const CLongChunkData* first = stems.empty() ? nullptr : stems.front()->GetBeam();
+    bool oneBeam = first != nullptr;
+    for (CDurationChunk* stem : stems) {
+        auto* beam = dynamic_cast<CAnchoredSpanData*>(stem->GetBeam());
+        oneBeam = oneBeam && beam == first;
+        if (beam)
+            beam->Deassociate(recorder, *stem);
+    }
+    return oneBeam;
+}
+
+bool CStaff::DropSingleStemBeamsWithUndo(COperationRecorder* recorder) {
+    bool done = true;
+    for (CLongChunkData* data : std::vector<CLongChunkData*>(m_spanning)) {
+        auto* beam = dynamic_cast<CBeamChunkData*>(data);
+        if (beam && beam->GetStems().size() == 1)
+            done = beam->Deassociate(recorder, *beam->GetStems().front()) && done;
+    }
+    return done;
+}
+
+bool CStaff::SplitSelectedChordsWithUndo(COperationRecorder* recorder) {
+    bool done = true;
+    for (CDurationChunk* stem : SelectedStemsOf(*this))
+        if (auto* chord = dynamic_cast<CStemChunk*>(stem))
+            done = chord->SplitWithUndo(recorder) && done;
+    return done;
+}
+
+bool CStaff::ClearPermanentVoiceOfSelectionWithUndo(COperationRecorder* recorder) {
+    bool done = true;
+    for (CDurationChunk* chunk : SelectedVoiceChunksOf(*this))
+        done = chunk->ClearPermanentVoiceWithUndo(recorder) && done;
+    return done;
+}
+
+bool CStaff::HideAllMeasuresWithUndo(COperationRecorder* recorder) {
+    bool done = true;
+    for (CMeasure* measure : m_measures)
+        if (measure && measure->IsShown())
+            done = measure->SetShownWithUndo(recorder, false) && done;
+    return done;
+}
+
+void CStaff::SetSpaceAbove(std::int32_t value) {
+    for (CMeasure* measure : m_measures)
+        if (measure)
+            measure->SetParam(kSpaceAboveParam, value);
+}
+
+void CStaff::SetSpaceBelow(std::int32_t value) {
+    for (CMeasure* measure : m_measures)
+        if (measure)
+            measure->SetParam(kSpaceBelowParam, value);
+}
+
+void CStaff::SetStaffSpace(std::int32_t value) {
+    for (CMeasure* measure : m_measures)
+        if (measure)
+            measure->SetParam(kStaffSpaceParam, value);
+}
+
+std::vector<TMeasurePitchGroups> CStaff::CollectPitchGroups() const {
+    std::vector<TMeasurePitchGroups> lists;
+    for (const CMeasure* measure : m_measures)
+        lists.push_back(measure ? measure->CollectPitchGroups() : TMeasurePitchGroups{});
+    return lists;
+}
+
+}  // namespace corv
