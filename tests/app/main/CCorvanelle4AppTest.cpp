@@ -568,6 +568,8 @@ TEST_F(CCorvanelle4AppTest, UnreadableFileOnTheCommandLineEndsStartUpWithAMessag
 }
 
 TEST_F(CCorvanelle4AppTest, SecondProcessHandsItsPathOverAndEndsWithoutAWindow) {
+    // How long the second copy may take to hand over and end: a sanitizer build starts slowly on a busy machine.
+    constexpr int kHandOverLimitMs = 60000;
     CSingleInstance first(CSingleInstance::DefaultFolder());
     std::vector<std::string> received;
     ASSERT_EQ(first.Claim("", [&](const std::string& path) { received.push_back(path); }),
@@ -579,7 +581,7 @@ TEST_F(CCorvanelle4AppTest, SecondProcessHandsItsPathOverAndEndsWithoutAWindow) 
     second.start(QStringLiteral(CORV_PROGRAM), {QStringLiteral("\"/music/Song.diz\"")});
     QElapsedTimer timer;
     timer.start();
-    while ((second.state() != QProcess::NotRunning || received.empty()) && timer.elapsed() < 10000)
+    while ((second.state() != QProcess::NotRunning || received.empty()) && timer.elapsed() < kHandOverLimitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(second.state(), QProcess::NotRunning);
     EXPECT_EQ(second.exitCode(), 0);
@@ -592,7 +594,7 @@ TEST_F(CCorvanelle4AppTest, SecondProcessHandsItsPathOverAndEndsWithoutAWindow) 
     relative.setWorkingDirectory(QString::fromStdString(folder.Path().string()));
     relative.start(QStringLiteral(CORV_PROGRAM), {QStringLiteral("scores/../Song.diz")});
     timer.restart();
-    while ((relative.state() != QProcess::NotRunning || received.size() < 2) && timer.elapsed() < 10000)
+    while ((relative.state() != QProcess::NotRunning || received.size() < 2) && timer.elapsed() < kHandOverLimitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[1], (folder / "Song.diz").string());
