@@ -32,6 +32,8 @@ struct TStaffChords {
     CStemChunk* untouched = nullptr;
     // The order keys of the second beat's two chords as built.
     std::pair<int, int> keys;
+    // The eighth's half-beam direction as built.
+    int halfBeam = 0;
 };
 
 // One part of two staves, one bar each, with the same chords on both; the wide chord and the unselected one
@@ -57,8 +59,10 @@ struct TFixture {
             }
         }
         b.Finish();
-        for (TStaffChords& c : staves)
+        for (TStaffChords& c : staves) {
             c.keys = {c.upper->GetOrderKey(), c.lower->GetOrderKey()};
+            c.halfBeam = c.eighth->GetParam(CStemChunk::kParamHalfBeam);
+        }
         for (const TStaffChords& c : staves)
             for (CStemChunk* chord : {c.wide, c.upper, c.lower, c.eighth})
                 chord->Select();
@@ -114,7 +118,9 @@ TEST(PartEditPassesTest, EachPassChangesTheSelectedChordsOfEveryStaffAndUndoRedo
              EXPECT_NE(keys, c.keys);
          }},
         {"half-beam direction", [](CPart& p, COperationRecorder* r) { return p.ChangeHalfBeamDirection(r); }, true,
-         [](TFixture&, const TStaffChords& c) { EXPECT_EQ(c.eighth->GetParam(CStemChunk::kParamHalfBeam), 1); }},
+         [](TFixture&, const TStaffChords& c) {
+             EXPECT_EQ(c.eighth->GetParam(CStemChunk::kParamHalfBeam), c.halfBeam == 0 ? 1 : 0);
+         }},
         {"delete articulations", [](CPart& p, COperationRecorder* r) { return p.DeleteSelectedArticulations(r); }, true,
          [](TFixture&, const TStaffChords& c) {
              EXPECT_EQ(c.wide->GetArticulations().Signed(CStemArticulations::kStaccato), 0);
@@ -163,7 +169,8 @@ TEST(PartEditPassesTest, EachPassChangesTheSelectedChordsOfEveryStaffAndUndoRedo
     }
 }
 
-// Without a selection every pass changes nothing, and the caller's step stays empty and is not kept.
+// Without a selection every selection pass changes nothing, and the caller's step stays empty and is not kept.
+// (Deleting the selection is left out: the system manager's pass orders the first bar's voices in any case.)
 TEST(PartEditPassesTest, WithNothingSelectedNoPassLeavesAStep) {
     TFixture f;
     for (const TStaffChords& c : f.staves)
@@ -179,7 +186,6 @@ TEST(PartEditPassesTest, WithNothingSelectedNoPassLeavesAStep) {
         [](CPart& p, COperationRecorder* r) { return p.ChangeHalfBeamDirection(r); },
         [](CPart& p, COperationRecorder* r) { return p.DeleteSelectedArticulations(r); },
         [](CPart& p, COperationRecorder* r) { return p.ChangeArticulation(r, kAccentKind, false); },
-        [](CPart& p, COperationRecorder* r) { return p.DeleteSelectionWithUndo(r); },
     };
     for (std::size_t i = 0; i < std::size(passes); ++i) {
         SCOPED_TRACE(i);

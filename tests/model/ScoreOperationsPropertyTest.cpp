@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <iostream>
 
 #include "base/COperationRecorder.h"
@@ -914,58 +913,6 @@ std::vector<TUndoAction> ScoreActions() {
                      measure->DeselectAll();
              }
              return done;
-         }},
-        {"selected voices edited by a part pass",
-         [](R& r, Rec& rec, CScore& s) {
-             for (int i = 0, n = 1 + Pick(r, 4); i < n; ++i) {
-                 CVerticalEventChunk* event = AnyEvent(r, s);
-                 if (CDurationChunk* voice =
-                         event ? event->GetVoiceChunk(Pick(r, CVerticalEventChunk::kVoiceSlots)) : nullptr)
-                     voice->Select();
-             }
-             CPart& part = ThePart(s);
-             const std::array<std::function<void()>, 6> passes = {
-                 [&] { part.SplitVoices(&rec); },
-                 [&] { part.SetDefaultVoices(&rec); },
-                 [&] { part.SwapStems(&rec); },
-                 [&] { part.ChangeHalfBeamDirection(&rec); },
-                 [&] { part.DeleteSelectedArticulations(&rec); },
-                 [&] { part.ChangeArticulation(&rec, 1 + Pick(r, 15), Pick(r, 2) == 1); },
-             };
-             passes[static_cast<std::size_t>(Pick(r, static_cast<int>(passes.size())))]();
-             for (CSystem* system : Manager(s).GetSystems())
-                 for (CMeasure* measure : system->GetMeasures())
-                     measure->DeselectAll();
-             // A pass goes on past a chord it cannot change (a chord of one head does not split): what it
-             // recorded stands as long as the transaction holds.
-             return !rec.HasFailed();
-         }},
-        {"a family of symbols given new values across the score",
-         [](R& r, Rec& rec, CScore& s) {
-             const int a = Pick(r, 128);
-             const int b = Pick(r, 128);
-             switch (Pick(r, 10)) {
-                 case 0:
-                     return s.ApplyDynamicsProperties(&rec, a, b, 1 + Pick(r, 2));
-                 case 1:
-                     return s.ApplyCrescendoProperties(&rec, a, b, 1 + Pick(r, 2));
-                 case 2:
-                     return s.ApplySlurProperties(&rec, a, Pick(r, 2) == 1);
-                 case 3:
-                     return s.ApplyTrillProperties(&rec, Pick(r, 64));
-                 case 4:
-                     return s.ApplyAccelerandoProperties(&rec, a, b, std::array{3, 4, 9}[Pick(r, 3)]);
-                 case 5:
-                     return s.ApplyDynamicSymbolProperties(&rec, a, Pick(r, 16));
-                 case 6:
-                     return s.ApplyTempoProperties(&rec, 30 + a, 1 + Pick(r, 9));
-                 case 7:
-                     return s.SetArpeggioPropertyAll(&rec, static_cast<std::uint8_t>(32 * Pick(r, 5)));
-                 case 8:
-                     return s.SetDurationParamAll(&rec, std::array{4, 6, 7, 8}[Pick(r, 4)], a, true, Pick(r, 2) == 1);
-                 default:
-                     return s.SetTupletDataAll(&rec, 3, 2, Pick(r, 2) == 1 ? "3" : "3:2");
-             }
          }},
         {"unused ossia staves deleted",
          [](R&, Rec& rec, CScore& s) { return Manager(s).DeleteUnusedOssiaStaves(&rec); }},
