@@ -9,7 +9,7 @@
 namespace corv {
 
 class CInstrumentList;
-class TPaletteState;
+class CPaletteState;
 class IPageImageReader;
 class IPropertiesOwner;
 
@@ -24,7 +24,7 @@ public:
     // The document's MIDI instruments; the score header carries the percussion instrument's pan and volume.
     virtual CInstrumentList* GetInstrumentList() { return nullptr; }
     // The document's palette state, saved in the score header.
-    virtual TPaletteState* GetPaletteState() { return nullptr; }
+    virtual CPaletteState* GetPaletteState() { return nullptr; }
     // Reopens the scans that a loaded part's page-image list names.
     virtual IPageImageReader* GetPageImageReader() { return nullptr; }
 };

@@ -188,14 +188,11 @@ bool CScoreEditor::DeleteSelectedArticulations() {
 }
 
 bool CScoreEditor::SwapStems() {
-    CSystemManager* manager = CurrentSystemManager();
-    if (manager == nullptr)
+    EnsureInSync();
+    if (m_part == nullptr)
         return false;
-    bool swapped = false;
     m_recorder.Begin(kUndoSwapStems);
-    ForEachMeasure(*manager, [&](CStaff&, CMeasure& measure) {
-        swapped = measure.SwapVoiceOrderOfSelectionWithUndo(&m_recorder) || swapped;
-    });
+    const bool swapped = m_part->SwapStems(&m_recorder);
     m_recorder.End();
     RequestRepaginateAndResync();
     return swapped;

@@ -300,7 +300,7 @@ bool ApplyStaffProperties(COperationRecorder& recorder, CPart& part, CStaff& sta
                 done = entry->HideStaff(&recorder) && done;
         } else if (values.applyTo >= TStaffPropValues::kEntirePart) {
             const int from = values.applyTo == TStaffPropValues::kSystemOn ? firstSystem : 0;
-            done = part.DeleteStaffEntriesFromWithUndo(&recorder, staff, from) && done;
+            done = part.DeleteStaffFromLines(&recorder, staff, from) && done;
         }
     }
     step();

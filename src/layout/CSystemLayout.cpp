@@ -61,7 +61,7 @@ void CSystemLayout::AddSystem(CSystem* system) {
     TSystemRecord record;
     record.system = system;
     m_records.push_back(record);
-    system->MergeShownStaves(m_shownStaves);
+    system->MarkShownStaves(m_shownStaves);
     m_height = 0;
     m_totalWidth += system->GetNominalWidth();
 }
@@ -75,7 +75,7 @@ void CSystemLayout::SetWidth(std::int32_t available) {
         // nominal x factor, truncated; a factor that would leave the 32-bit width a system stores is bounded.
         const double nominal = record.system->GetNominalWidth();
         const double limit = 2147483647.0 / nominal;
-        record.system->SetScale(std::clamp(factor, -limit, limit));
+        record.system->ScaleWidth(std::clamp(factor, -limit, limit));
     }
 }
 

@@ -85,7 +85,7 @@ public:
     CStaff* InsertStaffWithUndo(COperationRecorder* recorder, int index, std::int32_t ossiaKind, CStaff* staffBelow);
     // The staff leaves (is hidden from) every line of the part whose first system is at or after `first`, inside
     // the caller's transaction. False when a line refused.
-    bool DeleteStaffEntriesFromWithUndo(COperationRecorder* recorder, const CStaff& staff, int first);
+    bool DeleteStaffFromLines(COperationRecorder* recorder, const CStaff& staff, int first);
 
     // A copy of the part for the target score, through its own records; every object of the copy gets a fresh
     // id from the target's counter (or `idCounter` when given). Null when the copy could not be read back.
@@ -202,6 +202,37 @@ public:
     bool CleanUpSystems(COperationRecorder* recorder);
     // The system manager's HideVoices (keep flags per staff in manager order), then the part is re-paginated.
     bool HideVoices(COperationRecorder* recorder, std::span<const std::array<std::int32_t, 4>> keep);
+
+    // The property dialogs' "apply to all" within the part (CScoreSetAll.cpp; the score runs them on every part,
+    // see CScore): every staff's pass of the same name (CStaff), or for dynamic marks and tempo words every
+    // measure's. In the caller's transaction; false when a change was refused.
+    bool ApplyDynamicsProperties(COperationRecorder* recorder, int begin, int end, int direction);
+    bool ApplyCrescendoProperties(COperationRecorder* recorder, int begin, int end, int direction);
+    bool ApplySlurProperties(COperationRecorder* recorder, int percent, bool on);
+    bool ApplyTrillProperties(COperationRecorder* recorder, int value);
+    bool ApplyAccelerandoProperties(COperationRecorder* recorder, int begin, int end, int type);
+    bool ApplyTupletProperties(COperationRecorder* recorder, std::int32_t actual, std::int32_t normal,
+                               const std::string& label);
+    bool ApplyDynamicSymbolProperties(COperationRecorder* recorder, std::int32_t volume, std::int32_t kind);
+    bool ApplyTempoProperties(COperationRecorder* recorder, std::int32_t tempo, std::int32_t word);
+
+    // The editor's passes over the part's selection (CPartEditPasses.cpp). Each records in the caller's
+    // transaction; the editor opens the undo step of the command around it. SplitVoices splits every selected
+    // chord of an even number of heads into two voices (CStaff::SplitSelectedChordsWithUndo) and answers false
+    // when a selected chord could not be split. SetDefaultVoices gives every selected voice chunk back to the
+    // voice orderer (CStaff::ClearPermanentVoiceOfSelectionWithUndo); false when a change was refused. SwapStems
+    // swaps the order of the first two selected voices of every time column and answers whether any swapped.
+    // ChangeHalfBeamDirection turns the half beams of the selected chords, DeleteSelectedArticulations clears
+    // their articulations and ChangeArticulation (kind, above) applies one articulation change to them (the
+    // measure passes of those names); false when a change was refused. DeleteSelectionWithUndo is the system
+    // manager's "Delete selection".
+    bool SplitVoices(COperationRecorder* recorder);
+    bool SetDefaultVoices(COperationRecorder* recorder);
+    bool SwapStems(COperationRecorder* recorder);
+    bool ChangeHalfBeamDirection(COperationRecorder* recorder);
+    bool DeleteSelectedArticulations(COperationRecorder* recorder);
+    bool ChangeArticulation(COperationRecorder* recorder, int kind, bool above);
+    bool DeleteSelectionWithUndo(COperationRecorder* recorder);
 
     // Part-wide layout commands. Each records its changes through the recorder when it keeps an undo history
     // and applies them directly otherwise (no recorder, or one without history); each re-paginates the part

@@ -4,11 +4,11 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/CPaletteState.h"
 #include "base/DizFormat.h"
 #include "base/IDizDocument.h"
 #include "base/ScoreKinds.h"
 #include "base/StringTable.h"
-#include "base/TPaletteState.h"
 #include "doctables/CInstrumentList.h"
 #include "doctables/CMidiInstrument.h"
 #include "layout/CScorePage.h"
@@ -315,8 +315,8 @@ void CScore::WriteHeader(CDizWriteStream& out) const {
     IPropertiesOwner::WriteStream(out, GetDocumentProperties());
     // A score saved without a document still writes a palette block (an invalid state, one byte), so that
     // every file this program writes reads back.
-    const TPaletteState* palette = m_document ? m_document->GetPaletteState() : nullptr;
-    WritePaletteState(palette ? *palette : TPaletteState(), out);
+    const CPaletteState* palette = m_document ? m_document->GetPaletteState() : nullptr;
+    (palette != nullptr ? *palette : CPaletteState()).Write(out);
     m_drumTrack.Write(out);
     out.WriteBE(m_drumTrackPart ? m_drumTrackPart->GetPartObject().GetId() : 0, 4);
     // The volumes the score holds: those read from the file, or set from the MIDI model, so that saving a
@@ -346,9 +346,9 @@ void CScore::ReadHeader(CDizReadStream& in) {
     m_textStyles.Read(in);
     ReadDocumentProperties(in, GetDocumentProperties());
     if (version >= kPaletteStateVersion) {
-        TPaletteState scratch;
-        TPaletteState* palette = m_document ? m_document->GetPaletteState() : nullptr;
-        ReadPaletteState(palette ? *palette : scratch, in);
+        CPaletteState scratch;
+        CPaletteState* palette = m_document ? m_document->GetPaletteState() : nullptr;
+        (palette != nullptr ? *palette : scratch).Read(in);
     }
     m_drumTrack.Read(in);
     m_drumTrackPartId = version >= kDrumTrackPartVersion ? in.ReadBE(4) : 0;

@@ -311,32 +311,52 @@ public:
     static constexpr int kAllaBreveTempo = 60;
     bool AdjustDefaultTempo(COperationRecorder* recorder);
 
-    // The property dialogs' "apply to all" setters (CScoreSetAll.cpp): every symbol of the kind in every part
-    // takes the value through its own undoable setter. Those that say so open an undo step of their own (which
-    // nests in the caller's when one is open); the others record into the caller's. Each answers false when a
-    // change was refused.
+    // The property dialogs' "apply to all" passes (CScoreSetAll.cpp): every part in order runs its pass of the
+    // same name (CPart), which reaches every symbol of the family on its staves through the symbol's own undoable
+    // setter. The Apply... passes open their undo step (nested in the caller's when one is open; a step that
+    // changes nothing leaves none); the others record into the caller's. Each answers false when a change was
+    // refused.
+    // Hairpins (ApplyDynamicsProperties) or crescendo words (ApplyCrescendoProperties) of the direction (1
+    // crescendo, 2 diminuendo; other directions change nothing) take both velocities: "Dynamics properties".
+    bool ApplyDynamicsProperties(COperationRecorder* recorder, int begin, int end, int direction);
+    bool ApplyCrescendoProperties(COperationRecorder* recorder, int begin, int end, int direction);
+    // Every slur takes the extension percentage and whether it is used: "Slur properties".
+    bool ApplySlurProperties(COperationRecorder* recorder, int percent, bool on);
+    // Every trill takes the value: "Trill properties".
+    bool ApplyTrillProperties(COperationRecorder* recorder, int value);
+    // Every tempo-change span of the type (3 accelerando, 4 decelerando, 9 ritenuto) takes both values:
+    // "Accelerando/descelerando properties".
+    bool ApplyAccelerandoProperties(COperationRecorder* recorder, int begin, int end, int type);
+    // Every dynamic mark of the kind takes the volume: "Dynamic symbol properties". Every tempo word of the word
+    // takes the tempo: "Tempo properties".
+    bool ApplyDynamicSymbolProperties(COperationRecorder* recorder, std::int32_t volume, std::int32_t kind);
+    bool ApplyTempoProperties(COperationRecorder* recorder, std::int32_t tempo, std::int32_t word);
     // Every arpeggio of every vertical event takes the playback value (0..128).
-    bool SetAllArpeggioPropertiesWithUndo(COperationRecorder* recorder, std::uint8_t playback);
-    // Every trill takes the level, in one step "Trill properties".
-    bool SetAllTrillValuesWithUndo(COperationRecorder* recorder, int level);
-    // Every tuplet takes both numbers and the label.
-    bool SetAllTupletDataWithUndo(COperationRecorder* recorder, std::int32_t division, std::int32_t value,
+    bool SetArpeggioPropertyAll(COperationRecorder* recorder, std::uint8_t value);
+    // In every vertical event, each voice slot holding a chord (with `chords`) or a rest (with `rests`) takes the
+    // duration parameter, whether or not it carries the articulation the parameter serves.
+    bool SetDurationParamAll(COperationRecorder* recorder, int index, std::int32_t value, bool chords, bool rests);
+    // Every tuplet of the two numbers takes them again with the label (CStaff::ApplyTupletProperties).
+    bool SetTupletDataAll(COperationRecorder* recorder, std::int32_t actual, std::int32_t normal,
+                          const std::string& label);
+    // Every tuplet, whatever its numbers, takes both numbers and the label: the tuplet dialog's "all tuplets".
+    bool SetAllTupletDataWithUndo(COperationRecorder* recorder, std::int32_t actual, std::int32_t normal,
                                   const std::string& label);
-    // Every hairpin (crescendo-word span) of the kind (1 crescendo, 2 diminuendo) takes both velocities, in one
-    // step "Dynamics properties".
+    // The names the property dialogs call these passes by, in the order above: each is that pass, with its undo
+    // step (SetAllArpeggioPropertiesWithUndo is SetArpeggioPropertyAll, SetAllTrillValuesWithUndo
+    // ApplyTrillProperties, SetAllHairpinVelocitiesWithUndo ApplyDynamicsProperties,
+    // SetAllCrescendoWordVelocitiesWithUndo ApplyCrescendoProperties, SetAllSlurExtensionsWithUndo
+    // ApplySlurProperties, SetAllTempoSpanValuesWithUndo ApplyAccelerandoProperties, SetAllDynamicVolumesWithUndo
+    // ApplyDynamicSymbolProperties, SetAllTempoWordTemposWithUndo ApplyTempoProperties and
+    // SetAllDurationParamsWithUndo SetDurationParamAll).
+    bool SetAllArpeggioPropertiesWithUndo(COperationRecorder* recorder, std::uint8_t playback);
+    bool SetAllTrillValuesWithUndo(COperationRecorder* recorder, int level);
     bool SetAllHairpinVelocitiesWithUndo(COperationRecorder* recorder, int begin, int end, int kind);
     bool SetAllCrescendoWordVelocitiesWithUndo(COperationRecorder* recorder, int begin, int end, int kind);
-    // Every slur takes the extension percentage and whether it is used, in one step "Slur properties".
     bool SetAllSlurExtensionsWithUndo(COperationRecorder* recorder, int percent, bool enabled);
-    // Every tempo-change span of the kind (3 accelerando, 4 decelerando, 9 ritenuto) takes both percentages, in
-    // one step "Accelerando/descelerando properties".
     bool SetAllTempoSpanValuesWithUndo(COperationRecorder* recorder, int begin, int end, int kind);
-    // Every dynamic mark of the kind takes the volume, in one step "Dynamic symbol properties"; every tempo word
-    // of the kind takes the tempo, in one step "Tempo properties".
     bool SetAllDynamicVolumesWithUndo(COperationRecorder* recorder, std::int32_t volume, std::int32_t kind);
     bool SetAllTempoWordTemposWithUndo(COperationRecorder* recorder, std::int32_t tempo, std::int32_t kind);
-    // In every vertical event, each voice slot holding a chord (with `stems`) or a rest (with `rests`) takes the
-    // duration parameter, whether or not it carries the articulation the parameter serves.
     bool SetAllDurationParamsWithUndo(COperationRecorder* recorder, int index, std::int32_t value, bool stems,
                                       bool rests);
 

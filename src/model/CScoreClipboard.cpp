@@ -125,7 +125,7 @@ void CScoreClipboard::TrimEmptySystems(std::vector<CScoreObject*>& list) {
     CSystemManager& manager = *m_part->GetSystemManager();
     const std::vector<CSystem*> systems = manager.GetSystems();
     for (CSystem* system : systems) {
-        system->CarryClefsForward(&recorder);
+        system->CarryClefChangesToNext(&recorder);
         // What the system's measures hold, down to their keys, goes with it.
         std::vector<CScoreObject*> deleted;
         for (CMeasure* measure : system->GetMeasures()) {

@@ -1,7 +1,9 @@
-// The property dialogs' "apply to all" setters: the score-wide ones of CScore, the staff-wide ones of CStaff, the
-// selected-chords one of CSystemManager and the measure's beaming after a note value changed. Each walks the
-// symbols of one kind and hands every one to that symbol's own undoable setter.
+// The property dialogs' "apply to all" passes. The score hands each to every part in order (those of a dialog
+// that names an undo step open it around all parts), the part to every staff's pass of the same role or to every
+// measure; the staff's own passes of one family, the selected-chords pass of CSystemManager and the measure's
+// beaming after a note value changed live here too. Each symbol changes through its own undoable setter.
 
+#include <string>
 #include <vector>
 
 #include "base/COperationRecorder.h"
@@ -12,38 +14,16 @@
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "model/PartWalks.h"
 #include "model/UndoRecording.h"
-#include "spans/CAccelerandoChunkData.h"
-#include "spans/CDynamicsChunkData.h"
-#include "spans/CSlurChunkData.h"
-#include "spans/CTrillChunkData.h"
 #include "spans/CTupletChunkData.h"
-#include "symbols/CArpeggioChunk.h"
-#include "symbols/CDynaSymbolChunk.h"
 #include "symbols/CNoteChunk.h"
-#include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
-#include "symbols/CTempoSymbolChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 
 namespace {
-
-std::vector<CStaff*> StavesOf(const CScore& score) {
-    std::vector<CStaff*> staves;
-    for (int p = 0; p < score.GetPartCount(); ++p) {
-        IScorePart* scorePart = score.GetPart(p);
-        auto* part = scorePart != nullptr ? dynamic_cast<CPart*>(&scorePart->GetPartObject()) : nullptr;
-        CSystemManager* manager = part != nullptr ? part->GetSystemManager() : nullptr;
-        if (manager == nullptr)
-            continue;
-        for (CStaff* staff : manager->GetStaves())
-            if (staff != nullptr)
-                staves.push_back(staff);
-    }
-    return staves;
-}
 
 // Every chunk of the staff's measures that is a T, in staff order, to `apply`; false when one refused.
 template <typename T, typename Apply>
@@ -61,30 +41,17 @@ bool ForEachChunkOfStaff(const CStaff& staff, Apply apply) {
     return done;
 }
 
-template <typename T, typename Apply>
-bool ForEachChunkOfScore(const CScore& score, Apply apply) {
+// `pass` (bool(CPart&)) on every part of the score in order; false when any part refused a change.
+template <typename TPass>
+bool EveryPart(const CScore& score, TPass pass) {
     bool done = true;
-    for (const CStaff* staff : StavesOf(score))
-        done = ForEachChunkOfStaff<T>(*staff, apply) && done;
-    return done;
-}
-
-// Every spanning marking of the score that is a T and passes `matches`, to `apply`.
-template <typename T, typename Matches, typename Apply>
-bool ForEachSpanOfScore(const CScore& score, Matches matches, Apply apply) {
-    bool done = true;
-    for (const CStaff* staff : StavesOf(score)) {
-        // The setters add and remove no markings, but a copy keeps the walk safe if one does.
-        const std::vector<CLongChunkData*> spans = staff->GetSpanningData();
-        for (CLongChunkData* each : spans)
-            if (auto* span = dynamic_cast<T*>(each); span != nullptr && matches(*span))
-                done = apply(*span) && done;
-    }
+    for (CPart* part : PartsOf(score))
+        done = pass(*part) && done;
     return done;
 }
 
 // The changes inside one undo step of their own when the recorder keeps a history (nested in the caller's
-// when one is open).
+// when one is open). A step that records nothing leaves no trace in the history.
 template <typename Change>
 bool InOwnStep(COperationRecorder* recorder, std::int32_t undoName, Change change) {
     const bool group = KeepsHistory(recorder);
@@ -114,95 +81,158 @@ bool WrittenAlike(const CStemChunk& chord, const CNoteChunk& head, const CNoteCh
 
 }  // namespace
 
-bool CScore::SetAllArpeggioPropertiesWithUndo(COperationRecorder* recorder, std::uint8_t playback) {
-    return ForEachChunkOfScore<CVerticalEventChunk>(*this, [&](CVerticalEventChunk& event) {
-        CArpeggioChunk* arpeggio = event.GetArpeggio();
-        return arpeggio == nullptr || arpeggio->SetPropertyWithUndo(recorder, playback);
+bool CScore::ApplyDynamicsProperties(COperationRecorder* recorder, int begin, int end, int direction) {
+    return InOwnStep(recorder, kUndoDynamicsProperties, [&] {
+        return EveryPart(*this,
+                         [&](CPart& part) { return part.ApplyDynamicsProperties(recorder, begin, end, direction); });
     });
+}
+
+bool CScore::ApplyCrescendoProperties(COperationRecorder* recorder, int begin, int end, int direction) {
+    return InOwnStep(recorder, kUndoDynamicsProperties, [&] {
+        return EveryPart(*this,
+                         [&](CPart& part) { return part.ApplyCrescendoProperties(recorder, begin, end, direction); });
+    });
+}
+
+bool CScore::ApplySlurProperties(COperationRecorder* recorder, int percent, bool on) {
+    return InOwnStep(recorder, kUndoSlurProperties, [&] {
+        return EveryPart(*this, [&](CPart& part) { return part.ApplySlurProperties(recorder, percent, on); });
+    });
+}
+
+bool CScore::ApplyTrillProperties(COperationRecorder* recorder, int value) {
+    return InOwnStep(recorder, kUndoTrillProperties, [&] {
+        return EveryPart(*this, [&](CPart& part) { return part.ApplyTrillProperties(recorder, value); });
+    });
+}
+
+bool CScore::ApplyAccelerandoProperties(COperationRecorder* recorder, int begin, int end, int type) {
+    return InOwnStep(recorder, kUndoAccelerandoProperties, [&] {
+        return EveryPart(*this,
+                         [&](CPart& part) { return part.ApplyAccelerandoProperties(recorder, begin, end, type); });
+    });
+}
+
+bool CScore::ApplyDynamicSymbolProperties(COperationRecorder* recorder, std::int32_t volume, std::int32_t kind) {
+    return InOwnStep(recorder, kUndoDynamicSymbolProperties, [&] {
+        return EveryPart(*this, [&](CPart& part) { return part.ApplyDynamicSymbolProperties(recorder, volume, kind); });
+    });
+}
+
+bool CScore::ApplyTempoProperties(COperationRecorder* recorder, std::int32_t tempo, std::int32_t word) {
+    return InOwnStep(recorder, kUndoTempoProperties, [&] {
+        return EveryPart(*this, [&](CPart& part) { return part.ApplyTempoProperties(recorder, tempo, word); });
+    });
+}
+
+bool CScore::SetArpeggioPropertyAll(COperationRecorder* recorder, std::uint8_t value) {
+    return EveryPart(*this, [&](const CPart& part) {
+        return ForEachMeasure(part,
+                              [&](CMeasure& measure) { return measure.SetArpeggioPropertyWithUndo(recorder, value); });
+    });
+}
+
+bool CScore::SetDurationParamAll(COperationRecorder* recorder, int index, std::int32_t value, bool chords, bool rests) {
+    return EveryPart(*this, [&](const CPart& part) {
+        return ForEachMeasure(part, [&](CMeasure& measure) {
+            return measure.SetDurationParamWithUndo(recorder, index, value, chords, rests);
+        });
+    });
+}
+
+bool CScore::SetTupletDataAll(COperationRecorder* recorder, std::int32_t actual, std::int32_t normal,
+                              const std::string& label) {
+    return EveryPart(*this, [&](CPart& part) { return part.ApplyTupletProperties(recorder, actual, normal, label); });
+}
+
+bool CScore::SetAllTupletDataWithUndo(COperationRecorder* recorder, std::int32_t actual, std::int32_t normal,
+                                      const std::string& label) {
+    bool done = true;
+    for (const CStaff* staff : StavesOf(*this)) {
+        // The setter adds and removes no markings, but a copy keeps the walk safe if one did.
+        const std::vector<CLongChunkData*> spans = staff->GetSpanningData();
+        for (CLongChunkData* span : spans)
+            if (auto* tuplet = dynamic_cast<CTupletChunkData*>(span))
+                done = tuplet->SetDataWithUndo(recorder, actual, normal, label) && done;
+    }
+    return done;
+}
+
+bool CScore::SetAllArpeggioPropertiesWithUndo(COperationRecorder* recorder, std::uint8_t playback) {
+    return SetArpeggioPropertyAll(recorder, playback);
 }
 
 bool CScore::SetAllTrillValuesWithUndo(COperationRecorder* recorder, int level) {
-    return InOwnStep(recorder, kUndoTrillProperties, [&] {
-        return ForEachSpanOfScore<CTrillChunkData>(
-            *this, [](const CTrillChunkData&) { return true; },
-            [&](CTrillChunkData& trill) { return trill.SetValueWithUndo(recorder, level); });
-    });
+    return ApplyTrillProperties(recorder, level);
 }
-
-bool CScore::SetAllTupletDataWithUndo(COperationRecorder* recorder, std::int32_t division, std::int32_t value,
-                                      const std::string& label) {
-    return ForEachSpanOfScore<CTupletChunkData>(
-        *this, [](const CTupletChunkData&) { return true; },
-        [&](CTupletChunkData& tuplet) { return tuplet.SetDataWithUndo(recorder, division, value, label); });
-}
-
-namespace {
-
-template <typename T>
-bool SetAllVelocities(const CScore& score, COperationRecorder* recorder, int begin, int end, int kind) {
-    return InOwnStep(recorder, kUndoDynamicsProperties, [&] {
-        return ForEachSpanOfScore<T>(
-            score, [&](const T& span) { return span.GetSubtype() == kind; },
-            [&](T& span) { return span.SetBeginEndVelocityWithUndo(recorder, begin, end); });
-    });
-}
-
-}  // namespace
 
 bool CScore::SetAllHairpinVelocitiesWithUndo(COperationRecorder* recorder, int begin, int end, int kind) {
-    return SetAllVelocities<CHairpinChunkData>(*this, recorder, begin, end, kind);
+    return ApplyDynamicsProperties(recorder, begin, end, kind);
 }
 
 bool CScore::SetAllCrescendoWordVelocitiesWithUndo(COperationRecorder* recorder, int begin, int end, int kind) {
-    return SetAllVelocities<CCrescendoChunkData>(*this, recorder, begin, end, kind);
+    return ApplyCrescendoProperties(recorder, begin, end, kind);
 }
 
 bool CScore::SetAllSlurExtensionsWithUndo(COperationRecorder* recorder, int percent, bool enabled) {
-    return InOwnStep(recorder, kUndoSlurProperties, [&] {
-        return ForEachSpanOfScore<CSlurChunkData>(
-            *this, [](const CSlurChunkData&) { return true; },
-            [&](CSlurChunkData& slur) { return slur.SetExtendDurationWithUndo(recorder, percent, enabled); });
-    });
+    return ApplySlurProperties(recorder, percent, enabled);
 }
 
 bool CScore::SetAllTempoSpanValuesWithUndo(COperationRecorder* recorder, int begin, int end, int kind) {
-    return InOwnStep(recorder, kUndoAccelerandoProperties, [&] {
-        return ForEachSpanOfScore<CAccelerandoChunkData>(
-            *this, [&](const CAccelerandoChunkData& span) { return span.GetSubtype() == kind; },
-            [&](CAccelerandoChunkData& span) { return span.SetBeginEndValuesWithUndo(recorder, begin, end); });
-    });
+    return ApplyAccelerandoProperties(recorder, begin, end, kind);
 }
 
 bool CScore::SetAllDynamicVolumesWithUndo(COperationRecorder* recorder, std::int32_t volume, std::int32_t kind) {
-    return InOwnStep(recorder, kUndoDynamicSymbolProperties, [&] {
-        return ForEachChunkOfScore<CDynaSymbolChunk>(*this, [&](CDynaSymbolChunk& mark) {
-            return mark.GetDynamicKind() != kind || mark.SetVolumeWithUndo(recorder, volume);
-        });
-    });
+    return ApplyDynamicSymbolProperties(recorder, volume, kind);
 }
 
 bool CScore::SetAllTempoWordTemposWithUndo(COperationRecorder* recorder, std::int32_t tempo, std::int32_t kind) {
-    return InOwnStep(recorder, kUndoTempoProperties, [&] {
-        return ForEachChunkOfScore<CTempoSymbolChunk>(*this, [&](CTempoSymbolChunk& word) {
-            return word.GetWord() != kind || word.SetTempoWithUndo(recorder, tempo);
-        });
-    });
+    return ApplyTempoProperties(recorder, tempo, kind);
 }
 
 bool CScore::SetAllDurationParamsWithUndo(COperationRecorder* recorder, int index, std::int32_t value, bool stems,
                                           bool rests) {
-    return ForEachChunkOfScore<CVerticalEventChunk>(*this, [&](CVerticalEventChunk& event) {
-        bool done = true;
-        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-            CDurationChunk* chunk = event.GetVoiceChunk(slot);
-            if (chunk == nullptr)
-                continue;
-            const bool rest = dynamic_cast<CRestChunk*>(chunk) != nullptr;
-            if (rest ? rests : stems)
-                done = chunk->SetParamWithUndo(recorder, index, value) && done;
-        }
-        return done;
-    });
+    return SetDurationParamAll(recorder, index, value, stems, rests);
+}
+
+bool CPart::ApplyDynamicsProperties(COperationRecorder* recorder, int begin, int end, int direction) {
+    return ForEachStaffOfPart(
+        *this, [&](CStaff& staff) { return staff.ApplyDynamicsProperties(recorder, begin, end, direction); });
+}
+
+bool CPart::ApplyCrescendoProperties(COperationRecorder* recorder, int begin, int end, int direction) {
+    return ForEachStaffOfPart(
+        *this, [&](CStaff& staff) { return staff.ApplyCrescendoProperties(recorder, begin, end, direction); });
+}
+
+bool CPart::ApplySlurProperties(COperationRecorder* recorder, int percent, bool on) {
+    return ForEachStaffOfPart(*this, [&](CStaff& staff) { return staff.ApplySlurProperties(recorder, percent, on); });
+}
+
+bool CPart::ApplyTrillProperties(COperationRecorder* recorder, int value) {
+    return ForEachStaffOfPart(*this, [&](CStaff& staff) { return staff.ApplyTrillProperties(recorder, value); });
+}
+
+bool CPart::ApplyAccelerandoProperties(COperationRecorder* recorder, int begin, int end, int type) {
+    return ForEachStaffOfPart(
+        *this, [&](CStaff& staff) { return staff.ApplyAccelerandoProperties(recorder, begin, end, type); });
+}
+
+bool CPart::ApplyTupletProperties(COperationRecorder* recorder, std::int32_t actual, std::int32_t normal,
+                                  const std::string& label) {
+    return ForEachStaffOfPart(
+        *this, [&](CStaff& staff) { return staff.ApplyTupletProperties(recorder, actual, normal, label); });
+}
+
+bool CPart::ApplyDynamicSymbolProperties(COperationRecorder* recorder, std::int32_t volume, std::int32_t kind) {
+    return ForEachMeasure(*this,
+                          [&](CMeasure& measure) { return measure.SetDynamicsVolumeWithUndo(recorder, volume, kind); });
+}
+
+bool CPart::ApplyTempoProperties(COperationRecorder* recorder, std::int32_t tempo, std::int32_t word) {
+    return ForEachMeasure(*this,
+                          [&](CMeasure& measure) { return measure.SetTempoWordTempoWithUndo(recorder, tempo, word); });
 }
 
 bool CStaff::SetFollowingTupletsHiddenWithUndo(COperationRecorder* recorder, std::int32_t division, std::int32_t value,

@@ -145,7 +145,7 @@ bool COpSystemResize::Apply() {
     if (m_restored) {
         // The scale truncates toward zero: half a unit further out gives the kept width back exactly.
         const std::int32_t scaled = m_restored->scaledWidth;
-        system.SetScale((scaled + (scaled < 0 ? -0.5 : 0.5)) / system.GetNominalWidth());
+        system.ScaleWidth((scaled + (scaled < 0 ? -0.5 : 0.5)) / system.GetNominalWidth());
         system.SetInsets(m_restored->leftInset, m_restored->rightInset);
     }
     return true;

@@ -364,6 +364,8 @@ public:
     bool ApplyCrescendoProperties(COperationRecorder* recorder, int begin, int end, int direction);
     bool ApplySlurProperties(COperationRecorder* recorder, int percent, bool on);
     bool ApplyTrillProperties(COperationRecorder* recorder, int value);
+    // Tempo-change spans only those whose type (subtype) is the one given.
+    bool ApplyAccelerandoProperties(COperationRecorder* recorder, int begin, int end, int type);
     bool ApplyTupletProperties(COperationRecorder* recorder, std::int32_t actual, std::int32_t normal,
                                const std::string& label);
     // Tuplets by pattern (StaffTuplets.cpp): every beam of the staff lying in one bar, taken with as many rests

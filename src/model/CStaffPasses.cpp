@@ -11,6 +11,7 @@
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "spans/CAccelerandoChunkData.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CDynamicsChunkData.h"
@@ -210,6 +211,12 @@ bool CStaff::ApplyTrillProperties(COperationRecorder* recorder, int value) {
     return ApplyToFamily<CTrillChunkData>(
         m_spanning, kTrillDataKind, [](const CTrillChunkData&) { return true; },
         [&](CTrillChunkData& d) { return d.SetValueWithUndo(recorder, value); });
+}
+
+bool CStaff::ApplyAccelerandoProperties(COperationRecorder* recorder, int begin, int end, int type) {
+    return ApplyToFamily<CAccelerandoChunkData>(
+        m_spanning, kAccelerandoDataKind, [&](const CAccelerandoChunkData& d) { return d.GetSubtype() == type; },
+        [&](CAccelerandoChunkData& d) { return d.SetBeginEndValuesWithUndo(recorder, begin, end); });
 }
 
 bool CStaff::ApplyTupletProperties(COperationRecorder* recorder, std::int32_t actual, std::int32_t normal,

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "base/CPaletteState.h"
 #include "base/IDizDocument.h"
-#include "base/TPaletteState.h"
 #include "doctables/CInstrumentList.h"
 #include "properties/DocumentPropertyDeclarations.h"
 #include "properties/IPropertiesOwner.h"
@@ -22,13 +22,13 @@ public:
     std::int32_t* GetIdCounter() override { return &m_counter; }
     IPropertiesOwner* GetDocumentProperties() override { return &m_properties; }
     CInstrumentList* GetInstrumentList() override { return &m_instruments; }
-    TPaletteState* GetPaletteState() override { return &m_palette; }
+    CPaletteState* GetPaletteState() override { return &m_palette; }
     IPageImageReader* GetPageImageReader() override { return m_pageImageReader; }
 
     std::int32_t m_counter = 0;
     IPropertiesOwner m_properties;
     CInstrumentList m_instruments{&m_counter};
-    TPaletteState m_palette;
+    CPaletteState m_palette;
     IPageImageReader* m_pageImageReader = nullptr;  // not owned
 };
 

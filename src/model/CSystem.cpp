@@ -268,7 +268,7 @@ int CSystem::CountSelectedVerticalEvents() const {
     return CountEvents(m_measures, true);
 }
 
-void CSystem::MergeShownStaves(std::vector<bool>& shown) const {
+void CSystem::MarkShownStaves(std::vector<bool>& shown) const {
     if (shown.size() < m_measures.size())
         shown.resize(m_measures.size(), false);
     for (std::size_t slot = 0; slot < m_measures.size(); ++slot) {
@@ -396,7 +396,7 @@ std::int32_t CSystem::SetWidth(std::int32_t width) {
     return m_nominalWidth;
 }
 
-void CSystem::SetScale(double factor) {
+void CSystem::ScaleWidth(double factor) {
     m_scaledWidth = static_cast<std::int32_t>(m_nominalWidth * factor);
 }
 

@@ -90,7 +90,7 @@ public:
     CMeasure* GetMeasureBelow(const CMeasure* measure, bool skipHidden) const;
     int CountVerticalEvents() const;
     // Sets bit i for every slot whose measure is shown (bits set before stay set).
-    void MergeShownStaves(std::vector<bool>& shown) const;
+    void MarkShownStaves(std::vector<bool>& shown) const;
     // Per shown measure the count of each chunk kind, and "tmsg" when the system owns its signature.
     void CountKinds(std::map<TKindCode, int>& counts) const;
     // 2 x unit when the system owns its time signature, else 0.
@@ -136,7 +136,7 @@ public:
     std::int32_t GetScaledWidth() const { return m_scaledWidth; }
     std::int32_t SetWidth(std::int32_t width);
     // The scaled width becomes nominal width x factor, truncated toward zero (the line shares its width out).
-    void SetScale(double factor);
+    void ScaleWidth(double factor);
     std::int32_t GetLeftInset() const { return m_leftInset; }
     std::int32_t GetRightInset() const { return m_rightInset; }
     void SetInsets(std::int32_t left, std::int32_t right);
@@ -290,7 +290,7 @@ public:
     // In an empty system, each measure whose clef in force at its end differs from that of the staff's measure
     // in the previous system (or that has none before it) gives that clef, as a new clef at 0, to the staff's
     // measure in the next system unless that one starts with a clef (CopyPasses.cpp).
-    void CarryClefsForward(COperationRecorder* recorder);
+    void CarryClefChangesToNext(COperationRecorder* recorder);
 
     // Reference rows for readers that fill them by hand (the reader of old files, paste).
     void InitReferences();

@@ -1,7 +1,7 @@
 // The passes a copy runs over the part it read back into the clipboard: spanning markings pulled inside the
 // copied notes of their staff (CStaff::PullSpanAnchorsInside), a staff taken out with everything it holds
 // (CStaff::RemoveInto), and the clef changes of an empty system handed on to the next one before the system
-// goes (CSystem::CarryClefsForward).
+// goes (CSystem::CarryClefChangesToNext).
 
 #include <algorithm>
 #include <utility>
@@ -124,7 +124,7 @@ void CStaff::RemoveInto(std::vector<CScoreObject*>* deleted) {
     RemoveAndDelete(deleted);
 }
 
-void CSystem::CarryClefsForward(COperationRecorder* recorder) {
+void CSystem::CarryClefChangesToNext(COperationRecorder* recorder) {
     if (!IsEmpty())
         return;
     for (CMeasure* measure : m_measures) {

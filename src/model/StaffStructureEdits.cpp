@@ -242,7 +242,7 @@ bool CSystemManager::ClearWithUndo(COperationRecorder* recorder) {
     return done;
 }
 
-bool CPart::DeleteStaffEntriesFromWithUndo(COperationRecorder* recorder, const CStaff& staff, int first) {
+bool CPart::DeleteStaffFromLines(COperationRecorder* recorder, const CStaff& staff, int first) {
     bool done = true;
     for (int page = 0; page < GetPageCount(); ++page)
         if (CScorePage* each = GetPage(page))

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/TPaletteState.h"
+#include "base/CPaletteState.h"
 #include "doctables/CDrumTrackList.h"
 #include "doctables/CETextStyleMgr.h"
 #include "doctables/CInstrumentTemplateTable.h"
@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         default: {
-            TPaletteState palette;
-            ReadPaletteState(palette, in);
+            CPaletteState palette;
+            palette.Read(in);
             if (in.IsDamaged())
                 fuzz::Check(!palette.IsValid(), "a palette block cut short leaves the state invalid");
             break;

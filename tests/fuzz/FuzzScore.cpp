@@ -12,8 +12,8 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/CPaletteState.h"
 #include "base/IDizDocument.h"
-#include "base/TPaletteState.h"
 #include "doctables/CInstrumentList.h"
 #include "fuzz/FuzzSupport.h"
 #include "model/CKindFactory.h"

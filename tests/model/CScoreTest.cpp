@@ -9,9 +9,9 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/CPaletteState.h"
 #include "base/IDizDocument.h"
 #include "base/StringTable.h"
-#include "base/TPaletteState.h"
 #include "doctables/CInstrumentList.h"
 #include "doctables/CMidiInstrument.h"
 #include "model/CChunk.h"
@@ -194,7 +194,7 @@ struct THeaderFixture {
     std::uint32_t portLeft = 0x1234;
     std::uint32_t portRight = 0x0567;
     bool firstEdit = true;
-    TPaletteState palette;
+    CPaletteState palette;
 };
 
 std::vector<std::uint8_t> BuildDocument(int version, std::uint32_t magic, const THeaderFixture& h) {
@@ -209,7 +209,7 @@ std::vector<std::uint8_t> BuildDocument(int version, std::uint32_t magic, const 
     fx.Bytes({1, 0, 0, 1, 0, 0, 0, 0}).Text("Serif").BE(0x0000FF, 4).BE(3, 4);
     fx.BE(0, 4).BE(0, 4);  // document properties: empty preference and settings lists
     if (fx.Has(581))
-        WritePaletteState(h.palette, fx.Stream());
+        h.palette.Write(fx.Stream());
     fx.BE(1, 2).BE(2, 4).BE(9, 4).Text("Bossa");  // drum track: "Bossa" over measures 2 to 9
     fx.BESince(513, h.drumTrackPartId, 4);
     if (fx.Has(0, 575))

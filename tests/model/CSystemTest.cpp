@@ -42,7 +42,7 @@ TEST(CSystemTest, NewSystemRoundTripsItsDefaults) {
 TEST(CSystemTest, ContentWidthBetweenExtremeInsetsStaysInRange) {
     CSystem system(1);
     system.SetWidth(1);
-    system.SetScale(-2147483647.0);
+    system.ScaleWidth(-2147483647.0);
     system.SetInsets(304, 0);
     EXPECT_EQ(system.GetContentWidth(), INT32_MIN);
     system.SetWidth(INT32_MAX);
@@ -101,7 +101,7 @@ TEST(CSystemTest, SettersClampAndIgnoreUnknownIndexes) {
     EXPECT_EQ(system.GetNominalWidth(), 1);
     EXPECT_EQ(system.GetScaledWidth(), 1);
     system.SetWidth(3000);
-    system.SetScale(0.75);
+    system.ScaleWidth(0.75);
     EXPECT_EQ(system.GetScaledWidth(), 2250);
     system.SetSpacingParam(6, 9);
     EXPECT_EQ(system.GetSpacingParam(6), 0);

@@ -36,7 +36,8 @@ constexpr std::int32_t kUndoProperties = 44164;
 
 // Two parts. The first: bar 0 four quarter chords (arpeggio on the first), bar 1 a rest and a half chord, bar 2
 // two tuplets of three eighths, bar 3 eighths without beams. The second: bar 0 two quarter chords (arpeggio on
-// the first) and a rest. Every family of marking stands in both parts, some in two kinds.
+// the first) and a rest, bar 1 a tuplet of three eighths and one of five sixteenths. Every family of marking
+// stands in both parts, some in two kinds.
 class ScoreSetAll : public ::testing::Test {
 protected:
     CScoreBuilder b;
@@ -65,6 +66,10 @@ protected:
                                                 &b.Chord(0, 1, 0x1555, 5, {kB4}, 0, 1),
                                                 &b.Chord(0, 1, 0x2AAA, 5, {kB4}, 0, 1)};
         b.Tuplet(0, otherThree, 3, 2, 1);
+        std::vector<CDurationChunk*> otherFive;
+        for (int i = 0; i < 5; ++i)
+            otherFive.push_back(&b.Chord(0, 1, 0x4000 + i * 0xCCC, 6, {kB4}, 0, 1));
+        b.Tuplet(0, otherFive, 5, 4, 1);
         InsertArpeggio(nullptr, b.Event(0, 0, 0), 0);
         InsertArpeggio(nullptr, b.Event(0, 0, 0, 1), 0);
         for (const int part : {0, 1}) {
@@ -156,35 +161,36 @@ TEST_F(ScoreSetAll, EachSetterReachesItsKindInEveryPartAsOneStepThatUndoTakesBac
             return std::to_string(s.GetSubtype()) + ":" + Pair(s.GetBeginVelocity(), s.GetEndVelocity());
         });
     };
+    const auto tupletData = [this] {
+        return Spans<CTupletChunkData>([](const CTupletChunkData& t) {
+            return Pair(t.GetActualCount(), t.GetNormalCount()) + " " + t.GetLabel();
+        });
+    };
     const TCase cases[] = {
-        {"arpeggios", 0, [this](COperationRecorder* r) { return Score().SetAllArpeggioPropertiesWithUndo(r, 96); },
+        {"arpeggios", 0, [this](COperationRecorder* r) { return Score().SetArpeggioPropertyAll(r, 96); },
          [this] {
              return Chunks<CVerticalEventChunk>([](const CVerticalEventChunk& e) {
                  return e.GetArpeggio() ? "a" + std::to_string(e.GetArpeggio()->GetPlayback()) : std::string("-");
              });
          },
          Becomes("a", "a96")},
-        {"trills", kUndoTrillProperties,
-         [this](COperationRecorder* r) { return Score().SetAllTrillValuesWithUndo(r, 9); },
+        {"trills", kUndoTrillProperties, [this](COperationRecorder* r) { return Score().ApplyTrillProperties(r, 9); },
          [this] {
              return Spans<CTrillChunkData>([](const CTrillChunkData& t) { return std::to_string(t.GetValue()); });
          },
          Becomes("", "9")},
-        {"tuplets", 0, [this](COperationRecorder* r) { return Score().SetAllTupletDataWithUndo(r, 5, 4, "5"); },
-         [this] {
-             return Spans<CTupletChunkData>([](const CTupletChunkData& t) {
-                 return Pair(t.GetActualCount(), t.GetNormalCount()) + " " + t.GetLabel();
-             });
-         },
-         Becomes("", "5-4 5")},
+        {"every tuplet", 0, [this](COperationRecorder* r) { return Score().SetAllTupletDataWithUndo(r, 7, 4, "7"); },
+         tupletData, Becomes("", "7-4 7")},
+        {"tuplets of one ratio", 0, [this](COperationRecorder* r) { return Score().SetTupletDataAll(r, 3, 2, "3:2"); },
+         tupletData, Becomes("3-2", "3-2 3:2")},
         {"crescendo hairpins", kUndoDynamicsProperties,
-         [this](COperationRecorder* r) { return Score().SetAllHairpinVelocitiesWithUndo(r, 30, 120, 1); },
+         [this](COperationRecorder* r) { return Score().ApplyDynamicsProperties(r, 30, 120, 1); },
          [&] { return velocities(static_cast<CHairpinChunkData*>(nullptr)); }, Becomes("1:", "1:30-120")},
         {"decrescendo words", kUndoDynamicsProperties,
-         [this](COperationRecorder* r) { return Score().SetAllCrescendoWordVelocitiesWithUndo(r, 100, 20, 2); },
+         [this](COperationRecorder* r) { return Score().ApplyCrescendoProperties(r, 100, 20, 2); },
          [&] { return velocities(static_cast<CCrescendoChunkData*>(nullptr)); }, Becomes("2:", "2:100-20")},
         {"slurs", kUndoSlurProperties,
-         [this](COperationRecorder* r) { return Score().SetAllSlurExtensionsWithUndo(r, 40, false); },
+         [this](COperationRecorder* r) { return Score().ApplySlurProperties(r, 40, false); },
          [this] {
              return Spans<CSlurChunkData>([](const CSlurChunkData& s) {
                  return std::to_string(s.GetExtendDuration()) + (s.IsExtendDisabled() ? " off" : " on");
@@ -192,7 +198,7 @@ TEST_F(ScoreSetAll, EachSetterReachesItsKindInEveryPartAsOneStepThatUndoTakesBac
          },
          Becomes("", "40 off")},
         {"accelerandos", kUndoAccelerandoProperties,
-         [this](COperationRecorder* r) { return Score().SetAllTempoSpanValuesWithUndo(r, 110, 300, 3); },
+         [this](COperationRecorder* r) { return Score().ApplyAccelerandoProperties(r, 110, 300, 3); },
          [this] {
              return Spans<CAccelerandoChunkData>([](const CAccelerandoChunkData& s) {
                  return std::to_string(s.GetSubtype()) + ":" + Pair(s.GetBeginValue(), s.GetEndValue());
@@ -200,7 +206,7 @@ TEST_F(ScoreSetAll, EachSetterReachesItsKindInEveryPartAsOneStepThatUndoTakesBac
          },
          Becomes("3:", "3:110-300")},
         {"dynamic marks", kUndoDynamicSymbolProperties,
-         [this](COperationRecorder* r) { return Score().SetAllDynamicVolumesWithUndo(r, 99, 5); },
+         [this](COperationRecorder* r) { return Score().ApplyDynamicSymbolProperties(r, 99, 5); },
          [this] {
              return Chunks<CDynaSymbolChunk>([](const CDynaSymbolChunk& d) {
                  return std::to_string(d.GetDynamicKind()) + ":" + std::to_string(d.GetVolume());
@@ -208,7 +214,7 @@ TEST_F(ScoreSetAll, EachSetterReachesItsKindInEveryPartAsOneStepThatUndoTakesBac
          },
          Becomes("5:", "5:99")},
         {"tempo words", kUndoTempoProperties,
-         [this](COperationRecorder* r) { return Score().SetAllTempoWordTemposWithUndo(r, 77, 2); },
+         [this](COperationRecorder* r) { return Score().ApplyTempoProperties(r, 77, 2); },
          [this] {
              return Chunks<CTempoSymbolChunk>([](const CTempoSymbolChunk& t) {
                  return std::to_string(t.GetWord()) + ":" + std::to_string(t.GetTempo());
@@ -216,10 +222,10 @@ TEST_F(ScoreSetAll, EachSetterReachesItsKindInEveryPartAsOneStepThatUndoTakesBac
          },
          Becomes("2:", "2:77")},
         {"accent strength of every chord", 0,
-         [this](COperationRecorder* r) { return Score().SetAllDurationParamsWithUndo(r, 8, 50, true, false); },
+         [this](COperationRecorder* r) { return Score().SetDurationParamAll(r, 8, 50, true, false); },
          [this] { return DurationParams(8); }, Becomes("chord", "chord 50")},
         {"fermata tempo of chords and rests", 0,
-         [this](COperationRecorder* r) { return Score().SetAllDurationParamsWithUndo(r, 4, 40, true, true); },
+         [this](COperationRecorder* r) { return Score().SetDurationParamAll(r, 4, 40, true, true); },
          [this] { return DurationParams(4); },
          [](const std::string& entry) { return entry.substr(0, entry.find(' ')) + " 40"; }},
     };
@@ -248,6 +254,47 @@ TEST_F(ScoreSetAll, EachSetterReachesItsKindInEveryPartAsOneStepThatUndoTakesBac
         EXPECT_EQ(SnapshotScore(Score()), before);
         EXPECT_EQ(c.read(), read);
     }
+}
+
+// A pass for a kind or ratio the score does not hold, or a direction that has no range, changes nothing and
+// leaves no step; a pass that opens its own step inside the caller's records into the caller's.
+TEST_F(ScoreSetAll, PassesThatFindNothingLeaveNoStepAndOwnStepsNestInTheCallers) {
+    const struct {
+        const char* name;
+        std::function<bool(COperationRecorder*)> set;
+    } untouched[] = {
+        {"hairpins of no direction",
+         [this](COperationRecorder* r) { return Score().ApplyDynamicsProperties(r, 1, 2, 3); }},
+        {"words of no direction",
+         [this](COperationRecorder* r) { return Score().ApplyCrescendoProperties(r, 1, 2, 0); }},
+        {"decelerandos",
+         [this](COperationRecorder* r) {
+             return Score().ApplyAccelerandoProperties(r, 80, 90, CAccelerandoChunkData::kDecelerando);
+         }},
+        {"dynamic marks of an absent kind",
+         [this](COperationRecorder* r) { return Score().ApplyDynamicSymbolProperties(r, 50, 11); }},
+        {"tempo words of an absent word",
+         [this](COperationRecorder* r) { return Score().ApplyTempoProperties(r, 50, 9); }},
+        {"tuplets of an absent ratio",
+         [this](COperationRecorder* r) { return Score().SetTupletDataAll(r, 6, 4, "6"); }},
+    };
+    const std::vector<std::uint8_t> before = SnapshotScore(Score());
+    const int steps = History().GetUndoCount();
+    for (const auto& c : untouched) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.set(&Recorder()));
+        EXPECT_EQ(History().GetUndoCount(), steps);
+        EXPECT_EQ(SnapshotScore(Score()), before);
+    }
+
+    Recorder().Begin(kUndoProperties);
+    ASSERT_TRUE(Score().ApplyTrillProperties(&Recorder(), 11));
+    ASSERT_TRUE(Score().ApplySlurProperties(&Recorder(), 25, true));
+    ASSERT_TRUE(Recorder().End());
+    ASSERT_EQ(History().GetUndoCount(), steps + 1);
+    EXPECT_EQ(History().GetCurrent()->GetUndoNameId(), kUndoProperties);
+    ASSERT_TRUE(History().Undo());
+    EXPECT_EQ(SnapshotScore(Score()), before);
 }
 
 // One edit in the caller's step: answers the reading after it, after undo checked the bytes of before. An edit

@@ -604,7 +604,7 @@ TEST(ScoreEditsPropertyTest, APartDeletedFromLaidOutLinesComesBackWithTheLengths
               nullptr);
     ASSERT_TRUE(fixture.Recorder().End());
     for (std::size_t index = 0; index < systems.size(); ++index) {
-        systems[index]->SetScale(6.43 - 0.5 * static_cast<double>(index));
+        systems[index]->ScaleWidth(6.43 - 0.5 * static_cast<double>(index));
         systems[index]->SetInsets(1200 + 100 * static_cast<std::int32_t>(index), 300);
     }
     RebuildEveryStaff(score);

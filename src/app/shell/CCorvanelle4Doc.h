@@ -13,9 +13,9 @@
 #include "app/shell/CCheckedMessageBox.h"
 #include "app/shell/FileTypes.h"
 #include "base/COperationHistory.h"
+#include "base/CPaletteState.h"
 #include "base/IDizDocument.h"
 #include "base/IEditDocument.h"
-#include "base/TPaletteState.h"
 #include "model/CRasterPageImageReader.h"
 #include "properties/IPropertiesOwner.h"
 
@@ -141,7 +141,7 @@ public:
 
     std::int32_t* GetIdCounter() override { return &m_idCounter; }
     IPropertiesOwner* GetDocumentProperties() override { return this; }
-    TPaletteState* GetPaletteState() override { return &m_paletteState; }
+    CPaletteState* GetPaletteState() override { return &m_paletteState; }
     CInstrumentList* GetInstrumentList() override { return m_instruments.get(); }
     // The scans of the score's page images, when a document is opened and after a recognition, are read with
     // the raster library.
@@ -299,7 +299,7 @@ private:
     std::unique_ptr<IAutosaveSettings> m_autosaveSettings;
     std::unique_ptr<IAutosaveDocument> m_autosaveDocument;
     std::unique_ptr<CAutosaveFile> m_autosave;
-    TPaletteState m_paletteState;
+    CPaletteState m_paletteState;
     CRasterPageImageReader m_pageImageReader;
     std::int32_t m_idCounter = 0;
     // Before both models: the history's edits and the models' staves and events refer to the instruments, which

@@ -17,7 +17,7 @@
 
 namespace corv {
 
-class TPaletteState;
+class CPaletteState;
 class IPropertiesOwner;
 
 // Bits of the edit-mode word.
@@ -119,12 +119,12 @@ public:
     void SetRecycleSlot(int barId) { m_recycleSlot = barId; }
     bool IsRecycleOn() const { return PreferenceOn(kPrefRecyclePalettes); }
 
-    void SaveStateToRecord(TPaletteState& state) const;
-    void RestoreStateFromRecord(const TPaletteState& state);
-    void SetCurrentState(TPaletteState* state);
+    void SaveStateToRecord(CPaletteState& state) const;
+    void RestoreStateFromRecord(const CPaletteState& state);
+    void SetCurrentState(CPaletteState* state);
     void SaveCurrentState();
-    void ReleaseState(const TPaletteState* state);
-    const TPaletteState* CurrentState() const { return m_current; }
+    void ReleaseState(const CPaletteState* state);
+    const CPaletteState* CurrentState() const { return m_current; }
 
 private:
     static std::size_t Index(int command) { return static_cast<std::size_t>(command - kFirstPaletteTool); }
@@ -153,7 +153,7 @@ private:
     std::array<std::uint32_t, kPaletteBarCount> m_placements{};
     bool m_open = false;
     int m_recycleSlot = 0;
-    TPaletteState* m_current = nullptr;
+    CPaletteState* m_current = nullptr;
 };
 
 }  // namespace corv

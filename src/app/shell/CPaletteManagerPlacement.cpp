@@ -1,7 +1,7 @@
 // Where the palette bars float, showing and recycling them, and the palette state of each score document.
 
 #include "app/shell/CPaletteManager.h"
-#include "base/TPaletteState.h"
+#include "base/CPaletteState.h"
 #include "properties/IPropertiesOwner.h"
 
 #include <algorithm>
@@ -166,12 +166,12 @@ void CPaletteManager::CloseAllSubPalettes() {
             m_host->CloseSubPalettes(bar);
 }
 
-void CPaletteManager::SaveStateToRecord(TPaletteState& state) const {
+void CPaletteManager::SaveStateToRecord(CPaletteState& state) const {
     if (!m_open || m_host == nullptr)
         return;
     for (int command = kFirstPaletteTool; command <= kLastPaletteTool; ++command)
         state.SetToolSelected(command - kFirstPaletteTool, IsToolSelected(command));
-    for (int i = 0; i < TPaletteState::kCustomValueCount; ++i)
+    for (int i = 0; i < CPaletteState::kCustomValueCount; ++i)
         state.SetCustomValue(i, m_custom[static_cast<std::size_t>(i)]);
     for (int bar = 0; bar < kPaletteBarCount; ++bar) {
         const bool visible = m_host->IsBarVisible(bar);
@@ -187,7 +187,7 @@ void CPaletteManager::SaveStateToRecord(TPaletteState& state) const {
     state.SetValid(true);
 }
 
-void CPaletteManager::RestoreStateFromRecord(const TPaletteState& state) {
+void CPaletteManager::RestoreStateFromRecord(const CPaletteState& state) {
     if (m_host == nullptr)
         return;
     if (!state.IsValid()) {
@@ -203,16 +203,16 @@ void CPaletteManager::RestoreStateFromRecord(const TPaletteState& state) {
             for (int bar = 0; bar <= 4; ++bar)
                 m_host->NotifyToolChanged(bar, command);
     RefreshButtons();
-    for (int i = 0; i < TPaletteState::kCustomValueCount; ++i)
+    for (int i = 0; i < CPaletteState::kCustomValueCount; ++i)
         m_custom[static_cast<std::size_t>(i)] = state.GetCustomValue(i);
     for (int bar = 0; bar < kPaletteBarCount; ++bar) {
-        const TPaletteState::TPlacement& entry = state.GetBar(bar);
+        const CPaletteState::TPlacement& entry = state.GetBar(bar);
         if (entry.visible)
             m_host->MoveBar(bar, {entry.x, entry.y});
         m_host->ShowBar(bar, entry.visible);
     }
     for (int index = 0; index < kSubPaletteCount; ++index) {
-        const TPaletteState::TPlacement& entry = state.GetSubPalette(index);
+        const CPaletteState::TPlacement& entry = state.GetSubPalette(index);
         if (entry.visible)
             m_host->FloatSubPalette(index, {entry.x, entry.y});
         else
@@ -224,7 +224,7 @@ void CPaletteManager::RestoreStateFromRecord(const TPaletteState& state) {
     UpdateToolCursor(false, false, false);
 }
 
-void CPaletteManager::SetCurrentState(TPaletteState* state) {
+void CPaletteManager::SetCurrentState(CPaletteState* state) {
     if (m_current != nullptr)
         SaveStateToRecord(*m_current);
     m_current = state;
@@ -245,7 +245,7 @@ void CPaletteManager::SaveCurrentState() {
         SaveStateToRecord(*m_current);
 }
 
-void CPaletteManager::ReleaseState(const TPaletteState* state) {
+void CPaletteManager::ReleaseState(const CPaletteState* state) {
     if (state == nullptr || state != m_current)
         return;
     ClosePalettes();

@@ -471,7 +471,7 @@ TEST_F(DocumentPlaybackAppTest, RecordNewTrackOnAScoreKeepsTheRecordingInTheNewS
     CCorvanelle4Doc& document = *app.DocumentAt(0);
     CMidi& model = *document.GetMidi();
     CScore& score = *document.GetScore();
-    const TPaletteState palette = *document.GetPaletteState();
+    const CPaletteState palette = *document.GetPaletteState();
     // Played once first: playback hands channels out to the score's instruments, which no edit records.
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
     Advance(app, 5);

@@ -2,7 +2,7 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
-#include "base/TPaletteState.h"
+#include "base/CPaletteState.h"
 #include "properties/IPropertiesOwner.h"
 
 #include <gtest/gtest.h>
@@ -351,8 +351,8 @@ TEST_F(CPaletteManagerTest, ShowingDynamicsCascadesOrRecyclesTempo) {
 }
 
 TEST_F(CPaletteManagerTest, DocumentsKeepTheirOwnPaletteState) {
-    TPaletteState first;
-    TPaletteState second;
+    CPaletteState first;
+    CPaletteState second;
     manager.SetCurrentState(&first);
     EXPECT_TRUE(manager.IsOpen());
     manager.SelectPaletteTool(16404);
@@ -379,12 +379,12 @@ TEST_F(CPaletteManagerTest, DocumentsKeepTheirOwnPaletteState) {
     EXPECT_EQ(manager.EditMode() & kExclusiveModes, kModeInsert);
 
     // Saved and read back, each state restores the same way.
-    for (TPaletteState* state : {&first, &second}) {
+    for (CPaletteState* state : {&first, &second}) {
         CDizWriteStream out;
-        WritePaletteState(*state, out);
+        state->Write(out);
         CDizReadStream in(out);
-        TPaletteState reread;
-        ReadPaletteState(reread, in);
+        CPaletteState reread;
+        reread.Read(in);
         EXPECT_EQ(reread, *state);
     }
 

@@ -1,4 +1,4 @@
-#include "base/TPaletteState.h"
+#include "base/CPaletteState.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 namespace corv {
 namespace {
 
-TPaletteState SampleState() {
-    TPaletteState state;
+CPaletteState SampleState() {
+    CPaletteState state;
     state.SetValid(true);
     state.SetEditMode(0x30BF58);
     state.SetToolSelected(0, true);
@@ -46,31 +46,31 @@ std::vector<std::uint8_t> BlockWithCounts(std::uint32_t tools, std::uint32_t cus
     return {out.Bytes().begin(), out.Bytes().end()};
 }
 
-TEST(TPaletteStateTest, ValidStateRoundTripsWithVisibleEntriesOnly) {
+TEST(CPaletteStateTest, ValidStateRoundTripsWithVisibleEntriesOnly) {
     CDizWriteStream out;
-    WritePaletteState(SampleState(), out);
+    SampleState().Write(out);
     // present, mode, 174 flags, 5 x 16 bits, 25 entries of which two visible.
     EXPECT_EQ(out.Size(), 1 + 4 + 4 + 174 + 4 + 10 + 4 + 7 + 4 + 18 + 2 * 8);
     CDizReadStream in(out);
-    TPaletteState read;
-    ReadPaletteState(read, in);
+    CPaletteState read;
+    read.Read(in);
     EXPECT_FALSE(in.IsDamaged());
     EXPECT_TRUE(in.AtEnd());
     EXPECT_EQ(read, SampleState());
 }
 
-TEST(TPaletteStateTest, InvalidStateIsOneZeroByte) {
+TEST(CPaletteStateTest, InvalidStateIsOneZeroByte) {
     CDizWriteStream out;
-    WritePaletteState(TPaletteState(), out);
+    CPaletteState().Write(out);
     ASSERT_EQ(out.Size(), 1);
     EXPECT_EQ(out.Bytes()[0], 0);
     CDizReadStream in(out);
-    TPaletteState read = SampleState();
-    ReadPaletteState(read, in);
+    CPaletteState read = SampleState();
+    read.Read(in);
     EXPECT_FALSE(read.IsValid());
 }
 
-TEST(TPaletteStateTest, OtherCountsAreReadPastAndLeaveTheStateInvalid) {
+TEST(CPaletteStateTest, OtherCountsAreReadPastAndLeaveTheStateInvalid) {
     const struct {
         const char* name;
         std::uint32_t tools, customs, bars, subPalettes;
@@ -84,32 +84,32 @@ TEST(TPaletteStateTest, OtherCountsAreReadPastAndLeaveTheStateInvalid) {
         SCOPED_TRACE(c.name);
         CDizReadStream in(BlockWithCounts(c.tools, c.customs, c.bars, c.subPalettes));
         in.SetVersion(585);
-        TPaletteState state;
-        ReadPaletteState(state, in);
+        CPaletteState state;
+        state.Read(in);
         EXPECT_EQ(state.IsValid(), c.valid);
         EXPECT_EQ(in.ReadBE(1), 0x5Au) << "the block was not read past exactly";
         EXPECT_FALSE(in.IsDamaged());
     }
 }
 
-TEST(TPaletteStateTest, HugeCountsOnlyDamageTheStream) {
+TEST(CPaletteStateTest, HugeCountsOnlyDamageTheStream) {
     // Tool count 0xFFFFFFFF: skipping it would run far past the data.
     std::vector<std::uint8_t> bytes = {1, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 1};
     CDizReadStream huge(bytes);
-    TPaletteState state;
-    ReadPaletteState(state, huge);
+    CPaletteState state;
+    state.Read(huge);
     EXPECT_TRUE(huge.IsDamaged());
     EXPECT_FALSE(state.IsValid());
 }
 
-TEST(TPaletteStateTest, DamagedBlocksNeverReadOutsideTheBuffer) {
+TEST(CPaletteStateTest, DamagedBlocksNeverReadOutsideTheBuffer) {
     CDizWriteStream out;
-    WritePaletteState(SampleState(), out);
+    SampleState().Write(out);
     const std::vector<std::uint8_t> valid(out.Bytes().begin(), out.Bytes().end());
     const auto read = [](std::span<const std::uint8_t> bytes) {
         CDizReadStream in(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-        TPaletteState state;
-        ReadPaletteState(state, in);
+        CPaletteState state;
+        state.Read(in);
         return in.IsDamaged() ? test::ReadVerdict::Refused : test::ReadVerdict::Loaded;
     };
     test::ExpectTruncationsRefused(valid, read);

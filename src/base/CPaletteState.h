@@ -12,7 +12,7 @@ namespace corv {
 class CDizReadStream;
 class CDizWriteStream;
 
-class TPaletteState {
+class CPaletteState {
 public:
     static constexpr int kToolCount = 174;
     static constexpr int kCustomValueCount = 5;
@@ -48,7 +48,13 @@ public:
     const TBars& GetBars() const { return m_bars; }
     const TSubPalettes& GetSubPalettes() const { return m_subPalettes; }
 
-    bool operator==(const TPaletteState&) const = default;
+    // The block of the score header: an invalid state writes only its present byte 0.
+    void Write(CDizWriteStream& out) const;
+    // Reads the block into this state. A block whose counts differ from this program's is read past and leaves
+    // the state invalid; a block cut short marks the stream damaged (the state is then invalid too).
+    void Read(CDizReadStream& in);
+
+    bool operator==(const CPaletteState&) const = default;
 
 private:
     bool m_valid = false;
@@ -58,11 +64,5 @@ private:
     TBars m_bars{};
     TSubPalettes m_subPalettes{};
 };
-
-// The block of the score header: an invalid state writes only its present byte 0.
-void WritePaletteState(const TPaletteState& state, CDizWriteStream& out);
-// Reads the block. A block whose counts differ from this program's is read past and leaves the state
-// invalid; a block cut short marks the stream damaged (the state is then invalid too).
-void ReadPaletteState(TPaletteState& state, CDizReadStream& in);
 
 }  // namespace corv

@@ -1,4 +1,4 @@
-#include "base/TPaletteState.h"
+#include "base/CPaletteState.h"
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -8,7 +8,7 @@ namespace {
 
 void WritePlacements(CDizWriteStream& out, const auto& placements) {
     out.WriteBE(static_cast<std::uint32_t>(placements.size()), 4);
-    for (const TPaletteState::TPlacement& placement : placements) {
+    for (const CPaletteState::TPlacement& placement : placements) {
         out.WriteBE(placement.visible ? 1 : 0, 1);
         if (placement.visible) {
             out.WriteBE(static_cast<std::uint32_t>(placement.x), 4);
@@ -17,8 +17,8 @@ void WritePlacements(CDizWriteStream& out, const auto& placements) {
     }
 }
 
-TPaletteState::TPlacement ReadPlacement(CDizReadStream& in) {
-    TPaletteState::TPlacement placement;
+CPaletteState::TPlacement ReadPlacement(CDizReadStream& in) {
+    CPaletteState::TPlacement placement;
     placement.visible = in.ReadBE(1) != 0;
     if (placement.visible) {
         placement.x = static_cast<std::int32_t>(in.ReadBE(4));
@@ -54,53 +54,47 @@ void SkipItems(CDizReadStream& in, std::uint32_t count, int itemSize) {
 
 }  // namespace
 
-void WritePaletteState(const TPaletteState& state, CDizWriteStream& out) {
-    out.WriteBE(state.IsValid() ? 1 : 0, 1);
-    if (!state.IsValid())
+void CPaletteState::Write(CDizWriteStream& out) const {
+    out.WriteBE(m_valid ? 1 : 0, 1);
+    if (!m_valid)
         return;
-    out.WriteBE(state.GetEditMode(), 4);
-    out.WriteBE(TPaletteState::kToolCount, 4);
-    for (int tool = 0; tool < TPaletteState::kToolCount; ++tool)
-        out.WriteBE(state.IsToolSelected(tool) ? 1 : 0, 1);
-    out.WriteBE(TPaletteState::kCustomValueCount, 4);
-    for (int index = 0; index < TPaletteState::kCustomValueCount; ++index)
-        out.WriteBE(state.GetCustomValue(index), 2);
-    WritePlacements(out, state.GetBars());
-    WritePlacements(out, state.GetSubPalettes());
+    out.WriteBE(m_editMode, 4);
+    out.WriteBE(kToolCount, 4);
+    for (const bool selected : m_toolSelected)
+        out.WriteBE(selected ? 1 : 0, 1);
+    out.WriteBE(kCustomValueCount, 4);
+    for (const std::uint16_t value : m_customValues)
+        out.WriteBE(value, 2);
+    WritePlacements(out, m_bars);
+    WritePlacements(out, m_subPalettes);
 }
 
-void ReadPaletteState(TPaletteState& state, CDizReadStream& in) {
-    state = TPaletteState();
+void CPaletteState::Read(CDizReadStream& in) {
+    *this = CPaletteState();
     if (in.ReadBE(1) == 0)
         return;
     bool valid = true;
-    state.SetEditMode(in.ReadBE(4));
+    m_editMode = in.ReadBE(4);
 
     const std::uint32_t toolCount = in.ReadBE(4);
-    if (toolCount == TPaletteState::kToolCount) {
-        for (int tool = 0; tool < TPaletteState::kToolCount; ++tool)
-            state.SetToolSelected(tool, in.ReadBE(1) != 0);
+    if (toolCount == kToolCount) {
+        for (bool& selected : m_toolSelected)
+            selected = in.ReadBE(1) != 0;
     } else {
         SkipItems(in, toolCount, 1);
         valid = false;
     }
     const std::uint32_t customCount = in.ReadBE(4);
-    if (customCount == TPaletteState::kCustomValueCount) {
-        for (int index = 0; index < TPaletteState::kCustomValueCount; ++index)
-            state.SetCustomValue(index, static_cast<std::uint16_t>(in.ReadBE(2)));
+    if (customCount == kCustomValueCount) {
+        for (std::uint16_t& value : m_customValues)
+            value = static_cast<std::uint16_t>(in.ReadBE(2));
     } else {
         SkipItems(in, customCount, 2);
         valid = false;
     }
-    TPaletteState::TBars bars;
-    TPaletteState::TSubPalettes subPalettes;
-    valid = ReadPlacements(in, bars) && valid;
-    valid = ReadPlacements(in, subPalettes) && valid;
-    for (int bar = 0; bar < TPaletteState::kBarCount; ++bar)
-        state.SetBar(bar, bars[static_cast<std::size_t>(bar)]);
-    for (int index = 0; index < TPaletteState::kSubPaletteCount; ++index)
-        state.SetSubPalette(index, subPalettes[static_cast<std::size_t>(index)]);
-    state.SetValid(valid && !in.IsDamaged());
+    valid = ReadPlacements(in, m_bars) && valid;
+    valid = ReadPlacements(in, m_subPalettes) && valid;
+    m_valid = valid && !in.IsDamaged();
 }
 
 }  // namespace corv

@@ -1,0 +1,201 @@
+// The part's editing passes over its selection: each reaches the selected chords on every staff and leaves the
+// unselected chord alone, records into the caller's undo step, and undo and redo give back the saved bytes.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/COperationHistory.h"
+#include "interchange/musicxml/ScoreBuilder.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "support/CUndoPropertyHarness.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+
+namespace corv::test {
+namespace {
+
+// The chords of one staff's bar: a chord of two heads at the start, two chords sharing the second beat, an
+// eighth on the third, all selected; and an unselected chord on the fourth beat that no pass may change.
+struct TStaffChords {
+    CStemChunk* wide = nullptr;
+    CStemChunk* upper = nullptr;
+    CStemChunk* lower = nullptr;
+    CStemChunk* eighth = nullptr;
+    CStemChunk* untouched = nullptr;
+    // The order keys of the second beat's two chords as built.
+    std::pair<int, int> keys;
+    // The eighth's half-beam direction as built.
+    int halfBeam = 0;
+};
+
+// One part of two staves, one bar each, with the same chords on both; the wide chord and the unselected one
+// carry a staccato and a voice of their own.
+struct TFixture {
+    CScoreBuilder b;
+    std::array<TStaffChords, 2> staves;
+
+    TFixture() {
+        b.AddPart(2, 1);
+        for (int s = 0; s < 2; ++s) {
+            TStaffChords& c = staves[static_cast<std::size_t>(s)];
+            c.wide = &b.Chord(s, 0, 0, 4, {kE4, kC5});
+            c.upper = &b.Chord(s, 0, 0x2000, 4, {kC5});
+            c.lower = &b.Chord(s, 0, 0x2000, 4, {kE4});
+            c.eighth = &b.Chord(s, 0, 0x4000, 5, {kG4});
+            c.untouched = &b.Chord(s, 0, 0x6000, 4, {kG4});
+            for (CStemChunk* chord : {c.wide, c.untouched}) {
+                CStemArticulations articulations = chord->GetArticulations();
+                articulations.bytes[CStemArticulations::kStaccato] = 1;
+                chord->SetArticulations(articulations);
+                chord->SetPermanentVoice(1);
+            }
+        }
+        b.Finish();
+        for (TStaffChords& c : staves) {
+            c.keys = {c.upper->GetOrderKey(), c.lower->GetOrderKey()};
+            c.halfBeam = c.eighth->GetParam(CStemChunk::kParamHalfBeam);
+        }
+        for (const TStaffChords& c : staves)
+            for (CStemChunk* chord : {c.wide, c.upper, c.lower, c.eighth})
+                chord->Select();
+    }
+};
+
+// What a pass may change of a chord, as one text.
+std::string Describe(const CStemChunk& chord) {
+    std::string text = "heads " + std::to_string(chord.GetNotes().size()) + " key " +
+                       std::to_string(chord.GetOrderKey()) + " half " +
+                       std::to_string(chord.GetParam(CStemChunk::kParamHalfBeam)) + " voice " +
+                       std::to_string(chord.GetPermanentVoice()) + " art";
+    for (int byte = 0; byte < CStemArticulations::kCount; ++byte)
+        text += " " + std::to_string(chord.GetArticulations().Signed(byte));
+    return text;
+}
+
+// The chords of the staff's bar, in event and voice order.
+std::vector<const CStemChunk*> ChordsOf(const CMeasure& measure) {
+    std::vector<const CStemChunk*> chords;
+    for (const CMeasureChunk* chunk : measure.GetChunks())
+        if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
+            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
+                if (const auto* chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(slot)))
+                    chords.push_back(chord);
+    return chords;
+}
+
+constexpr std::int32_t kEditorStep = 44099;
+constexpr int kAccentKind = 3;  // the articulation change that sets byte 1 (accent)
+
+TEST(PartEditPassesTest, EachPassChangesTheSelectedChordsOfEveryStaffAndUndoRedoGiveTheBytes) {
+    struct TCase {
+        const char* name;
+        std::function<bool(CPart&, COperationRecorder*)> pass;
+        bool answer;
+        // What the pass must have done to one staff's chords (the unselected one is checked for every row).
+        std::function<void(TFixture&, const TStaffChords&)> check;
+    };
+    const TCase cases[] = {
+        // The selected chords of one head cannot be split, which the pass reports.
+        {"split voices", [](CPart& p, COperationRecorder* r) { return p.SplitVoices(r); }, false,
+         [](TFixture&, const TStaffChords& c) {
+             EXPECT_EQ(c.wide->GetNotes().size(), 1U);
+             EXPECT_EQ(c.wide->GetVerticalEvent()->CountVoices(false), 2);
+             EXPECT_EQ(c.upper->GetNotes().size(), 1U);
+         }},
+        {"default voices", [](CPart& p, COperationRecorder* r) { return p.SetDefaultVoices(r); }, true,
+         [](TFixture&, const TStaffChords& c) { EXPECT_EQ(c.wide->GetPermanentVoice(), -1); }},
+        {"swap stems", [](CPart& p, COperationRecorder* r) { return p.SwapStems(r); }, true,
+         [](TFixture&, const TStaffChords& c) {
+             const std::pair<int, int> keys{c.upper->GetOrderKey(), c.lower->GetOrderKey()};
+             EXPECT_NE(keys, c.keys);
+         }},
+        {"half-beam direction", [](CPart& p, COperationRecorder* r) { return p.ChangeHalfBeamDirection(r); }, true,
+         [](TFixture&, const TStaffChords& c) {
+             EXPECT_EQ(c.eighth->GetParam(CStemChunk::kParamHalfBeam), c.halfBeam == 0 ? 1 : 0);
+         }},
+        {"delete articulations", [](CPart& p, COperationRecorder* r) { return p.DeleteSelectedArticulations(r); }, true,
+         [](TFixture&, const TStaffChords& c) {
+             EXPECT_EQ(c.wide->GetArticulations().Signed(CStemArticulations::kStaccato), 0);
+         }},
+        {"change articulation",
+         [](CPart& p, COperationRecorder* r) { return p.ChangeArticulation(r, kAccentKind, true); }, true,
+         [](TFixture&, const TStaffChords& c) {
+             for (const CStemChunk* chord : {c.wide, c.upper, c.lower, c.eighth})
+                 EXPECT_EQ(chord->GetArticulations().Signed(CStemArticulations::kAccent), -1);
+         }},
+        {"delete selection", [](CPart& p, COperationRecorder* r) { return p.DeleteSelectionWithUndo(r); }, true,
+         [](TFixture& f, const TStaffChords& c) {
+             const CMeasure* bar = c.untouched->GetMeasure();
+             ASSERT_NE(bar, nullptr);
+             EXPECT_EQ(ChordsOf(*bar), std::vector<const CStemChunk*>{c.untouched});
+             EXPECT_EQ(f.b.Part().GetSystemManager()->GetSystemCount(), 1);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFixture f;
+        CTestEditDocument& document = f.b.Document();
+        std::array<std::string, 2> untouched;
+        for (std::size_t s = 0; s < 2; ++s)
+            untouched[s] = Describe(*f.staves[s].untouched);
+        const std::vector<std::uint8_t> before = SnapshotScore(f.b.Score());
+        const int steps = document.m_history.GetUndoCount();
+
+        document.m_recorder.Begin(kEditorStep);
+        EXPECT_EQ(c.pass(f.b.Part(), &document.m_recorder), c.answer);
+        ASSERT_TRUE(document.m_recorder.End());
+        ASSERT_EQ(document.m_history.GetUndoCount(), steps + 1);
+        EXPECT_EQ(document.m_history.GetCurrent()->GetUndoNameId(), kEditorStep);
+        for (std::size_t s = 0; s < 2; ++s) {
+            SCOPED_TRACE(s);
+            c.check(f, f.staves[s]);
+            EXPECT_EQ(Describe(*f.staves[s].untouched), untouched[s]);
+        }
+        const std::vector<std::uint8_t> after = SnapshotScore(f.b.Score());
+        EXPECT_NE(after, before);
+
+        ASSERT_TRUE(document.m_history.Undo());
+        EXPECT_EQ(SnapshotScore(f.b.Score()), before);
+        ASSERT_TRUE(document.m_history.Redo());
+        EXPECT_EQ(SnapshotScore(f.b.Score()), after);
+    }
+}
+
+// Without a selection every selection pass changes nothing, and the caller's step stays empty and is not kept.
+// (Deleting the selection is left out: the system manager's pass orders the first bar's voices in any case.)
+TEST(PartEditPassesTest, WithNothingSelectedNoPassLeavesAStep) {
+    TFixture f;
+    for (const TStaffChords& c : f.staves)
+        for (CStemChunk* chord : {c.wide, c.upper, c.lower, c.eighth})
+            chord->Deselect();
+    CTestEditDocument& document = f.b.Document();
+    const std::vector<std::uint8_t> before = SnapshotScore(f.b.Score());
+    const int steps = document.m_history.GetUndoCount();
+    const std::function<bool(CPart&, COperationRecorder*)> passes[] = {
+        [](CPart& p, COperationRecorder* r) { return p.SplitVoices(r); },
+        [](CPart& p, COperationRecorder* r) { return p.SetDefaultVoices(r); },
+        [](CPart& p, COperationRecorder* r) { return !p.SwapStems(r); },
+        [](CPart& p, COperationRecorder* r) { return p.ChangeHalfBeamDirection(r); },
+        [](CPart& p, COperationRecorder* r) { return p.DeleteSelectedArticulations(r); },
+        [](CPart& p, COperationRecorder* r) { return p.ChangeArticulation(r, kAccentKind, false); },
+    };
+    for (std::size_t i = 0; i < std::size(passes); ++i) {
+        SCOPED_TRACE(i);
+        document.m_recorder.Begin(kEditorStep);
+        EXPECT_TRUE(passes[i](f.b.Part(), &document.m_recorder));
+        document.m_recorder.End();
+        EXPECT_EQ(document.m_history.GetUndoCount(), steps);
+        EXPECT_EQ(SnapshotScore(f.b.Score()), before);
+    }
+}
+
+}  // namespace
+}  // namespace corv::test
