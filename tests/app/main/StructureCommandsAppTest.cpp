@@ -220,13 +220,18 @@ TEST_F(StructureCommandsAppTest, EveryStructureEditFromTheMenusIsOneStepThatUndo
 
     // A part from the toolbar through the part-insert dialog, made current; then removed again.
     const int parts = score.GetPartCount();
-    ExpectOneStep("Insert part", [&] { Choose(CCorvanelle4View::kCmdInsertPartBelow); });
+    ExpectOneStep("Insert part", [&] {
+        Choose(CCorvanelle4View::kCmdInsertPartBelow);
+        EXPECT_EQ(view->GetEditor()->GetCurrentPartIndex(), 1);
+    });
     EXPECT_EQ(script.newDocumentDialogs, 1);
     ASSERT_EQ(score.GetPartCount(), parts + 1);
-    EXPECT_EQ(view->GetEditor()->GetCurrentPartIndex(), 1);
-    ExpectOneStep("Delete part", [&] { Choose(CCorvanelle4View::kCmdRemovePart); });
+    view->GetEditor()->GoToLocation(0, 2);
+    ExpectOneStep("Delete part", [&] {
+        Choose(CCorvanelle4View::kCmdRemovePart);
+        EXPECT_EQ(view->GetEditor()->GetCurrentPartIndex(), 0);
+    });
     EXPECT_EQ(score.GetPartCount(), parts);
-    EXPECT_EQ(view->GetEditor()->GetCurrentPartIndex(), 0);
     EXPECT_EQ(Item(CCorvanelle4View::kCmdRemovePart)->isEnabled(), parts > 1);
 
     // Default Voices has its key; with nothing selected it changes nothing.
