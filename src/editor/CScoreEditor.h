@@ -418,6 +418,34 @@ public:
     bool CanInsertStaffAbove();
     bool CanInsertStaffBelow();
     bool CanRemovePart();
+    // The structure commands (CScoreEditorStructure.cpp), each one undo step; each answers whether it changed the
+    // score. A system inserted below the current line's last system (above its first, which hands the new one its
+    // time signature and each staff's key signature and clef) takes that system's layout and the page's width.
+    // RemoveSystem deletes the current line's systems, but empties the part's last one instead. The staff
+    // commands hide the current staff on the line, or show (or make) the next ordinary staff above or below it,
+    // and refuse what the Can... queries refuse. InsertOssia puts an ossia over the bar at the point (device
+    // units) on an ossia staff above or below the staff there (on that staff itself when it is one); RemoveOssia
+    // takes away the ossia at the point, and the ossia staff with its last one. ToggleChordSymbolAlignment moves
+    // the selected chord symbols of each part (all of them when none is selected) to the lowest among them.
+    // SetDefaultVoices lets the selected chords and rests take their voices by order again; ChangeVoiceAt (the
+    // Voice-mode click) gives the symbol under the pointer the current voice, and a chord or rest keeps it.
+    // RemovePart makes the part before (or the new first) current; InsertPart asks for the new part's settings
+    // and makes it current at `index`.
+    bool InsertSystemBelow();
+    bool InsertSystemAbove();
+    bool RemoveSystem();
+    bool RemoveStaff();
+    bool InsertStaffAbove();
+    bool InsertStaffBelow();
+    bool InsertOssia(CPoint point, bool above);
+    bool RemoveOssia(CPoint point);
+    bool ToggleChordSymbolAlignment();
+    bool SetDefaultVoices();
+    bool ChangeVoiceAt(CPoint point);
+    bool RemovePart();
+    bool InsertPart(int index);
+    bool InsertPartAbove();
+    bool InsertPartBelow();
     // The scanned image recorded for the current page: its file and its page in the file.
     bool CanShowImageInfo();
     bool GetImageInfo(std::string& path, int& second);
@@ -603,6 +631,11 @@ private:
         std::vector<std::uint32_t> pixels;
     };
     const TPageImageBitmap* CachedPageImage(const CScorePage& page);
+
+    // The halves of the structure commands, and the move to a part's first line after a part came or went.
+    bool InsertSystem(bool above);
+    bool InsertStaff(bool below);
+    void GoToPartStart(int partIndex);
 
     // The openers behind OpenPropertiesAt.
     void OpenSymbolProperties(IPropertyDialogs& dialogs, CScoreObject& symbol);

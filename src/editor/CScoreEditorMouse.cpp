@@ -166,6 +166,8 @@ bool CScoreEditor::OnLButtonDown(CPoint point, unsigned flags) {
             UpdateAllViews();
         }
     }
+    if ((mode & kModeVoiceColour) != 0)
+        ChangeVoiceAt(point);
     if ((mode & kModeSelectOnly) != 0 && !IsPagePreview()) {
         m_dragState = kDragSelect;
         if (!ctrl)

@@ -13,6 +13,7 @@
 namespace corv {
 
 class CDrumTrackList;
+struct TNewScoreChoice;
 class CPageTemplateList;
 class CScore;
 class CScoreEditor;
@@ -34,6 +35,13 @@ public:
     // Automatic Drum Track over a copy of the score's drum track list and the names of its parts; `part` is the
     // index of the part the track plays with, in and out.
     virtual bool DrumTrack(CDrumTrackList& list, const std::vector<std::string>& partNames, int& part) = 0;
+
+    // The new-document dialog in its part-insert mode, for a score of that title and composer: true for OK, the
+    // choice then holding the new part's settings. A window layer that offers no such dialog answers Cancel.
+    virtual bool InsertPart(const std::string& /*title*/, const std::string& /*composer*/,
+                            TNewScoreChoice& /*choice*/) {
+        return false;
+    }
 
     virtual IPropertiesOwner& Preferences() = 0;
     // A new window of the document, answering the editor of its score view; null when none could be opened.

@@ -637,6 +637,8 @@ bool CCorvanelle4View::OnCommand(int id) {
         default:
             if (IsSpecialCommand(id))
                 return OnSpecialCommand(id);
+            if (IsStructureCommand(id))
+                return OnStructureCommand(id);
             if (IsControllerCommand(id))
                 return OnControllerCommand(id);
             if (IsVoiceCommand(id))
@@ -682,6 +684,8 @@ bool CCorvanelle4View::OnUpdateCommand(CCmdUI& state) {
                 return OnUpdateVoiceCommand(state);
             if (IsControllerCommand(state.Id()))
                 return OnUpdateControllerCommand(state);
+            if (IsStructureCommand(state.Id()))
+                return OnUpdateStructureCommand(state);
             if (IsSpecialCommand(state.Id())) {
                 state.Enable(m_editor != nullptr || GetSiblingPane() != this);
                 return true;
@@ -825,6 +829,7 @@ void CCorvanelle4View::ShowContextMenu(QPoint at) {
             viewport()->update();
         }
     });
+    AddOssiaItems(menu, point);
     m_contextMenu = &menu;
     menu.exec(at);
     m_contextMenu = nullptr;

@@ -230,6 +230,28 @@ public:
     static bool IsSpecialCommand(int id);
     bool OnSpecialCommand(int id);
 
+    // The structure commands (CCorvanelle4ViewStructure.cpp): systems, staves and parts inserted and removed, the
+    // chord symbols aligned and the default voices, through the editor; the staff and part removals and the staff
+    // insertions are enabled as the editor allows them.
+    static constexpr int kCmdInsertSystemBelow = 32830;
+    static constexpr int kCmdInsertSystemAbove = 32827;
+    static constexpr int kCmdRemoveSystem = 32833;
+    static constexpr int kCmdRemoveStaff = 32921;
+    static constexpr int kCmdInsertStaffAbove = 32917;
+    static constexpr int kCmdInsertStaffBelow = 32919;
+    static constexpr int kCmdInsertPartAbove = 32828;
+    static constexpr int kCmdInsertPartBelow = 32829;
+    static constexpr int kCmdRemovePart = 32831;
+    static constexpr int kCmdAlignChordSymbols = 63594;
+    static constexpr int kCmdDefaultVoices = 32892;
+    // The context menu's Ossia items, run at the point the menu opened.
+    static constexpr int kCmdInsertOssiaAbove = 33213;
+    static constexpr int kCmdInsertOssiaBelow = 33214;
+    static constexpr int kCmdRemoveOssia = 33215;
+    static bool IsStructureCommand(int id);
+    bool OnStructureCommand(int id);
+    bool OnUpdateStructureCommand(CCmdUI& state);
+
     // The graphical controllers (CCorvanelle4ViewControllers.cpp): how the controller under the staves shows
     // (invisible, background, filled view, line view), which one it is, and the reset and normalise commands.
     static constexpr int kCmdControllerInvisible = 32980;
@@ -345,6 +367,8 @@ private:
     CScorePainter& PagePainter();
     void RefreshStatusBar();
     void ShowContextMenu(QPoint at);
+    // The Ossia submenu of the context menu opened at the point (scrolled device units).
+    void AddOssiaItems(QMenu& menu, CPoint point);
     void MirrorScroll();
     class CMagnifierClient;
     void AttachToMagnifier();

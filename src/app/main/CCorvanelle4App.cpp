@@ -869,6 +869,9 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
         commands.drumTrack = [this](CDrumTrackList& list, const std::vector<std::string>& names, int& part) {
             return RunDrumTrackDialog(list, names, part);
         };
+        commands.insertPart = [this](const std::string& title, const std::string& composer, TNewScoreChoice& choice) {
+            return RunPartInsertDialog(title, composer, choice);
+        };
         m_scoreCommandDialogs = std::make_unique<CScoreCommandDialogs>(std::move(commands), *this);
     }
     services.scoreCommandDialogs = m_scoreCommandDialogs.get();
@@ -1030,16 +1033,25 @@ void CCorvanelle4App::ShowMessage(const std::string& text, const std::string& ca
     m_boxes.Show(text, caption, icon);
 }
 
-bool CCorvanelle4App::RunNewDocumentDialog(NewScoreSettings& settings) {
+std::unique_ptr<CNewEmfDlg> CCorvanelle4App::MakeNewDocumentModel() {
     // The staff-system templates are read afresh every time the dialog opens.
     const CDataFolders folders = m_folders ? *m_folders : CDataFolders({}, {});
     const std::int32_t paper = GetPrefInt(kPrefPaperKind);
     const std::int32_t orientation = GetPrefInt(kPrefPaperOrientation);
-    CNewEmfDlg dialog(CSystemTemplateTable(folders), SettingsSet() ? this : nullptr,
-                      paper >= kPaperLetter && paper <= kPaperLegal ? paper : kPaperLetter,
-                      orientation == kLandscape ? kLandscape : kPortrait);
-    m_newScoreChoice.reset();
+    return std::make_unique<CNewEmfDlg>(CSystemTemplateTable(folders), SettingsSet() ? this : nullptr,
+                                        paper >= kPaperLetter && paper <= kPaperLegal ? paper : kPaperLetter,
+                                        orientation == kLandscape ? kLandscape : kPortrait);
+}
+
+int CCorvanelle4App::ShowNewDocumentWindow(CNewEmfDlg& model) {
+    if (m_script) {
+        if (!m_script->NewDocumentDialog())
+            return 2;
+        model.OnOk();
+        return 1;
+    }
     // Page Setup... edits the new score's page-template set with the user's page-layout library.
+    const CDataFolders folders = m_folders ? *m_folders : CDataFolders({}, {});
     const bool metric = GetPrefInt(kPrefDisplayUnits) == 1;
     const auto pageSetup = [this, &folders, metric](CPageTemplateList& set) {
         CDialogDocumentPageSetup pages(GetPageLayoutLibraryPath(folders, true), metric, set.GetPaperKind(),
@@ -1052,20 +1064,27 @@ bool CCorvanelle4App::RunNewDocumentDialog(NewScoreSettings& settings) {
             set = pages.Set();
         return result;
     };
-    const int result = dialog.DoModal([this, &pageSetup](CNewEmfDlg& model) {
-        if (m_script) {
-            if (!m_script->NewDocumentDialog())
-                return 2;
-            model.OnOk();
-            return 1;
-        }
-        CNewDocumentDialog window(model, pageSetup, m_mainFrame.get());
-        return window.DoModal();
-    });
-    if (result != 1)
+    CNewDocumentDialog window(model, pageSetup, m_mainFrame.get());
+    return window.DoModal();
+}
+
+bool CCorvanelle4App::RunNewDocumentDialog(NewScoreSettings& settings) {
+    const std::unique_ptr<CNewEmfDlg> dialog = MakeNewDocumentModel();
+    m_newScoreChoice.reset();
+    if (dialog->DoModal([this](CNewEmfDlg& model) { return ShowNewDocumentWindow(model); }) != 1)
         return false;
-    settings = dialog.Choice().settings;
-    m_newScoreChoice = dialog.Choice();
+    settings = dialog->Choice().settings;
+    m_newScoreChoice = dialog->Choice();
+    return true;
+}
+
+bool CCorvanelle4App::RunPartInsertDialog(const std::string& title, const std::string& composer,
+                                          TNewScoreChoice& choice) {
+    const std::unique_ptr<CNewEmfDlg> dialog = MakeNewDocumentModel();
+    if (dialog->RunForPartInsert(title, composer, [this](CNewEmfDlg& model) { return ShowNewDocumentWindow(model); }) !=
+        1)
+        return false;
+    choice = dialog->Choice();
     return true;
 }
 

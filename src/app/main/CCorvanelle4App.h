@@ -52,6 +52,7 @@ class CImageFrame;
 class CMidiBaseFrame;
 class CMidiConsole;
 class CMidiDeviceRecord;
+class CNewEmfDlg;
 class CDialog;
 class CDrumTrackList;
 class IMidiEditClipboard;
@@ -208,6 +209,9 @@ public:
     ICheckedMessageBoxView& CheckedMessageBoxView() override { return m_boxes; }
     IProgressDisplay* ProgressDisplay() override { return &m_progress; }
     bool RunNewDocumentDialog(NewScoreSettings& settings) override;
+    // The new-document dialog in its part-insert mode for a score of that title and composer; true for OK, the
+    // choice then holding the new part's settings.
+    bool RunPartInsertDialog(const std::string& title, const std::string& composer, TNewScoreChoice& choice);
     bool RunTempoDialog(int& beatUnit, bool& dotted, int& beatsPerMinute) override;
     std::optional<std::string> RunSaveFileDialog(const std::string& proposed, bool scoreDocument,
                                                  int& filterIndex) override;
@@ -384,6 +388,10 @@ public:
     void RunAfterRecognition(CCorvanelle4Doc& document);
 
 private:
+    // The new-document dialog's values over the staff-system templates and the default paper, and its window
+    // (or the test script's answer); 1 for OK.
+    std::unique_ptr<CNewEmfDlg> MakeNewDocumentModel();
+    int ShowNewDocumentWindow(CNewEmfDlg& model);
     CScoreEditor* ActiveScoreEditor() const;
     // The active score view's editor, in step with the score, its current part and the document; false when
     // no score window is active.

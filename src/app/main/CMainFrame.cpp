@@ -81,6 +81,7 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
     AddDrumTrackEditItems(m_router, *edit);
     AddSetupDialogEditItems(m_router, *edit);
     AddEditModeItems(m_router, *edit);
+    AddStructureEditItems(m_router, *edit);
     AddImageEditItems(m_router, *edit);
     AddViewMenu();
     QMenu* playback = menuBar()->addMenu(QStringLiteral("&Playback"));
@@ -133,7 +134,10 @@ CMainFrame::CMainFrame(CCommandRouter& router) : m_router(router), m_mdi(new QMd
                                       {"Invisible", CCorvanelle4View::kCmdControllerInvisible},
                                       {"Background", CCorvanelle4View::kCmdControllerBackground},
                                       {"Filled View", CCorvanelle4View::kCmdControllerFilledView},
-                                      {"Line View", CCorvanelle4View::kCmdControllerLineView}});
+                                      {"Line View", CCorvanelle4View::kCmdControllerLineView},
+                                      {"Insert part above", CCorvanelle4View::kCmdInsertPartAbove},
+                                      {"Insert part below", CCorvanelle4View::kCmdInsertPartBelow},
+                                      {"Remove part", CCorvanelle4View::kCmdRemovePart}});
     ShowVoiceOnButton(*scoreBox, 1);
     QToolBar* consoleBar = MakeToolBox(kMiniConsole, "Mini Console", {});
     TToolBoxServices consoleServices;

@@ -49,6 +49,8 @@ public:
         std::function<int(CPageTemplateList&, int, bool&, bool)> pageSetup;
         // Automatic Drum Track as IScoreCommandDialogs::DrumTrack asks for it.
         std::function<bool(CDrumTrackList&, const std::vector<std::string>&, int&)> drumTrack;
+        // The new-document dialog in its part-insert mode as IScoreCommandDialogs::InsertPart asks for it.
+        std::function<bool(const std::string&, const std::string&, TNewScoreChoice&)> insertPart;
     };
     CScoreCommandDialogs(TServices services, IPropertiesOwner& preferences);
 
@@ -64,6 +66,9 @@ public:
     }
     bool DrumTrack(CDrumTrackList& list, const std::vector<std::string>& partNames, int& part) override {
         return m_services.drumTrack && m_services.drumTrack(list, partNames, part);
+    }
+    bool InsertPart(const std::string& title, const std::string& composer, TNewScoreChoice& choice) override {
+        return m_services.insertPart && m_services.insertPart(title, composer, choice);
     }
     void SetBusy(const CScore& score, bool busy) override {
         if (m_services.setBusy)

@@ -18,6 +18,8 @@ constexpr int kCmdSaveScoreAsPdf = 34106;
 // The File menu's item, and the Edit menu's Edit Mode submenu.
 void AddScoreViewFileItems(CCommandRouter& router, QMenu& file);
 void AddEditModeItems(CCommandRouter& router, QMenu& edit);
+// The Edit menu's System and Staff submenus and Default Voices (StructureMenu.cpp).
+void AddStructureEditItems(CCommandRouter& router, QMenu& edit);
 // The View menu's "Scan View window" submenu (ScanViewMenu.cpp).
 void AddScanViewItems(CCommandRouter& router, QMenu& view);
 

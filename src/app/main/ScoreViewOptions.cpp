@@ -59,6 +59,8 @@ void AddScoreViewOptionItems(CCommandRouter& router, QMenu& view) {
     router.Bind(lyrics->addAction(QStringLiteral("Don't show or print")), kCmdLyricsHidden);
     router.Bind(show->addAction(QStringLiteral("&Error Measures")), kCmdErrorMeasures);
     router.Bind(show->addAction(QStringLiteral("&Active Staff")), kCmdActiveStaff);
+    QMenu* chords = show->addMenu(QStringLiteral("&Chord Symbols"));
+    router.Bind(chords->addAction(QStringLiteral("Align to bottom")), CCorvanelle4View::kCmdAlignChordSymbols);
     QMenu* modes = view.addMenu(QStringLiteral("View M&ode"));
     const std::pair<const char*, int> modeItems[] = {{"&Horizontal", kCmdViewHorizontal},
                                                      {"&Vertical", kCmdViewVertical},

@@ -60,8 +60,9 @@ TNewScoreChoice DefaultNewScoreChoice(const CSystemTemplateTable& table, int pap
     return choice;
 }
 
-bool BuildNewScore(CScore& score, IDizDocument* document, const TNewScoreChoice& choice,
-                   const CSystemTemplateTable& table, const CDataFolders& folders, std::string* error) {
+namespace {
+
+TNewScoreSettings ScoreSettings(const TNewScoreChoice& choice) {
     TNewScoreSettings settings;
     settings.part = PartSettings(choice.settings);
     settings.title = choice.settings.title;
@@ -69,8 +70,21 @@ bool BuildNewScore(CScore& score, IDizDocument* document, const TNewScoreChoice&
     settings.tempoBeatUnit = choice.settings.tempoBeatUnit;
     settings.tempoDotted = choice.settings.tempoDots != 0;
     settings.beatsPerMinute = choice.settings.beatsPerMinute;
+    return settings;
+}
+
+}  // namespace
+
+bool BuildNewScore(CScore& score, IDizDocument* document, const TNewScoreChoice& choice,
+                   const CSystemTemplateTable& table, const CDataFolders& folders, std::string* error) {
+    const TNewScoreSettings settings = ScoreSettings(choice);
     return score.CreateFromSettings(document, choice.pageLayout, settings, choice.layout, choice.pageTemplates, table,
                                     folders, error);
+}
+
+CPart* InsertNewPart(CScore& score, COperationRecorder* recorder, int index, const TNewScoreChoice& choice) {
+    return score.InsertPartWithSettings(recorder, index, choice.pageLayout, ScoreSettings(choice), choice.layout,
+                                        choice.pageTemplates);
 }
 
 }  // namespace corv

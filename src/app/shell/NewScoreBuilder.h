@@ -12,7 +12,9 @@
 
 namespace corv {
 
+class COperationRecorder;
 class CDataFolders;
+class CPart;
 class CScore;
 class IDizDocument;
 
@@ -36,5 +38,9 @@ TNewScoreChoice DefaultNewScoreChoice(const CSystemTemplateTable& table, int pap
 // why, when the template is missing or its document can't be read.
 bool BuildNewScore(CScore& score, IDizDocument* document, const TNewScoreChoice& choice,
                    const CSystemTemplateTable& table, const CDataFolders& folders, std::string* error = nullptr);
+
+// A part built from the choice of the dialog's part-insert mode, at `index` of the score, as one undo step
+// "Insert part" (CScore::InsertPartWithSettings). Null when refused.
+CPart* InsertNewPart(CScore& score, COperationRecorder* recorder, int index, const TNewScoreChoice& choice);
 
 }  // namespace corv
