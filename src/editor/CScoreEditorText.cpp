@@ -7,6 +7,7 @@
 #include "app/shell/CPaletteManager.h"
 #include "base/COperationRecorder.h"
 #include "editor/CTextEditor.h"
+#include "editor/CTextStylesEditor.h"
 #include "editor/IScoreEditorHost.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CScorePage.h"
@@ -275,7 +276,39 @@ void CScoreEditor::DrawTextEditors(CDeviceContext& dc) {
 }
 
 void CScoreEditor::ChooseTextStyle() {
-    // The dialog comes with the text styles' editor; until then a press in the text only places the caret.
+    ITextStylesWindows* windows = m_host.GetTextStylesWindows();
+    if (windows == nullptr || m_textEditor == nullptr)
+        return;
+    // The entry is parked while the dialog runs; a lyric keeps its own style, only the style's font may change.
+    m_parkedTextEditor = std::move(m_textEditor);
+    CLayoutBox* hitBox = m_hitBox;
+    const int style = m_parkedTextEditor->GetTextData().StyleIndex();
+    const int chosen = CTextStylesEditor(m_score, m_recorder, *windows).Run(style, IsLyricKind(m_textKind));
+    m_textEditor = std::move(m_parkedTextEditor);
+    m_hitBox = hitBox;
+    if (chosen >= 0 && chosen != style) {
+        m_textEditor->SetStyleIndex(chosen);
+        // A text whose only change is its style is stored too when the entry ends.
+        m_textEditor->SetModified();
+    }
+}
+
+bool CScoreEditor::EditTextStyles() {
+    ITextStylesWindows* windows = m_host.GetTextStylesWindows();
+    if (windows == nullptr)
+        return false;
+    CommitTextEdit(true);
+    if (CTextStylesEditor(m_score, m_recorder, *windows).Run(kTextStyleDefault, false) < 0)
+        return false;
+    // New fonts give the texts new sizes.
+    std::unique_ptr<CDeviceContext> device = m_host.GetClippedClientDC();
+    CRecordingDeviceContext fallback;
+    m_score.MeasureTextExtents(device != nullptr ? *device : fallback);
+    if (m_part != nullptr)
+        m_part->RequestRepaginate();
+    ResyncIfNeeded();
+    UpdateAllViews();
+    return true;
 }
 
 // --- lyric moves -----------------------------------------------------------------------------------------------

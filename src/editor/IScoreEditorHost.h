@@ -20,6 +20,7 @@ class IPropertiesOwner;
 class ITextClipboard;
 class IPropertyDialogs;
 class IScoreCommandDialogs;
+class ITextStylesWindows;
 
 class IScoreEditorHost {
 public:
@@ -77,6 +78,8 @@ public:
     virtual IPropertyDialogs* GetPropertyDialogs() { return nullptr; }
     // The dialogs of the score-wide commands; null where none can open.
     virtual IScoreCommandDialogs* GetScoreCommandDialogs() { return nullptr; }
+    // The windows of the text style dialogs; null where none can open.
+    virtual ITextStylesWindows* GetTextStylesWindows() { return nullptr; }
 };
 
 }  // namespace corv

@@ -51,6 +51,7 @@ constexpr int kHintPageImages = 3;
 void AddScoreDialogEditItems(CCommandRouter& router, QMenu& edit) {
     edit.addSeparator();
     router.Bind(edit.addAction(QStringLiteral("Score &Header...")), kCmdScoreHeader);
+    router.Bind(edit.addAction(QStringLiteral("&Text Styles...")), kCmdTextStyles);
     QMenu* bracketing = edit.addMenu(QStringLiteral("&Bracketing"));
     router.Bind(bracketing->addAction(QStringLiteral("&None")), kCmdBracketingNone);
     router.Bind(bracketing->addAction(QStringLiteral("&Brace")), kCmdBracketingBrace);
@@ -98,6 +99,13 @@ void CCorvanelle4App::SetUpScoreDialogCommands() {
         kCmdGoTo, [this] { OnGoTo(); }, scoreOpen);
     m_documentCommands.On(
         kCmdScoreHeader, [this] { OnScoreHeader(); }, scoreOpen);
+    m_documentCommands.On(
+        kCmdTextStyles,
+        [this] {
+            if (CScoreEditor* editor = ActiveScoreEditor(); editor != nullptr && editor->EditTextStyles())
+                UpdateActiveViews();
+        },
+        scoreOpen);
     m_documentCommands.On(
         kCmdAddEmptyPages, [this] { OnAddEmptyPages(); }, scoreOpen);
     m_documentCommands.On(
