@@ -408,10 +408,6 @@ public:
     // A press in Insert mode with the Text or Lyric tool: opens the text under the point or a new one, or the
     // lyric of the event under it. False when neither tool is chosen.
     bool InsertTextAt(CPoint point);
-    // Edit > Text Styles...: the text styles dialog on the score's styles from the default style, its OK one undo
-    // step "Change text styles"; the texts are measured again and the part re-paginated. False when no dialog
-    // could open or the user cancelled.
-    bool EditTextStyles();
 
     // What the structure commands may do on the current line (CScoreEditorStructure.cpp). The ossia staves
     // don't count among the staves: an ordinary staff can be shown or made above the current one only when the

@@ -8,6 +8,7 @@
 #include "base/COperationRecorder.h"
 #include "editor/CTextEditor.h"
 #include "editor/CTextStylesEditor.h"
+#include "editor/IScoreCommandDialogs.h"
 #include "editor/IScoreEditorHost.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CScorePage.h"
@@ -276,7 +277,8 @@ void CScoreEditor::DrawTextEditors(CDeviceContext& dc) {
 }
 
 void CScoreEditor::ChooseTextStyle() {
-    ITextStylesWindows* windows = m_host.GetTextStylesWindows();
+    IScoreCommandDialogs* dialogs = ScoreCommandDialogs();
+    ITextStylesWindows* windows = dialogs != nullptr ? dialogs->TextStylesWindows() : nullptr;
     if (windows == nullptr || m_textEditor == nullptr)
         return;
     // The entry is parked while the dialog runs; a lyric keeps its own style, only the style's font may change.
@@ -291,24 +293,6 @@ void CScoreEditor::ChooseTextStyle() {
         // A text whose only change is its style is stored too when the entry ends.
         m_textEditor->SetModified();
     }
-}
-
-bool CScoreEditor::EditTextStyles() {
-    ITextStylesWindows* windows = m_host.GetTextStylesWindows();
-    if (windows == nullptr)
-        return false;
-    CommitTextEdit(true);
-    if (CTextStylesEditor(m_score, m_recorder, *windows).Run(kTextStyleDefault, false) < 0)
-        return false;
-    // New fonts give the texts new sizes.
-    std::unique_ptr<CDeviceContext> device = m_host.GetClippedClientDC();
-    CRecordingDeviceContext fallback;
-    m_score.MeasureTextExtents(device != nullptr ? *device : fallback);
-    if (m_part != nullptr)
-        m_part->RequestRepaginate();
-    ResyncIfNeeded();
-    UpdateAllViews();
-    return true;
 }
 
 // --- lyric moves -----------------------------------------------------------------------------------------------

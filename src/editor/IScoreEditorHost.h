@@ -20,7 +20,6 @@ class IPropertiesOwner;
 class ITextClipboard;
 class IPropertyDialogs;
 class IScoreCommandDialogs;
-class ITextStylesWindows;
 
 class IScoreEditorHost {
 public:
@@ -78,8 +77,6 @@ public:
     virtual IPropertyDialogs* GetPropertyDialogs() { return nullptr; }
     // The dialogs of the score-wide commands; null where none can open.
     virtual IScoreCommandDialogs* GetScoreCommandDialogs() { return nullptr; }
-    // The windows of the text style dialogs; null where none can open.
-    virtual ITextStylesWindows* GetTextStylesWindows() { return nullptr; }
 };
 
 }  // namespace corv

@@ -43,7 +43,6 @@ class IKeyboardState;
 class ITextClipboard;
 class IPropertyDialogs;
 class IScoreCommandDialogs;
-class ITextStylesWindows;
 
 class CCorvanelle4View : public CScrollZoomView, public IDocumentView, private IScoreEditorHost {
 public:
@@ -84,8 +83,6 @@ public:
         IEditorDialogs* editorDialogs = nullptr;
         // The dialogs of the editor's score-wide commands (Go To, Score Header, Format Score ...).
         IScoreCommandDialogs* scoreCommandDialogs = nullptr;
-        // The windows of the text style dialogs (Edit > Text Styles..., the style of a text being typed).
-        ITextStylesWindows* textStylesWindows = nullptr;
         // The step that follows a recognition, run by the score pane once its document is ready.
         std::function<void(CCorvanelle4Doc&)> afterRecognition;
         // The screen point below the main window's voice button, where the voice menu drops (none: below the
@@ -328,7 +325,6 @@ private:
     const IPropertiesOwner* GetAppProperties() const override { return &m_app; }
     IPropertyDialogs* GetPropertyDialogs() override { return m_services.propertyDialogs; }
     IScoreCommandDialogs* GetScoreCommandDialogs() override { return m_services.scoreCommandDialogs; }
-    ITextStylesWindows* GetTextStylesWindows() override { return m_services.textStylesWindows; }
 
     // Makes the editor when the document has a score; false when there is none.
     bool EnsureEditor();

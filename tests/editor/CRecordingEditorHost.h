@@ -54,7 +54,6 @@ public:
     const IPropertiesOwner* GetAppProperties() const override { return appProperties; }
     IPropertyDialogs* GetPropertyDialogs() override { return propertyDialogs; }
     IScoreCommandDialogs* GetScoreCommandDialogs() override { return scoreCommandDialogs; }
-    ITextStylesWindows* GetTextStylesWindows() override { return textStylesWindows; }
 
     // Sets the exclusive edit mode (one of the mode bits).
     void SetMode(std::uint32_t mode) { palettes.SetEditModeFlags(kExclusiveModes | kModeTemporaryTool, mode); }
@@ -74,7 +73,6 @@ public:
     const IPropertiesOwner* appProperties = nullptr;
     IPropertyDialogs* propertyDialogs = nullptr;
     IScoreCommandDialogs* scoreCommandDialogs = nullptr;
-    ITextStylesWindows* textStylesWindows = nullptr;
     CPaletteManager palettes;
     CScoreClipboard clipboard;
     std::map<int, int> timers;

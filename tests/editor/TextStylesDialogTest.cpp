@@ -25,6 +25,7 @@
 #include "editor/CTextStylesEditor.h"
 #include "editor/CTextStylesLibDialog.h"
 #include "editor/EditorScore.h"
+#include "editor/IScoreCommandDialogs.h"
 #include "editor/ITextStylesWindows.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CLayoutPool.h"
@@ -36,6 +37,7 @@
 #include "model/CSystemManager.h"
 #include "platform/CDataFolders.h"
 #include "platform/gdi/CRecordingDeviceContext.h"
+#include "properties/IPropertiesOwner.h"
 #include "support/TempFolder.h"
 #include "symbols/CTextChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -150,6 +152,28 @@ private:
     const CDataFolders* m_folders;
 };
 
+// The score-wide dialogs of the editor's window: only the text style windows open.
+class CTextStylesOnly : public IScoreCommandDialogs {
+public:
+    explicit CTextStylesOnly(ITextStylesWindows& windows) : m_windows(windows) {}
+    bool GoTo(CGotoValues&) override { return false; }
+    bool ScoreHeader(CFirstPageValues&) override { return false; }
+    bool AddEmptyPages(TAddEmptyPagesValues&) override { return false; }
+    bool UnifyScore(CUnifyScoreValues&) override { return false; }
+    bool FormatScore(CFormatScoreValues&) override { return false; }
+    int PageSetup(CPageTemplateList&, int, bool&, bool) override { return 2; }
+    bool DrumTrack(CDrumTrackList&, const std::vector<std::string>&, int&) override { return false; }
+    IPropertiesOwner& Preferences() override { return m_preferences; }
+    CScoreEditor* OpenNewWindow() override { return nullptr; }
+    void SetBusy(const CScore&, bool) override {}
+    bool IsBusy(const CScore&) const override { return false; }
+    ITextStylesWindows* TextStylesWindows() override { return &m_windows; }
+
+private:
+    ITextStylesWindows& m_windows;
+    IPropertiesOwner m_preferences;
+};
+
 int RowNamed(const CTextStylesDlg& dialog, const std::string& name) {
     const auto& rows = dialog.Rows();
     const auto found = std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row.name == name; });
@@ -181,7 +205,7 @@ protected:
             texts.push_back(text);
         }
         texts.back()->Select();
-        s.host.textStylesWindows = &windows;
+        s.host.scoreCommandDialogs = &commandDialogs;
     }
 
     int Run(int current, bool locked) {
@@ -210,6 +234,7 @@ protected:
     std::vector<CTextChunk*> texts;
     CLibraryFolders library;
     CScriptedWindows windows{library.Folders()};
+    CTextStylesOnly commandDialogs{windows};
 };
 
 TEST_F(TextStylesDialog, TheListIsSortedAndOnlyTheDocumentsOwnStylesCanBeRemovedOrSaved) {

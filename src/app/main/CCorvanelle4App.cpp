@@ -877,17 +877,14 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
         commands.drumTrack = [this](CDrumTrackList& list, const std::vector<std::string>& names, int& part) {
             return RunDrumTrackDialog(list, names, part);
         };
-        m_scoreCommandDialogs = std::make_unique<CScoreCommandDialogs>(std::move(commands), *this);
-    }
-    services.scoreCommandDialogs = m_scoreCommandDialogs.get();
-    if (!m_textStylesWindows) {
         CTextStylesWindows::TServices textStyles;
         textStyles.run = [this](CScoreDialog& dialog) { return RunScoreDialog(dialog); };
         textStyles.parent = [this]() -> QWidget* { return m_mainFrame.get(); };
         textStyles.folders = [this]() -> const CDataFolders* { return m_folders.get(); };
-        m_textStylesWindows = std::make_unique<CTextStylesWindows>(std::move(textStyles), m_boxes);
+        commands.textStyles = std::make_shared<CTextStylesWindows>(std::move(textStyles), m_boxes);
+        m_scoreCommandDialogs = std::make_unique<CScoreCommandDialogs>(std::move(commands), *this);
     }
-    services.textStylesWindows = m_textStylesWindows.get();
+    services.scoreCommandDialogs = m_scoreCommandDialogs.get();
     services.afterRecognition = [this](CCorvanelle4Doc& recognised) { RunAfterRecognition(recognised); };
     services.voiceMenuAt = [this]() -> std::optional<QPoint> {
         const QToolBar* box = m_mainFrame ? m_mainFrame->ToolBox(CMainFrame::kScoreToolBox) : nullptr;

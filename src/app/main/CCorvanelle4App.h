@@ -39,7 +39,6 @@
 namespace corv {
 
 class CScoreCommandDialogs;
-class CTextStylesWindows;
 class CScoreEditorDialogs;
 class CScoreViewKeys;
 
@@ -441,7 +440,6 @@ private:
     // The dialogs the score views' editors open on a click.
     std::unique_ptr<CScoreEditorDialogs> m_editorDialogs;
     std::unique_ptr<CScoreCommandDialogs> m_scoreCommandDialogs;
-    std::unique_ptr<CTextStylesWindows> m_textStylesWindows;
     // The edit-mode commands and key cycles of the score views.
     std::unique_ptr<CScoreViewKeys> m_viewKeys;
     CQtProgressDisplay m_progress;

@@ -10,7 +10,6 @@ namespace corv {
 class CCommandRouter;
 
 constexpr int kCmdScoreHeader = 32888;
-constexpr int kCmdTextStyles = 33212;
 constexpr int kCmdBracketingNone = 32951;
 constexpr int kCmdBracketingBrace = 32952;
 constexpr int kCmdBracketingGrandStaff = 32953;

@@ -4,6 +4,7 @@
 // so that a dialog script answers them in tests. The dialogs of the editor's score-wide commands run the same way.
 
 #include <functional>
+#include <memory>
 
 #include "editor/IEditorDialogs.h"
 #include "editor/IScoreCommandDialogs.h"
@@ -49,6 +50,8 @@ public:
         std::function<int(CPageTemplateList&, int, bool&, bool)> pageSetup;
         // Automatic Drum Track as IScoreCommandDialogs::DrumTrack asks for it.
         std::function<bool(CDrumTrackList&, const std::vector<std::string>&, int&)> drumTrack;
+        // The windows of the text style dialogs.
+        std::shared_ptr<ITextStylesWindows> textStyles;
     };
     CScoreCommandDialogs(TServices services, IPropertiesOwner& preferences);
 
@@ -70,6 +73,7 @@ public:
             m_services.setBusy(score, busy);
     }
     bool IsBusy(const CScore& score) const override { return m_services.isBusy && m_services.isBusy(score); }
+    ITextStylesWindows* TextStylesWindows() override { return m_services.textStyles.get(); }
 
 private:
     template <typename TDialog, typename TValues>

@@ -21,6 +21,9 @@ class QPushButton;
 
 namespace corv {
 
+// Edit > Text Styles... (handled in CCorvanelle4AppScoreDialogs.cpp).
+constexpr int kCmdTextStyles = 33212;
+
 class CDataFolders;
 class CMessageBoxes;
 
