@@ -6,6 +6,7 @@
 #include "app/main/CMainFrame.h"
 #include "app/main/MenuActions.h"
 #include "app/main/ScoreDialogCommands.h"
+#include "app/main/SmallEditingDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CStatusPaneStates.h"
 #include "app/shell/CommandIds.h"
@@ -18,10 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
@@ -47,7 +51,14 @@ public:
     std::optional<std::string> OpenFileName() override { return std::nullopt; }
     bool NewDocumentDialog() override { return false; }
     std::vector<std::string> OpenFileNames() override { return {}; }
-    int ScoreDialog(CDialog&) override { return 1; }
+    int ScoreDialog(CDialog& dialog) override {
+        // Format Score with one of its options, so that it changes the score.
+        if (auto* format = dynamic_cast<CFormatScoreDlg*>(&dialog)) {
+            format->SpacingBox()->click();
+            format->OverStaffEdit()->setValue(1.5);
+        }
+        return 1;
+    }
 };
 
 // Counts the paints of a view's score area that happen while its document is busy, and those after.
@@ -121,8 +132,11 @@ TEST_F(PleaseWaitAppTest, BothWindowsShowPleaseWaitWhileTheLongCommandsRun) {
     ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, (m_folder / "Song.diz").string()}));
     CCorvanelle4Doc& document = *app.DocumentAt(0);
     app.NewWindow();
+    // Side by side on the screen: a repaint reaches only windows that are shown.
+    app.MainFrame()->show();
     QMdiArea& area = *app.MainFrame()->MdiArea();
     area.tileSubWindows();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.MainFrame()));
     const QList<QMdiSubWindow*> windows = area.subWindowList();
     ASSERT_EQ(windows.size(), 2);
     std::vector<CCorvanelle4View*> views;
@@ -130,6 +144,7 @@ TEST_F(PleaseWaitAppTest, BothWindowsShowPleaseWaitWhileTheLongCommandsRun) {
         CCorvanelle4View* view = ScorePane(window);
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(&view->GetDocument(), &document);
+        ASSERT_TRUE(view->isVisible());
         views.push_back(view);
     }
     ASSERT_NE(views[0], views[1]);
