@@ -7,6 +7,8 @@
 #include "app/shell/CPaletteManager.h"
 #include "base/COperationRecorder.h"
 #include "editor/CTextEditor.h"
+#include "editor/CTextStylesEditor.h"
+#include "editor/IScoreCommandDialogs.h"
 #include "editor/IScoreEditorHost.h"
 #include "layout/CLayoutBox.h"
 #include "layout/CScorePage.h"
@@ -275,7 +277,22 @@ void CScoreEditor::DrawTextEditors(CDeviceContext& dc) {
 }
 
 void CScoreEditor::ChooseTextStyle() {
-    // The dialog comes with the text styles' editor; until then a press in the text only places the caret.
+    IScoreCommandDialogs* dialogs = ScoreCommandDialogs();
+    ITextStylesWindows* windows = dialogs != nullptr ? dialogs->TextStylesWindows() : nullptr;
+    if (windows == nullptr || m_textEditor == nullptr)
+        return;
+    // The entry is parked while the dialog runs; a lyric keeps its own style, only the style's font may change.
+    m_parkedTextEditor = std::move(m_textEditor);
+    CLayoutBox* hitBox = m_hitBox;
+    const int style = m_parkedTextEditor->GetTextData().StyleIndex();
+    const int chosen = CTextStylesEditor(m_score, m_recorder, *windows).Run(style, IsLyricKind(m_textKind));
+    m_textEditor = std::move(m_parkedTextEditor);
+    m_hitBox = hitBox;
+    if (chosen >= 0 && chosen != style) {
+        m_textEditor->SetStyleIndex(chosen);
+        // A text whose only change is its style is stored too when the entry ends.
+        m_textEditor->SetModified();
+    }
 }
 
 // --- lyric moves -----------------------------------------------------------------------------------------------

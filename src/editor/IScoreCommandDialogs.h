@@ -3,7 +3,8 @@
 // Format Score), as the score editor asks for them: each shows the values handed in and answers true for OK (the
 // values then hold what the user chose) or false for Cancel. The window layer implements it with the dialog
 // widgets; tests implement it with a script. It also gives the commands the application's preferences, a second
-// window of the document for Go To, and the document's busy mark that makes the views show "Please Wait...".
+// window of the document for Go To, the document's busy mark that makes the views show "Please Wait...", and the
+// windows of the text style dialogs.
 
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ class CPageTemplateList;
 class CScore;
 class CScoreEditor;
 class IPropertiesOwner;
+class ITextStylesWindows;
 
 class IScoreCommandDialogs {
 public:
@@ -49,6 +51,9 @@ public:
     // Marks the document of the score busy, or clears the mark; whether it is.
     virtual void SetBusy(const CScore& score, bool busy) = 0;
     virtual bool IsBusy(const CScore& score) const = 0;
+    // The windows of the text style dialogs (Edit > Text Styles..., the style of a text being typed); null where
+    // none can open.
+    virtual ITextStylesWindows* TextStylesWindows() { return nullptr; }
 };
 
 }  // namespace corv

@@ -8,10 +8,13 @@
 #include "EditorScore.h"
 #include "app/shell/CPaletteManager.h"
 #include "app/shell/CViewRuler.h"
+#include "layout/CPageSpacingSnapshot.h"
 #include "layout/CStaffLayout.h"
 #include "layout/CSystemLayout.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
 #include "support/ScoreGridInvariants.h"
 
 namespace corv::test {
@@ -19,6 +22,7 @@ namespace {
 
 class EditorRulers : public ::testing::Test {
 protected:
+    explicit EditorRulers(int bars = 6) : s{1, 2, bars} {}
     void Update() { editor.UpdateRulerMarkers(vertical, horizontal); }
     const CStaffLayout& Entry(int index) { return *editor.GetCurrentLine()->GetStaff(index); }
     std::vector<std::uint8_t> Bytes() { return SavePartRecords(*dynamic_cast<CPart*>(s.Score().GetPart(0))); }
@@ -34,7 +38,7 @@ protected:
         EXPECT_EQ(s.Document().m_recorder.GetDepth(), 0);
     }
 
-    CEditorScore s{1, 2, 6};
+    CEditorScore s;
     CScoreEditor& editor = s.Editor();
     CViewRuler vertical{true};
     CViewRuler horizontal{false};
@@ -123,6 +127,61 @@ TEST_F(EditorRulers, DroppedIndentMarkersMoveTheLinesEdges) {
     editor.MoveRulerMarker(0x7700, 10);
     EXPECT_EQ(s.Document().m_recorder.GetDepth(), 0);
     EXPECT_EQ(Bytes(), before);
+}
+
+// A part long enough for several lines.
+class EditorRulersManyLines : public EditorRulers {
+protected:
+    EditorRulersManyLines() : EditorRulers(30) {}
+};
+
+// A dropped left indent with the document's "Minimize reformating": every line's bars take their share of the
+// line's width as it now is (as nominal widths), in the marker's one step, and the as-scanned mark stays. Without
+// it the nominal widths stay and the mark is cleared. Undo gives the bytes back either way.
+TEST_F(EditorRulersManyLines, MinimizeReformatingRespacesTheLinesBarsToTheirShares) {
+    constexpr std::int32_t kMinimizeReformating = 0x203B;
+    CPart& part = *dynamic_cast<CPart*>(s.Score().GetPart(0));
+    const auto nominalWidths = [&part] {
+        std::vector<std::int32_t> widths;
+        for (const CSystem* system : part.GetSystemManager()->GetSystems())
+            widths.push_back(system->GetNominalWidth());
+        return widths;
+    };
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "on" : "off");
+        s.Document().GetDocumentProperties()->SetPrefBool(kMinimizeReformating, keep);
+        s.Score().SetParam(0, true);
+        const auto before = Bytes();
+        const auto widths = nominalWidths();
+        CPageSpacingSnapshot shares(nullptr, part);
+        shares.Capture(true);
+        ASSERT_GE(shares.GetLines().size(), 2u);
+        const std::int64_t oldWidth = shares.GetLines()[0].lineWidth;
+
+        Move(256, 400);
+        const std::int64_t newWidth = editor.GetCurrentLine()->GetSystemsWidth();
+        ASSERT_LT(newWidth, oldWidth) << "the line narrowed";
+        if (keep) {
+            std::vector<std::int32_t> expected;
+            for (const auto& line : shares.GetLines()) {
+                const double factor = &line == &shares.GetLines()[0] ? double(newWidth) / double(oldWidth) : 1.0;
+                for (const std::int32_t width : line.systemWidths)
+                    expected.push_back(static_cast<std::int32_t>(factor * width));
+            }
+            const auto after = nominalWidths();
+            ASSERT_EQ(after.size(), expected.size());
+            for (std::size_t i = 0; i < after.size(); ++i)
+                EXPECT_NEAR(after[i], expected[i], 1) << i;
+            EXPECT_NE(after, widths);
+            EXPECT_TRUE(s.Score().GetParam(0)) << "the as-scanned mark is kept";
+        } else {
+            EXPECT_EQ(nominalWidths(), widths);
+            EXPECT_FALSE(s.Score().GetParam(0)) << "the as-scanned mark is cleared";
+        }
+        ASSERT_TRUE(s.Document().m_history.Undo());
+        EXPECT_EQ(Bytes(), before);
+        EXPECT_TRUE(s.Score().GetParam(0));
+    }
 }
 
 }  // namespace

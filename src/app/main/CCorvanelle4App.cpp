@@ -1,6 +1,7 @@
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/ScoreEditorDialogs.h"
 #include "app/main/ScoreViewKeyFilter.h"
+#include "app/main/TextStylesDialogs.h"
 #include "app/shell/CScoreViewKeys.h"
 #include "app/ui/CImageView.h"
 #include "app/ui/CMidi2ScoreDialog.h"
@@ -853,9 +854,16 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
             return ActiveScoreEditor();
         };
         commands.setBusy = [this](const CScore& score, bool busy) {
-            for (CCorvanelle4Doc* open : AllDocuments())
-                if (open->GetScore() == &score)
-                    open->SetBusy(busy);
+            for (CCorvanelle4Doc* open : AllDocuments()) {
+                if (open->GetScore() != &score)
+                    continue;
+                open->SetBusy(busy);
+                // Every window of the document shows the change at once: the work that follows holds the event
+                // loop, and a repaint merely asked for would come only after it.
+                for (IDocumentView* view : open->GetViews())
+                    if (auto* scoreView = dynamic_cast<CCorvanelle4View*>(view))
+                        scoreView->viewport()->repaint();
+            }
         };
         commands.isBusy = [this](const CScore& score) {
             for (CCorvanelle4Doc* open : AllDocuments())
@@ -872,6 +880,11 @@ CScrollZoomView* CCorvanelle4App::MakeScorePane(CCorvanelle4Doc& document) {
         commands.insertPart = [this](const std::string& title, const std::string& composer, TNewScoreChoice& choice) {
             return RunPartInsertDialog(title, composer, choice);
         };
+        CTextStylesWindows::TServices textStyles;
+        textStyles.run = [this](CScoreDialog& dialog) { return RunScoreDialog(dialog); };
+        textStyles.parent = [this]() -> QWidget* { return m_mainFrame.get(); };
+        textStyles.folders = [this]() -> const CDataFolders* { return m_folders.get(); };
+        commands.textStyles = std::make_shared<CTextStylesWindows>(std::move(textStyles), m_boxes);
         m_scoreCommandDialogs = std::make_unique<CScoreCommandDialogs>(std::move(commands), *this);
     }
     services.scoreCommandDialogs = m_scoreCommandDialogs.get();

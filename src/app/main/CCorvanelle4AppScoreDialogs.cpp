@@ -6,7 +6,9 @@
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/ScoreDialogCommands.h"
+#include "app/main/ScoreEditorDialogs.h"
 #include "app/main/SmallEditingDialogs.h"
+#include "app/main/TextStylesDialogs.h"
 #include "app/shell/CBracketDlg.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CStatusPaneStates.h"
@@ -17,6 +19,7 @@
 #include "base/COperationRecorder.h"
 #include "base/UndoNames.h"
 #include "editor/CScoreEditor.h"
+#include "editor/CTextStylesEditor.h"
 #include "imaging/CGear.h"
 #include "layout/CScorePage.h"
 #include "layout/CStaffGroupingTable.h"
@@ -46,11 +49,20 @@ constexpr int kGoToFieldShift = 8;
 // The update hint that tells score views the page images changed.
 constexpr int kHintPageImages = 3;
 
+// The score pane of the active score window, or null.
+CCorvanelle4View* ActiveScoreView(CMainFrame* mainFrame) {
+    auto* frame = mainFrame != nullptr ? dynamic_cast<CDIZFrame*>(mainFrame->MdiArea()->activeSubWindow()) : nullptr;
+    if (frame == nullptr || frame->Splitter().PaneCount() == 0)
+        return nullptr;
+    return dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+}
+
 }  // namespace
 
 void AddScoreDialogEditItems(CCommandRouter& router, QMenu& edit) {
     edit.addSeparator();
     router.Bind(edit.addAction(QStringLiteral("Score &Header...")), kCmdScoreHeader);
+    router.Bind(edit.addAction(QStringLiteral("&Text Styles...")), kCmdTextStyles);
     QMenu* bracketing = edit.addMenu(QStringLiteral("&Bracketing"));
     router.Bind(bracketing->addAction(QStringLiteral("&None")), kCmdBracketingNone);
     router.Bind(bracketing->addAction(QStringLiteral("&Brace")), kCmdBracketingBrace);
@@ -98,6 +110,24 @@ void CCorvanelle4App::SetUpScoreDialogCommands() {
         kCmdGoTo, [this] { OnGoTo(); }, scoreOpen);
     m_documentCommands.On(
         kCmdScoreHeader, [this] { OnScoreHeader(); }, scoreOpen);
+    m_documentCommands.On(
+        kCmdTextStyles,
+        [this] {
+            CScoreEditor* editor = ActiveScoreEditor();
+            ITextStylesWindows* windows =
+                m_scoreCommandDialogs != nullptr ? m_scoreCommandDialogs->TextStylesWindows() : nullptr;
+            if (editor == nullptr || windows == nullptr)
+                return;
+            editor->CommitTextEdit(true);
+            if (CTextStylesEditor(editor->GetScore(), editor->GetRecorder(), *windows).Run(kTextStyleDefault, false) <
+                0)
+                return;
+            // New fonts give the texts new sizes, and the part new pages.
+            if (CCorvanelle4View* view = ActiveScoreView(m_mainFrame.get()))
+                view->RemeasureTexts();
+            AfterScoreDialogEdit(*editor, editor->ResyncAndGetCurrent());
+        },
+        scoreOpen);
     m_documentCommands.On(
         kCmdAddEmptyPages, [this] { OnAddEmptyPages(); }, scoreOpen);
     m_documentCommands.On(

@@ -4,6 +4,7 @@
 // so that a dialog script answers them in tests. The dialogs of the editor's score-wide commands run the same way.
 
 #include <functional>
+#include <memory>
 
 #include "editor/IEditorDialogs.h"
 #include "editor/IScoreCommandDialogs.h"
@@ -51,6 +52,8 @@ public:
         std::function<bool(CDrumTrackList&, const std::vector<std::string>&, int&)> drumTrack;
         // The new-document dialog in its part-insert mode as IScoreCommandDialogs::InsertPart asks for it.
         std::function<bool(const std::string&, const std::string&, TNewScoreChoice&)> insertPart;
+        // The windows of the text style dialogs.
+        std::shared_ptr<ITextStylesWindows> textStyles;
     };
     CScoreCommandDialogs(TServices services, IPropertiesOwner& preferences);
 
@@ -75,6 +78,7 @@ public:
             m_services.setBusy(score, busy);
     }
     bool IsBusy(const CScore& score) const override { return m_services.isBusy && m_services.isBusy(score); }
+    ITextStylesWindows* TextStylesWindows() override { return m_services.textStyles.get(); }
 
 private:
     template <typename TDialog, typename TValues>
