@@ -1,6 +1,6 @@
 # The recognize tool (what scripts/run runs) on the octave page: its report counts the octave lines, multi-measure
-# rests and segno and coda signs that reached the score (the octave lines, rests and the page's three codas must
-# have), and the written document loads.
+# rests and segno and coda signs that reached the score (the octave lines, rests and the page's three segnos and
+# three codas must have), and the written document loads.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${PAGE} DESTINATION ${WORK})
@@ -14,8 +14,8 @@ string(REGEX MATCH "octave lines ([0-9]+), multi-measure rests ([0-9]+), segno a
 if(NOT line)
   message(FATAL_ERROR "no count of octave lines, multi-measure rests and jump signs: ${out}")
 endif()
-if(CMAKE_MATCH_1 EQUAL 0 OR CMAKE_MATCH_2 EQUAL 0 OR CMAKE_MATCH_3 LESS 3)
-  message(FATAL_ERROR "the page's octave lines, multi-measure rests or codas did not reach the score: ${line}")
+if(CMAKE_MATCH_1 EQUAL 0 OR CMAKE_MATCH_2 EQUAL 0 OR CMAKE_MATCH_3 LESS 6)
+  message(FATAL_ERROR "the page's octave lines, multi-measure rests, segnos or codas did not reach the score: ${line}")
 endif()
 message(STATUS "${line}")
 execute_process(COMMAND ${DUMP} ${WORK}/${name}.diz RESULT_VARIABLE rc OUTPUT_VARIABLE dump ERROR_VARIABLE err)

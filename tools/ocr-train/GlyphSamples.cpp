@@ -96,11 +96,33 @@ bool CGlyphRenderer::OpenFont(const std::string& path) {
 }
 
 bool CGlyphRenderer::HasGlyph(char32_t character) const {
-    return m_face != nullptr && FT_Get_Char_Index(m_face, character) != 0;
+    return GlyphOfCharacter(character) != 0;
+}
+
+unsigned CGlyphRenderer::GlyphOfCharacter(char32_t character) const {
+    return m_face != nullptr ? FT_Get_Char_Index(m_face, character) : 0;
+}
+
+unsigned CGlyphRenderer::GlyphOfName(const std::string& name) const {
+    if (m_face == nullptr || !FT_HAS_GLYPH_NAMES(m_face))
+        return 0;
+    return FT_Get_Name_Index(m_face, name.c_str());
 }
 
 std::unique_ptr<CImage> CGlyphRenderer::Render(const std::u32string& text, int em, const TDegradation& degradation,
                                                std::mt19937& random, int kerning) {
+    if (m_face == nullptr)
+        return nullptr;
+    // A character the font lacks maps to glyph 0, which is what loading the character draws too.
+    std::vector<unsigned> glyphs;
+    for (char32_t c : text)
+        glyphs.push_back(GlyphOfCharacter(c));
+    return RenderGlyphs(glyphs, em, degradation, random, kerning);
+}
+
+std::unique_ptr<CImage> CGlyphRenderer::RenderGlyphs(const std::vector<unsigned>& glyphs, int em,
+                                                     const TDegradation& degradation, std::mt19937& random,
+                                                     int kerning) {
     if (m_face == nullptr || FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(em)) != 0)
         return nullptr;
     const double angle = degradation.rotationDegrees * M_PI / 180;
@@ -111,13 +133,13 @@ std::unique_ptr<CImage> CGlyphRenderer::Render(const std::u32string& text, int e
     matrix.yy = static_cast<FT_Fixed>(std::cos(angle) * 0x10000);
     FT_Set_Transform(m_face, &matrix, nullptr);
 
-    const int width = static_cast<int>(text.size()) * em * 2 + 4 * em;
+    const int width = static_cast<int>(glyphs.size()) * em * 2 + 4 * em;
     const int height = 3 * em;
     const int baseline = 2 * em;
     std::vector<float> coverage(static_cast<std::size_t>(width * height), 0.0f);
     int pen = em;
-    for (char32_t c : text) {
-        if (FT_Load_Char(m_face, c, FT_LOAD_RENDER) != 0)
+    for (unsigned glyph : glyphs) {
+        if (FT_Load_Glyph(m_face, glyph, FT_LOAD_RENDER) != 0)
             return nullptr;
         const FT_GlyphSlot slot = m_face->glyph;
         const FT_Bitmap& bitmap = slot->bitmap;

@@ -49,10 +49,19 @@ public:
     // Opens a font file; false when it cannot be read.
     bool OpenFont(const std::string& path);
     bool HasGlyph(char32_t character) const;
+    // The index of a character's glyph in the open font; 0 when the font lacks it.
+    unsigned GlyphOfCharacter(char32_t character) const;
+    // The index of the glyph of that name in the open font, for glyphs no character code maps to (a font's
+    // alternate digits); 0 when the font has no such glyph or keeps no glyph names.
+    unsigned GlyphOfName(const std::string& name) const;
     // The characters rendered side by side (touching when `kerning` is negative) at the pixel size `em`,
-    // degraded, with a white margin; null when nothing could be drawn.
+    // degraded, with a white margin; null when nothing could be drawn. The characters' glyphs are drawn by
+    // RenderGlyphs.
     std::unique_ptr<CImage> Render(const std::u32string& text, int em, const TDegradation& degradation,
                                    std::mt19937& random, int kerning = 0);
+    // The same for glyphs given by their index in the font.
+    std::unique_ptr<CImage> RenderGlyphs(const std::vector<unsigned>& glyphs, int em, const TDegradation& degradation,
+                                         std::mt19937& random, int kerning = 0);
 
 private:
     FT_Library m_library = nullptr;

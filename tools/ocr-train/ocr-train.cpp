@@ -86,6 +86,19 @@ const char* const kEngraverFonts[] = {"/usr/share/lilypond/2.24.1/fonts/otf/emme
                                       "/usr/share/lilypond/2.24.1/fonts/otf/emmentaler-26.otf"};
 const int kEngraverDigitEms[] = {20, 22, 24, 26, 28, 30, 34, 40, 48, 56, 66, 80, 100, 120};
 constexpr unsigned kEngraverSeed = 20261216;
+// The music font also has alternate forms of 4 and 7 that no character code maps to (a 4 whose stem starts above
+// the crossbar and stands on a split foot, a 7 with a crossed stem); its numbers use them, so they are drawn by
+// name into the classes of 4 and 7, from a generator of their own.
+const struct {
+    const char* glyph;
+    char32_t digit;
+} kEngraverAlternateDigits[] = {{"four.alt", U'4'}, {"seven.alt", U'7'}};
+constexpr unsigned kEngraverAlternateSeed = 20261217;
+// Two digits of a count printed close enough to touch make one blob, which must be rejected so that the recogniser
+// splits it and reads its digits: this many touching pairs per design size join the reject class, from a generator
+// of their own.
+constexpr int kEngraverTouchingPairs = 500;
+constexpr unsigned kEngraverPairSeed = 20261218;
 
 struct TSample {
     std::array<float, kFeatureCount> features;
@@ -172,6 +185,77 @@ void AddEngraverDigits(TTrainingSet& set, CFeatureRoad& road, CGlyphRenderer& re
     }
 }
 
+// The engraver's alternate 4 and 7, drawn by glyph name like its digits: each once clean and five times degraded,
+// alone and with the full stop.
+void AddEngraverAlternateDigits(TTrainingSet& set, CFeatureRoad& road, CGlyphRenderer& renderer, int& skipped) {
+    std::mt19937 random(kEngraverAlternateSeed);
+    for (const char* font : kEngraverFonts) {
+        if (!renderer.OpenFont(font)) {
+            std::cerr << "ocr-train: cannot open " << font << " (install lilypond-fonts)\n";
+            std::exit(2);
+        }
+        const unsigned stop = renderer.GlyphOfCharacter(U'.');
+        for (const auto& alternate : kEngraverAlternateDigits) {
+            const unsigned glyph = renderer.GlyphOfName(alternate.glyph);
+            int cls = -1;
+            for (std::size_t c = 0; c < set.classes.size(); ++c)
+                for (char32_t character : set.classes[c].characters)
+                    if (character == alternate.digit)
+                        cls = static_cast<int>(c);
+            if (glyph == 0 || cls < 0) {
+                std::cerr << "ocr-train: " << font << " has no glyph " << alternate.glyph << "\n";
+                std::exit(2);
+            }
+            for (int em : kEngraverDigitEms)
+                for (const std::vector<unsigned>& glyphs :
+                     {std::vector<unsigned>{glyph}, std::vector<unsigned>{glyph, stop}}) {
+                    if (glyphs.back() == 0)
+                        continue;
+                    for (int variant = 0; variant < 6; ++variant) {
+                        const auto degradation = RandomDegradation(random, variant == 0 ? 0.0 : 1.0);
+                        const auto image =
+                            renderer.RenderGlyphs(glyphs, em, degradation, random, glyphs.size() > 1 ? -1 : 0);
+                        AddSample(set, road, image.get(), cls, skipped);
+                    }
+                }
+        }
+    }
+}
+
+// Touching pairs of the engraver's digits for the reject class. The font sets its digits a little apart, so each
+// pair is drawn a pixel closer at a time, with the same degradation, until its digits make one blob: the feature
+// road takes a pair only when one component holds nearly all its ink.
+void AddEngraverTouchingPairs(TTrainingSet& set, CFeatureRoad& road, CGlyphRenderer& renderer, int& skipped) {
+    std::mt19937 random(kEngraverPairSeed);
+    for (const char* font : kEngraverFonts) {
+        if (!renderer.OpenFont(font)) {
+            std::cerr << "ocr-train: cannot open " << font << " (install lilypond-fonts)\n";
+            std::exit(2);
+        }
+        std::uniform_int_distribution<int> digit(0, 9);
+        std::uniform_int_distribution<std::size_t> size(0, std::size(kEngraverDigitEms) - 1);
+        for (int pair = 0; pair < kEngraverTouchingPairs; ++pair) {
+            const std::u32string text{static_cast<char32_t>(U'0' + digit(random)),
+                                      static_cast<char32_t>(U'0' + digit(random))};
+            const int em = kEngraverDigitEms[size(random)];
+            const TDegradation degradation = RandomDegradation(random, 0.5);
+            const unsigned seed = static_cast<unsigned>(random());
+            bool taken = false;
+            for (int closer = 0; closer <= em / 3 && !taken; ++closer) {
+                std::mt19937 drawing(seed);
+                const auto image = renderer.Render(text, em, degradation, drawing, -closer);
+                TSample sample{};
+                sample.cls = -1;
+                if (image != nullptr && road.Features(*image, sample.features)) {
+                    set.samples.push_back(sample);
+                    taken = true;
+                }
+            }
+            skipped += taken ? 0 : 1;
+        }
+    }
+}
+
 TTrainingSet BuildTrainingSet() {
     TTrainingSet set;
     set.classes = TrainingClasses();
@@ -234,6 +318,8 @@ TTrainingSet BuildTrainingSet() {
         std::exit(2);
     }
     AddEngraverDigits(set, road, renderer, skipped);
+    AddEngraverAlternateDigits(set, road, renderer, skipped);
+    AddEngraverTouchingPairs(set, road, renderer, skipped);
     for (int i = 0; i < 2500; ++i) {
         const int size = std::uniform_int_distribution<int>(8, 60)(random);
         AddSample(set, road, NoiseBlob(random, size).get(), -1, skipped);

@@ -206,6 +206,7 @@ int CMultiRestReader::DigitValue(char c) {
         case 't':
             return 1;
         case 'O':
+        case 'o':
             return 0;
         case 'g':
             return 3;

@@ -66,6 +66,7 @@ public:
     // The digit of a result's first character, else of its alternative's; -1 when neither is one.
     static int DigitOfResult(const TTextResult& result);
     // The digit a character stands for, misreadings included ("B" 9, "I", "l" and "t" 1, "O" 0, "g" 3); -1 none.
+    // The text recogniser answers "o" for its one class of o, O and 0, so "o" is 0 too.
     static int DigitValue(char c);
 
     // The bar found (right exclusive; top and bottom the second and fourth lines) and its count.

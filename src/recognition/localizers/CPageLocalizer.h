@@ -125,7 +125,8 @@ public:
     // compact glyphs at least one and a half staff spaces high in the window from four staff spaces left of the
     // region's left edge (not left of `cursor`) to four right of it. `cursor` belongs to the caller and moves right
     // so that the next region of the stave is searched from where this one ended. Returns 0. DetectJumpSign
-    // examines one block of ink: grown to its glyph, it is read by the jump-sign reader and a segno ('S') or coda
+    // examines one block of ink: grown to its glyph (which must then be one and a half staff spaces high, however
+    // short the block itself was), it is read by the jump-sign reader and a segno ('S') or coda
     // ('C', with its long vertical stroke through the middle) goes to the jump manager; a larger glyph held there
     // that it overlaps keeps it out, a smaller one leaves.
     int FindJumpSigns(const CRleImage& image, const TStaveEntry& entry, const TRleRect& region, int& cursor, int stave);

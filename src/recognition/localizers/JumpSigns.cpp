@@ -73,10 +73,13 @@ int CPageLocalizer::FindJumpSigns(const CRleImage& image, const TStaveEntry& ent
 }
 
 void CPageLocalizer::DetectJumpSign(const CRleImage& image, const TRect32& block, int sp, int& cursor, int stave) {
-    if (block.bottom - block.top < 1.5 * sp)
-        return;
+    // The block is grown to its glyph before its height is judged: a glyph without a vertical stroke (the segno's
+    // curves and slash) shows its tall columns as pieces shorter than the glyph, each of which would fail alone.
+    // Growing never shrinks a block, so every block tall enough on its own still passes.
     TRect32 box = block;
     if (!image.GrowBox(box, 6 * sp))
+        return;
+    if (box.bottom - box.top < 1.5 * sp)
         return;
     if (box.right - box.left < sp || box.bottom - box.top < sp)
         return;

@@ -1,12 +1,17 @@
-// The multi-measure-rest reader: the bar's shape on a drawn stave, the column measurements it is made of, and the
-// count read from the text results with the usual misreadings of digits.
+// The multi-measure-rest reader: the bar's shape on a drawn stave, the column measurements it is made of, the
+// count read from the text results with the usual misreadings of digits, and the rests of engraved corpus pages
+// read by the text recogniser.
 
 #include "../driver/TestPages.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/localizers/CMultiRestReader.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,9 @@ TEST(CMultiRestReaderTest, CountsReadFromTheResultsInOrder) {
         {{"g"}, 3},
         {{"I", "t"}, 11},
         {{"1", "0", "0"}, 100},
+        // The text recogniser's one class of o, O and 0 answers "o".
+        {{"1", "o", "o"}, 100},
+        {{"2", "o"}, 20},
         {{"2", "x", "4"}, 24},
         {{"1", "2", "3", "4"}, 1234},
         // More digits than any bar count: unreadable, not a wrapped-around number.
@@ -150,6 +158,70 @@ TEST(CMultiRestReaderTest, ColumnMeasurements) {
     reader.SetBarColumns(339, 340);
     reader.ExtendLeft(140, 310);
     EXPECT_EQ(reader.BarLeft(), 310);
+}
+
+// A stave of a corpus page as the system table holds it: five samples along the engraved lines.
+TStaveEntry EntryOfTruth(const nlohmann::json& staff) {
+    const auto& lines = staff["lines"];
+    TStaveEntry entry;
+    entry.spacing = static_cast<int>(std::lround(staff["space"].get<double>()));
+    entry.leftX = static_cast<int>(lines[0]["x0"].get<double>());
+    entry.rightX = static_cast<int>(lines[0]["x1"].get<double>());
+    entry.sampleCount = 5;
+    for (int k = 0; k < 5; ++k) {
+        TStaveSample& sample = entry.samples[k];
+        sample.x = entry.leftX + (entry.rightX - entry.leftX) * k / 4;
+        sample.lineCount = 5;
+        for (int j = 0; j < 5; ++j) {
+            const auto& line = lines[static_cast<std::size_t>(j)];
+            const double y0 = line["y0"].get<double>();
+            const double y1 = line["y1"].get<double>();
+            sample.y[j] = static_cast<int>(std::lround(y0 + (y1 - y0) * k / 4));
+        }
+    }
+    return entry;
+}
+
+TEST(CMultiRestReaderTest, CountsPrintedOnEngravedPages) {
+    // Every multi-measure rest of these pages, read by the reader with the text recogniser in the bar's stave zone
+    // (from its barlines, two staff spaces above the top line to two below the bottom line). The engraver's counts
+    // of 2, 4, 7, 12, 24 and 100 bars are bold digits of its music font: its 0 comes back as "o", at low
+    // resolutions its 1 touches the 2 of 12, and its 4 (in 4 and 24) is an alternate form no character code names.
+    for (const char* name : {"octaves-200", "octaves-300", "octaves-600", "octpiano-200", "octpiano-300"}) {
+        SCOPED_TRACE(name);
+        const test::CTestBitmap bitmap = test::LoadCorpusPage(name);
+        ASSERT_GT(bitmap.desc.width, 0);
+        const CRleImage image = test::BuildImage(bitmap);
+        std::ifstream file(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
+        const nlohmann::json page = nlohmann::json::parse(file);
+        int rests = 0;
+        for (const auto& staff : page["staves"]) {
+            const TStaveEntry entry = EntryOfTruth(staff);
+            CMultiRestReader reader(image, entry);
+            const double space = staff["space"].get<double>();
+            for (const auto& rest : staff.value("multirests", nlohmann::json::array())) {
+                const double x0 = rest["x0"].get<double>();
+                const double x1 = rest["x1"].get<double>();
+                int left = entry.leftX;
+                int right = entry.rightX;
+                for (const auto& barline : staff["barlines"]) {
+                    if (barline["x1"].get<double>() <= x0)
+                        left = std::max(left, static_cast<int>(barline["x1"].get<double>()) + 2);
+                    if (barline["x0"].get<double>() >= x1)
+                        right = std::min(right, static_cast<int>(barline["x0"].get<double>()) - 2);
+                }
+                const int top = static_cast<int>(staff["lines"][0]["y0"].get<double>() - 2 * space);
+                const int bottom = static_cast<int>(staff["lines"][4]["y0"].get<double>() + 2 * space);
+                const int count = rest["count"].get<int>();
+                ++rests;
+                ASSERT_TRUE(reader.TryRead({left, top, right, bottom})) << "the rest of " << count << " bars";
+                EXPECT_EQ(reader.Count(), count) << "the rest of " << count << " bars";
+                EXPECT_LE(reader.BarRect().left, x0 + space);
+                EXPECT_GE(reader.BarRect().right, x1 - space);
+            }
+        }
+        EXPECT_GT(rests, 0);
+    }
 }
 
 }  // namespace

@@ -66,6 +66,28 @@ TEST(JumpSignsTest, WhichGlyphsAreExamined) {
     }
 }
 
+TEST(JumpSignsTest, AGlyphWhoseTallColumnsBreakIntoShortPiecesIsExamined) {
+    // A glyph 45 rows high without a vertical stroke: its only columns with more than a staff space of ink are a
+    // strip holding two pieces 15 rows high, joined by thin arms to the right whose columns hold too little ink to
+    // join the strip. Each piece alone is shorter than one and a half staff spaces; grown, it is the whole glyph.
+    TJumpPage page;
+    page.bitmap.Fill(480, 200, 486, 215);
+    page.bitmap.Fill(480, 230, 486, 245);
+    for (int i = 0; i <= 12; ++i) {
+        page.bitmap.Fill(486 + i, 212 + i, 489 + i, 215 + i);  // down to the right
+        page.bitmap.Fill(498 - i, 224 + i, 501 - i, 227 + i);  // and back down to the left
+    }
+    page.Find();
+    ASSERT_FALSE(page.shown.empty());
+    for (const TRect32& box : page.shown) {
+        EXPECT_EQ(box.top, 200);
+        EXPECT_EQ(box.bottom, 245);
+        EXPECT_EQ(box.left, 480);
+    }
+    ASSERT_EQ(page.localizer.Jumps().GetCount(), 1);
+    EXPECT_EQ(page.localizer.Jumps().GetData(0).rect.bottom, 245);
+}
+
 TEST(JumpSignsTest, ANewGlyphAndTheJumpsHeld) {
     const struct {
         const char* what;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,20 @@ void Hold(const char* what, double share, const TFigure& figure) {
         std::printf("  %s: %.1f %%, below the aim of %.0f %%\n", what, share, figure.aim);
 }
 
+TSpanFigures& operator+=(TSpanFigures& sum, const TSpanFigures& f) {
+    sum.octaves += f.octaves;
+    sum.octavesRight += f.octavesRight;
+    sum.octavesFalse += f.octavesFalse;
+    sum.rests += f.rests;
+    sum.restsFound += f.restsFound;
+    sum.countsRight += f.countsRight;
+    sum.restsFalse += f.restsFalse;
+    sum.jumps += f.jumps;
+    sum.jumpsRight += f.jumpsRight;
+    sum.jumpsFalse += f.jumpsFalse;
+    return sum;
+}
+
 TEST(SpanSignRecognitionTest, OctaveLinesRestsAndJumpSignsOnTheirPages) {
     struct TCase {
         const char* page;
@@ -184,24 +199,22 @@ TEST(SpanSignRecognitionTest, OctaveLinesRestsAndJumpSignsOnTheirPages) {
         TFigure counts;    // multi-measure rests with the right count
         TFigure jumps;
     };
-    // The aims: at 300 dpi 90 percent of the octave lines, every rest found and 95 percent of the counts, 90
-    // percent of the segno and coda signs; at 200 and 600 dpi 85, every rest, 90 and 85. Where a figure is short of
-    // its aim it is held at today's measured share. The counts are read by the text recogniser from the music
-    // font's digits ("0" comes out as "o", which reads as no digit); the segno's columns that pass the staff space
-    // are a few narrow strips whose rows break into pieces shorter than one and a half staff spaces, so every segno
-    // is missed while every coda is found (half the jump signs of the octaves pages). On the
-    // piano pages a line between the staves that runs through a barline joining them breaks there into two dash
-    // rows, and only the first has its "8" before it. The piano pages hold no jump sign.
+    // Each page is held at today's measured shares; the aims of the clean pages of one resolution taken together
+    // are held below. On the piano pages one octave line of eight, between the staves, runs through a barline
+    // joining them and breaks there into two dash rows, of which only the first has its "8" before it. The piano
+    // pages hold no jump sign. On the noisy octaves page two rest bars are broken by the noise and one octave line
+    // is made of other ink.
     const TCase cases[] = {
-        {"octaves-300", {90, 90}, 0, {100, 100}, {83.3, 95}, {50, 90}},
-        {"octaves-200", {85, 85}, 0, {100, 100}, {50, 90}, {50, 85}},
-        {"octaves-600", {85, 85}, 0, {100, 100}, {66.6, 90}, {50, 85}},
-        {"octaves-300-noise", {100, 0}, 1, {66.6, 0}, {50, 0}, {50, 0}},
-        {"octpiano-300", {87.5, 90}, 0, {100, 100}, {66.6, 95}, {100, 90}},
-        {"octpiano-200", {85, 85}, 0, {100, 100}, {33.3, 90}, {100, 85}},
-        {"octpiano-600", {85, 85}, 0, {100, 100}, {100, 90}, {100, 85}},
-        {"octpiano-300-noise", {87.5, 0}, 0, {100, 0}, {66.6, 0}, {100, 0}},
+        {"octaves-300", {100, 90}, 0, {100, 100}, {100, 95}, {100, 90}},
+        {"octaves-200", {100, 85}, 0, {100, 100}, {100, 90}, {100, 85}},
+        {"octaves-600", {100, 85}, 0, {100, 100}, {100, 90}, {100, 85}},
+        {"octaves-300-noise", {100, 0}, 1, {66.6, 0}, {66.6, 0}, {100, 0}},
+        {"octpiano-300", {87.5, 90}, 0, {100, 100}, {100, 95}, {100, 90}},
+        {"octpiano-200", {87.5, 85}, 0, {100, 100}, {100, 90}, {100, 85}},
+        {"octpiano-600", {87.5, 85}, 0, {100, 100}, {100, 90}, {100, 85}},
+        {"octpiano-300-noise", {87.5, 0}, 0, {100, 0}, {100, 0}, {100, 0}},
     };
+    std::map<std::string, TSpanFigures> clean;  // the clean pages by resolution
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.page);
         const TSpanFigures f = Measure(c.page);
@@ -211,12 +224,42 @@ TEST(SpanSignRecognitionTest, OctaveLinesRestsAndJumpSignsOnTheirPages) {
         Hold("multi-measure rest counts", Share(f.countsRight, f.rests), c.counts);
         Hold("segno and coda signs", Share(f.jumpsRight, f.jumps), c.jumps);
         EXPECT_EQ(f.restsFalse, 0);
+        const std::string page = c.page;
+        if (page.find("noise") == std::string::npos)
+            clean[page.substr(page.rfind('-') + 1)] += f;
+    }
+    // The clean pages of each resolution together: at 300 dpi 90 percent of the octave lines and none from other
+    // ink, every rest found and 95 percent of the counts, 90 percent of the segno and coda signs; at 200 and 600
+    // dpi 85 percent of the octave lines, every rest, 90 percent of the counts and 85 percent of the signs.
+    const struct {
+        const char* dpi;
+        double octaves;
+        double counts;
+        double jumps;
+    } aims[] = {{"300", 90, 95, 90}, {"200", 85, 90, 85}, {"600", 85, 90, 85}};
+    for (const auto& aim : aims) {
+        SCOPED_TRACE(aim.dpi);
+        const TSpanFigures& f = clean[aim.dpi];
+        std::printf(
+            "clean pages at %s dpi: octave lines right %d of %d (%.1f %%), %d false; rests found %d of %d, "
+            "counts right %d (%.1f %%); segno and coda signs %d of %d (%.1f %%), %d false\n",
+            aim.dpi, f.octavesRight, f.octaves, Share(f.octavesRight, f.octaves), f.octavesFalse, f.restsFound, f.rests,
+            f.countsRight, Share(f.countsRight, f.rests), f.jumpsRight, f.jumps, Share(f.jumpsRight, f.jumps),
+            f.jumpsFalse);
+        EXPECT_GE(Share(f.octavesRight, f.octaves), aim.octaves);
+        EXPECT_EQ(f.octavesFalse, 0);
+        EXPECT_EQ(f.restsFound, f.rests);
+        EXPECT_GE(Share(f.countsRight, f.rests), aim.counts);
+        EXPECT_GE(Share(f.jumpsRight, f.jumps), aim.jumps);
+        EXPECT_EQ(f.jumpsFalse, 0);
     }
 }
 
 TEST(SpanSignRecognitionTest, PagesWithoutThemGetNone) {
-    // Pages with staccato dots, dynamics, ties, slurs and bar numbers, but no octave line, rest bar or jump sign.
-    for (const char* page : {"melody-300", "piano-300", "marks-300", "dynamics-300", "rhythms-300"}) {
+    // Pages with staccato dots, dynamics, ties, slurs and bar numbers, repeat barlines, endings, tuplets, hairpins,
+    // pedal lines and ossia staves, but no octave line, rest bar or jump sign.
+    for (const char* page : {"melody-300", "piano-300", "marks-300", "dynamics-300", "rhythms-300", "repeats-300",
+                             "voltas-300", "tuplets-300", "longsyms-300", "ossias-300"}) {
         SCOPED_TRACE(page);
         const TSpanFigures f = Measure(page);
         EXPECT_EQ(f.octavesFalse, 0);
