@@ -471,7 +471,8 @@ void CScoreEditor::EditStemProperties(IPropertyDialogs& dialogs, CScoreObject& s
         values.applyToSelectedEnabled = head->IsSelected();
     }
     if (stem != nullptr) {
-        const CStemArticulations& marks = stem->GetArticulations();
+        CStemArticulations marks;
+        stem->GetLayoutRecord(marks.bytes);
         values.halfBeamIndex = stem->GetParam(CStemChunk::kParamHalfBeam) != 0 ? 1 : 0;
         values.halfBeamShown = stem->GetDurationCode() >= 5;
         values.halfBeamEnabled = values.halfBeamShown;

@@ -6,6 +6,7 @@
 // Objects are owned by their container and deleted through the virtual destructor. Between Load and the end
 // of a load, an object keeps the ids it refers to in its reference table; nothing else keeps file ids.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -22,6 +23,8 @@ class CDizReadStream;
 class CScoreObject;
 
 using TObjectId = std::uint32_t;
+// The fifteen bytes of a chord's articulation record, as GetLayoutRecord hands them out.
+using TLayoutRecord = std::array<std::uint8_t, 15>;
 // Id to object, built once per load: a load looks up every reference of every object. The ids a file holds
 // are nearly dense, so they index a table directly; a file with far-flung ids gets a sorted list instead, so a
 // hostile id never sizes the table. Of two objects with one id the later one is found.
@@ -93,6 +96,9 @@ public:
 
     // Score-side MIDI event symbols answer their event subtype; others 0.
     virtual int GetEventSubtype() const { return 0; }
+    // A chord copies its articulation record into `record` and answers true (byte meanings: CStemArticulations);
+    // every other object leaves `record` alone and answers false.
+    virtual bool GetLayoutRecord(TLayoutRecord& /*record*/) const { return false; }
 
     virtual bool IsSelected() const { return m_selected; }
     virtual void Select() { m_selected = true; }

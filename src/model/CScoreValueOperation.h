@@ -85,8 +85,14 @@ protected:
 
 // The score header's title and composer.
 using TTitleComposer = std::pair<std::string, std::string>;
-CORV_SCORE_VALUE_OPERATION(COpScoreTitleComposer, TTitleComposer, CScore* score, std::string title,
-                           std::string composer);
+class COpScoreTitleComposer : public CScoreValueOperation<COpScoreTitleComposer, TTitleComposer> {
+public:
+    COpScoreTitleComposer(CScore* score, std::string title, std::string composer);
+    COpScoreTitleComposer(TInverseOf tag, const COpScoreTitleComposer& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // Score parameter `index` (0: the first-edit flag).
 CORV_SCORE_VALUE_OPERATION(COpScoreParam, bool, CScore* score, int index, bool value);
 CORV_SCORE_VALUE_OPERATION(COpScoreDefaultTempo, CScore::TDefaultTempo, CScore* score,
@@ -98,10 +104,23 @@ struct TDrumTrackSetting {
     bool operator==(const TDrumTrackSetting& other) const;
 };
 // A part no longer in the score fails the operation; without a part the drum track plays nowhere.
-CORV_SCORE_VALUE_OPERATION(COpScoreDrumTrack, TDrumTrackSetting, CScore* score, const CDrumTrackList& list,
-                           IScorePart* part);
+class COpScoreDrumTrack : public CScoreValueOperation<COpScoreDrumTrack, TDrumTrackSetting> {
+public:
+    COpScoreDrumTrack(CScore* score, const CDrumTrackList& list, IScorePart* part);
+    COpScoreDrumTrack(TInverseOf tag, const COpScoreDrumTrack& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // The whole text style array, element count included.
-CORV_SCORE_VALUE_OPERATION(COpScoreTextStylesChange, CETextStyleMgr, CScore* score, const CETextStyleMgr& styles);
+class COpScoreTextStylesChange : public CScoreValueOperation<COpScoreTextStylesChange, CETextStyleMgr> {
+public:
+    COpScoreTextStylesChange(CScore* score, const CETextStyleMgr& styles);
+    COpScoreTextStylesChange(TInverseOf tag, const COpScoreTextStylesChange& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // The whole instrument template table (the score's voices).
 CORV_SCORE_VALUE_OPERATION(COpScoreVoicesChange, CInstrumentTemplateTable, CScore* score,
                            const CInstrumentTemplateTable& table);

@@ -159,6 +159,10 @@ public:
     bool ShiftWithUndo(COperationRecorder* recorder, std::int32_t steps, int staves) override;
 
     const CStemArticulations& GetArticulations() const { return m_articulations; }
+    bool GetLayoutRecord(TLayoutRecord& record) const override {
+        record = m_articulations.bytes;
+        return true;
+    }
     // The MIDI twin hears of the change through the chord's vertical event.
     void SetArticulations(const CStemArticulations& articulations);
     bool SetArticulationsWithUndo(COperationRecorder* recorder, const CStemArticulations& articulations);

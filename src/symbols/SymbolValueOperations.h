@@ -24,7 +24,15 @@ class CTextChunk;
 // The staff-position word of a measure-position symbol; the steps of a vertical drag fold into one.
 CORV_SCORE_VALUE_OPERATION(COpMeasureChunkSimplePosPitch, std::uint32_t, CMeasureSimplePosChunk* chunk,
                            std::uint32_t staffPosition);
-CORV_SCORE_VALUE_OPERATION(COpTempoMarkData, TTempoMarkData, CTempoMarkChunk* chunk, const TTempoMarkData& data);
+// A metronome mark's whole record: beat note, dots, tempo and whether it shows.
+class COpTempoMarkData : public CScoreValueOperation<COpTempoMarkData, TTempoMarkData> {
+public:
+    COpTempoMarkData(CTempoMarkChunk* chunk, const TTempoMarkData& data);
+    COpTempoMarkData(TInverseOf tag, const COpTempoMarkData& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 CORV_SCORE_VALUE_OPERATION(COpDynamicsSymbolVolume, std::int32_t, CDynaSymbolChunk* chunk, std::int32_t volume);
 CORV_SCORE_VALUE_OPERATION(COpChangeTempo, std::int32_t, CTempoSymbolChunk* chunk, std::int32_t tempo);
 CORV_SCORE_VALUE_OPERATION(COpTextChangeData, CTextData, CTextChunk* chunk, const CTextData& text);

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <span>
@@ -26,6 +27,7 @@
 #include "support/DamageHarness.h"
 #include "support/DizIdRenaming.h"
 #include "support/TestScoreSymbols.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/PitchTestScore.h"
 #include "symbols/SymbolRecordTestSupport.h"
@@ -291,6 +293,30 @@ TEST(CStemChunkTest, ArticulationKindsAndClearingBySide) {
     marks.ClearBelow();
     EXPECT_FALSE(marks.HasBelow());
     EXPECT_EQ(marks.bytes[CStemArticulations::kTremoloStrokes], 2) << "strokes belong to neither side";
+}
+
+// Through the base class a chord hands out its fifteen articulation bytes as stored; a rest, a note head or a
+// text has no such record and leaves the caller's bytes alone.
+TEST(CStemChunkTest, OnlyAChordHandsOutALayoutRecord) {
+    CStemChunk chord(1, 4, 0);
+    CStemArticulations marks;
+    marks.ApplyPaletteKind(13, false);  // turn below
+    marks.bytes[CStemArticulations::kOrnamentUpper] = 0x08;
+    marks.bytes[CStemArticulations::kStaccatoLength] = 0x80 | 40;
+    chord.SetArticulations(marks);
+    TLayoutRecord record{};
+    ASSERT_TRUE(static_cast<const CScoreObject&>(chord).GetLayoutRecord(record));
+    EXPECT_EQ(record, marks.bytes);
+
+    const CRestChunk rest(2, 4, 0);
+    const CNoteChunk head(3, 0, 0);
+    TLayoutRecord untouched;
+    untouched.fill(0x5A);
+    for (const CScoreObject* other : std::initializer_list<const CScoreObject*>{&rest, &head}) {
+        TLayoutRecord kept = untouched;
+        EXPECT_FALSE(other->GetLayoutRecord(kept)) << other->GetKind();
+        EXPECT_EQ(kept, untouched);
+    }
 }
 
 // A chord record of `version` as that version wrote it: code 4, articulation bytes 1..15 where present.
