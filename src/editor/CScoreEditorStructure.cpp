@@ -445,18 +445,8 @@ bool CScoreEditor::SetDefaultVoices() {
     CSystemManager* manager = CurrentSystemManager();
     if (manager == nullptr)
         return false;
-    bool changed = false;
     m_recorder.Begin(kUndoDefaultVoices);
-    for (CStaff* staff : manager->GetStaves())
-        for (int m = 0; m < staff->GetMeasureCount(); ++m) {
-            const CMeasure* measure = staff->GetMeasure(m);
-            for (CMeasureChunk* chunk : measure != nullptr ? measure->GetChunks() : std::span<CMeasureChunk* const>{})
-                if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
-                    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot)
-                        if (CDurationChunk* voice = event->GetVoiceChunk(slot);
-                            voice != nullptr && voice->IsSelected() && voice->GetPermanentVoice() >= 0)
-                            changed = voice->ClearPermanentVoiceWithUndo(&m_recorder) || changed;
-        }
+    const bool done = m_part->SetDefaultVoices(&m_recorder);
     ResortVoices(*manager, m_recorder);
     m_recorder.End();
     manager->RecalcEventTimes();
@@ -464,7 +454,7 @@ bool CScoreEditor::SetDefaultVoices() {
     ResyncIfNeeded();
     SelectInRect(true, true);
     m_host.Invalidate(nullptr);
-    return changed;
+    return done;
 }
 
 bool CScoreEditor::ChangeVoiceAt(CPoint /*point*/) {
