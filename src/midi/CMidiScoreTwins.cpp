@@ -19,6 +19,7 @@
 #include "model/CSystemManager.h"
 #include "model/IChunkMeasure.h"
 #include "model/IScorePart.h"
+#include "model/ITempoChange.h"
 #include "spans/CAnchoredSpanData.h"
 #include "symbols/CTimeSignatureChunk.h"
 
@@ -40,11 +41,27 @@ CMeasure* ScoreMeasureOf(IChunkMeasure& measure) {
     return dynamic_cast<CMeasure*>(&measure);
 }
 
+// A fermata slows the tempo in force and restores the one after it: every fermata plays again when a tempo
+// comes, changes or goes.
+void RegenerateFermatasAfterTempo(const CMeasureChunk& chunk, CMidi& midi) {
+    if (dynamic_cast<const ITempoChange*>(&chunk))
+        midi.RegenerateGroupsOfKind(CMidiNoteGroup::kFermataKind);
+}
+
 // The refill derives every note from its head again, which takes back what the note groups made of it (a
 // hairpin's velocities, a slur's lengths): the groups play the measure again once it is filled.
 void RefillWithGroups(CMeasure& measure, CMidiMeasure& twin) {
     twin.MarkPending(true);
     FillMidiMeasure(measure, twin);
+}
+
+// Ties join notes of neighbouring bars only where they touch: a system that comes or goes between two bars
+// joins or parts their tie chains, so the bars on either side tie their notes again.
+void RelinkMidiTiesOf(const CMidiSystem* neighbour) {
+    for (int slot = 0; neighbour && slot < neighbour->GetMeasureCountOfTracks(); ++slot) {
+        if (CMidiMeasure* measure = neighbour->GetMeasure(slot))
+            RelinkMidiTies(*measure);
+    }
 }
 
 }  // namespace
@@ -209,6 +226,10 @@ void CMidiScoreTwins::SystemAdded(CSystem& system) {
     if (!midiPart)
         return;
     CMidiSystem* twin = BuildSystem(*midiPart, system);
+    if (twin) {
+        RelinkMidiTiesOf(twin->GetPrevious());
+        RelinkMidiTiesOf(twin->GetNext());
+    }
     // The plan's bars from here on now fall on other systems.
     if (CMidiTrack* drums = midiPart->GetDrumTrack())
         drums->RegenerateDrumPattern(twin);
@@ -220,8 +241,14 @@ void CMidiScoreTwins::SystemRemoved(CSystem& system) {
     CMidiPart* midiPart = twin ? twin->GetPart() : nullptr;
     if (!midiPart)
         return;
+    CMidiSystem* previous = twin->GetPrevious();
     CMidiSystem* next = twin->GetNext();
     midiPart->RemoveSystem(twin);
+    RelinkMidiTiesOf(previous);
+    RelinkMidiTiesOf(next);
+    // The groups play the two bars again now: nothing else of the score reports them after a system goes.
+    if (!m_midi.IsSettlingDeferred())
+        m_midi.FlushAllPendingUpdates(true);
     if (CMidiTrack* drums = midiPart->GetDrumTrack())
         drums->RegenerateDrumPattern(next);
     m_midi.EnsureDefaultTempo();
@@ -249,6 +276,7 @@ void CMidiScoreTwins::ChunkAttached(CMeasureChunk& chunk, IChunkMeasure& measure
         if (const auto* piece = dynamic_cast<const CAnchoredSpanPiece*>(&chunk); piece && piece->GetSpanData())
             RefreshMidiSpanGroup(*piece->GetSpanData(), m_midi);
         SettleMidiGroups(*twin);
+        RegenerateFermatasAfterTempo(chunk, m_midi);
     }
 }
 
@@ -260,14 +288,17 @@ void CMidiScoreTwins::ChunkDetached(CMeasureChunk& chunk, IChunkMeasure& measure
         if (dynamic_cast<const CAnchoredSpanPiece*>(&chunk))
             twin->MarkPending(true);
         SettleMidiGroups(*twin);
+        RegenerateFermatasAfterTempo(chunk, m_midi);
     }
 }
 
-void CMidiScoreTwins::ChunkChanged(CMeasureChunk& /*chunk*/, IChunkMeasure& measure) {
+void CMidiScoreTwins::ChunkChanged(CMeasureChunk& chunk, IChunkMeasure& measure) {
     // A head that left the chunk is no longer found from it: the whole measure is brought in step.
     CMeasure* scoreMeasure = ScoreMeasureOf(measure);
-    if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(scoreMeasure))
+    if (CMidiMeasure* twin = TwinOf<CMidiMeasure>(scoreMeasure)) {
         RefillWithGroups(*scoreMeasure, *twin);
+        RegenerateFermatasAfterTempo(chunk, m_midi);
+    }
 }
 
 void CMidiScoreTwins::MeasureChanged(CMeasure& measure) {

@@ -298,12 +298,16 @@ CMidiMetaKeySignature* CMidiSystem::GetKeySignature(int trackIndex) const {
 
 void CMidiSystem::SetKeySignature(int trackIndex, int key, int mode) {
     CMidiMetaKeySignature* own = GetKeySignature(trackIndex);
-    if (own && own->GetKey() == key && own->GetMode() == mode)
-        return;
     const CMidiSystem* previous = GetPrevious();
     const CMidiMetaKeySignature* before = previous ? previous->GetKeySignature(trackIndex) : nullptr;
     CMidiMeasure* measure = m_part ? GetMeasureForTrack(m_part->GetTrack(trackIndex)) : nullptr;
-    if (own && own->GetMidiMeasure() == measure && measure) {
+    const bool ownsIt = own && own->GetMidiMeasure() == measure && measure;
+    // A key the system already plays needs no event, unless its own one is the one the bar before made
+    // redundant: that goes.
+    if (own && own->GetKey() == key && own->GetMode() == mode &&
+        !(ownsIt && before && before != own && before->GetKey() == key && before->GetMode() == mode))
+        return;
+    if (ownsIt) {
         if (before && before != own && before->GetKey() == key && before->GetMode() == mode)
             measure->RemoveEvent(own, true);
         else {

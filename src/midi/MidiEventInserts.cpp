@@ -26,7 +26,9 @@
 #include "midi/MidiStatus.h"
 #include "midi/MidiUndoGroup.h"
 #include "model/CMeasure.h"
+#include "model/CSystem.h"
 #include "symbols/CMidiChunk.h"
+#include "symbols/CTempoMarkChunk.h"
 #include "symbols/MeasureChunkInsertion.h"
 
 namespace corv {
@@ -153,10 +155,23 @@ CMidiMetaKeySignature* CMidiMetaKeySignature::InsertWithUndo(COperationRecorder*
 
 CMidiTempo* CMidiTempo::InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure, std::int32_t offset,
                                        std::int32_t microseconds) {
-    // The tempo of a score-linked model comes from the score's metronome marks.
+    // The tempo of a score-linked model comes from the score's metronome marks: a hidden quarter mark goes into
+    // the bar of the system's first shown staff, and its twin answers.
     const CMidiSystem* system = measure.GetSystem();
-    if (system && system->GetScoreSystem())
-        return nullptr;
+    if (const CSystem* scoreSystem = system ? system->GetScoreSystem() : nullptr) {
+        CMeasure* scoreMeasure = scoreSystem->GetFirstShownMeasure();
+        if (!recorder || !scoreMeasure)
+            return nullptr;
+        CTempoMarkChunk* mark = nullptr;
+        const bool inserted = InUndoGroup(recorder, kUndoInsertMidiEvent, [&] {
+            const auto time = static_cast<std::int32_t>(system->TicksToScoreTime(offset));
+            mark =
+                InsertTempoMark(recorder, *scoreMeasure, scoreMeasure->PositionFromTime(time), recorder->NewObjectId());
+            return mark && mark->SetDataWithUndo(recorder, 4, 0, TempoBpmToMicroseconds(microseconds)) &&
+                   mark->SetHiddenWithUndo(recorder, true);
+        });
+        return inserted && mark ? dynamic_cast<CMidiTempo*>(mark->GetMidiObject()) : nullptr;
+    }
     return InsertModelEventWithUndo<CMidiTempo>(recorder, measure, offset, kMidiMeta, kMetaTempo, [&](auto& event) {
         return event.SetTempoWithUndo(recorder, microseconds);
     });

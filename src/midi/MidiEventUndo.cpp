@@ -27,6 +27,8 @@
 #include "midi/MidiUndoGroup.h"
 #include "model/UndoRecording.h"
 #include "symbols/CLyricItem.h"
+#include "symbols/CTempoMarkChunk.h"
+#include "symbols/CTempoSymbolChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
@@ -265,6 +267,14 @@ bool CMidiTimeSignature::SetWithUndo(COperationRecorder* recorder, const TMidiTi
 }
 
 bool CMidiTempo::SetTempoWithUndo(COperationRecorder* recorder, std::int32_t microseconds) {
+    if (microseconds == GetTempo())
+        return true;
+    // The tempo of a score symbol is the symbol's, in quarter notes per minute; its twin follows.
+    const std::int32_t quarterTempo = TempoBpmToMicroseconds(microseconds);
+    if (auto* mark = dynamic_cast<CTempoMarkChunk*>(GetScoreObject()))
+        return mark->SetQuarterTempoWithUndo(recorder, quarterTempo);
+    if (auto* word = dynamic_cast<CTempoSymbolChunk*>(GetScoreObject()))
+        return word->SetTempoWithUndo(recorder, quarterTempo);
     return ChangeWithUndo<COpMidiTempoChg>(recorder, *this, microseconds);
 }
 

@@ -91,8 +91,13 @@ CMidiNote* TwinNote(const CNoteBaseChunk* head) {
     return head ? dynamic_cast<CMidiNote*>(head->GetMidiObject()) : nullptr;
 }
 
-// The MIDI notes of the tied heads, kept only where the key is the same and the notes touch.
-void LinkTies(CNoteBaseChunk& head, CMidiNote& note) {
+// The MIDI notes of the tied heads, kept only where the key is the same and the notes touch: as performed, or
+// as notated (where note groups may have changed what is performed since).
+void LinkTies(CNoteBaseChunk& head, CMidiNote& note, bool notated = false) {
+    const auto start = [notated](const CMidiNote& n) { return notated ? n.GetNotatedOffset() : n.GetOffset(); };
+    const auto end = [notated](const CMidiNote& n) {
+        return notated ? n.GetNotatedOffset() + n.GetNotatedDuration() : n.GetOffset() + n.GetDuration();
+    };
     // Continuations a note group or style made for the note's last pass go before the ties are made again.
     while (CMidiNote* made = note.GetTieNext()) {
         if (!made->GetOwnerGroup())
@@ -105,17 +110,15 @@ void LinkTies(CNoteBaseChunk& head, CMidiNote& note) {
         else
             delete made;
     }
-    const std::int32_t end = note.GetOffset() + note.GetDuration();
     CMidiNote* next = TwinNote(head.GetNextTiedNote());
     if (next && (next == &note || next->GetKey() != note.GetKey() ||
-                 !IsContiguous(end, note.GetMidiMeasure(), next->GetOffset(), next->GetMidiMeasure())))
+                 !IsContiguous(end(note), note.GetMidiMeasure(), start(*next), next->GetMidiMeasure())))
         next = nullptr;
     note.SetTieNext(next);
 
     CMidiNote* previous = TwinNote(head.GetPrevTiedNote());
     if (previous && (previous == &note || previous->GetKey() != note.GetKey() ||
-                     !IsContiguous(previous->GetOffset() + previous->GetDuration(), previous->GetMidiMeasure(),
-                                   note.GetOffset(), note.GetMidiMeasure())))
+                     !IsContiguous(end(*previous), previous->GetMidiMeasure(), start(note), note.GetMidiMeasure())))
         previous = nullptr;
     note.SetTiePrevious(previous);
 }
@@ -446,7 +449,27 @@ void RemoveMidiEventsOfChunk(CMeasureChunk& chunk) {
     remove(chunk);
 }
 
-void SyncMidiKeySignature(const CMeasure& measure, CMidiMeasure& midiMeasure) {
+void RelinkMidiTies(CMidiMeasure& midiMeasure) {
+    std::vector<CMidiNote*> notes;
+    for (CMidiTrackEvent* event : midiMeasure.GetEvents()) {
+        if (auto* note = dynamic_cast<CMidiNote*>(event); note && !note->GetOwnerGroup())
+            notes.push_back(note);
+    }
+    for (CMidiNote* note : notes) {
+        auto* head = dynamic_cast<CNoteBaseChunk*>(note->GetScoreObject());
+        // A continuation a note group made stays until the group plays again.
+        const CMidiNote* next = note->GetTieNext();
+        if (head && !(next && next->GetOwnerGroup()))
+            LinkTies(*head, *note, true);
+    }
+    // The groups play the measure again: a staccato shortens a note only where no tie goes on from it.
+    midiMeasure.MarkPending(true);
+}
+
+namespace {
+
+// The twin's key event of the measure, which depends on the key in force before it.
+void SyncOwnMidiKeySignature(const CMeasure& measure, CMidiMeasure& midiMeasure) {
     const CKeySignatureChunk* signature = measure.GetKeySignature();
     CMidiSystem* system = midiMeasure.GetSystem();
     const CMidiTrack* track = midiMeasure.GetTrack();
@@ -468,6 +491,28 @@ void SyncMidiKeySignature(const CMeasure& measure, CMidiMeasure& midiMeasure) {
     else if (signature->GetKeyKind() == CKeySignatureChunk::kFlats)
         key = -static_cast<int>(signature->GetCount());
     system->SetKeySignature(track->GetSlotIndex(), key, 0);
+}
+
+}  // namespace
+
+void SyncMidiKeySignature(const CMeasure& measure, CMidiMeasure& midiMeasure) {
+    SyncOwnMidiKeySignature(measure, midiMeasure);
+    // The next bar with a signature of its own has a key event only where its key differs from the one in force
+    // before it, which may have been this bar's: it is brought in step too. A build fills every bar in order
+    // and needs no such look ahead.
+    const CMidiTrack* track = midiMeasure.GetTrack();
+    const CMidi* midi = track ? track->GetMidi() : nullptr;
+    const CStaff* staff = measure.GetStaff();
+    if (!midi || midi->IsSettlingDeferred() || !staff)
+        return;
+    for (int slot = staff->IndexOfMeasure(&measure) + 1; slot > 0 && slot < staff->GetMeasureCount(); ++slot) {
+        const CMeasure* next = staff->GetMeasure(slot);
+        if (!next || !next->OwnsKeySignature())
+            continue;
+        if (auto* twin = dynamic_cast<CMidiMeasure*>(next->GetMidiObject()))
+            SyncOwnMidiKeySignature(*next, *twin);
+        break;
+    }
 }
 
 void FillMidiMeasure(CMeasure& measure, CMidiMeasure& midiMeasure) {

@@ -71,6 +71,12 @@ void RefreshMidiEvent(CMidiTrackEvent& event);
 // its arpeggio's note group; for a symbol that sends control changes, its controller events).
 void RemoveMidiEventsOfChunk(CMeasureChunk& chunk);
 
+// Ties the measure's notes to the notes of the bars on either side again, as far as the score ties their heads
+// and the notes touch as notated: a system that came or went between two bars joins or parts their chains. The
+// measure's note groups are queued to play it again; nothing else of it is read again (the score may be
+// half-way through the edit).
+void RelinkMidiTies(CMidiMeasure& midiMeasure);
+
 // The key in force in the measure (sharps positive, flats negative, major) given to the staff's track in
 // the twin's system. A measure without a key signature loses a key event of its own and plays no key.
 void SyncMidiKeySignature(const CMeasure& measure, CMidiMeasure& midiMeasure);

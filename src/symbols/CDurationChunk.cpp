@@ -28,6 +28,20 @@ bool IsValidVoice(int voice) {
     return voice >= -1 && voice <= 3;
 }
 
+void ReportTiedOnNotes(const CNoteBaseChunk& note, const CMeasure* home) {
+    // The notes tied on from this one sound its key, now a new one. Those in other bars are not respelled with it (a
+    // bar that starts a key of its own keeps its spelling), so they take the key here and their bars are reported.
+    std::unordered_set<const CNoteBaseChunk*> seen{&note};
+    for (CNoteBaseChunk* next = note.GetNextTiedNote(); next && seen.insert(next).second;
+         next = next->GetNextTiedNote()) {
+        next->RefreshMidiKey();
+        const CDurationChunk* chord = next->GetStem();
+        CVerticalEventChunk* event = chord ? chord->GetVerticalEvent() : nullptr;
+        if (event && chord->GetMeasure() != home)
+            event->ReportChanged();
+    }
+}
+
 }  // namespace
 
 CDurationChunk::CDurationChunk(TObjectId id, TKindCode kind, int code, int dots)
@@ -270,8 +284,12 @@ void CDurationChunk::CollectNoteKeys(std::vector<std::int32_t>& keys) const {
 }
 
 void CDurationChunk::RefreshNoteKeys() {
-    for (CNoteBaseChunk* note : CollectNotes())
+    for (CNoteBaseChunk* note : CollectNotes()) {
+        const std::int32_t before = note->GetCachedMidiKey();
         note->RefreshMidiKey();
+        if (note->GetCachedMidiKey() != before)
+            ReportTiedOnNotes(*note, GetMeasure());
+    }
 }
 
 void CDurationChunk::MoveToVoice(int voice) {

@@ -45,6 +45,10 @@ CKeySignatureChunk* CKeySignatureChunk::InsertAt(CMeasure& measure, TObjectId id
     auto* key = new CKeySignatureChunk(id);
     key->AddMeasure(&measure);
     RelinkStaffOf(measure);
+    // The measures the signature now governs were reported as they left the one before, ahead of their notes'
+    // new spelling: they are reported again with it.
+    for (CMeasure* governed : key->m_measures)
+        governed->ReportChanged();
     return key;
 }
 

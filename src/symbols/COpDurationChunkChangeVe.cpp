@@ -49,10 +49,13 @@ bool COpDurationChunkChangeVe::Apply() {
         return false;
     }
     m_oldVoice = oldVoice;
-    // A chord's accidentals hold from its event on to the end of its measure: both measures spell again.
+    // A chord's accidentals hold from its event on to the end of its measure: both measures spell again, and
+    // are reported again with the keys the new spelling gives (the move reported them before it).
     if (chunk->CanHoldNotes()) {
         event->RefreshPitches();
         destination->RefreshPitches();
+        event->ReportChanged();
+        destination->ReportChanged();
     }
     return true;
 }

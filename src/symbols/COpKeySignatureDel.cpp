@@ -50,8 +50,11 @@ bool COpKeySignatureDel::ApplyDirect(CKeySignatureChunk& signature) {
             signature.RemoveMeasure(each, true, nullptr);
     }
     staff->RelinkKeySignatures();
-    // The governed measures spell and sound their notes under the key now in force.
+    // The governed measures spell and sound their notes under the key now in force, and are reported again:
+    // they were reported as they left the signature, before their notes were spelt anew.
     staff->PropagateClefs();
+    for (CMeasure* each : governed)
+        each->ReportChanged();
     return true;
 }
 

@@ -44,8 +44,11 @@ CKeySignatureChunk* COpKeySignatureIns::ApplyDirect(CMeasure& measure, TObjectId
         signature->AddMeasure(measures[slot]);
     }
     staff->RelinkKeySignatures();
-    // The governed measures spell and sound their notes under the key now in force.
+    // The governed measures spell and sound their notes under the key now in force, and are reported with that
+    // spelling (nothing reported them yet).
     staff->PropagateClefs();
+    for (CMeasure* governed : signature->GetMeasures())
+        governed->ReportChanged();
     return signature;
 }
 

@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "doctables/CMidiInstrument.h"
@@ -29,7 +32,9 @@
 #include "midi/MidiStatus.h"
 #include "midi/ScoreMidiFixture.h"
 #include "support/CUndoPropertyHarness.h"
+#include "symbols/CKeySignatureChunk.h"
 #include "symbols/CLyricItem.h"
+#include "symbols/CTempoMarkChunk.h"
 
 namespace corv {
 namespace {
@@ -265,14 +270,35 @@ protected:
              [bar, pick](R& r, Rec& rec, CScore&) { return bar(r).SetRepeatLastWithUndo(&rec, pick(r, 2) == 0); }},
             {"voices of a MIDI bar reordered",
              [bar](R& r, Rec& rec, CScore&) { return bar(r).ReorderScoreVoices(&rec); }},
-            // After the last bar: the undo of a bar inserted inside a tie chain leaves the kept twin a note end
-            // more than a fresh build has.
-            {"bar added through the MIDI model",
-             [this](R&, Rec& rec, CScore&) {
+            // Anywhere, inside a tie chain too: its undo must tie the neighbours again.
+            {"bar inserted anywhere",
+             [this, pick](R& r, Rec& rec, CScore&) {
                  if (Staff().GetMeasureCount() > 5)
                      return false;
                  CMidiPart& part = *m_midi.GetPart(0);
-                 return CMidiSystem::AddSystemWithUndo(&rec, part, part.GetSystemCount()) != nullptr;
+                 return CMidiSystem::AddSystemWithUndo(&rec, part, pick(r, part.GetSystemCount() + 1)) != nullptr;
+             }},
+            // A bar's key respells its notes and decides the key event of the bar after it.
+            {"key of a bar",
+             [bar, pick](R& r, Rec& rec, CScore&) {
+                 return bar(r).SetKeySignatureWithUndo(&rec, pick(r, 9) - 4, pick(r, 2));
+             }},
+            // A hidden metronome mark in the score, which the fermatas' tempo follows.
+            {"tempo inserted through the MIDI model",
+             [bar, pick](R& r, Rec& rec, CScore&) {
+                 return CMidiTempo::InsertWithUndo(&rec, bar(r), 120 * pick(r, 8), 300000 + 100000 * pick(r, 6)) !=
+                        nullptr;
+             }},
+            {"tempo of a MIDI tempo event",
+             [this, pick](R& r, Rec& rec, CScore&) {
+                 CMidiTempo* tempo = MidiTempoToEdit(r);
+                 return tempo && tempo->SetTempoWithUndo(&rec, 250000 + 125000 * pick(r, 6));
+             }},
+            {"metronome mark of a MIDI tempo deleted",
+             [this](R& r, Rec& rec, CScore&) {
+                 CMidiTempo* tempo = MidiTempoToEdit(r);
+                 auto* mark = tempo ? dynamic_cast<CMeasureChunk*>(tempo->GetScoreObject()) : nullptr;
+                 return mark && mark->Delete(&rec);
              }},
             {"text as a score symbol",
              [bar, pick](R& r, Rec& rec, CScore&) {
@@ -286,6 +312,25 @@ protected:
                  return CMidiSysExEvent::InsertWithUndo(&rec, measure, 120 * pick(r, 8), bytes) != nullptr;
              }},
         };
+    }
+
+    // A tempo event of the twin that a score symbol stands for; null when there is none.
+    CMidiTempo* MidiTempoToEdit(std::mt19937& random) {
+        std::vector<CMidiTempo*> tempos;
+        const CMidiPart& part = *m_midi.GetPart(0);
+        for (int t = 0; t < part.GetTrackCount(false); ++t) {
+            const CMidiTrack& track = *part.GetTrack(t);
+            for (int m = 0; m < track.GetMeasureCount(); ++m) {
+                for (CMidiTrackEvent* event : track.GetMeasure(m)->GetEvents()) {
+                    auto* tempo = dynamic_cast<CMidiTempo*>(event);
+                    if (tempo && tempo->GetScoreObject())
+                        tempos.push_back(tempo);
+                }
+            }
+        }
+        if (tempos.empty())
+            return nullptr;
+        return tempos[std::uniform_int_distribution<std::size_t>(0, tempos.size() - 1)(random)];
     }
 
     // A note of the twin that stands for a head of its own, in a random bar without ties (the rebuild may write
@@ -329,6 +374,63 @@ protected:
         return "the kept twin differs from a fresh build:\n...kept:  " +
                kept.substr(static_cast<std::size_t>(from), 500) +
                "\n...fresh: " + fresh.substr(static_cast<std::size_t>(from), 500);
+    }
+
+    // The edit in one step, its undo and its redo, each followed by the comparison with a fresh build (which
+    // goes on as the kept twin: the edit must find its MIDI objects afresh).
+    void ExpectTwinFollows(const std::string& what, const std::function<bool(COperationRecorder&)>& edit) {
+        COperationRecorder& recorder = m_doc.m_recorder;
+        recorder.Begin(kEditStep);
+        ASSERT_TRUE(edit(recorder)) << what;
+        ASSERT_TRUE(recorder.End()) << what;
+        EXPECT_EQ(Compare(), "") << what;
+        ASSERT_TRUE(m_doc.m_history.Undo()) << what;
+        EXPECT_EQ(Compare(), "") << "undo of " << what;
+        ASSERT_TRUE(m_doc.m_history.Redo()) << what;
+        EXPECT_EQ(Compare(), "") << "redo of " << what;
+    }
+    // The bar's own key signature as the score editor sets it, in a step of its own; the twin is built afresh.
+    void SetScoreKey(int bar, int key) {
+        m_doc.m_recorder.Begin(kEditStep);
+        const std::uint8_t kind = key > 0 ? CKeySignatureChunk::kSharps : CKeySignatureChunk::kFlats;
+        ASSERT_TRUE(Bar(bar).SetKeySignatureWithUndo(&m_doc.m_recorder, static_cast<std::uint8_t>(std::abs(key)),
+                                                     key == 0 ? 0 : kind));
+        ASSERT_TRUE(m_doc.m_recorder.End());
+        m_twins.BuildFromScore(&m_doc.m_score);
+    }
+    // Undoes the steps after the given count.
+    void UndoBackTo(int undos) {
+        while (m_doc.m_history.GetUndoCount() > undos)
+            ASSERT_TRUE(m_doc.m_history.Undo());
+        m_twins.BuildFromScore(&m_doc.m_score);
+    }
+    // The first chord of the bar, and its half-note chord.
+    CStemChunk* FirstChord(int bar) {
+        for (CStemChunk* chord : Chords()) {
+            if (chord->GetMeasure() == &Bar(bar))
+                return chord;
+        }
+        return nullptr;
+    }
+    CStemChunk* HalfChord(int bar) {
+        for (CStemChunk* chord : Chords()) {
+            if (chord->GetMeasure() == &Bar(bar) && chord->GetDurationCode() == CDurationChunk::kHalf)
+                return chord;
+        }
+        return nullptr;
+    }
+    // The upper note of bar 0's half chord tied to the upper note of bar 1's first chord, the accent taken off
+    // (the kept twin does not carry its loudness along a chain into a refilled bar); the twin is built afresh.
+    std::pair<CNoteChunk*, CNoteChunk*> TieOverTheFirstBarLine() {
+        CStemChunk* half = HalfChord(0);
+        CStemArticulations marks = half->GetArticulations();
+        marks.bytes[CStemArticulations::kAccent] = 0;
+        half->SetArticulations(marks);
+        CNoteChunk* head = half->GetNotes().back();
+        CNoteChunk* tiedOn = FirstChord(1)->GetNotes().back();
+        Tie(*head, *tiedOn);
+        m_twins.BuildFromScore(&m_doc.m_score);
+        return {head, tiedOn};
     }
 
     void Run(std::uint32_t seed, bool withModelEdits = false) {
@@ -554,6 +656,131 @@ TEST_F(TwinConsistencyTest, AnArpeggioOverANoteTiedOnInsideTheBarKeepsTheTiedNot
     ASSERT_TRUE(m_doc.m_history.Redo());
     expectTiedNoteKept("after the redo");
     EXPECT_EQ(Compare(), "") << "after the redo";
+}
+
+// A tempo given to a bar of the twin becomes a hidden quarter metronome mark of the score at that place, and the
+// mark's twin answers; the twin's tempo changes and deletion go through the mark. A fermata later on slows the
+// tempo in force and restores it after itself: it follows the mark as it comes, changes and goes, and each undo. Undo
+// of all three gives the score back its bytes.
+TEST_F(TwinConsistencyTest, ATempoInsertedThroughTheModelIsAHiddenMarkThatFermatasFollow) {
+    COperationRecorder& recorder = m_doc.m_recorder;
+    recorder.Begin(kEditStep);
+    ASSERT_TRUE(Chords().back()->SetFermataWithUndo(&recorder, -1));
+    ASSERT_TRUE(recorder.End());
+    ASSERT_EQ(Compare(), "");
+    const std::vector<std::uint8_t> before = test::SnapshotScore(m_doc.m_score);
+    // The tempo the fermata restores: that of the conductor track's last tempo event.
+    const auto restored = [this] {
+        const CMidiTrack& conductor = *m_midi.GetPart(0)->GetConductorTrack();
+        const auto* last = dynamic_cast<const CMidiTempo*>(
+            conductor.FindLastEventBefore(conductor.GetLastMeasure()->GetEndTick() + 1, kMidiMeta, kMetaTempo));
+        return last && last->GetOwnerGroup() ? last->GetTempo() : -1;
+    };
+    ASSERT_EQ(restored(), CMidiTempo::kDefaultMicroseconds);
+    Bar(1).SetShown(false);
+    EXPECT_EQ(CMidiTempo::InsertWithUndo(&recorder, MidiBar(1), 240, 400000), nullptr) << "a system showing no staff";
+    Bar(1).SetShown(true);
+    EXPECT_EQ(test::SnapshotScore(m_doc.m_score), before);
+
+    recorder.Begin(kEditStep);
+    CMidiTempo* tempo = CMidiTempo::InsertWithUndo(&recorder, MidiBar(1), 240, 400000);
+    ASSERT_TRUE(recorder.End());
+    ASSERT_NE(tempo, nullptr);
+    auto* mark = dynamic_cast<CTempoMarkChunk*>(tempo->GetScoreObject());
+    ASSERT_NE(mark, nullptr);
+    const auto& chunks = Bar(1).GetChunks();
+    EXPECT_NE(std::find(chunks.begin(), chunks.end(), mark), chunks.end());
+    EXPECT_TRUE(mark->IsHidden());
+    EXPECT_EQ(mark->GetData().beatValue, 4);
+    EXPECT_EQ(mark->GetData().dots, 0);
+    EXPECT_EQ(mark->GetData().beatsPerMinute, 150);
+    EXPECT_EQ(mark->GetMidiObject(), tempo);
+    EXPECT_EQ(tempo->GetTrack(), m_midi.GetPart(0)->GetConductorTrack());
+    EXPECT_EQ(tempo->GetTime(), MidiBar(1).GetStartTick() + 240);
+    EXPECT_EQ(restored(), 400000) << "after the insertion";
+    EXPECT_EQ(Compare(), "") << "after the insertion";
+
+    recorder.Begin(kEditStep);
+    ASSERT_TRUE(dynamic_cast<CMidiTempo*>(mark->GetMidiObject())->SetTempoWithUndo(&recorder, 300000));
+    ASSERT_TRUE(recorder.End());
+    EXPECT_EQ(mark->GetData().beatsPerMinute, 200);
+    EXPECT_EQ(restored(), 300000) << "after the change";
+    EXPECT_EQ(Compare(), "") << "after the change";
+
+    recorder.Begin(kEditStep);
+    ASSERT_TRUE(mark->Delete(&recorder));
+    ASSERT_TRUE(recorder.End());
+    EXPECT_EQ(std::find(chunks.begin(), chunks.end(), mark), chunks.end()) << "the mark went with its twin";
+    EXPECT_EQ(restored(), CMidiTempo::kDefaultMicroseconds) << "after the deletion";
+    EXPECT_EQ(Compare(), "") << "after the deletion";
+
+    const int wanted[] = {300000, 400000, CMidiTempo::kDefaultMicroseconds};
+    for (const int tempoAfterUndo : wanted) {
+        ASSERT_TRUE(m_doc.m_history.Undo());
+        EXPECT_EQ(restored(), tempoAfterUndo);
+        EXPECT_EQ(Compare(), "") << "after an undo back to " << tempoAfterUndo;
+    }
+    EXPECT_EQ(test::SnapshotScore(m_doc.m_score), before);
+}
+
+// A bar with a key signature of its own has a key event only where its key differs from the one in force before
+// it. The key of an earlier bar, set through the twin, makes that event needed or redundant, also across a bar
+// without a signature between them.
+TEST_F(TwinConsistencyTest, TheKeyOfABarDecidesTheKeyEventOfTheNextBarWithASignature) {
+    const struct {
+        const char* name;
+        int first;  // the key of bar 0, bar 1 has none of its own
+        int later;  // the key of bar 2
+        int changedTo;
+    } rows[] = {
+        {"made redundant", 0, 2, 2},
+        {"made needed", 2, 2, -1},
+        {"another key", -3, 1, -1},
+    };
+    for (const auto& row : rows) {
+        const int undos = m_doc.m_history.GetUndoCount();
+        if (row.first != 0)
+            SetScoreKey(0, row.first);
+        SetScoreKey(2, row.later);
+        ExpectTwinFollows(row.name, [&](auto& r) { return MidiBar(0).SetKeySignatureWithUndo(&r, row.changedTo, 0); });
+        UndoBackTo(undos);
+    }
+}
+
+// A note tied on into a bar with a key of its own sounds its chain's first note, whose key a key signature of the
+// first bar changes; the later bar is not spelt again, yet its note must sound the new key.
+TEST_F(TwinConsistencyTest, ANoteTiedIntoABarWithItsOwnKeySoundsTheNewKeyOfItsChain) {
+    SetScoreKey(1, -1);
+    CNoteChunk& tiedOn = *TieOverTheFirstBarLine().second;
+    ASSERT_EQ(TwinOf(tiedOn)->GetKey(), 67) << "G4";
+    ExpectTwinFollows("three sharps in the first bar", [this, &tiedOn](auto& r) {
+        const bool done = MidiBar(0).SetKeySignatureWithUndo(&r, 3, 0);
+        EXPECT_EQ(TwinOf(tiedOn)->GetKey(), 68) << "G sharp";
+        return done;
+    });
+    EXPECT_EQ(TwinOf(tiedOn)->GetKey(), 68);
+}
+
+// Deleting a bar's own key signature spells its notes and those of the bars it governed under the key before it;
+// the undo brings the signature back and spells them under it again. The twin plays each spelling.
+TEST_F(TwinConsistencyTest, AKeySignatureDeletedAndBroughtBackSpellsTheTwinsNotesEachTime) {
+    SetScoreKey(1, 3);
+    ASSERT_EQ(TwinOf(*HalfChord(2)->GetNotes().back())->GetKey(), 68) << "G sharp in the governed bar 2";
+    ExpectTwinFollows("the signature of bar 1 deleted",
+                      [this](auto& r) { return Bar(1).GetKeySignature()->DeleteWithUndo(&r); });
+    EXPECT_EQ(TwinOf(*HalfChord(2)->GetNotes().back())->GetKey(), 67);
+}
+
+// A bar added between two bars parts the tie chain that crossed their bar line; its undo joins them again. The
+// twin ties them only where the notes touch, as a fresh build does.
+TEST_F(TwinConsistencyTest, ABarAddedInsideATieChainAndUndoneTiesTheNeighboursAgain) {
+    const auto [head, tiedOn] = TieOverTheFirstBarLine();
+    ASSERT_EQ(TwinOf(*head)->GetTieNext(), TwinOf(*tiedOn));
+    ExpectTwinFollows("a bar added between",
+                      [this](auto& r) { return CMidiSystem::AddSystemWithUndo(&r, *m_midi.GetPart(0), 1) != nullptr; });
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_EQ(TwinOf(*head)->GetTieNext(), TwinOf(*tiedOn));
+    EXPECT_EQ(Compare(), "");
 }
 
 // The twin of a syllable changes the score's syllable: a text ending in a blank ends the word, any other takes a
