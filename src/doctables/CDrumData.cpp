@@ -122,7 +122,6 @@ bool CDrumData::LoadFromBytes(std::span<const std::uint8_t> bytes, bool withEven
     m_beatsPerMeasure = read.m_beatsPerMeasure;
     m_measuresPerPattern = read.m_measuresPerPattern;
     m_events = std::move(read.m_events);
-    m_cursor = SIZE_MAX;
     return true;
 }
 
@@ -174,7 +173,6 @@ void CDrumData::EnsureMeasures(int measures) {
 void CDrumData::ClearStyle() {
     m_name.clear();
     m_events.clear();
-    m_cursor = SIZE_MAX;
 }
 
 std::string CDrumData::GetRangeText() const {
@@ -185,24 +183,6 @@ std::string CDrumData::GetRangeText() const {
         std::snprintf(text, sizeof text, "%3lli - %-3lli\t", static_cast<long long>(m_firstMeasure) + 1,
                       static_cast<long long>(m_lastMeasure) + 1);
     return text + m_name;
-}
-
-void CDrumData::BeginMeasure(int measure) {
-    const long long measures = std::max<int>(m_measuresPerPattern, 1);
-    long long offset = (static_cast<long long>(measure) - m_firstMeasure) % measures;
-    if (offset < 0)
-        offset += measures;
-    m_cursorMeasure = static_cast<int>(offset);
-    m_cursor = 0;
-}
-
-const CDrumEvent* CDrumData::NextEvent() {
-    while (m_cursor < m_events.size()) {
-        const CDrumEvent& event = m_events[m_cursor++];
-        if (event.patternMeasure == m_cursorMeasure)
-            return &event;
-    }
-    return nullptr;
 }
 
 }  // namespace corv

@@ -60,11 +60,6 @@ public:
     // "first - last<TAB>name" for the range list, 1-based, "..." for an entry that plays to the end.
     std::string GetRangeText() const;
 
-    // Event walk for measure m of the piece: the events of pattern measure (m - first) mod measures per pattern.
-    void BeginMeasure(int measure);
-    // The next event of that pattern measure, or null at the end.
-    const CDrumEvent* NextEvent();
-
     const std::string& GetName() const { return m_name; }  // UTF-8
     void SetName(std::string name) { m_name = std::move(name); }
     const std::vector<CDrumEvent>& GetEvents() const { return m_events; }
@@ -90,9 +85,6 @@ private:
     std::uint16_t m_beatsPerMeasure = 1;
     std::int32_t m_firstMeasure = 0;  // measure indexes of the piece, from 0
     std::int32_t m_lastMeasure = kToTheEnd;
-
-    std::size_t m_cursor = SIZE_MAX;  // next event to look at; none before BeginMeasure
-    int m_cursorMeasure = 0;
 };
 
 }  // namespace corv

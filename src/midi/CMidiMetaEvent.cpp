@@ -1,6 +1,7 @@
 #include "midi/CMidiMetaEvent.h"
 
 #include "midi/CMidiFileBuffer.h"
+#include "midi/CMidiTrack.h"
 #include "midi/MidiStatus.h"
 
 #include <algorithm>
@@ -31,6 +32,11 @@ CMidiTrackEvent* CMidiMetaEvent::Clone() const {
 }
 
 CMidiMetaEOT::CMidiMetaEOT(std::int32_t id) : CMidiMetaEvent(id, kMetaEndOfTrack) {}
+
+CMidiMetaEOT::~CMidiMetaEOT() {
+    if (m_keptBy)
+        m_keptBy->DetachEndOfTrack(this);
+}
 
 CMidiTrackEvent* CMidiMetaEOT::Clone() const {
     auto* copy = new CMidiMetaEOT(GetId());

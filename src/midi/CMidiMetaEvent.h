@@ -41,12 +41,20 @@ private:
     int m_type = 0;
 };
 
+// The end of a track. The track that found it keeps it (CMidiTrack::GetEndOfTrack); the event tells that track
+// when it is destroyed, and the track tells the event when it goes first.
 class CMidiMetaEOT : public CMidiMetaEvent {
 public:
     explicit CMidiMetaEOT(std::int32_t id);
+    ~CMidiMetaEOT() override;
+    CMidiTrack* GetKeepingTrack() const { return m_keptBy; }
+    void SetKeepingTrack(CMidiTrack* track) { m_keptBy = track; }
     // A new end of track at the offset of the measure (ticks from its system's start), recorded alone.
     static CMidiMetaEOT* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure, std::int32_t offset);
     CMidiTrackEvent* Clone() const override;
+
+private:
+    CMidiTrack* m_keptBy = nullptr;
 };
 
 // Any meta type without a kind of its own, kept as raw bytes.

@@ -8,6 +8,7 @@
 
 #include "base/IMidiPathRoot.h"
 #include "model/CMidiSyncObject.h"
+#include "model/IScoreMidi.h"
 
 namespace corv {
 
@@ -15,7 +16,7 @@ class CMeasure;
 class CStaff;
 class CSystem;
 
-class CMidiObject : public CMidiSyncObject, public IMidiPathObject {
+class CMidiObject : public CMidiSyncObject, public IMidiPathObject, public IScoreMidiTwin {
 public:
     explicit CMidiObject(std::int32_t id) : m_id(id) {}
 

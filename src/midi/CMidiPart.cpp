@@ -22,6 +22,8 @@
 #include "midi/MidiViewHints.h"
 #include "midi/OwnedObjects.h"
 #include "model/CPart.h"
+#include "model/CRepeatStructure.h"
+#include "model/CSystem.h"
 #include "model/CSystemManager.h"
 
 namespace corv {
@@ -67,6 +69,25 @@ CMidiPart::~CMidiPart() {
 
 CPart* CMidiPart::GetScorePart() const {
     return dynamic_cast<CPart*>(GetScoreObject());
+}
+
+std::unique_ptr<CRepeatStructure> CMidiPart::BuildRepeatStructure() const {
+    const CPart* scorePart = GetScorePart();
+    const CSystemManager* manager = scorePart ? scorePart->GetSystemManager() : nullptr;
+    if (!manager)
+        return nullptr;
+    auto order = std::make_unique<CRepeatStructure>();
+    order->Clear();
+    for (int index = 0; index < manager->GetSystemCount(); ++index) {
+        CSystem* system = manager->GetSystem(index);
+        if (system && system->HasMarkedMeasure())
+            order->Append(PlaybackOrderEntry{index, system, 0});
+        else if (!order->IsEmpty())
+            break;
+    }
+    if (order->IsEmpty())
+        scorePart->BuildPlayOrder(*order);
+    return order;
 }
 
 std::string CMidiPart::GetName() const {

@@ -28,6 +28,7 @@ class CMidiTrack;
 class CMidiTrackEvent;
 class COperationRecorder;
 class CPart;
+class CRepeatStructure;
 
 // How times are shown and read: measure:beat:tick ("1:1:0000") or absolute ticks.
 enum class MidiTimeDisplay { MeasureBeatTick, Ticks };
@@ -39,6 +40,10 @@ public:
 
     CMidi* GetMidi() const { return m_midi; }
     CPart* GetScorePart() const;
+    // The order the score part's systems play in: while some measure carries the measure mark, the first run
+    // of systems that hold a marked measure, each once; otherwise the order through repeats and endings
+    // (CPart::BuildPlayOrder). Null for a part without a score.
+    std::unique_ptr<CRepeatStructure> BuildRepeatStructure() const;
     std::string GetName() const;
     // "n" or "n: name" in the short form, "Score Part  n" or "Score Part  n: name" otherwise; n is the part
     // index + 1.

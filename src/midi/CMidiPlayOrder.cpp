@@ -20,13 +20,11 @@ CMidiPlayOrder::CMidiPlayOrder(std::vector<CMidiSystem*> systems) : m_systems(st
 }
 
 std::unique_ptr<CMidiPlayOrder> CMidiPlayOrder::FromPart(const CMidiPart& part) {
-    const CPart* scorePart = part.GetScorePart();
-    if (!scorePart)
+    const std::unique_ptr<CRepeatStructure> order = part.BuildRepeatStructure();
+    if (!order)
         return nullptr;
-    CRepeatStructure order;
-    scorePart->BuildPlayOrder(order);
     std::vector<CMidiSystem*> systems;
-    for (const PlaybackOrderEntry& entry : order.GetEntries()) {
+    for (const PlaybackOrderEntry& entry : order->GetEntries()) {
         for (int i = 0; i < part.GetSystemCount(); ++i) {
             CMidiSystem* system = part.GetSystem(i);
             if (system->GetScoreSystem() == entry.system) {

@@ -1,8 +1,9 @@
 #pragma once
 // The order in which the iterators play the systems of one MIDI part: one entry per played system, repeats and
 // endings unrolled, with each entry's start on the performed time line (the sum of the lengths of the entries
-// before it). Built from the play order of the part's score (CPart::BuildPlayOrder) through the systems' score
-// twins; a pure MIDI part has none and is walked in stored order.
+// before it). Built from the part's play order (CMidiPart::BuildRepeatStructure: the run of systems with marked
+// measures, else the score's order through repeats) through the systems' score twins; a pure MIDI part has none
+// and is walked in stored order.
 
 #include <cstdint>
 #include <memory>
@@ -18,8 +19,8 @@ public:
     CMidiPlayOrder() = default;
     explicit CMidiPlayOrder(std::vector<CMidiSystem*> systems);
 
-    // The play order of the part's score mapped onto its MIDI systems; null for a part without a score or
-    // whose order maps onto none of its systems.
+    // The part's play order mapped onto its MIDI systems; null for a part without a score or whose order maps
+    // onto none of its systems.
     static std::unique_ptr<CMidiPlayOrder> FromPart(const CMidiPart& part);
 
     int GetCount() const { return static_cast<int>(m_systems.size()); }

@@ -25,6 +25,7 @@ public:
     static constexpr std::uint32_t kTempoCommand = 0x89;
 
     explicit CMidiTempo(std::int32_t id);
+    CMidiTempo* AsMidiTempo() override { return this; }
 
     std::int32_t GetTempo() const { return m_microseconds; }
     void SetTempo(std::int32_t microseconds) { m_microseconds = microseconds; }
@@ -33,9 +34,14 @@ public:
         SetTempo(value);
         return true;
     }
+    // The tempo of a score symbol's twin changes through the symbol (quarter notes per minute).
     bool SetTempoWithUndo(COperationRecorder* recorder, std::int32_t microseconds);
+    // The twin of a score symbol goes with the symbol; any other tempo as every event.
+    bool DeleteWithUndo(COperationRecorder* recorder) override;
     // A new tempo at the offset of the measure (ticks from its system's start), in an edit named "Insert midi
-    // event"; refused (null) in a score-linked system, whose tempo the score's metronome marks give.
+    // event". In a score-linked system the score's metronome marks give the tempo: a hidden quarter mark of
+    // the tempo goes into the bar of the system's first shown staff, and its twin answers (null when the system
+    // shows no staff).
     static CMidiTempo* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure, std::int32_t offset,
                                       std::int32_t microseconds);
     CMidiTrackEvent* InsertCopyAt(COperationRecorder* recorder, CMidiMeasure& measure,

@@ -53,6 +53,8 @@ CMidiTrack::CMidiTrack(std::int32_t id, CMidiPart* part, bool conductor)
       m_conductor(conductor) {}
 
 CMidiTrack::~CMidiTrack() {
+    if (m_endOfTrack)
+        m_endOfTrack->SetKeepingTrack(nullptr);
     // Measures go first to last, each with its events; they stop booking with this track first.
     for (auto& measure : m_measures) {
         measure->ReleaseInstrumentUses();
@@ -482,11 +484,31 @@ void CMidiTrack::UpdateKeyRange() {
 }
 
 CMidiTrackEvent* CMidiTrack::GetEndOfTrack() const {
+    if (m_endOfTrack && m_endOfTrack->GetTrack() == this)
+        return m_endOfTrack;
     for (auto it = m_measures.rbegin(); it != m_measures.rend(); ++it) {
-        if (CMidiTrackEvent* end = (*it)->FindPreviousOfKind(nullptr, kMidiMeta, kMetaEndOfTrack))
-            return end;
+        CMidiTrackEvent* end = (*it)->FindPreviousOfKind(nullptr, kMidiMeta, kMetaEndOfTrack);
+        if (!end)
+            continue;
+        if (auto* kept = dynamic_cast<CMidiMetaEOT*>(end)) {
+            // Kept by one track at a time: the one that kept it before lets it go.
+            if (CMidiTrack* other = kept->GetKeepingTrack(); other && other != this)
+                other->DetachEndOfTrack(kept);
+            if (m_endOfTrack)
+                m_endOfTrack->SetKeepingTrack(nullptr);
+            m_endOfTrack = kept;
+            kept->SetKeepingTrack(const_cast<CMidiTrack*>(this));
+        }
+        return end;
     }
     return nullptr;
+}
+
+void CMidiTrack::DetachEndOfTrack(const CMidiTrackEvent* event) {
+    if (!event || event != m_endOfTrack)
+        return;
+    m_endOfTrack->SetKeepingTrack(nullptr);
+    m_endOfTrack = nullptr;
 }
 
 void CMidiTrack::SetEndOfTrack(std::int32_t tick) {

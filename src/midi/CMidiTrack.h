@@ -24,6 +24,7 @@ class CMidi;
 class CMidiEvent;
 class CMidiInstrument;
 class CMidiMeasure;
+class CMidiMetaEOT;
 class CMidiNote;
 class CMidiPart;
 class CMidiProgramChange;
@@ -48,6 +49,7 @@ public:
     CMidi* GetMidi() const;
     // Its part at the part level.
     IMidiPathObject* GetPathOwner(int level) const override;
+    CMidiTrack* AsMidiTrack() override { return this; }
     bool IsConductor() const { return m_conductor; }
     int GetSlotIndex() const { return m_slotIndex; }
     void SetSlotIndex(int index) { m_slotIndex = index; }
@@ -130,8 +132,10 @@ public:
     int GetLowestKey() const { return m_lowestKey; }
     int GetHighestKey() const { return m_highestKey; }
 
-    // End of track.
+    // End of track: the last one in the measures, kept once found for as long as it stays in one of them.
     CMidiTrackEvent* GetEndOfTrack() const;
+    // Forgets the kept end-of-track event when it is this one (the event's destructor calls it).
+    void DetachEndOfTrack(const CMidiTrackEvent* event);
     void SetEndOfTrack(std::int32_t tick);
     void UpdateEndOfTrack();
     // After an undoable edit of the track's events: a score-linked track (or one without part) as
@@ -213,6 +217,7 @@ private:
     bool m_conductor = false;
     bool m_changingAutoPrograms = false;
     int m_slotIndex = -1;
+    mutable CMidiMetaEOT* m_endOfTrack = nullptr;  // not owned: it lives in one of the measures, or went out
 };
 
 }  // namespace corv

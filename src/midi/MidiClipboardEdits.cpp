@@ -233,7 +233,7 @@ CMidiTrack* AddMidiTrackWithUndo(COperationRecorder* recorder, CMidiPart& part, 
         staff->PropagateClefs();
     if (!recorder->End() || !staff)
         return nullptr;
-    return dynamic_cast<CMidiTrack*>(staff->GetMidiObject());
+    return staff->GetMidiTrack();
 }
 
 CMidiInstrument* InsertInstrumentWithUndo(COperationRecorder* recorder, CMidi& midi, int program, std::uint32_t port,

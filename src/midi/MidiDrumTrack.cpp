@@ -8,6 +8,7 @@
 
 #include "base/StringTable.h"
 #include "doctables/CDrumData.h"
+#include "doctables/CDrumEventIterator.h"
 #include "doctables/CDrumTrackList.h"
 #include "doctables/CInstrumentList.h"
 #include "doctables/CMidiInstrument.h"
@@ -83,9 +84,10 @@ void CMidiMeasure::FillFromDrumPattern(CDrumData* pattern) {
     const int beats = system->GetTimeSignature().numerator;
     int bar = part->GetFirstMeasureNumber(system);
     std::int32_t start = 0;
+    CDrumEventIterator hits(*pattern);
     for (int i = 0; i < system->GetMeasureCount(); ++i, ++bar, start += barLength) {
-        pattern->BeginMeasure(bar);
-        while (const CDrumEvent* hit = pattern->NextEvent()) {
+        hits.Start(bar);
+        while (const CDrumEvent* hit = hits.Next()) {
             const int at = hit->GetStartTick(barLength, beats);
             if (at >= barLength)
                 break;

@@ -159,7 +159,7 @@ CMidiTempo* CMidiTempo::InsertWithUndo(COperationRecorder* recorder, CMidiMeasur
     // the bar of the system's first shown staff, and its twin answers.
     const CMidiSystem* system = measure.GetSystem();
     if (const CSystem* scoreSystem = system ? system->GetScoreSystem() : nullptr) {
-        CMeasure* scoreMeasure = scoreSystem->GetFirstShownMeasure();
+        CMeasure* scoreMeasure = scoreSystem->GetVisibleMeasure(0);
         if (!recorder || !scoreMeasure)
             return nullptr;
         CTempoMarkChunk* mark = nullptr;
@@ -170,7 +170,7 @@ CMidiTempo* CMidiTempo::InsertWithUndo(COperationRecorder* recorder, CMidiMeasur
             return mark && mark->SetDataWithUndo(recorder, 4, 0, TempoBpmToMicroseconds(microseconds)) &&
                    mark->SetHiddenWithUndo(recorder, true);
         });
-        return inserted && mark ? dynamic_cast<CMidiTempo*>(mark->GetMidiObject()) : nullptr;
+        return inserted && mark ? mark->GetMidiTempo() : nullptr;
     }
     return InsertModelEventWithUndo<CMidiTempo>(recorder, measure, offset, kMidiMeta, kMetaTempo, [&](auto& event) {
         return event.SetTempoWithUndo(recorder, microseconds);

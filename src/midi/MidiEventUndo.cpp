@@ -25,6 +25,7 @@
 #include "midi/COpMidiTimeSignatureChg.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiUndoGroup.h"
+#include "model/CMeasureChunk.h"
 #include "model/UndoRecording.h"
 #include "symbols/CLyricItem.h"
 #include "symbols/CTempoMarkChunk.h"
@@ -276,6 +277,12 @@ bool CMidiTempo::SetTempoWithUndo(COperationRecorder* recorder, std::int32_t mic
     if (auto* word = dynamic_cast<CTempoSymbolChunk*>(GetScoreObject()))
         return word->SetTempoWithUndo(recorder, quarterTempo);
     return ChangeWithUndo<COpMidiTempoChg>(recorder, *this, microseconds);
+}
+
+bool CMidiTempo::DeleteWithUndo(COperationRecorder* recorder) {
+    if (auto* symbol = dynamic_cast<CMeasureChunk*>(GetScoreObject()))
+        return symbol->Delete(recorder);
+    return CMidiMetaEvent::DeleteWithUndo(recorder);
 }
 
 bool CMidiMetaText::SetTextWithUndo(COperationRecorder* recorder, const std::string& text) {

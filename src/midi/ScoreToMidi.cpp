@@ -306,7 +306,7 @@ CMidiTempo* BuildMidiTempo(CMeasureChunk& chunk, CMidiMeasure& midiMeasure) {
     if (!tempo || !conductor)
         return nullptr;
     const std::int32_t offset = std::clamp(system->ScoreTimeToTicks(tempo->GetTimeOffset()), 0, system->GetLength());
-    auto* event = dynamic_cast<CMidiTempo*>(chunk.GetMidiObject());
+    CMidiTempo* event = chunk.GetMidiTempo();
     if (!event)
         event = new CMidiTempo(NewEventId(midiMeasure));
     event->SetOffsets(offset, offset);

@@ -20,6 +20,7 @@
 namespace corv {
 
 class CDizReadStream;
+class CMidiTempo;
 class CScoreObject;
 
 using TObjectId = std::uint32_t;
@@ -93,6 +94,10 @@ public:
     TKindCode GetKind() const { return m_kind; }
     TObjectId GetId() const { return m_id; }
     void SetId(TObjectId id) { m_id = id; }
+
+    // The MIDI twin as a tempo event: a metronome mark's or a tempo symbol's; null for any other
+    // (ScoreMidiTwins.cpp).
+    CMidiTempo* GetMidiTempo() const;
 
     // Score-side MIDI event symbols answer their event subtype; others 0.
     virtual int GetEventSubtype() const { return 0; }

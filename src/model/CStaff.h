@@ -18,6 +18,7 @@
 
 namespace corv {
 class CChunk;
+class CMidiTrack;
 class CDizWriteStream;
 class CDurationChunk;
 class CInstrumentList;
@@ -53,6 +54,8 @@ public:
     CSystemManager* GetSystemManager() const { return m_manager; }
     void SetSystemManager(CSystemManager* manager) { m_manager = manager; }
     CPart* GetPart() const;
+    // The staff's MIDI twin, null without one (ScoreMidiTwins.cpp).
+    CMidiTrack* GetMidiTrack() const;
     // The document's object-id counter, reached through the part; null when the staff is in no part. Callers
     // take the next id by incrementing it.
     std::int32_t* GetIdCounter() const;

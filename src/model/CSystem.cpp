@@ -215,7 +215,15 @@ bool CSystem::HasShownMeasureFrom(int slot) const {
     return false;
 }
 
-bool CSystem::HasSelectedMeasure() const {
+CMeasure* CSystem::GetVisibleMeasure(int index) const {
+    for (CMeasure* measure : m_measures) {
+        if (measure && measure->IsShown() && index-- == 0)
+            return measure;
+    }
+    return nullptr;
+}
+
+bool CSystem::HasMarkedMeasure() const {
     return std::any_of(m_measures.begin(), m_measures.end(),
                        [](const CMeasure* m) { return m && m->IsMeasureSelected(); });
 }

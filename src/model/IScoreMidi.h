@@ -6,6 +6,8 @@
 
 namespace corv {
 
+class CMidiTempo;
+class CMidiTrack;
 class CScore;
 
 class IScoreMidi {
@@ -15,6 +17,15 @@ public:
     virtual void BuildFromScore(CScore* score) = 0;
     virtual void SetPortVolumeLeft(std::uint32_t value, int port) = 0;
     virtual void SetPortVolumeRight(std::uint32_t value, int port) = 0;
+};
+
+// What a MIDI twin answers about its own class, so that the score hands out its twins typed although its
+// library does not link the MIDI model. Every MIDI object implements it; each class answers for itself.
+class IScoreMidiTwin {
+public:
+    virtual ~IScoreMidiTwin() = default;
+    virtual CMidiTrack* AsMidiTrack() { return nullptr; }
+    virtual CMidiTempo* AsMidiTempo() { return nullptr; }
 };
 
 }  // namespace corv

@@ -1,4 +1,5 @@
 #include "doctables/CDrumData.h"
+#include "doctables/CDrumEventIterator.h"
 
 #include <gtest/gtest.h>
 
@@ -158,14 +159,18 @@ TEST(CDrumDataTest, NamesTimingAndTheEventWalk) {
     style.AddEvent(Hit(1, 0, 38));
     style.AddEvent(Hit(0, 2, 42));
     style.SetRange(4, 20);
-    style.BeginMeasure(5);  // second measure of the pattern
-    const CDrumEvent* next = style.NextEvent();
+    CDrumEventIterator hits(style);
+    EXPECT_EQ(hits.Next(), nullptr) << "nothing before the first start";
+    hits.Start(5);  // second measure of the pattern
+    const CDrumEvent* next = hits.Next();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->key, 38);
-    EXPECT_EQ(style.NextEvent(), nullptr);
-    style.BeginMeasure(6);
-    EXPECT_EQ(style.NextEvent()->key, 36);
-    EXPECT_EQ(style.NextEvent()->key, 42);
+    EXPECT_EQ(hits.Next(), nullptr);
+    hits.Start(6);
+    EXPECT_EQ(hits.Next()->key, 36);
+    EXPECT_EQ(hits.Next()->key, 42);
+    hits.Start(3);  // before the range: counted back through the pattern, its second bar again
+    EXPECT_EQ(hits.Next()->key, 38);
 
     EXPECT_EQ(style.GetRangeText(), "  5 - 21 \tRock");
     style.SetLastMeasure(CDrumData::kToTheEnd);

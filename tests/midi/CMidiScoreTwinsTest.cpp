@@ -5,11 +5,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "midi/CMidiPlayOrder.h"
 #include "midi/MidiTestModel.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
+#include "model/CRepeatStructure.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
@@ -60,7 +63,7 @@ std::vector<std::string> CheckTwins(const CScore& score, const CMidi& midi) {
                 const CStaff* staff = manager.GetStaff(s);
                 const CMidiTrack* track = midiPart->GetTrack(s + 1);
                 const std::string atStaff = atSystem + " staff " + std::to_string(s);
-                if (!track || track->GetStaff() != staff || staff->GetMidiObject() != track) {
+                if (!track || track->GetStaff() != staff || staff->GetMidiTrack() != track) {
                     fail(atStaff + ": track not twinned");
                     continue;
                 }
@@ -139,6 +142,48 @@ TEST_F(CMidiScoreTwinsTest, TwinsFollowStavesSystemsMeasuresAndParts) {
     m_score->SetPortVolumes(3, 0x100, 0x200);
     EXPECT_EQ(m_midi.GetPortVolumeLeft(3), 0x100u);
     EXPECT_EQ(m_midi.GetPortVolumeRight(3), 0x200u);
+}
+
+// The order the systems play in: with no measure marked, the score's order through its repeats; with marked
+// measures, the first run of systems that hold one, each once, whichever staff carries the mark. The writer
+// and the player take it through the play order of the part. A pure MIDI part has none.
+TEST_F(CMidiScoreTwinsTest, MarkedMeasuresPlayTheirFirstRunOfSystemsOnly) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> marked;  // (staff, system)
+        std::vector<int> played;
+    } cases[] = {
+        {"none marked", {}, {0, 1, 2}},
+        {"one", {{1, 1}}, {1}},
+        {"a run on two staves", {{0, 1}, {1, 2}}, {1, 2}},
+        {"the run ends at the first unmarked system", {{0, 0}, {0, 2}}, {0}},
+    };
+    CSystemManager& manager = Manager();
+    CMidiPart& part = *m_midi.GetPart(0);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        for (CStaff* staff : manager.GetStaves()) {
+            for (CMeasure* measure : staff->GetMeasures())
+                measure->DeselectMeasure();
+        }
+        for (const auto& [staff, system] : row.marked)
+            manager.GetStaff(staff)->GetMeasure(system)->SelectMeasure();
+        const std::unique_ptr<CRepeatStructure> order = part.BuildRepeatStructure();
+        ASSERT_NE(order, nullptr);
+        std::vector<int> systems;
+        for (const PlaybackOrderEntry& entry : order->GetEntries()) {
+            EXPECT_EQ(entry.system, manager.GetSystem(entry.systemIndex));
+            systems.push_back(entry.systemIndex);
+        }
+        EXPECT_EQ(systems, row.played);
+        const std::unique_ptr<CMidiPlayOrder> played = CMidiPlayOrder::FromPart(part);
+        ASSERT_NE(played, nullptr);
+        ASSERT_EQ(played->GetCount(), static_cast<int>(row.played.size()));
+        for (int entry = 0; entry < played->GetCount(); ++entry)
+            EXPECT_EQ(played->GetSystem(entry), part.GetSystem(row.played[static_cast<std::size_t>(entry)]));
+    }
+    m_score.reset();
+    EXPECT_EQ(part.BuildRepeatStructure(), nullptr) << "a pure MIDI part";
 }
 
 // The score's own way to its twin: attaching a model has it built from the score and following it; the same

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,6 +141,35 @@ TEST(CMidiTrackTest, TheMetaEventInForceIsFoundBackThroughBarsOfNotesHoweverItCa
     model.Measure(2).RemoveAllEvents(true);
     EXPECT_EQ(track.FindLastEventBefore(late, kMidiMeta, kMetaKeySignature), nullptr);
     EXPECT_EQ(model.Measure(2).FindNextOfKind(nullptr, kMidiMeta, kMetaKeySignature), nullptr);
+}
+
+// The track keeps its end-of-track event once found. An event taken out is no longer the track's end and one put
+// back is again; an end deleted in its track, and a track destroyed before an end it kept that left it, leave
+// no pointer behind (the sanitizer reports any that is followed).
+TEST(CMidiTrackTest, TheKeptEndOfTrackIsLetGoWhenItLeavesOrDies) {
+    std::unique_ptr<CMidiTrackEvent> outlivesItsTrack;
+    CMidiTestModel model(2);
+    CMidiTrack& track = model.Track();
+    track.SetEndOfTrack(900);
+    CMidiTrackEvent* end = track.GetEndOfTrack();
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->GetTime(), 900);
+    CMidiMeasure& home = *end->GetMidiMeasure();
+    ASSERT_TRUE(home.RemoveEvent(end, false));
+    EXPECT_EQ(track.GetEndOfTrack(), nullptr) << "taken out";
+    ASSERT_TRUE(home.AddEvent(end));
+    EXPECT_EQ(track.GetEndOfTrack(), end) << "put back";
+    track.DetachEndOfTrack(nullptr);
+    EXPECT_EQ(track.GetEndOfTrack(), end) << "another event's detach changes nothing";
+
+    ASSERT_TRUE(home.RemoveEvent(end, true));
+    EXPECT_EQ(track.GetEndOfTrack(), nullptr) << "deleted";
+    track.SetEndOfTrack(700);
+    end = track.GetEndOfTrack();
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->GetTime(), 700);
+    ASSERT_TRUE(end->GetMidiMeasure()->RemoveEvent(end, false));
+    outlivesItsTrack.reset(end);
 }
 
 TEST(CMidiTrackTest, InstrumentUsesAreCountedAndTheViewsTold) {

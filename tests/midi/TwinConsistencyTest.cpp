@@ -294,11 +294,10 @@ protected:
                  CMidiTempo* tempo = MidiTempoToEdit(r);
                  return tempo && tempo->SetTempoWithUndo(&rec, 250000 + 125000 * pick(r, 6));
              }},
-            {"metronome mark of a MIDI tempo deleted",
+            {"MIDI tempo event deleted",
              [this](R& r, Rec& rec, CScore&) {
                  CMidiTempo* tempo = MidiTempoToEdit(r);
-                 auto* mark = tempo ? dynamic_cast<CMeasureChunk*>(tempo->GetScoreObject()) : nullptr;
-                 return mark && mark->Delete(&rec);
+                 return tempo && tempo->DeleteWithUndo(&rec);
              }},
             {"text as a score symbol",
              [bar, pick](R& r, Rec& rec, CScore&) {
@@ -694,21 +693,21 @@ TEST_F(TwinConsistencyTest, ATempoInsertedThroughTheModelIsAHiddenMarkThatFermat
     EXPECT_EQ(mark->GetData().beatValue, 4);
     EXPECT_EQ(mark->GetData().dots, 0);
     EXPECT_EQ(mark->GetData().beatsPerMinute, 150);
-    EXPECT_EQ(mark->GetMidiObject(), tempo);
+    EXPECT_EQ(mark->GetMidiTempo(), tempo);
     EXPECT_EQ(tempo->GetTrack(), m_midi.GetPart(0)->GetConductorTrack());
     EXPECT_EQ(tempo->GetTime(), MidiBar(1).GetStartTick() + 240);
     EXPECT_EQ(restored(), 400000) << "after the insertion";
     EXPECT_EQ(Compare(), "") << "after the insertion";
 
     recorder.Begin(kEditStep);
-    ASSERT_TRUE(dynamic_cast<CMidiTempo*>(mark->GetMidiObject())->SetTempoWithUndo(&recorder, 300000));
+    ASSERT_TRUE(mark->GetMidiTempo()->SetTempoWithUndo(&recorder, 300000));
     ASSERT_TRUE(recorder.End());
     EXPECT_EQ(mark->GetData().beatsPerMinute, 200);
     EXPECT_EQ(restored(), 300000) << "after the change";
     EXPECT_EQ(Compare(), "") << "after the change";
 
     recorder.Begin(kEditStep);
-    ASSERT_TRUE(mark->Delete(&recorder));
+    ASSERT_TRUE(mark->GetMidiTempo()->DeleteWithUndo(&recorder));
     ASSERT_TRUE(recorder.End());
     EXPECT_EQ(std::find(chunks.begin(), chunks.end(), mark), chunks.end()) << "the mark went with its twin";
     EXPECT_EQ(restored(), CMidiTempo::kDefaultMicroseconds) << "after the deletion";
