@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ScoreKinds.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CClefChunk.h"
@@ -107,7 +108,7 @@ TEST(ClefChangeInBarTest, MovesKindsAndDeletionInsideTheBar) {
          [](TClefBar& b, COperationRecorder& r) { return b.clef->SetPositionWithUndo(&r, 0x0800); }, "bbb"},
         {"second note's column moved before the clef",
          [](TClefBar& b, COperationRecorder& r) {
-             return b.notes[1]->GetVerticalEvent()->SetPositionWithUndo(&r, 0x2000);
+             return b.notes[1]->GetChord()->GetVerticalEvent()->SetPositionWithUndo(&r, 0x2000);
          },
          "ffb"},
         {"clef made a treble clef",

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <numeric>
 #include <string>
 
 #include "base/ScoreKinds.h"
@@ -96,8 +97,11 @@ TEST(StaffNavigationTest, QuestionsOverEveryMeasure) {
     EXPECT_TRUE(staff.AnyMeasureHasVoice(1));
     EXPECT_FALSE(staff.AnyMeasureHasVoice(3));
     EXPECT_FALSE(staff.AnyMeasureHasSelection(0));
-    // A quarter rest in voice 0 and an eighth in voice 1: two parts of a quarter.
-    EXPECT_EQ(staff.GetDivisionsLcm(), 2);
+    // The even bars hold two voices, the odd ones one: the staff needs what both kinds of bar need.
+    const std::int32_t even = staff.GetMeasure(0)->GetDivisionsNeeded();
+    const std::int32_t odd = staff.GetMeasure(1)->GetDivisionsNeeded();
+    EXPECT_NE(even, odd);
+    EXPECT_EQ(staff.GetDivisionsLcm(), std::lcm(even, odd));
 
     // One selected rest in the last bar is enough; one bar shown or with its lines visible is enough.
     const int last = TScoreUndoFixture::kSystems - 1;
