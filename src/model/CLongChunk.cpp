@@ -28,6 +28,11 @@ std::int32_t CLongChunk::GetEndExtension(std::int32_t unit) const {
     return EndsHere() && data ? data->GetEndExtension(unit) : 0;
 }
 
+bool CLongChunk::Delete(COperationRecorder* recorder) {
+    CLongChunkData* data = GetData();
+    return data && data->DeleteWithUndo(recorder);
+}
+
 bool CLongChunk::IsHidden() const {
     const CLongChunkData* data = GetData();
     return data ? data->IsHidden() : CMeasureChunk::IsHidden();

@@ -54,6 +54,9 @@ public:
     bool IsHidden() const override;
     void SetHidden(bool hidden) override;
     bool IsSpanPiece() const override { return true; }
+    // A piece is made from its marking and cannot come back on its own: it takes the whole marking along
+    // (CLongChunkData::DeleteWithUndo). False without a marking.
+    bool Delete(COperationRecorder* recorder) override;
 
 private:
     std::int32_t m_leftX = 0;

@@ -102,6 +102,9 @@ public:
     // none.
     bool Associate(COperationRecorder* recorder, CChunk& chunk);
     bool Deassociate(COperationRecorder* recorder, CChunk& chunk);
+    // Deletes the whole marking (anchors, pieces, members' links, data) through the recorder, so that undo
+    // brings it back whole; what a deleted piece or anchor of the marking does.
+    virtual bool DeleteWithUndo(COperationRecorder* recorder) = 0;
     // Families copy base pitch, property 0, voice and their own values from another marking of the family;
     // the base has none.
     virtual bool CopyPropertiesWithUndo(COperationRecorder*, const CLongChunkData&) { return true; }

@@ -22,6 +22,10 @@ CLongChunkEnd::~CLongChunkEnd() {
         m_data->DetachAnchor(*this);
 }
 
+bool CLongChunkEnd::Delete(COperationRecorder* recorder) {
+    return m_data ? m_data->DeleteWithUndo(recorder) : CMeasureChunk::Delete(recorder);
+}
+
 bool CLongChunkEnd::IsStartAnchor() const {
     return m_data && m_data->GetStartAnchor() == this;
 }

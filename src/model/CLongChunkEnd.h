@@ -41,6 +41,9 @@ public:
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
     int GetVoice() const override;
     bool IsSpanAnchor() const override { return true; }
+    // An anchor takes its whole marking along (CLongChunkData::DeleteWithUndo). One that a damaged file left
+    // without a marking goes on its own, as a plain symbol: nothing else could ever delete it.
+    bool Delete(COperationRecorder* recorder) override;
     // The marking lays out its pieces again: a curve saves the length its lay-out gives it.
     void PlaceChanged() override;
     // Sets the marked flag when the anchor's voice is one of the voices.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <span>
+#include <vector>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -30,6 +32,20 @@ constexpr int kKeySignatureRow = 3;
 constexpr int kLowPositionVersion = 518;
 constexpr int kLineCountVersion = 576;
 constexpr int kLineMaskVersion = 580;
+
+// Notes are spelt walking the clefs and the columns in list order.
+bool IsSpeltInOrder(TKindCode kind) {
+    return kind == kClefKind || kind == kVerticalEventKind;
+}
+
+std::vector<const CMeasureChunk*> SpellingOrder(std::span<CMeasureChunk* const> chunks, const CMeasureChunk* skip) {
+    std::vector<const CMeasureChunk*> order;
+    for (const CMeasureChunk* chunk : chunks) {
+        if (chunk != skip && IsSpeltInOrder(chunk->GetKind()))
+            order.push_back(chunk);
+    }
+    return order;
+}
 
 }  // namespace
 
@@ -291,9 +307,18 @@ CMeasureChunk* CMeasure::FindChunkById(TObjectId id) const {
 }
 
 void CMeasure::SortChunks() {
+    SortChunksAfter(nullptr);
+}
+
+void CMeasure::SortChunksAfter(const CMeasureChunk* joined) {
+    const std::vector<const CMeasureChunk*> spelt = SpellingOrder(m_chunks, joined);
+    const CMeasureChunk* endClef = nullptr;
+    for (const CMeasureChunk* chunk : spelt)
+        endClef = chunk->GetKind() == kClefKind ? chunk : endClef;
     std::stable_sort(m_chunks.begin(), m_chunks.end(), [](const CMeasureChunk* a, const CMeasureChunk* b) {
         return a->GetPosition() < b->GetPosition();
     });
+    const bool respell = (joined && IsSpeltInOrder(joined->GetKind())) || SpellingOrder(m_chunks, joined) != spelt;
     // Two clefs may have changed places.
     if (const CMeasureChunk* clef = FindLastChunkOfKind(kClefKind))
         ClefsMayHaveChanged(*clef);
@@ -303,6 +328,8 @@ void CMeasure::SortChunks() {
     else if (const CMeasureChunk* event = FindFirstChunkOfKind(kVerticalEventKind))
         DynamicsMayHaveChanged(*event);
     CoveredNotesMayHaveChanged();
+    if (respell)
+        SpellingMayHaveChanged(FindLastChunkOfKind(kClefKind) != endClef);
 }
 
 void CMeasure::AfterLoad() {
@@ -443,7 +470,8 @@ void CMeasure::AddChunk(CMeasureChunk& chunk) {
         return;  // AttachToMeasure called back here and the chunk is listed
     if (std::find(m_chunks.begin(), m_chunks.end(), &chunk) == m_chunks.end())
         m_chunks.push_back(&chunk);
-    SortChunks();
+    // The notes after a new clef or column are spelt again once it stands in its place.
+    SortChunksAfter(&chunk);
     ClefsMayHaveChanged(chunk);
     DynamicsMayHaveChanged(chunk);
 }
@@ -451,6 +479,8 @@ void CMeasure::AddChunk(CMeasureChunk& chunk) {
 void CMeasure::RemoveChunk(CMeasureChunk& chunk, bool deleteChunk, std::vector<CScoreObject*>* deleted) {
     if (chunk.DetachFromMeasure(*this, deleteChunk, deleted))
         return;  // DetachFromMeasure called back here
+    const bool spelt = IsSpeltInOrder(chunk.GetKind());
+    const bool wasEndClef = FindLastChunkOfKind(kClefKind) == &chunk;
     m_chunks.erase(std::remove(m_chunks.begin(), m_chunks.end(), &chunk), m_chunks.end());
     ClefsMayHaveChanged(chunk);
     DynamicsMayHaveChanged(chunk);
@@ -460,6 +490,9 @@ void CMeasure::RemoveChunk(CMeasureChunk& chunk, bool deleteChunk, std::vector<C
         deleted->push_back(&chunk);
     if (deleteChunk)
         delete &chunk;
+    // Once a column is gone with the visiting columns it made, so that the pass never walks what it leaves.
+    if (spelt)
+        SpellingMayHaveChanged(wasEndClef);
 }
 
 void CMeasure::RefreshPedals() {
@@ -709,9 +742,12 @@ int CMeasure::MoveChunkTo(const CMeasureChunk& chunk, int index) {
     if (from < 0)
         return -1;
     CMeasureChunk* moved = m_chunks[static_cast<std::size_t>(from)];
+    const CMeasureChunk* endClef = FindLastChunkOfKind(kClefKind);
     m_chunks.erase(m_chunks.begin() + from);
     index = std::clamp(index, 0, static_cast<int>(m_chunks.size()));
     m_chunks.insert(m_chunks.begin() + index, moved);
+    if (index != from && IsSpeltInOrder(moved->GetKind()))
+        SpellingMayHaveChanged(FindLastChunkOfKind(kClefKind) != endClef);
     ClefsMayHaveChanged(*moved);
     DynamicsMayHaveChanged(*moved);
     CoveredNotesMayHaveChanged();
@@ -730,6 +766,15 @@ void CMeasure::ForgetClefCarryOnAttach(CSystemManager& manager, const CSystem& s
         m_carriedClefStamp = 0;
     } else
         manager.ForgetClefCarry();
+}
+
+void CMeasure::SpellingMayHaveChanged(bool endClefMoved) {
+    // The memo of carried clefs may name a clef that moved: the walk must not read it.
+    if (endClefMoved) {
+        if (CSystemManager* manager = GetSystemManager())
+            manager->ForgetClefCarry();
+    }
+    Respell(endClefMoved);
 }
 
 void CMeasure::ClefsMayHaveChanged(const CMeasureChunk& chunk) const {

@@ -460,6 +460,12 @@ public:
     // in order, so an accidental holds for its step and octave until the barline. Answers the clef in force at
     // the end, which the staff hands on to its next measure.
     const CClefChunk* PropagateClef(const CClefChunk* carriedIn);
+    // Notes keep their spelling, so a clef or a column that joins, leaves or moves spells again what it can
+    // change: this measure's pitch pass, and with `onToNextClef` the following measures of the staff up to the
+    // first that opens with a clef of its own (CMeasurePitches.cpp). Nothing while the score is muted (a load
+    // keeps the file's spelling), inside another pitch pass, or while the staff does not chain its clefs; while
+    // the part defers its pitches the staff is noted for later.
+    void Respell(bool onToNextClef);
     // Dynamics: the mark in force at the start of the measure and at its end (neither owned; each mark lists
     // the measures that refer to it). The setters leave the old mark's list and join the new one's.
     // PropagateDynamic starts the measure with the end dynamic of the measure before, makes its own last
@@ -602,6 +608,12 @@ private:
     bool DeleteSavedChunksWithUndo(COperationRecorder* recorder);
     // A clef joined, left or moved in the list: the part's clef memo no longer holds.
     void ClefsMayHaveChanged(const CMeasureChunk& chunk) const;
+    // A clef or a column joined, left or moved in the list: this measure is spelt again, and when the clef in
+    // force at its end may differ (`endClefMoved`) the following measures up to the staff's next bar that opens
+    // with a clef too (Respell).
+    void SpellingMayHaveChanged(bool endClefMoved);
+    // SortChunks; `joined` (a chunk just listed, or null) counts as moved.
+    void SortChunksAfter(const CMeasureChunk* joined);
     // A dynamic mark joined, left or moved in the list: the staff chains its dynamics again.
     void DynamicsMayHaveChanged(const CMeasureChunk& chunk);
     // The measure joins the grid: the part's clef memo forgets what the new place can change.

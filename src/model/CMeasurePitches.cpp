@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "base/ScoreKinds.h"
+#include "model/CScoreChangeChannel.h"
+#include "model/CStaff.h"
 #include "model/CSystemManager.h"
 #include "symbols/AccidentalState.h"
 #include "symbols/CClefChunk.h"
@@ -151,7 +153,65 @@ const CClefChunk* WalkTimeColumns(const CMeasure& measure, const CClefChunk* cle
 
 }  // namespace
 
+namespace {
+
+// Pitch passes running on this thread. A pass makes and moves visiting columns in the measures beside the one it
+// walks; the columns joining and leaving must not start a pass of their own inside it.
+thread_local int t_pitchPasses = 0;
+
+class CPitchPassScope {
+public:
+    CPitchPassScope() { ++t_pitchPasses; }
+    ~CPitchPassScope() { --t_pitchPasses; }
+    CPitchPassScope(const CPitchPassScope&) = delete;
+    CPitchPassScope& operator=(const CPitchPassScope&) = delete;
+};
+
+// Whether a clef stands in the list before every column: the measure's notes then never read the clef carried in.
+bool OpensWithClef(const CMeasure& measure) {
+    for (const CMeasureChunk* chunk : measure.GetChunks()) {
+        if (chunk->GetKind() == kClefKind)
+            return true;
+        if (chunk->GetKind() == kVerticalEventKind || chunk->GetKind() == kVisitingEventKind)
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CMeasure::Respell(bool onToNextClef) {
+    if (t_pitchPasses > 0 || !m_staff || !m_staff->IsClefChaining())
+        return;
+    // A part that dies deletes its staves before its systems: the staff is asked only while its manager still
+    // lists it, and only about a measure it holds.
+    CSystemManager* manager = GetSystemManager();
+    if (!manager ||
+        std::find(manager->GetStaves().begin(), manager->GetStaves().end(), m_staff) == manager->GetStaves().end())
+        return;
+    const int slot = m_staff->IndexOfMeasure(this);
+    if (slot < 0)
+        return;
+    const auto* channel = dynamic_cast<const CScoreChangeChannel*>(GetChangeChannel());
+    if (channel && channel->IsMuted())
+        return;
+    if (manager->IsDeferringPitches()) {
+        manager->DeferPitchesOf(m_staff);
+        return;
+    }
+    const CClefChunk* clef = PropagateClef(GetClefCarriedIn());
+    for (int next = slot + 1; onToNextClef && next < m_staff->GetMeasureCount(); ++next) {
+        CMeasure* measure = m_staff->GetMeasure(next);
+        if (!measure)
+            continue;
+        if (OpensWithClef(*measure))
+            break;
+        clef = measure->PropagateClef(clef);
+    }
+}
+
 const CClefChunk* CMeasure::PropagateClef(const CClefChunk* carriedIn) {
+    const CPitchPassScope pass;
     // The events' visiting columns stand in the measures above and below, so making or moving them never
     // changes this list while it is walked.
     std::vector<CMeasure*> neighbours;

@@ -170,7 +170,8 @@ public:
     // Every staff lays the pieces of its spanning markings out again.
     void LayoutSpanningMarkings();
     // Every page's lines hand the layout they show to their systems (CScorePage::CopyLineLayouts), through the
-    // recorder; false when a change was refused.
+    // recorder; false when a change was refused. A paginated part is paginated again first (RepaginateRecorded),
+    // so that no line names a system deleted since.
     bool RelayoutPages(COperationRecorder* recorder);
     // Every text and lyric of every measure takes the extents of its text in the score's styles on the device,
     // which pagination and layout read.

@@ -115,6 +115,11 @@ void CPart::LayoutSpanningMarkings() {
 }
 
 bool CPart::RelayoutPages(COperationRecorder* recorder) {
+    // The lines name their systems by pointer, and deleting a system leaves the lines to the next pagination:
+    // lines made before the last edit may name a system that is gone. A paginated part is laid out afresh
+    // first, its shown flags joining the recorder's step (an unpaginated part has no lines to hand on).
+    if (GetPageCount() != 0)
+        RepaginateRecorded(recorder);
     bool done = true;
     for (const auto& page : m_pages)
         done = page->CopyLineLayouts(recorder) && done;

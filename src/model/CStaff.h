@@ -34,6 +34,7 @@ class CPart;
 class CPasteAssociations;
 class CSystemManager;
 class CTupletChunkData;
+class CVerticalEventChunk;
 
 class CStaff : public CScoreObject {
 public:
@@ -73,6 +74,17 @@ public:
     // the measures of the following (preceding) bars: FindNextChunkInVoice or FindPreviousChunkInVoice with the
     // chunk's own voice slot.
     CDurationChunk* FindNextDurationChunk(const CDurationChunk& chunk, bool backward) const;
+    // Walks along the staff measure by measure (CStaffNavigation.cpp): from just after (before) the chunk in its
+    // measure, or from the start of slot 0's measure (the end of the last slot's) for null, on through the
+    // following (preceding) slots. Each answers what the measure's own finder of the same name finds first:
+    // the next "vert" chunk, the next (previous) non-grace vertical event, the previous chunk of the kind (0:
+    // any), the next filled voice of the chunk's column or of a later one. None at the staff's end, and none
+    // for a chunk in no measure of this staff.
+    CMeasureChunk* FindNextVerticalEventChunk(const CMeasureChunk* chunk) const;
+    CVerticalEventChunk* FindNextVerticalEvent(const CMeasureChunk* chunk) const;
+    CVerticalEventChunk* FindPreviousVerticalEvent(const CMeasureChunk* chunk) const;
+    CMeasureChunk* FindPreviousChunkOfKind(const CMeasureChunk* chunk, TKindCode kind) const;
+    CDurationChunk* FindNextVoiceChunk(const CDurationChunk* chunk) const;
     int GetIndex() const { return m_index; }
     void SetIndex(int index) { m_index = index; }
     // -1 for an ossia staff, else the position among the part's normal staves.
@@ -97,6 +109,12 @@ public:
     int CountOssiasBelow() const;
     CStaff* GetOssiaAbove(int n) const;
     CStaff* GetOssiaBelow(int n) const;
+    // The n-th ossia staff above (below) a normal staff; for n equal to the count a new one is made through the
+    // recorder, directly above this staff (below the ossia staves below it), with a measure in every system,
+    // each taking the staff geometry of the model staff's slot-0 measure (CStaffNavigation.cpp). None for an
+    // ossia staff, for n past the count, or when a step is refused.
+    CStaff* GetOrCreateOssiaAbove(COperationRecorder* recorder, int n, const CStaff& modelStaff);
+    CStaff* GetOrCreateOssiaBelow(COperationRecorder* recorder, int n, const CStaff& modelStaff);
 
     // Measure slots, one per system.
     int GetMeasureCount() const { return static_cast<int>(m_measures.size()); }
@@ -118,11 +136,27 @@ public:
     // Whether some measure of the staff is present, that is shown: a measure is made shown.
     bool HasPresentMeasure() const;
     bool AllMeasuresHoldOnlyAnchors() const;
+    // Whether some measure has its staff lines visible, is shown, holds a selection of the kind
+    // (CMeasure::HasSelection, 0: any), holds a chunk of the voice (CMeasure::HasVoice); empty slots count as
+    // no measure (CStaffNavigation.cpp).
+    bool AnyMeasureLineVisible() const;
+    bool AnyMeasureShown() const;
+    bool AnyMeasureHasSelection(TKindCode kind) const;
+    bool AnyMeasureHasVoice(int voice) const;
+    // The least common multiple of CMeasure::GetDivisionsNeeded over the measures, from 1; held at the largest
+    // 32-bit value as the part's is.
+    std::int32_t GetDivisionsLcm() const;
     // One slot per system of the part; every empty slot gets a new measure.
     void CreateMissingMeasures();
     // The measures of a staff just added to a part, one in every system: CreateMissingMeasures. The new ids come
     // from the document's counter that the recorder hands out too.
     void CreateMeasures(COperationRecorder* /*recorder*/) { CreateMissingMeasures(); }
+    // A new measure in the staff's empty slot of the system (CSystemManager::CreateMeasureWithUndo); null when
+    // the slot is taken or out of range.
+    CMeasure* CreateMeasureWithUndo(COperationRecorder* recorder, int systemIndex);
+    // Appends the other staff's measures after this staff's own (each told its new staff; the other's slots are
+    // emptied) and takes over its spanning markings. For two parts being joined (CStaffNavigation.cpp).
+    void AppendMeasuresFrom(CStaff& other);
     // Every measure drops its chunks and goes with its system slot, the staff leaves the part; all of it is
     // reported in `deleted` and deleted.
     void RemoveAndDelete(std::vector<CScoreObject*>* deleted);
@@ -167,6 +201,10 @@ public:
     int IndexOfSpanningData(const CLongChunkData& data) const;
     // Every data object goes to the other staff and this staff's list is emptied.
     void MoveSpanningMarkingsTo(CStaff& other);
+    // Every marking is deleted whole (CLongChunkData::DeleteWithUndo), newest first so that undo brings them
+    // back in their list order. No pagination here: the caller's edit paginates, recording what it shows or
+    // hides. False, at the first refusal, when a marking could not go.
+    bool DeleteSpanningMarkingsWithUndo(COperationRecorder* recorder);
     // During a load: the data object joins the list when the staff's record lists it and its own record names
     // this staff, and it is on no staff yet. Both sides' LinkByKind ask it, whichever is offered first.
     bool TakeLoadedSpanningData(CLongChunkData& data);

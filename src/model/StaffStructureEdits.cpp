@@ -56,18 +56,8 @@ bool CanDeleteMarkings(const CStaff& staff) {
                        [](CLongChunkData* data) { return dynamic_cast<CAnchoredSpanData*>(data) != nullptr; });
 }
 
-// Newest first; CanDeleteMarkings has checked that each one can go with undo.
-bool DeleteMarkings(CStaff& staff, COperationRecorder* recorder) {
-    const std::vector<CLongChunkData*> markings = staff.GetSpanningData();
-    for (auto data = markings.rbegin(); data != markings.rend(); ++data) {
-        if (!static_cast<CAnchoredSpanData*>(*data)->DeleteWithUndo(recorder))
-            return false;
-    }
-    return true;
-}
-
 bool ClearOneStaff(CStaff& staff, COperationRecorder* recorder) {
-    if (!DeleteMarkings(staff, recorder))
+    if (!staff.DeleteSpanningMarkingsWithUndo(recorder))
         return false;
     for (CMeasure* measure : std::vector<CMeasure*>(staff.GetMeasures())) {
         if (measure && !measure->ClearContentWithUndo(recorder, true))
@@ -77,7 +67,7 @@ bool ClearOneStaff(CStaff& staff, COperationRecorder* recorder) {
 }
 
 bool DeleteOneStaff(CStaff& staff, COperationRecorder* recorder) {
-    if (!DeleteMarkings(staff, recorder))
+    if (!staff.DeleteSpanningMarkingsWithUndo(recorder))
         return false;
     // From the last bar back, so that a key signature never moves into a bar about to go.
     const std::vector<CMeasure*> measures = staff.GetMeasures();
@@ -219,7 +209,7 @@ bool CSystemManager::ClearWithUndo(COperationRecorder* recorder) {
         return false;
     bool done = true;
     for (CStaff* staff : m_staves)
-        done = done && DeleteMarkings(*staff, recorder);
+        done = done && staff->DeleteSpanningMarkingsWithUndo(recorder);
     for (CSystem* system : m_systems) {
         if (!done)
             break;

@@ -175,7 +175,7 @@ public:
     virtual void ReleaseMembers();
     // With an undo history: one undo step, named by the family, that deletes the marking with its ends and whose
     // undo brings back every value. Without one the marking goes at once and nothing is recorded.
-    bool DeleteWithUndo(COperationRecorder* recorder);
+    bool DeleteWithUndo(COperationRecorder* recorder) override;
     // The subtype a new marking is made with (COpLongChunkCreate): the kind of an octave line, a crescendo or a
     // pedal line, the subtype of a tempo change. Families without one ignore it.
     virtual void InitSubtype(int) {}

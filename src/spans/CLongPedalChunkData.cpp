@@ -50,6 +50,12 @@ CLongPedalStepChunk::~CLongPedalStepChunk() {
         DeleteCopy(copy);
 }
 
+bool CLongPedalStepChunk::Delete(COperationRecorder* recorder) {
+    if (CLongPedalChunkData* line = GetLine(); line && !line->Deassociate(recorder, *this))
+        return false;
+    return CMeasureChunk::Delete(recorder);
+}
+
 bool CLongPedalStepChunk::AttachToMeasure(IChunkMeasure& measure) {
     const bool attached = CLongChunkEnd::AttachToMeasure(measure);
     UpdateCopies();

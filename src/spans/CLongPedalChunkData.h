@@ -72,6 +72,9 @@ public:
     void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
     bool KeepsXInOwnMeasure() const override { return true; }
     void SetAssociatedHighlight(bool on) override;
+    // Unlike an anchor, a step goes alone: it leaves its line first (CLongChunkData::Deassociate), then it is
+    // deleted as a plain symbol of its measure.
+    bool Delete(COperationRecorder* recorder) override;
 
 private:
     enum class Role { None, First, Inner, Last };

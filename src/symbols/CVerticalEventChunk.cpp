@@ -788,16 +788,17 @@ CAccidentalState CVerticalEventChunk::GetAccidentalTables(std::int32_t staffFlag
 }
 
 void CVerticalEventChunk::ApplyAccidentals(CAccidentalState& running, const CClefChunk* clef) {
+    // Chords are found by their class, not their kind: a chunk of kind "stem" need not be one (test doubles).
     m_accidentalsBefore = running;
     for (CDurationChunk* chunk : m_voices) {
-        if (chunk && chunk->GetKind() == kStemKind)
-            static_cast<const CStemChunk*>(chunk)->ApplyAccidentals(running, pitchword::kOwnStaff, clef);
+        if (const auto* chord = dynamic_cast<const CStemChunk*>(chunk))
+            chord->ApplyAccidentals(running, pitchword::kOwnStaff, clef);
     }
     m_accidentalsAfter = running;
     for (CDurationChunk* chunk : m_voices) {
-        if (!chunk || chunk->GetKind() != kStemKind)
+        auto* chord = dynamic_cast<CStemChunk*>(chunk);
+        if (!chord)
             continue;
-        auto* chord = static_cast<CStemChunk*>(chunk);
         chord->RefreshSpelling(pitchword::kOwnStaff, clef, m_accidentalsBefore);
         // A note on another staff is spelt by that staff's walk through the visiting column; without a column
         // in place (no staff on that side, or a flag that names none) it is spelt here, from what stands for

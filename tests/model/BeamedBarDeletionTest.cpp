@@ -41,5 +41,33 @@ TEST(BeamedBarDeletionTest, ABarWithABeamIsClearedAndComesBack) {
     CheckEditUndoRedo(f, kDeleteBar, [&] { return measure.ClearContentWithUndo(&f.Recorder(), true); });
 }
 
+// A beam's piece is made from the beam and cannot come back alone: selected and deleted, it takes the whole beam
+// along (its chords stay, out of the beam), and undo gives the beam back.
+TEST(BeamedBarDeletionTest, ASelectedBeamPieceTakesItsBeamAlong) {
+    TScoreUndoFixture f;
+    CMeasure& measure = BeamedBar(f, 1);
+    CMeasureChunk* piece = nullptr;
+    std::vector<CDurationChunk*> chords;
+    for (CMeasureChunk* chunk : measure.GetChunks()) {
+        if (chunk->IsSpanPiece())
+            piece = chunk;
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk)) {
+            if (CDurationChunk* chord = event->GetVoiceChunk(2); chord && chord->IsInBeam())
+                chords.push_back(chord);
+        }
+    }
+    ASSERT_NE(piece, nullptr);
+    ASSERT_EQ(chords.size(), 2u);
+    piece->Select();
+    CheckEditUndoRedo(f, kDeleteBar,
+                      [&] { return f.part->GetSystemManager()->DeleteSelectionWithUndo(&f.Recorder()); });
+    for (const CMeasureChunk* chunk : measure.GetChunks())
+        EXPECT_FALSE(chunk->IsSpanPiece());
+    for (const CDurationChunk* chord : chords) {
+        EXPECT_FALSE(chord->IsInBeam());
+        EXPECT_GE(measure.IndexOfChunk(*chord->GetVerticalEvent()), 0);
+    }
+}
+
 }  // namespace
 }  // namespace corv::test

@@ -6,6 +6,7 @@
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CSystemManager.h"
+#include "model/EditUndoCheck.h"
 #include "model/GridRecordReader.h"
 #include "model/RecordRoundTrip.h"
 #include "support/CDizFixtureWriter.h"
@@ -153,6 +154,47 @@ TEST(CStaffTest, OssiaRunsAboveAndBelow) {
     EXPECT_EQ(main->GetOssiaAbove(2), nullptr);
     EXPECT_EQ(main->CountOssiasBelow(), 0);
     EXPECT_EQ(upper->CountOssiasAbove(), -1);
+}
+
+// A staff asked for one ossia staff more than it has gets a new one next to it, through undo, with the staff
+// geometry of the model staff's first measure in every bar; asked for more than one more, or asked as an ossia
+// staff, it makes none.
+TEST(CStaffTest, OssiaStavesAreMadeOnDemandNextToTheirStaff) {
+    test::TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    CStaff* model = manager.GetStaff(0);
+    CStaff* staff = manager.GetStaff(1);
+    for (int param = 0; param < 3; ++param)
+        model->GetMeasure(0)->SetParam(param, 1500 + 100 * param);
+    const struct {
+        const char* name;
+        bool above;
+        int indexOfNew;  // the new staff's index once made
+    } cases[] = {{"above", true, 1}, {"below", false, 3}, {"a second above", true, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto create = [&](int n) {
+            return c.above ? staff->GetOrCreateOssiaAbove(&f.Recorder(), n, *model)
+                           : staff->GetOrCreateOssiaBelow(&f.Recorder(), n, *model);
+        };
+        const int count = c.above ? staff->CountOssiasAbove() : staff->CountOssiasBelow();
+        CStaff* made = nullptr;
+        test::CheckEditUndoRedo(f, 44164, [&] { return (made = create(count)) != nullptr; });
+        made = manager.GetStaff(c.indexOfNew);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetOssiaKind(), c.above ? CStaff::kOssiaAbove : CStaff::kOssiaBelow);
+        EXPECT_EQ(c.above ? staff->GetOssiaAbove(count) : staff->GetOssiaBelow(count), made);
+        for (int slot = 0; slot < made->GetMeasureCount(); ++slot) {
+            for (int param = 0; param < 3; ++param)
+                EXPECT_EQ(made->GetMeasure(slot)->GetParam(param), 1500 + 100 * param);
+        }
+        // Existing ones are answered, one past the next is refused, an ossia staff makes none.
+        EXPECT_EQ(create(count), made);
+        EXPECT_EQ(create(count + 2), nullptr);
+        EXPECT_EQ(made->GetOrCreateOssiaAbove(&f.Recorder(), 0, *model), nullptr);
+    }
+    EXPECT_EQ(staff->CountOssiasAbove(), 2);
+    EXPECT_EQ(staff->CountOssiasBelow(), 1);
 }
 
 }  // namespace

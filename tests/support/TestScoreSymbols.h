@@ -70,6 +70,8 @@ public:
     void LayoutPieces() override;
     bool IsComplete() const override { return true; }
     void AttachAnchor(CLongChunkEnd& anchor) override;
+    // The double cannot take its marking back through undo: its pieces and anchors refuse to be deleted.
+    bool DeleteWithUndo(COperationRecorder*) override { return false; }
     void DetachAnchor(CLongChunkEnd& anchor) override;
     void CollectMembers(std::vector<CScoreObject*>& list) const override;
     CChunk* GetFirstMember() const override;

@@ -54,6 +54,7 @@ public:
     CChunk* GetFirstMember() const override { return nullptr; }
     CChunk* GetLastMember() const override { return nullptr; }
     void ForgetMember(CChunk&) override { ++forgotten; }
+    bool DeleteWithUndo(COperationRecorder*) override { return false; }
     int forgotten = 0;
 };
 

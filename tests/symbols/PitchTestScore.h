@@ -111,6 +111,7 @@ public:
         ++m_forgotten;
     }
     int Forgotten() const { return m_forgotten; }
+    bool DeleteWithUndo(COperationRecorder*) override { return false; }
 
     void RebuildPieces() override {}
     void LayoutPieces() override {}
