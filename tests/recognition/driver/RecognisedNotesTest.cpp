@@ -356,7 +356,8 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         {"melody-300-rot1", 98, 100, 32, 0}, {"melody-300-rot-1", 98, 100, 32, 0}, {"graces-200", 98, 100, 13, 0},
         {"graces-300", 100, 100, 13, 0},     {"graces-600", 98, 100, 11, 2},       {"meters-300", 100, 100, 40, 0},
         {"systems-300", 99, 100, 58, 2},     {"systems-200", 97, 100, 60, 0},      {"tutti-300", 99, 100, 66, 0},
-        {"crossbeams-300", 99, 98.9, 22, 1},
+        {"crossbeams-300", 99, 98.9, 22, 1},   {"crossbeams-200", 97, 0, 0, 1000}, {"crossbeams-600", 97, 0, 0, 1000},
+        {"crossbeams-300-noise", 97, 0, 0, 1000},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
@@ -457,7 +458,7 @@ TEST(RecognisedNotesTest, NotesOfTurnedPagesPerAngle) {
     const struct {
         const char* family;
         const char* least;  // the smallest turn of the family's pages
-    } families[] = {{"melody", "0.3"}, {"piano", "0.5"}, {"rhythms", "0.5"}};
+    } families[] = {{"melody", "0.3"}, {"piano", "0.5"}, {"rhythms", "0.5"}, {"crossbeams", "0.5"}};
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& [family, least] : families) {
         const std::string smallest = least;
