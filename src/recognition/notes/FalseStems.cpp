@@ -203,9 +203,9 @@ bool CLocStem::IsClefUpright(const CRleImage& image, const CStaveParams& params,
             start - gapStart < nearest && image.GetRowRun(gapStart - 1, y, runStart, runEnd) == kRunBlack &&
             runEnd - runStart <= s)
             beside[0].push_back(runEnd - runStart);
-        if (end < image.Width() && image.GetRowRun(end, y, gapStart, gapEnd) == kRunWhite &&
-            gapEnd < image.Width() && gapEnd - end < nearest &&
-            image.GetRowRun(gapEnd, y, runStart, runEnd) == kRunBlack && runEnd - runStart <= s)
+        if (end < image.Width() && image.GetRowRun(end, y, gapStart, gapEnd) == kRunWhite && gapEnd < image.Width() &&
+            gapEnd - end < nearest && image.GetRowRun(gapEnd, y, runStart, runEnd) == kRunBlack &&
+            runEnd - runStart <= s)
             beside[1].push_back(runEnd - runStart);
     }
     if (own.empty())

@@ -163,9 +163,9 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
 // the gaps between their staves: every stave, every barline and every bar as engraved, and the staves joined into
 // systems as engraved (a system split or two joined would place every bar below it on the wrong line).
 TEST(CPageRecognizerTest, SystemsOfTwoToElevenStaves) {
-    for (const char* page : {"systems-300", "systems-200", "tutti-300", "crossbeams-300", "crossbeams-200",
-                             "crossbeams-600", "crossbeams-300-noise", "piano-300", "choir-300", "spans-300",
-                             "orchestra-300"}) {
+    for (const char* page :
+         {"systems-300", "systems-200", "tutti-300", "crossbeams-300", "crossbeams-200", "crossbeams-600",
+          "crossbeams-300-noise", "piano-300", "choir-300", "spans-300", "orchestra-300"}) {
         SCOPED_TRACE(page);
         const TPageFigures figures = MeasurePage(page);
         EXPECT_TRUE(figures.recognised);

@@ -351,12 +351,24 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         int bars;      // least number of bars read right in full
         int extra;     // most notes found beyond the right ones
     } pages[] = {
-        {"melody-300", 100, 100, 32, 0},     {"piano-300", 100, 100, 44, 0},       {"melody-200", 98, 100, 32, 0},
-        {"melody-600", 98, 100, 32, 0},      {"piano-200", 98, 100, 44, 0},        {"piano-600", 98, 100, 44, 0},
-        {"melody-300-rot1", 98, 100, 32, 0}, {"melody-300-rot-1", 98, 100, 32, 0}, {"graces-200", 98, 100, 13, 0},
-        {"graces-300", 100, 100, 13, 0},     {"graces-600", 98, 100, 11, 2},       {"meters-300", 100, 100, 40, 0},
-        {"systems-300", 99, 100, 58, 2},     {"systems-200", 97, 100, 60, 0},      {"tutti-300", 99, 100, 66, 0},
-        {"crossbeams-300", 99, 98.9, 22, 1},   {"crossbeams-200", 97, 0, 0, 1000}, {"crossbeams-600", 97, 0, 0, 1000},
+        {"melody-300", 100, 100, 32, 0},
+        {"piano-300", 100, 100, 44, 0},
+        {"melody-200", 98, 100, 32, 0},
+        {"melody-600", 98, 100, 32, 0},
+        {"piano-200", 98, 100, 44, 0},
+        {"piano-600", 98, 100, 44, 0},
+        {"melody-300-rot1", 98, 100, 32, 0},
+        {"melody-300-rot-1", 98, 100, 32, 0},
+        {"graces-200", 98, 100, 13, 0},
+        {"graces-300", 100, 100, 13, 0},
+        {"graces-600", 98, 100, 11, 2},
+        {"meters-300", 100, 100, 40, 0},
+        {"systems-300", 99, 100, 58, 2},
+        {"systems-200", 97, 100, 60, 0},
+        {"tutti-300", 99, 100, 66, 0},
+        {"crossbeams-300", 99, 98.9, 22, 1},
+        {"crossbeams-200", 97, 0, 0, 1000},
+        {"crossbeams-600", 97, 0, 0, 1000},
         {"crossbeams-300-noise", 97, 0, 0, 1000},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;

@@ -150,8 +150,10 @@ TEST(FalseStemsTest, AnUprightOfASmallCClefInsideTheStaveIsNoStem) {
         {"two uprights as thin as stems", thin, {394, top, 397, bottom}, true},
         {"beside the thick upright on only a third of the rows", thin, {389, top, 397, top + 20}, true},
         {"a filled head", {400, top, bottom, 133, false, 3, 24, 20, true}, {389, top, 397, bottom}, true},
-        {"running on two and a half spacings past its head", {400, top, bottom + 30, 133, false, 3, 24, 20, false},
-         {389, top, 397, bottom + 30}, true},
+        {"running on two and a half spacings past its head",
+         {400, top, bottom + 30, 133, false, 3, 24, 20, false},
+         {389, top, 397, bottom + 30},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
