@@ -298,8 +298,9 @@ TEST(CRecogSessionTest, ATurnAfterATurnStartsFromThePreparedPage) {
         TRecogPageJob onceJob;
         onceJob.item = &onceItem;
         ASSERT_TRUE(session.PreparePage(onceJob));
-        if (c.once != 0)
+        if (c.once != 0) {
             ASSERT_TRUE(session.RetryTurned(onceJob, c.once));
+        }
         EXPECT_EQ(RowsApart(*turned.Image(), *once.Image()), 0);
         if (c.once != 0) {
             EXPECT_GT(RowsApart(*turned.Image(), original), 0) << "the page was turned";
