@@ -216,7 +216,7 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheSecondEngraverPerFont) {
     }
 }
 
-// Piano, choir and rhythm pages turned by up to 4 degrees either way: every stave is found on every page, and
+// Piano, choir, rhythm and cross-staff beam pages turned by up to 4 degrees either way: every stave is found on every page, and
 // the barlines and measure counts as on the straight page, except on the pages listed with the staves whose
 // measure count the turn still spoils (none today). A barline through the gap between a piano system's staves
 // steps a pixel sideways and back every few rows on a page turned straight by shears; it is no arpeggio's line
