@@ -216,11 +216,12 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheSecondEngraverPerFont) {
     }
 }
 
-// Piano, choir, rhythm and cross-staff beam pages turned by up to 4 degrees either way: every stave is found on every page, and
-// the barlines and measure counts as on the straight page, except on the pages listed with the staves whose
-// measure count the turn still spoils (none today). A barline through the gap between a piano system's staves
-// steps a pixel sideways and back every few rows on a page turned straight by shears; it is no arpeggio's line
-// (taken for one, the first system of the piano page turned by 4 degrees lost three of its barlines).
+// Piano, choir, rhythm and cross-staff beam pages turned by up to 4 degrees either way: every stave is found on
+// every page, and the barlines and measure counts as on the straight page, except on the pages listed with the
+// staves whose measure count the turn still spoils (none today). A barline through the gap between a piano
+// system's staves steps a pixel sideways and back every few rows on a page turned straight by shears; it is no
+// arpeggio's line (taken for one, the first system of the piano page turned by 4 degrees lost three of its
+// barlines).
 TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTurnedPages) {
     const std::map<std::string, int> spoiled = {};
     for (const char* family : {"piano", "choir", "rhythms", "crossbeams"}) {
