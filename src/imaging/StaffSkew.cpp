@@ -102,6 +102,7 @@ double EstimateStaffSpacing(const RasterImage& page, bool wantSpacing, int& staf
     const int maxRun = std::max(dpi, 0) / 5 + 1;
     std::array<int, kMaxGap> gaps{};
     std::vector<CStrip> strips;
+    bool topBandTried = false;
     for (;;) {
         strips.clear();
         for (int x = firstX; x + kStripWidth - 1 < width - width / 4 && strips.size() < kMaxStrips; x += kStripStep) {
@@ -126,10 +127,17 @@ double EstimateStaffSpacing(const RasterImage& page, bool wantSpacing, int& staf
         }
         if (strips.size() >= kMinStrips)
             break;
+        if (topBandTried)
+            return 0;
         top = (top + bottom) / 2;
         bottom = top + bandHeight;
-        if (bottom >= height - height / 8)
-            return 0;
+        if (bottom >= height - height / 8) {
+            // The walk starts an eighth down the page and only moves down, so a short piece whose staves all
+            // stand above that line is never seen by it: the band at the page's top is tried once more.
+            top = 0;
+            bottom = bandHeight;
+            topBandTried = true;
+        }
     }
     std::size_t best = 0;
     for (std::size_t k = 1; k < strips.size(); ++k)

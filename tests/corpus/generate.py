@@ -199,6 +199,9 @@ PAGES = [
     ("systems-300", "systems", 300, "clean"),
     ("tutti-300", "tutti", 300, "clean"),
     ("crossbeams-300", "crossbeams", 300, "clean"),
+    ("crossbeams-200", "crossbeams", 200, "clean"),
+    ("crossbeams-600", "crossbeams", 600, "clean"),
+    ("crossbeams-300-noise", "crossbeams", 300, "noise"),
 ]
 
 # Ossia pages: small staves above a few bars of the main staff.
@@ -211,11 +214,11 @@ PAGES += [("%s-%d%s" % (family, dpi, "-noise" if noise else ""), family, dpi, "n
           for family in ("fretboard", "fretpiano") for dpi, noise in ((200, False), (300, False), (600, False),
                                                                        (300, True))]
 
-# Pages turned by up to 4 degrees either way, of other families than the melody: piano systems, choir systems
-# and the rhythms page, whose beams and flags change their look when turned.
+# Pages turned by up to 4 degrees either way, of other families than the melody: piano systems, choir systems,
+# the rhythms page, whose beams and flags change their look when turned, and the beams between piano staves.
 TURNS = ("0.5", "1", "1.5", "2.5", "4")
 PAGES += [("%s-300-rot%s%s" % (family, sign, turn), family, 300, "rot%s%s" % (sign, turn))
-          for family in ("piano", "choir", "rhythms") for turn in TURNS for sign in ("", "-")]
+          for family in ("piano", "choir", "rhythms", "crossbeams") for turn in TURNS for sign in ("", "-")]
 
 # Families whose truth lists their notes.
 NOTE_FAMILIES = ("melody", "piano", "marks", "rhythms", "keystreble", "keysbass", "keysalto", "keystenor",

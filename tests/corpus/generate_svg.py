@@ -188,8 +188,10 @@ def make_page(name, source, font, dpi, variant, work):
     extra = {}
     if variant.startswith("rot"):
         angle = float(variant[3:])
-        c, s, cx, cy = math.cos(math.radians(angle)), math.sin(math.radians(angle)), w / 2, h / 2
-        transform = lambda x, y: (cx + (x - cx) * c - (y - cy) * s, cy + (x - cx) * s + (y - cy) * c)
+        # The turn's centre and angle are bound now: a name reused later in this function (a note's centre)
+        # must not move the turn.
+        transform = (lambda x, y, c=math.cos(math.radians(angle)), s=math.sin(math.radians(angle)), cx=w / 2,
+                     cy=h / 2: (cx + (x - cx) * c - (y - cy) * s, cy + (x - cx) * s + (y - cy) * c))
         extra["rotation_degrees"] = angle
 
     def px(x, y):
@@ -218,8 +220,8 @@ def make_page(name, source, font, dpi, variant, work):
             previous = right
         listed = []
         for note in heads:
-            cx, cy = px(note["x"], note["y"])
-            entry = {"x": round(cx, 2), "y": round(cy - 0.5, 2),
+            hx, hy = px(note["x"], note["y"])
+            entry = {"x": round(hx, 2), "y": round(hy - 0.5, 2),
                      "position": note["position"], "head": note["head"], "dots": note["dots"],
                      "measure": note["measure"]}
             if note["stem"]:

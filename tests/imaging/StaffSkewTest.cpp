@@ -68,6 +68,26 @@ TEST(StaffSkewTest, DrawnStavesGiveTheirSpacingAndSlope) {
     }
 }
 
+TEST(StaffSkewTest, StavesOnlyInThePagesTopEighthAreMeasured) {
+    // One staff at row 330 of a 3300-row page: its lower lines cross row 412, where the band walk begins, so no
+    // band of the walk holds all five of its lines; the band at the page's top does.
+    const struct {
+        const char* name;
+        double slope;
+    } cases[] = {
+        {"falling", 0.02},
+        {"rising", -0.01},
+        {"straight", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RasterImage page = StavesPage(2550, 3300, 23, 3, c.slope, 100000);
+        int spacing = 0;
+        EXPECT_NEAR(EstimateStaffSpacing(page, true, spacing, 300), -std::atan(c.slope) * 180 / M_PI, 0.05);
+        EXPECT_EQ(spacing, 23);
+    }
+}
+
 TEST(StaffSkewTest, EngravedPageTurnedByOneDegreeIsMeasuredAndStraightened) {
     RasterImage straight = LoadRecognitionForm("lily-straight.tif");
     int spacing = 0;

@@ -170,7 +170,13 @@ double CRecogSession::TurnForSkew(const TSystemTable& table, double measured, in
 
 bool CRecogSession::RetryTurned(TRecogPageJob& job, double degrees) {
     CGear* gear = HolderOf(job);
-    if (!gear || gear->Rotate(degrees, false) != kGearOk)
+    if (!gear)
+        return false;
+    if (!job.prepared)
+        job.prepared = std::make_shared<const RasterImage>(*gear->Image());
+    else if (gear->SetImage(job.prepared.get()) != kGearOk)
+        return false;
+    if (gear->Rotate(job.turnedBy + degrees, false) != kGearOk)
         return false;
     job.turnedBy += degrees;
     if (!m_runLock)
@@ -241,6 +247,7 @@ PageResult CRecogSession::RecognizeJob(TRecogPageJob& job, CPageRecognizer& reco
 }
 
 bool CRecogSession::ReleasePage(TRecogPageJob& job) {
+    job.prepared.reset();
     if (!job.item || !job.item->gear || !job.item->gear->Image())
         return false;
     job.item->gear->FreeImage();

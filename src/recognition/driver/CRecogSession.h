@@ -4,9 +4,11 @@
 // orientation, turns it when the recognizer found it skewed, and frees it afterwards. The Recognize command owns
 // one session per run; the run-wide answers live in it and are read and written only under the run's lock.
 
+#include "imaging/RasterImage.h"
 #include "recognition/driver/CPageRecognizer.h"
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -36,6 +38,8 @@ struct TRecogPageJob {
     bool firstAttempt = true;
     int skew = 0;         // the recognizer's skew indicator of a skewed first attempt
     double turnedBy = 0;  // degrees clockwise the page was turned by, all turns together
+    // The page as prepared before its first turn; every later turn starts from it.
+    std::shared_ptr<const RasterImage> prepared;
 };
 
 class CRecogSession {
@@ -61,7 +65,9 @@ public:
     // within that coarseness, yet the two turns would leave the lines of a page `pageWidth` pixels wide apart by
     // more than that: it is the same turn, measured finer. Otherwise the table's skew gives the turn.
     static double TurnForSkew(const TSystemTable& table, double measured, int pageWidth);
-    // Turns the page by `degrees` clockwise, then prepares it again.
+    // Turns the page by `degrees` clockwise, then prepares it again. A page already turned is turned from the
+    // page as first prepared, by all its turns together: turning the turned page again would shear its lines,
+    // already stepped by the first turn, into zigzags.
     bool RetryTurned(TRecogPageJob& job, double degrees);
     // The road of one prepared page through `recognizer`: a page whose staff lines the raster library's skew
     // estimate finds turned by two degrees or more is turned by that estimate first; a page found skewed on its
@@ -70,7 +76,7 @@ public:
     PageResult RecognizeJob(TRecogPageJob& job, CPageRecognizer& recognizer);
     // The run's lock: a retried page is prepared again under it, as the first preparation was.
     void SetRunLock(std::mutex* lock) { m_runLock = lock; }
-    // Frees the page image; false when there was none.
+    // Frees the page image and the prepared copy; false when there was no image.
     bool ReleasePage(TRecogPageJob& job);
 
     // The size class of a page whose longer side measures `inches`.

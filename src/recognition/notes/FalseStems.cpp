@@ -8,8 +8,10 @@
 //   a stroke running through it past both its edges;
 // - the small note of a tempo mark above the stave: it stands where a note of the stave would need a ledger line,
 //   with no line near it, and is drawn smaller than the stave's notes.
+// - an upright of the smaller C clef of a clef change inside the stave, whose curls read as open heads: the clef's
+//   other upright stands close beside it, and one of the two is much thicker than a stem.
 // A stem is false when it stands among the clef's strokes, when its stroke is thicker than twice the stave's
-// stems, or when none of its heads can be a note of the stave.
+// stems, when it is an upright of a clef inside the stave, or when none of its heads can be a note of the stave.
 
 #include "recognition/notes/FalseStems.h"
 
@@ -21,6 +23,7 @@
 #include "recognition/notes/CStemTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -34,6 +37,8 @@ constexpr double kClefReach = 4.0;
 constexpr double kSmallHead = 0.92;
 // An unbeamed stem shorter than this many spacings belongs to a small note.
 constexpr double kShortStem = 3.0;
+// A clef's upright runs on less than this many spacings past the curls read as its heads.
+constexpr double kClefOverhang = 2.0;
 
 double Spacing(const CStaveParams& params) {
     return params.staveHeight / 4.0;
@@ -161,6 +166,61 @@ int CLocStem::MeasuredStrokeWidth(const CRleImage& image, const CStaveParams& pa
     return Median(widths);
 }
 
+bool CLocStem::IsClefUpright(const CRleImage& image, const CStaveParams& params, const TStaveNoteSizes& sizes) const {
+    if (NoteCount == 0 || sizes.stemWidth <= 0 || StrokeCount != 0 || Ends[0].Beams() > 0 || Ends[1].Beams() > 0)
+        return false;
+    int left = 0;
+    for (int i = 0; i < NoteCount; ++i) {
+        const TStemNote& n = GetNote(i);
+        if (n.filled)
+            return false;
+        left += n.onLeft;
+    }
+    if (left != 0 && left != NoteCount)
+        return false;
+    const double s = Spacing(params);
+    if (std::max(NotesRect.top - StemRect.top, StemRect.bottom - NotesRect.bottom) >= kClefOverhang * s)
+        return false;
+    // Row by row off the lines: the stroke's own run, and the nearest black run on either side when it begins
+    // less than half a spacing away and is no wider than a spacing (an upright, not a line or a beam).
+    const int x = (StemRect.left + StemRect.right) / 2;
+    const int nearest = static_cast<int>(s / 2);
+    if (x < 0 || x >= image.Width())
+        return false;
+    std::vector<int> own;
+    std::array<std::vector<int>, 2> beside;  // widths of the upright left and right
+    for (int y = std::max(0, StemRect.top); y < std::min(image.Height(), StemRect.bottom); ++y) {
+        int start = 0;
+        int end = 0;
+        if (OnLinePosition(params, x, y) || image.GetRowRun(x, y, start, end) != kRunBlack)
+            continue;
+        own.push_back(end - start);
+        int gapStart = 0;
+        int gapEnd = 0;
+        int runStart = 0;
+        int runEnd = 0;
+        if (start > 0 && image.GetRowRun(start - 1, y, gapStart, gapEnd) == kRunWhite && gapStart > 0 &&
+            start - gapStart < nearest && image.GetRowRun(gapStart - 1, y, runStart, runEnd) == kRunBlack &&
+            runEnd - runStart <= s)
+            beside[0].push_back(runEnd - runStart);
+        if (end < image.Width() && image.GetRowRun(end, y, gapStart, gapEnd) == kRunWhite && gapEnd < image.Width() &&
+            gapEnd - end < nearest && image.GetRowRun(gapEnd, y, runStart, runEnd) == kRunBlack &&
+            runEnd - runStart <= s)
+            beside[1].push_back(runEnd - runStart);
+    }
+    if (own.empty())
+        return false;
+    const int rows = static_cast<int>(own.size());
+    const int ownWidth = Median(own);
+    for (std::vector<int>& upright : beside) {
+        if (2 * static_cast<int>(upright.size()) < rows)
+            continue;
+        if (std::max(ownWidth, Median(upright)) > 2 * sizes.stemWidth)
+            return true;
+    }
+    return false;
+}
+
 bool CLocStem::IsFalseStem(const CRleImage& image, const CStaveParams& params, const CStemTable& table,
                            const TStaveNoteSizes& sizes) const {
     if (NoteCount == 0 || !params.entry || params.staveHeight <= 0)
@@ -170,6 +230,8 @@ bool CLocStem::IsFalseStem(const CRleImage& image, const CStaveParams& params, c
         return true;
     const bool beamed = Ends[0].Beams() > 0 || Ends[1].Beams() > 0;
     if (!beamed && StrokeCount == 0 && sizes.stemWidth > 0 && MeasuredStrokeWidth(image, params) > 2 * sizes.stemWidth)
+        return true;
+    if (IsClefUpright(image, params, sizes))
         return true;
     const int topPosition = kBottomLinePosition + 8;
     for (int i = 0; i < NoteCount; ++i) {

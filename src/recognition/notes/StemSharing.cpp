@@ -35,6 +35,13 @@ int BeamCount(const CLocStem& stem) {
     return std::max(stem.Ends[0].Beams(), stem.Ends[1].Beams());
 }
 
+// The end (0 top, 1 bottom) that holds all of a stem's beams; -1 when both ends or neither hold beams.
+int BeamEnd(const CLocStem& stem) {
+    const bool top = stem.Ends[0].Beams() > 0;
+    const bool bottom = stem.Ends[1].Beams() > 0;
+    return top == bottom ? -1 : (top ? 0 : 1);
+}
+
 // True when the stem of `lower` (in stave t) goes to the stave above (its copy `upper` in stave U).
 bool GoesUp(const CLocStem& lower, const CLocStem& upper, const CStemTable& u, const CStemTable& t) {
     const int x = lower.StemRect.left;
@@ -57,6 +64,16 @@ bool GoesUp(const CLocStem& lower, const CLocStem& upper, const CStemTable& u, c
         return upperBeams > 0 || h <= (l + o + 1) / 2;
     if (upperBeams == 0)
         return false;
+    // A note in the gap whose beams lie wholly at the stem's other end: the beams only tell where the stem
+    // points, and the beam rules below would send a note beamed up from just above the lower stave to the stave
+    // above (or one beamed down from just below the upper stave to the stave below). Its heads stand on one half
+    // of the gap, and that half's stave keeps it.
+    const int beamEnd = BeamEnd(lower);
+    if (beamEnd >= 0 && beamEnd == BeamEnd(upper)) {
+        const bool headsBelowMiddle = 2 * h > lower.StemRect.top + lower.StemRect.bottom;
+        if (headsBelowMiddle == (beamEnd == 0))
+            return h <= (l + o + 1) / 2;
+    }
     const TRect32 lb = lower.BeamRect();
     const TRect32 xb = upper.BeamRect();
     const int bTop = std::min(lb.top, xb.top);

@@ -163,8 +163,9 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheCorpus) {
 // the gaps between their staves: every stave, every barline and every bar as engraved, and the staves joined into
 // systems as engraved (a system split or two joined would place every bar below it on the wrong line).
 TEST(CPageRecognizerTest, SystemsOfTwoToElevenStaves) {
-    for (const char* page : {"systems-300", "systems-200", "tutti-300", "crossbeams-300", "piano-300", "choir-300",
-                             "spans-300", "orchestra-300"}) {
+    for (const char* page :
+         {"systems-300", "systems-200", "tutti-300", "crossbeams-300", "crossbeams-200", "crossbeams-600",
+          "crossbeams-300-noise", "piano-300", "choir-300", "spans-300", "orchestra-300"}) {
         SCOPED_TRACE(page);
         const TPageFigures figures = MeasurePage(page);
         EXPECT_TRUE(figures.recognised);
@@ -215,14 +216,15 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheSecondEngraverPerFont) {
     }
 }
 
-// Piano, choir and rhythm pages turned by up to 4 degrees either way: every stave is found on every page, and
-// the barlines and measure counts as on the straight page, except on the pages listed with the staves whose
-// measure count the turn still spoils (none today). A barline through the gap between a piano system's staves
-// steps a pixel sideways and back every few rows on a page turned straight by shears; it is no arpeggio's line
-// (taken for one, the first system of the piano page turned by 4 degrees lost three of its barlines).
+// Piano, choir, rhythm and cross-staff beam pages turned by up to 4 degrees either way: every stave is found on
+// every page, and the barlines and measure counts as on the straight page, except on the pages listed with the
+// staves whose measure count the turn still spoils (none today). A barline through the gap between a piano
+// system's staves steps a pixel sideways and back every few rows on a page turned straight by shears; it is no
+// arpeggio's line (taken for one, the first system of the piano page turned by 4 degrees lost three of its
+// barlines).
 TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTurnedPages) {
     const std::map<std::string, int> spoiled = {};
-    for (const char* family : {"piano", "choir", "rhythms"}) {
+    for (const char* family : {"piano", "choir", "rhythms", "crossbeams"}) {
         for (const char* turn : {"0.5", "-0.5", "1", "-1", "1.5", "-1.5", "2.5", "-2.5", "4", "-4"}) {
             const std::string page = std::string(family) + "-300-rot" + turn;
             SCOPED_TRACE(page);

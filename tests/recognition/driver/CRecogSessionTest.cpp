@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,82 @@ TEST(CRecogSessionTest, WithoutAPageNothingIsPreparedOrReleased) {
     EXPECT_TRUE(session.ReleasePage(job));
     EXPECT_EQ(gear.Image(), nullptr);
     EXPECT_EQ(job.item, nullptr);
+}
+
+// A page in recognition form (paper set bits) with staff-like lines 3 rows thick, 20 rows apart, and a few
+// uprights across them: a turn steps its lines, and a second turn of the stepped page would shear the steps.
+RasterImage LinedPage() {
+    RasterImage page = Page(1200, 900, 300, IMG_BILEVEL);
+    for (int y = 0; y < 900; ++y) {
+        std::uint8_t* row = GetImageRow(page, y);
+        for (int x = 0; x < 1200; ++x) {
+            const bool line = x >= 60 && x < 1140 && y >= 200 && y < 700 && (y - 200) % 20 < 3;
+            const bool upright = x % 150 < 3 && y >= 200 && y < 683;
+            const int bit = 0x80 >> (x % 8);
+            row[x / 8] = static_cast<std::uint8_t>(line || upright ? row[x / 8] & ~bit : row[x / 8] | bit);
+        }
+    }
+    return page;
+}
+
+// The rows in which two bilevel pages of one size differ.
+int RowsApart(const RasterImage& a, const RasterImage& b) {
+    int rows = 0;
+    for (int y = 0; y < GetImageHeight(a); ++y) {
+        const std::uint8_t* ra = GetImageRow(a, y);
+        const std::uint8_t* rb = GetImageRow(b, y);
+        for (int x = 0; x < GetImageWidth(a); ++x)
+            if (((ra[x / 8] ^ rb[x / 8]) & (0x80 >> (x % 8))) != 0) {
+                ++rows;
+                break;
+            }
+    }
+    return rows;
+}
+
+// However often a page is turned, it is turned once from the page as prepared, by all the turns together.
+TEST(CRecogSessionTest, ATurnAfterATurnStartsFromThePreparedPage) {
+    const struct {
+        const char* name;
+        std::vector<double> turns;
+        double once;  // the single turn the turns amount to
+    } cases[] = {
+        {"measured, then finished by a finer turn", {3.46, 0.54}, 3.46 + 0.54},
+        {"three turns", {-1.5, -1, 0.25}, -1.5 + -1 + 0.25},
+        {"turned and turned back", {2.5, -2.5}, 0},
+    };
+    const RasterImage original = LinedPage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScriptedQuestions questions;
+        CRecogSession session(questions, 4, 3);
+        CGear turned;
+        ASSERT_EQ(turned.SetImage(&original), kGearOk);
+        TRecogItem item{&turned, {}, 1};
+        TRecogPageJob job;
+        job.item = &item;
+        ASSERT_TRUE(session.PreparePage(job));
+        for (const double degrees : c.turns)
+            ASSERT_TRUE(session.RetryTurned(job, degrees));
+        EXPECT_DOUBLE_EQ(job.turnedBy, c.once);
+
+        CGear once;
+        ASSERT_EQ(once.SetImage(&original), kGearOk);
+        TRecogItem onceItem{&once, {}, 1};
+        TRecogPageJob onceJob;
+        onceJob.item = &onceItem;
+        ASSERT_TRUE(session.PreparePage(onceJob));
+        if (c.once != 0) {
+            ASSERT_TRUE(session.RetryTurned(onceJob, c.once));
+        }
+        EXPECT_EQ(RowsApart(*turned.Image(), *once.Image()), 0);
+        if (c.once != 0) {
+            EXPECT_GT(RowsApart(*turned.Image(), original), 0) << "the page was turned";
+        }
+
+        EXPECT_TRUE(session.ReleasePage(job));
+        EXPECT_EQ(job.prepared, nullptr);
+    }
 }
 
 // A skewed first attempt turns the page by its table's skew, or, when that skew rests on one or two staves, by the

@@ -340,9 +340,10 @@ TFigures Measure(const std::string& name, bool details) {
 // their bars then count as wrong). On the time-signature page no sharp or flat of a key at a stave start is read
 // as a head: the stems are looked for right of the clef, key and time signature. Systems of 2, 3, 4 and 6 staves
 // on one page (at 300 and 200 dpi) and of 11 staves read every note; at 300 dpi two heads of whole notes are found
-// at the start of a stave where none is engraved. Of the beam groups whose notes change staff between the staves
-// of a piano system, every note is read but one: the high head of a group of the lower staff beamed above it into
-// the gap is read on the upper staff; the page is held at what it reads (90 of 91).
+// at the start of a stave where none is engraved. The beam groups whose notes change staff between the staves of a
+// piano system read every note at 200, 300 and 600 dpi and with noise: a note of the lower staff standing in the
+// gap, beamed at its stem's upper end, stays on the lower staff by its head's half of the gap (the beam rules sent
+// it to the upper staff).
 TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
     const struct {
         const char* page;
@@ -351,12 +352,25 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         int bars;      // least number of bars read right in full
         int extra;     // most notes found beyond the right ones
     } pages[] = {
-        {"melody-300", 100, 100, 32, 0},     {"piano-300", 100, 100, 44, 0},       {"melody-200", 98, 100, 32, 0},
-        {"melody-600", 98, 100, 32, 0},      {"piano-200", 98, 100, 44, 0},        {"piano-600", 98, 100, 44, 0},
-        {"melody-300-rot1", 98, 100, 32, 0}, {"melody-300-rot-1", 98, 100, 32, 0}, {"graces-200", 98, 100, 13, 0},
-        {"graces-300", 100, 100, 13, 0},     {"graces-600", 98, 100, 11, 2},       {"meters-300", 100, 100, 40, 0},
-        {"systems-300", 99, 100, 58, 2},     {"systems-200", 97, 100, 60, 0},      {"tutti-300", 99, 100, 66, 0},
-        {"crossbeams-300", 99, 98.9, 22, 1},
+        {"melody-300", 100, 100, 32, 0},
+        {"piano-300", 100, 100, 44, 0},
+        {"melody-200", 98, 100, 32, 0},
+        {"melody-600", 98, 100, 32, 0},
+        {"piano-200", 98, 100, 44, 0},
+        {"piano-600", 98, 100, 44, 0},
+        {"melody-300-rot1", 98, 100, 32, 0},
+        {"melody-300-rot-1", 98, 100, 32, 0},
+        {"graces-200", 98, 100, 13, 0},
+        {"graces-300", 100, 100, 13, 0},
+        {"graces-600", 98, 100, 11, 2},
+        {"meters-300", 100, 100, 40, 0},
+        {"systems-300", 99, 100, 58, 2},
+        {"systems-200", 97, 100, 60, 0},
+        {"tutti-300", 99, 100, 66, 0},
+        {"crossbeams-300", 99, 100, 24, 0},
+        {"crossbeams-200", 97, 100, 24, 0},
+        {"crossbeams-600", 97, 100, 24, 0},
+        {"crossbeams-300-noise", 97, 100, 24, 0},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
@@ -457,7 +471,7 @@ TEST(RecognisedNotesTest, NotesOfTurnedPagesPerAngle) {
     const struct {
         const char* family;
         const char* least;  // the smallest turn of the family's pages
-    } families[] = {{"melody", "0.3"}, {"piano", "0.5"}, {"rhythms", "0.5"}};
+    } families[] = {{"melody", "0.3"}, {"piano", "0.5"}, {"rhythms", "0.5"}, {"crossbeams", "0.5"}};
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& [family, least] : families) {
         const std::string smallest = least;

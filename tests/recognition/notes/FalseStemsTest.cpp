@@ -130,6 +130,39 @@ TEST(FalseStemsTest, StrokesOfOtherSignsLeaveTheStaveAndItsNotesStay) {
     }
 }
 
+TEST(FalseStemsTest, AnUprightOfASmallCClefInsideTheStaveIsNoStem) {
+    // The smaller C clef of a clef change, three spacings tall (rows 160 .. 220): a thick upright 8 pixels wide
+    // and a thin one 3 wide, 3 pixels apart, the clef's upper curl read as an open head right of them. Either
+    // upright may be taken for the stem. The ordinary stems are 3 pixels wide.
+    const int top = 160;
+    const int bottom = 220;
+    const TStroke thin{400, top, bottom, 133, false, 3, 24, 20, false};
+    const TStroke thick{389, top, bottom, 133, false, 8, 24, 20, false};
+    const struct {
+        const char* name;
+        TStroke stroke;
+        TRect32 beside;  // the other upright
+        bool kept;
+    } cases[] = {
+        {"the thin upright, the thick one left of it", thin, {389, top, 397, bottom}, false},
+        {"the thick upright, the thin one right of it", thick, {400, top, 403, bottom}, false},
+        {"the thick upright farther than half a spacing away", thin, {380, top, 388, bottom}, true},
+        {"two uprights as thin as stems", thin, {394, top, 397, bottom}, true},
+        {"beside the thick upright on only a third of the rows", thin, {389, top, 397, top + 20}, true},
+        {"a filled head", {400, top, bottom, 133, false, 3, 24, 20, true}, {389, top, 397, bottom}, true},
+        {"running on two and a half spacings past its head",
+         {400, top, bottom + 30, 133, false, 3, 24, 20, false},
+         {389, top, 397, bottom + 30},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> left = StemsLeft({c.stroke}, {c.beside});
+        EXPECT_EQ(Kept(left, c.stroke.x), c.kept);
+        EXPECT_TRUE(Kept(left, 300) && Kept(left, 500) && Kept(left, 700)) << "the ordinary notes stay";
+    }
+}
+
 TEST(FalseStemsTest, AnAccidentalsStrokeWhoseHeadHoldsTheNextNoteIsNoStem) {
     // The stroke at 400 with a window right of it over the down stem at 412 and that stem's head: only the
     // stroke goes. Alone, the same stroke with its head stays.

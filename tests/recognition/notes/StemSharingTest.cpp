@@ -108,6 +108,47 @@ TEST(StemSharingTest, OneCopyOfASharedStemLeavesByWhereItsHeadsAndBeamsLie) {
     }
 }
 
+TEST(StemSharingTest, ABeamedStemInTheGapGoesWithTheHalfItsHeadsStandIn) {
+    // A stem from 200 to 280, inside the gap (180 .. 300, middle 240), beamed at one end only with one beam 8
+    // pixels thick, its head 12 pixels tall at the other end. Where the beam lies says only which way the stem
+    // points; the note belongs to the stave on its head's half of the gap.
+    const struct {
+        const char* name;
+        int headTop;
+        int beamEnd;  // 0 top, 1 bottom
+        bool keptAbove;
+    } cases[] = {
+        {"beamed up from just above the lower stave", 250, 0, false},
+        {"beamed down from just below the upper stave", 212, 1, true},
+        {"beamed up, the head just below the gap's middle", 240, 0, false},
+        {"beamed down, the head just above the gap's middle", 228, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTwoStaves staves;
+        staves.tables[1].InsertAt(0, Stem(200, 280));
+        ShareStems(staves.Slots());
+        ASSERT_EQ(staves.tables[0].Count(), 1);
+        const int beamTop = c.beamEnd == 0 ? 200 : 272;
+        for (CStemTable& table : staves.tables) {
+            CLocStem& s = table.GetStem(0);
+            s.NotesRect = {488, c.headTop, 500, c.headTop + 12};
+            s.BoundsRect = {488, 200, 503, 280};
+            s.Ends[c.beamEnd].rightBeams = 1;
+            TBeamLine& line = s.BeamLines[c.beamEnd];
+            line.found = 1;
+            line.count = 1;
+            line.thickness = 8;
+            line.x0 = 500;
+            line.x1 = 580;
+            line.y0 = line.y1 = beamTop;
+        }
+        EXPECT_EQ(ResolveSharedStems(staves.Slots()), 1);
+        EXPECT_EQ(staves.tables[0].Count(), c.keptAbove ? 1 : 0);
+        EXPECT_EQ(staves.tables[1].Count(), c.keptAbove ? 0 : 1);
+    }
+}
+
 TEST(StemSharingTest, AStemReachingIntoAStaveGoesToTheOneItReachesFartherInto) {
     TTwoStaves staves;
     staves.tables[0].InsertAt(0, Stem(150, 260));
