@@ -139,14 +139,18 @@ int ColumnMax(const CRleImage& image, const TRleRect& rect, std::vector<int>& p)
 
 // Settles one head's blocks: a flat that is the top of the sharp or natural below it goes; a double sharp wins;
 // else the better of the flat and the sharp or natural. True when the first block holds a result.
+//
+// Whether the flat goes on down as a stroke of the sign below is read in the flat's own columns. Over the columns
+// of both boxes it also reads whatever else the first block's box holds: where a flat stands over a sharp a third
+// below, the flat's stem touching the sharp's stroke makes a false sharp at the flat's head whose box takes in the
+// real sharp's stroke going down, which would drop the real flat.
 bool ChooseAccidental(const CRleImage& image, TAccidentalCandidate& c, std::vector<int>& p) {
     TBlock& first = c.First();
     TBlock& flat = c.Flat();
     if (first.score > 0 && (first.kind == kAccidentalNatural || first.kind == kAccidentalSharp) && flat.score > 0 &&
         flat.kind == kAccidentalFlat) {
-        const TRleRect below = MakeRect16(std::min(first.rect.left, flat.rect.left),
-                                          flat.rect.bottom - (flat.rect.bottom - flat.rect.top) / 4,
-                                          std::max(first.rect.right, flat.rect.right), first.rect.bottom);
+        const TRleRect below = MakeRect16(flat.rect.left, flat.rect.bottom - (flat.rect.bottom - flat.rect.top) / 4,
+                                          flat.rect.right, first.rect.bottom);
         if (below.bottom > below.top && ColumnMax(image, below, p) * 4 >= 3 * (below.bottom - below.top))
             flat.score = 0;
     }
@@ -180,6 +184,11 @@ bool SearchPass(TAccidentalSearch& search, const TStaveEntry& entry, std::span<T
         first.score = FindSharpOrNatural(search, head, first.rect, first.kind);
         TBlock& flat = c.Flat();
         flat.score = FindFlat(search, head, flat.rect);
+        // A flat whose bowl runs on up to the search limit has no white between it and the head: it is the right
+        // stroke of a natural (or sharp) with the rim of the head, which the limit cuts when it lies inside the
+        // head's outline. A real flat stands clear of its head.
+        if (flat.score > 0 && flat.rect.right >= head.hx)
+            flat.score = 0;
         if (flat.score > 0) {
             flat.kind = kAccidentalFlat;
             const int saved = head.hx;

@@ -231,6 +231,21 @@ int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) {
         if (4 * s.max >= 3 * hb)
             return 0;
     }
+    // A sharp is no flat: its left stroke and bars pass for a flat's stem and bowl, but its right stroke rises
+    // well above any flat's bowl (on the key pages a flat's right half rises at most 0.27 of the stave height
+    // above y, a sharp's right stroke 0.43 or more). High on the stave the bands above are too short to catch the
+    // sharp.
+    int highest = y;
+    for (int x = middle; x < right; ++x) {
+        for (int row = y - S / 8; row <= y + S / 8; ++row) {
+            int runTop = 0;
+            int runEnd = 0;
+            if (reader.image.GetColumnRun(row, x, runTop, runEnd) == kRunBlack)
+                highest = std::min(highest, runTop);
+        }
+    }
+    if (y - highest > 3 * S / 8)
+        return 0;
     TAccidentalBox scored;
     scored.box = MakeRect16(left, y - S / 4, right, y + S / 4);
     scored.y = y;

@@ -323,21 +323,42 @@ bool StrokeRisesOnTheLeft(const CRleImage& image, const TRect32& r, const CStave
     return false;
 }
 
+// An open head's interior lies round its middle: the white that the window's centre column crosses at the centre
+// row reaches about as far above the centre as below it, so the centre row lies in the middle half of that run.
+// Beside a wavy line closed off by a stem and a stave line the white lies only below (or above) the centre.
+bool InteriorAroundTheCentre(const CRleImage& image, const TRect32& r) {
+    const int cx = (r.left + r.right) / 2;
+    const int cy = (r.top + r.bottom) / 2;
+    int s = 0;
+    int e = 0;
+    if (image.GetColumnRun(cy, cx, s, e) != kRunWhite)
+        return false;
+    const int quarter = (e - s) / 4;
+    return cy >= s + quarter && cy < e - quarter;
+}
+
 // Least score of an open head in the second opinion: a slanted interior misses one of the three probes (0.83);
 // the windows half a step off a head score 0.5 at most.
 constexpr double kOpenHeadScore = 0.8;
 constexpr double kSecondOpinionWeight = 0.5;
 
 // The head tests of a window beside a stem: the entry's TestHead first; a window it rejects gets the second
-// opinion, which reads the whole window as the head. True when a head was accepted, `tested` then filled.
-bool TestWindow(const THeadWindow& w, const CRleImage& image, const CStaveParams& params, TStemNote& tested) {
+// opinion, which reads the whole window as the head. True when a head was accepted, `tested` then filled;
+// `byHeadTests`, when given, tells whether TestHead itself accepted it.
+bool TestWindow(const THeadWindow& w, const CRleImage& image, const CStaveParams& params, TStemNote& tested,
+                bool* byHeadTests = nullptr) {
     TRect32 window = w.rect;
-    if (tested.TestHead(w.side == 0 ? 1 : 0, w.position, window, image, params))
+    const bool head = tested.TestHead(w.side == 0 ? 1 : 0, w.position, window, image, params) != 0;
+    if (byHeadTests)
+        *byHeadTests = head;
+    if (head)
         return true;
     const bool onLine = (w.position - kBottomLinePosition) % 2 == 0;
     const double filled = FilledHeadScore(image, w.rect, params);
     const double open = filled > 0.85 ? 0 : OpenHeadScore(image, w.rect, onLine);
     if (filled <= 0.85 && open < kOpenHeadScore)
+        return false;
+    if (filled <= 0.85 && !onLine && !InteriorAroundTheCentre(image, w.rect))
         return false;
     if (w.side == 0 && StrokeRisesOnTheLeft(image, w.rect, params))
         return false;
@@ -350,6 +371,40 @@ bool TestWindow(const THeadWindow& w, const CRleImage& image, const CStaveParams
     return true;
 }
 
+// Heads of a chord of thirds touch at low resolution, and the window between two of them, holding the lower half
+// of one and the upper half of the other, scores at least as well as either head: the score-ordered choice of
+// CleanHeads would keep the windows between the heads and drop the heads. Such a chord leaves an unbroken run of
+// accepted windows on one side, one per staff position; when the run is of odd length, five or more, and the head
+// tests proper accepted both of its end windows (`byHeadTests`, by storage index), the heads stand at the ends and
+// at every second position between them. Returns the windows of the other parity, by storage index.
+std::array<bool, CLocStem::kNotes> StraddlingWindows(const CLocStem& stem,
+                                                     const std::array<bool, CLocStem::kNotes>& byHeadTests) {
+    std::array<bool, CLocStem::kNotes> straddling{};
+    for (const int side : {0, 1}) {
+        std::array<int, CLocStem::kNotes> at{};  // the side's heads by position
+        int count = 0;
+        for (int i = 0; i < stem.NoteCount; ++i)
+            if (stem.GetNote(i).onLeft == side)
+                at[static_cast<std::size_t>(count++)] = i;
+        const auto positionAt = [&](int k) { return stem.GetNote(at[static_cast<std::size_t>(k)]).position; };
+        std::sort(at.begin(), at.begin() + count,
+                  [&](int a, int b) { return stem.GetNote(a).position < stem.GetNote(b).position; });
+        for (int first = 0; first < count;) {
+            int last = first;
+            while (last + 1 < count && positionAt(last + 1) == positionAt(last) + 1)
+                ++last;
+            const int length = last - first + 1;
+            if (length >= 5 && length % 2 == 1 &&
+                byHeadTests[static_cast<std::size_t>(at[static_cast<std::size_t>(first)])] &&
+                byHeadTests[static_cast<std::size_t>(at[static_cast<std::size_t>(last)])])
+                for (int k = first + 1; k < last; k += 2)
+                    straddling[static_cast<std::size_t>(at[static_cast<std::size_t>(k)])] = true;
+            first = last + 1;
+        }
+    }
+    return straddling;
+}
+
 // Weight of the ink in a head's score: small enough never to reorder heads whose tests scored apart.
 constexpr double kInkWeight = 0.0005;
 
@@ -360,13 +415,16 @@ int CLocStem::FindHeads(const CRleImage& image, CStaveParams& params) {
     LeftCount = RightCount = 0;
     if (PlaceHeadWindows(image, params) == 0)
         return 0;
+    std::array<bool, kNotes> byTests{};  // per head: accepted by the head tests, not by the second opinion
     for (int k = 0; k < WindowCount; ++k) {
         if (NoteCount == kSearchNotes)
             break;  // fifteen heads, not sixteen, per stem
         const THeadWindow& w = Windows[static_cast<std::size_t>(k)];
         TStemNote tested;
-        if (!TestWindow(w, image, params, tested))
+        bool byHeadTests = false;
+        if (!TestWindow(w, image, params, tested, &byHeadTests))
             continue;
+        byTests[static_cast<std::size_t>(NoteCount)] = byHeadTests;
         TStemNote& n = GetNote(NoteCount++);
         n.Init(w.position, tested.head);
         n.onLeft = tested.onLeft;
@@ -375,6 +433,10 @@ int CLocStem::FindHeads(const CRleImage& image, CStaveParams& params) {
         ++(n.onLeft ? LeftCount : RightCount);
     }
     if (NoteCount > 0) {
+        const std::array<bool, kNotes> straddling = StraddlingWindows(*this, byTests);
+        for (int i = NoteCount - 1; i >= 0; --i)
+            if (straddling[static_cast<std::size_t>(i)])
+                DropEntry(i);
         CleanHeads(params);
         ComputeNoteRects();
     }

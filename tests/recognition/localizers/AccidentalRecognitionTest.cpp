@@ -92,9 +92,9 @@ TEST(AccidentalRecognitionTest, AccidentalsBeforeTheHeadsMatchTheirSource) {
         double least;      // percent of the engraved accidentals read right
         double mostPlain;  // percent of the plain heads given one
     } pages[] = {
-        {"keystreble-300", 98, 1},       {"keysbass-300", 98, 1},        {"keysalto-300", 99.5, 1},
-        {"keystenor-300", 100, 1},       {"keystreble-200", 90, 1},      {"keysalto-600", 98, 1},
-        {"keystreble-300-noise", 98, 1}, {"keysbass-300-broken", 94, 1}, {"keystenor-200-noise", 81.5, 1},
+        {"keystreble-300", 100, 1},       {"keysbass-300", 100, 1},       {"keysalto-300", 100, 1},
+        {"keystenor-300", 100, 1},        {"keystreble-200", 99.5, 1},    {"keysalto-600", 100, 1},
+        {"keystreble-300-noise", 100, 1}, {"keysbass-300-broken", 95, 1}, {"keystenor-200-noise", 82, 1},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);

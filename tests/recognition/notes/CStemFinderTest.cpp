@@ -3,6 +3,7 @@
 
 #include "recognition/notes/CStemFinder.h"
 
+#include "StemTestSupport.h"
 #include "TestPages.h"
 #include "recognition/driver/CLocExc.h"
 #include "recognition/notes/CStemTable.h"
@@ -239,11 +240,25 @@ test::CTestBitmap PageOfCut(const char* cut) {
     return test::FromRows(rows);
 }
 
+// Columns [x0, x1) and rows [y0, y1) of a corpus page.
+test::CTestBitmap CutOfCorpusPage(const std::string& name, int x0, int y0, int x1, int y1) {
+    const test::CTestBitmap page = test::LoadCorpusPage(name);
+    test::CTestBitmap cut(x1 - x0, y1 - y0);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (page.Get(x, y))
+                cut.Set(x - x0, y - y0, true);
+    return cut;
+}
+
 // A stave cut from an engraved page, with its lines' rows and head widths as the page road measures them there.
 struct TCutStave {
     TCutStave(const char* cut, int right, const std::array<int, 5>& lines, int spacing, int typicalBlack,
               int filledWidth, int openWidth)
-        : page(PageOfCut(cut)), entry(test::StaveEntry(0, right, lines[0])), image(test::BuildImage(page)) {
+        : TCutStave(PageOfCut(cut), right, lines, spacing, typicalBlack, filledWidth, openWidth) {}
+    TCutStave(test::CTestBitmap bitmap, int right, const std::array<int, 5>& lines, int spacing, int typicalBlack,
+              int filledWidth, int openWidth)
+        : page(std::move(bitmap)), entry(test::StaveEntry(0, right, lines[0])), image(test::BuildImage(page)) {
         entry.spacing = spacing;
         entry.typicalBlack = typicalBlack;
         for (TStaveSample& sample : entry.samples)
@@ -615,6 +630,42 @@ TEST(CStemFinderTest, HeadWindowsOfAVeryLongStemStopAt56) {
     CLocStem shortStem;
     shortStem.StemRect = {300, 150, 303, 200};
     EXPECT_LT(shortStem.PlaceHeadWindows(s.image, params), CLocStem::kWindows);
+}
+
+TEST(CStemFinderTest, TheWaveOfAnArpeggioBeforeAChordIsNoHead) {
+    // A cut of the 600-dpi arpeggio page (spacing 41.5): an arpeggio two spaces tall before a chord of three half
+    // notes on lines 2, 3 and 4, right of a down stem. Left of the stem in the space between lines 3 and 4 the
+    // wave's thick upper stroke runs over white that the stem and the line below close off: read as a whole
+    // window it looks like an open head, but its white lies only below the window's middle row.
+    constexpr int kX = 3640;
+    constexpr int kY = 2080;
+    TCutStave stave(CutOfCorpusPage("arpeggios-600", kX, kY, 3840, 2420), 200,
+                    {2133 - kY, 2175 - kY, 2216 - kY, 2258 - kY, 2299 - kY}, 42, 25, 42, 47);
+    ASSERT_GT(stave.page.desc.width, 0);
+    const CLocStem stem = stave.Located({3751 - kX, 2170 - kY, 3757 - kX, 2383 - kY});
+    ASSERT_EQ(stave.located, 1);
+    std::vector<std::pair<int, int>> heads;  // position and side (1 left of the stem), top first
+    for (int k = 0; k < stem.NoteCount; ++k) {
+        const TStemNote& n = stem.GetNote(stem.NoteOrderAt(k));
+        heads.emplace_back(n.position, n.onLeft);
+    }
+    EXPECT_EQ(heads, (std::vector<std::pair<int, int>>{{134, 0}, {132, 0}, {130, 0}}));
+}
+
+TEST(CStemFinderTest, AChordOfThirdsAt200DpiKeepsItsHeadsNotTheWindowsBetweenThem) {
+    // A cut of the 200-dpi key page (spacing 10.4): three heads in the spaces of the stave on an up stem, each
+    // touching the next, searched with narrow windows (a filled-head mean of 8 pixels). The window between two
+    // heads holds the lower half of one and the upper half of the other and scores above either, and the choice
+    // by score alone keeps the two windows between the heads; the heads stand at the ends of the run of windows
+    // and at every second one between.
+    constexpr int kX = 990;
+    constexpr int kY = 990;
+    TCutStave stave(CutOfCorpusPage("keystreble-200", kX, kY, 1060, 1080), 70,
+                    {1020 - kY, 1031 - kY, 1041 - kY, 1051 - kY, 1062 - kY}, 10, 12, 8, 9);
+    ASSERT_GT(stave.page.desc.width, 0);
+    const CLocStem stem = stave.Located({1032 - kX, 1003 - kY, 1035 - kX, 1060 - kY});
+    ASSERT_EQ(stave.located, 1);
+    EXPECT_EQ(test::Positions(stem), (std::vector<int>{133, 131, 129}));
 }
 
 }  // namespace

@@ -259,6 +259,45 @@ TEST(HeadAccidentalsTest, ASharpNaturalSharpChordInThreeColumns) {
     }
 }
 
+// The chords of the key pages whose accidentals stand against a neighbour's. A flat over a sharp a third below:
+// the flat's stem touches the sharp's left stroke, and a false sharp read at the flat's head takes in the real
+// sharp's stroke going down; the flat is the upper part of a sharp only when its own columns go on down. A
+// natural close to its head, searched up to a limit a few pixels inside the head's outline (where the stem search's
+// head rectangle may start): the natural's right stroke with the head's rim is no flat.
+TEST(HeadAccidentalsTest, ChordsWhoseSignsTouchTheirNeighbours) {
+    const struct {
+        const char* page;
+        int stave;
+        double x;   // the chord's heads
+        int inset;  // pixels the search limit lies right of the head's left
+    } chords[] = {
+        {"keystreble-300", 8, 971, 0}, {"keystreble-300", 10, 1027, 0}, {"keysbass-300", 5, 960, 0},
+        {"keysbass-300", 10, 1027, 0}, {"keysalto-300", 0, 1639, 3},    {"keysalto-600", 0, 2237, 3},
+        {"keysalto-600", 2, 1997, 3},
+    };
+    for (const auto& c : chords) {
+        SCOPED_TRACE(testing::Message() << c.page << " stave " << c.stave << " x " << c.x);
+        const CKeyPage page(c.page);
+        const CRleImage image = test::BuildImage(page.bitmap);
+        std::vector<TRleRect> heads;
+        std::vector<int> positions;
+        std::vector<int> engraved;
+        const nlohmann::json& notes = page.truth["staves"][c.stave]["notes"];
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            if (std::abs(notes[i]["x"].get<double>() - c.x) > 2)
+                continue;
+            heads.push_back(page.Head(c.stave, static_cast<int>(i)));
+            heads.back().left = static_cast<std::int16_t>(heads.back().left + c.inset);
+            positions.push_back(notes[i]["position"].get<int>());
+            engraved.push_back(notes[i]["accidental"].get<int>());
+        }
+        ASSERT_GE(heads.size(), 2U);
+        std::vector<int> buffer;
+        FindAccidentals(image, page.Entry(c.stave), heads, positions, buffer);
+        EXPECT_EQ(positions, engraved);
+    }
+}
+
 // The key changes of the treble page's lines, each right of the barline that ends the line's second measure.
 TEST(KeyChangesTest, ChangesAtTheBarlinesOfTheKeyPage) {
     // The alto and tenor pages' naturals stand tightly packed, their strokes' slanted ends cut short by the pixel
@@ -307,10 +346,14 @@ TEST(KeyChangesTest, ChangesAtTheBarlinesOfTheKeyPage) {
 
 // Line 6 of the alto and tenor pages starts in C major, a chord with two sharps stands right after its first
 // barline and three sharps follow the second. The chord's sharp at the key's first place is read by the sharps
-// row, but its head stands right against it: no change there. The three sharps are one.
+// row, but its head stands right against it: no change there. The three sharps are one. On the noisy 200-dpi
+// tenor page the chord's upper sharp stands high on the stave, where the flats row's test for a stroke crossing
+// the stave above the sign has too few rows to look at: its left stroke and bars pass for a flat's stem and bowl,
+// but its right stroke rises far above any flat's bowl.
 TEST(KeyChangesTest, AChordsSharpAgainstItsHeadIsNoKeyChange) {
     constexpr int kStave = 5;
-    for (const auto& [name, clef] : {std::pair{"keysalto-300", 4}, std::pair{"keystenor-300", 5}}) {
+    for (const auto& [name, clef] :
+         {std::pair{"keysalto-300", 4}, std::pair{"keystenor-300", 5}, std::pair{"keystenor-200-noise", 5}}) {
         SCOPED_TRACE(name);
         const CKeyPage page(name);
         const CRleImage image = test::BuildImage(page.bitmap);
