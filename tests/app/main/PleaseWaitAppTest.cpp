@@ -5,6 +5,7 @@
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/MenuActions.h"
+#include "app/main/QuietDialogScript.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/main/SmallEditingDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -12,7 +13,6 @@
 #include "app/shell/CommandIds.h"
 #include "app/ui/CCommandRouter.h"
 #include "app/ui/CDIZFrame.h"
-#include "app/ui/IDialogScript.h"
 #include "support/TempFolder.h"
 #include "view/CCorvanelle4View.h"
 
@@ -43,14 +43,8 @@ namespace fs = std::filesystem;
 const fs::path kSong = fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz";
 
 // Presses OK in every dialog and Yes in every message box.
-class COkScript : public IDialogScript {
+class COkScript : public test::CQuietScript {
 public:
-    int MessageBox(const std::string&, const std::string&, int) override { return 1; }
-    int CheckedMessageBox(const std::string&, int&) override { return 0; }
-    std::optional<std::string> SaveFileName(const std::string&, int&) override { return std::nullopt; }
-    std::optional<std::string> OpenFileName() override { return std::nullopt; }
-    bool NewDocumentDialog() override { return false; }
-    std::vector<std::string> OpenFileNames() override { return {}; }
     int ScoreDialog(CDialog& dialog) override {
         // Format Score with one of its options, so that it changes the score.
         if (auto* format = dynamic_cast<CFormatScoreDlg*>(&dialog)) {

@@ -4,12 +4,12 @@
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/MenuActions.h"
+#include "app/main/QuietDialogScript.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/main/TextStylesDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
 #include "app/ui/CCommandRouter.h"
-#include "app/ui/IDialogScript.h"
 #include "editor/CTextStylesDlg.h"
 #include "support/TempFolder.h"
 
@@ -33,14 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CScript : public IDialogScript {
+class CScript : public test::CQuietScript {
 public:
-    int MessageBox(const std::string&, const std::string&, int) override { return 1; }
-    int CheckedMessageBox(const std::string&, int&) override { return 0; }
-    std::optional<std::string> SaveFileName(const std::string&, int&) override { return std::nullopt; }
-    std::optional<std::string> OpenFileName() override { return std::nullopt; }
-    bool NewDocumentDialog() override { return false; }
-    std::vector<std::string> OpenFileNames() override { return {}; }
     int ScoreDialog(CDialog& dialog) override { return fill ? fill(dialog) : 2; }
 
     std::function<int(CDialog&)> fill;
