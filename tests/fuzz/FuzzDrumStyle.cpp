@@ -3,6 +3,7 @@
 // bytes; a file that fails leaves the style's header fields as they were.
 
 #include "doctables/CDrumData.h"
+#include "doctables/CDrumEventIterator.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <climits>
@@ -30,10 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(style.GetMeasuresPerPattern() >= 1, "style.GetMeasuresPerPattern() >= 1");
     GetDrumStyleKindName(style.GetKind());
     style.GetRangeText();
+    CDrumEventIterator events(style);
     for (const int measure : {INT_MIN, -3, 0, 1, 7, INT_MAX}) {
-        style.BeginMeasure(measure);
+        events.Start(measure);
         std::size_t seen = 0;
-        while (style.NextEvent())
+        while (events.Next())
             fuzz::Check(++seen <= style.GetEvents().size(), "++seen <= style.GetEvents().size()");
     }
 
