@@ -884,8 +884,8 @@ void CVerticalEventChunk::SyncVisitingColumns(std::vector<CMeasure*>& touched) {
     for (std::int32_t flag : kVisitorFlags) {
         bool needed = false;
         for (const CDurationChunk* chunk : m_voices) {
-            if (chunk && chunk->GetKind() == kStemKind) {
-                for (const CNoteChunk* note : static_cast<const CStemChunk*>(chunk)->GetNotes())
+            if (const auto* chord = dynamic_cast<const CStemChunk*>(chunk)) {
+                for (const CNoteChunk* note : chord->GetNotes())
                     needed = needed || pitchword::StaffFlagOf(note->GetPitch()) == flag;
             }
         }
