@@ -223,7 +223,7 @@ PAGES += [("%s-300-rot%s%s" % (family, sign, turn), family, 300, "rot%s%s" % (si
 # Families whose truth lists their notes.
 NOTE_FAMILIES = ("melody", "piano", "marks", "rhythms", "keystreble", "keysbass", "keysalto", "keystenor",
                  "graces", "stemless", "meters", "longsyms", "longpiano", "tuplets", "systems", "tutti",
-                 "crossbeams")
+                 "crossbeams", "spans")
 # Families whose truth lists their grace notes.
 GRACE_FAMILIES = ("graces",)
 # Families whose truth lists their key signatures and the accidentals of their notes.

@@ -20,9 +20,14 @@ TOOL = os.path.join(HERE, "svg-engraver")
 OUT = os.path.join(HERE, "..", "data", "corpus")
 MUSICXML = os.environ.get("CORV_MUSICXML_SUITE", "/work/shared/data/musicxml-testsuite")
 
-# (source, staves per system): single-staff pieces of the MusicXML test suite.
+# (source, staves per system): pieces of the MusicXML test suite. `pitches` a single staff of notes on stems up and
+# down with ledger lines and accidentals; `repeats` one staff of whole notes with start, end and back-to-back repeat
+# signs and first and second endings; `grandstaff` a braced two-staff system whose staves change clef (the small
+# clef of a change inside the system) and key, with dynamics between the staves.
 SOURCES = {
     "pitches": ("01a-Pitches-Pitches.xml", 1),
+    "repeats": ("45i-Repeats-Nested.xml", 1),
+    "grandstaff": ("43e-Multistaff-ClefDynamics.xml", 2),
 }
 FONTS = ("Bravura", "Leipzig", "Petaluma")
 # (page name, source, font, dpi, variant). Variants: clean; photocopy (as toner copies it: strokes blurred,
@@ -92,6 +97,34 @@ def barlines_of(svg, staves):
 
 
 USE_RE = re.compile(r'<use xlink:href="#(E[0-9A-F]{3})-[^"]*" transform="translate\((-?\d+), (-?\d+)\)')
+REPEAT_DOT = "E044"  # the glyph of a repeat dot; its origin is its left edge, at the middle of its space
+
+
+def repeat_dots_of(svg, staves, bars):
+    """Per staff and barline, the sides on which repeat dots stand: two dot glyphs of a barline group in the staff's
+    two middle spaces, beside the barline with no other barline between (so of the strokes of a repeat sign only
+    the thin one next to the dots carries them)."""
+    dots = [(int(m.group(2)), int(m.group(3))) for text in groups(svg, "barLine") for m in USE_RE.finditer(text)
+            if m.group(1) == REPEAT_DOT]
+    result = []
+    for staff, lines in zip(staves, bars):
+        space = (staff[-1][2] - staff[0][2]) / 4
+        middle = staff[2][2]
+        beside = [x for x, y in dots if abs(abs(y - middle) - space / 2) < 0.2 * space]
+
+        def clear(a, b):
+            return not any(a < l2 < b or a < r2 < b for l2, r2, _ in lines)
+
+        sides = []
+        for left, right, _ in lines:
+            side = []
+            if sum(1 for x in beside if left - 1.5 * space < x < left and clear(x, left)) >= 2:
+                side.append("left")
+            if sum(1 for x in beside if right < x < right + 1.2 * space and clear(right, x)) >= 2:
+                side.append("right")
+            sides.append(side)
+        result.append(sides)
+    return result
 HEADS = {"E0A2": 0, "E0A3": 1, "E0A4": 2}  # whole, half, black note heads
 HEAD_WIDTH = 1.18  # staff spaces: a black or half head
 
@@ -201,8 +234,9 @@ def make_page(name, source, font, dpi, variant, work):
     staves = staves_of(svg)
     bars = barlines_of(svg, staves)
     notes = notes_of(svg, staves, bars)
+    dots = repeat_dots_of(svg, staves, bars)
     truth_staves = []
-    for staff, lines, heads in zip(staves, bars, notes):
+    for staff, lines, heads, sides in zip(staves, bars, notes, dots):
         space = (staff[-1][2] - staff[0][2]) / 4 * sy
         entries = []
         for x0, x1, y, width in staff:
@@ -211,7 +245,7 @@ def make_page(name, source, font, dpi, variant, work):
                             "y1": round(by - 0.5, 2), "thickness": round(width * sy, 2)})
         middle = staff[2][2]
         barlines = [{"x0": round(px(left, middle)[0], 2), "x1": round(px(right, middle)[0], 2), "kind": kind,
-                     "dots": []} for left, right, kind in lines]
+                     "dots": side} for (left, right, kind), side in zip(lines, sides)]
         boundaries = 0
         previous = None
         for left, right, _ in lines:

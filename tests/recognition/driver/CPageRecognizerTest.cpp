@@ -177,12 +177,15 @@ TEST(CPageRecognizerTest, SystemsOfTwoToElevenStaves) {
     }
 }
 
-// Pages of the second engraver, per music font (one of them in a hand-written style), resolution, photocopy-like
-// degradation and turn: every stave, every barline and every bar as engraved, nothing else taken for a barline. A
-// page turned by 2.5 degrees or more is turned straight before its staves are looked for, and its barlines are
-// counted, not placed: up to two of a page's 28 go uncounted there while every bar is right. The Bravura page
-// turned by 1.5 degrees counterclockwise is turned by its staff-line skew, finer than the one stave piece of its
-// first attempt measures: turned by that piece's 1.4 degrees it lost two staves.
+// Pages of the second engraver, per piece, music font (one of them in a hand-written style), resolution,
+// photocopy-like degradation and turn: every stave, every barline and every bar as engraved, thin or thick as
+// engraved, repeat dots exactly where engraved, the staves joined into systems as engraved and nothing else taken
+// for a barline. The pieces: a staff of notes (`pitches`), a staff of repeat signs (start, end, back to back, with
+// endings: `repeats`) and a braced grand staff with clef and key changes (`grandstaff`). A page turned by 2.5
+// degrees or more is turned straight before its staves are looked for, and its barlines are counted, not placed: up
+// to two of a page's barlines go uncounted there while every bar is right. The Bravura page turned by 1.5 degrees
+// counterclockwise is turned by its staff-line skew, finer than the one stave piece of its first attempt measures:
+// turned by that piece's 1.4 degrees it lost two staves.
 TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheSecondEngraverPerFont) {
     struct THeld {
         int staves;     // least staves found
@@ -191,27 +194,31 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheSecondEngraverPerFont) {
         int spurious;   // most barlines found beyond the engraved ones
     };
     const std::map<std::string, THeld> shortOfTheAim = {};
-    for (const char* font : {"bravura", "leipzig", "petaluma"}) {
-        for (const char* form :
-             {"300", "200", "600", "300-photocopy", "300-rot0.5", "300-rot-0.5", "300-rot1", "300-rot-1", "300-rot1.5",
-              "300-rot-1.5", "300-rot2.5", "300-rot-2.5", "300-rot4", "300-rot-4"}) {
-            const std::string page = std::string("pitches-") + font + "-" + form;
-            SCOPED_TRACE(page);
-            const TPageFigures figures = MeasurePage(page);
-            const std::string made = form;
-            const bool turnedFirst = made.ends_with("2.5") || made.ends_with("4");
-            const auto held = shortOfTheAim.find(page);
-            const THeld limit =
-                held != shortOfTheAim.end()
-                    ? held->second
-                    : THeld{figures.truthStaves, figures.barlines - (turnedFirst ? 2 : 0), figures.truthStaves, 0};
-            EXPECT_TRUE(figures.recognised);
-            EXPECT_GE(figures.staves, limit.staves);
-            EXPECT_GT(figures.barlines, 0);
-            EXPECT_GE(figures.found, limit.found);
-            EXPECT_EQ(figures.classRight, figures.found) << "thin or thick as engraved";
-            EXPECT_LE(figures.spurious, limit.spurious);
-            EXPECT_GE(figures.barsRight, limit.barsRight);
+    for (const char* piece : {"pitches", "repeats", "grandstaff"}) {
+        for (const char* font : {"bravura", "leipzig", "petaluma"}) {
+            for (const char* form :
+                 {"300", "200", "600", "300-photocopy", "300-rot0.5", "300-rot-0.5", "300-rot1", "300-rot-1",
+                  "300-rot1.5", "300-rot-1.5", "300-rot2.5", "300-rot-2.5", "300-rot4", "300-rot-4"}) {
+                const std::string page = std::string(piece) + "-" + font + "-" + form;
+                SCOPED_TRACE(page);
+                const TPageFigures figures = MeasurePage(page);
+                const std::string made = form;
+                const bool turnedFirst = made.ends_with("2.5") || made.ends_with("4");
+                const auto held = shortOfTheAim.find(page);
+                const THeld limit =
+                    held != shortOfTheAim.end()
+                        ? held->second
+                        : THeld{figures.truthStaves, figures.barlines - (turnedFirst ? 2 : 0), figures.truthStaves, 0};
+                EXPECT_TRUE(figures.recognised);
+                EXPECT_GE(figures.staves, limit.staves);
+                EXPECT_TRUE(figures.systemsRight);
+                EXPECT_GT(figures.barlines, 0);
+                EXPECT_GE(figures.found, limit.found);
+                EXPECT_EQ(figures.classRight, figures.found) << "thin or thick as engraved";
+                EXPECT_EQ(figures.dotsRight, figures.found) << "repeat dots exactly where engraved";
+                EXPECT_LE(figures.spurious, limit.spurious);
+                EXPECT_GE(figures.barsRight, limit.barsRight);
+            }
         }
     }
 }

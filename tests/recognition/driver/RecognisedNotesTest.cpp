@@ -343,7 +343,10 @@ TFigures Measure(const std::string& name, bool details) {
 // at the start of a stave where none is engraved. The beam groups whose notes change staff between the staves of a
 // piano system read every note at 200, 300 and 600 dpi and with noise: a note of the lower staff standing in the
 // gap, beamed at its stem's upper end, stays on the lower staff by its head's half of the gap (the beam rules sent
-// it to the upper staff).
+// it to the upper staff). On three-staff keyboard systems whose chords join heads on all three staves with one
+// stem, the pages are held short of the aim: a head on the ledger line above the lower staff, on a stem the middle
+// staff holds, is read as a head of the middle staff four spaces below it (three such heads on every page, the bars
+// of both staves then wrong), and at 300 dpi the lower staff's whole note of the last chord is not read.
 TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
     const struct {
         const char* page;
@@ -371,6 +374,9 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         {"crossbeams-200", 97, 100, 24, 0},
         {"crossbeams-600", 97, 100, 24, 0},
         {"crossbeams-300-noise", 97, 100, 24, 0},
+        {"spans-300", 99, 96.3, 29, 3},
+        {"spans-200", 97, 97.2, 30, 3},
+        {"spans-600", 97, 97.2, 30, 3},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
@@ -390,22 +396,35 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
     }
 }
 
-// The notes of the second engraver's pages, per music font (one of them in a hand-written style), resolution,
-// photocopy-like degradation and turn. The aim is 99 percent of the notes right on the clean 300-dpi pages, with
-// extra heads at most one percent of the notes, and 97 percent on the others. In the hand-written font the bowl of a
-// double flat's left flat, crossed by the right flat's stroke, is no open head of a stem, and the bar of a sharp
-// crossing a stave line beside a stem's top is no beam that keeps the head search below the note's own head (else
-// two heads were read that were never engraved and one note was lost at 300 dpi). The Bravura page turned by 1.5
-// degrees counterclockwise shows a single stave piece on its first attempt, whose skew turns it by 1.4 degrees; it is
-// turned by the page's finer staff-line skew instead, else two of its five staves are lost and no bar lines up with the
-// engraved ones. Pages turned by half a degree to 1.5 degrees are straightened by shears that leave their stems in
-// steps; a stem is followed through its steps, so the heads at its far end (most of them on ledger lines) are read.
+// The notes of the second engraver's pages, per piece, music font (one of them in a hand-written style), resolution,
+// photocopy-like degradation and turn. The pieces: a staff of notes on stems up and down with ledger lines and
+// accidentals (`pitches`), and a braced grand staff whose staves change clef and key, with dynamics between them
+// (`grandstaff`). The aim is 99 percent of the notes right on the clean 300-dpi pages, with extra heads at most one
+// percent of the notes, and 97 percent on the others; the pages listed fall short of it and are held at what they
+// reach today. The extra heads of each piece, summed over its pages, are held at today's count too: on the grand
+// staff they come from the small clef of a clef change inside the system (an upright of the C clef, or of the G
+// clef, taken for a stem with open heads beside it) and from the letters of a dynamic under the upper staff. In the
+// hand-written font the bowl of a double flat's left flat, crossed by the right flat's stroke, is no open head of a
+// stem, and the bar of a sharp crossing a stave line beside a stem's top is no beam that keeps the head search
+// below the note's own head (else two heads were read that were never engraved and one note was lost at 300 dpi).
+// The Bravura page turned by 1.5 degrees counterclockwise shows a single stave piece on its first attempt, whose
+// skew turns it by 1.4 degrees; it is turned by the page's finer staff-line skew instead, else two of its five
+// staves are lost and no bar lines up with the engraved ones. Pages turned by half a degree to 1.5 degrees are
+// straightened by shears that leave their stems in steps; a stem is followed through its steps, so the heads at its
+// far end (most of them on ledger lines) are read. An upright of the small C clef beside another, thicker one is no
+// stem (without that rule the grand-staff pages read 51 extra heads on 31 of their 42 pages).
 TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     struct THeld {
         double notes;  // least share of the truth's notes read right, percent
         int extra;     // most notes found beyond the right ones
     };
-    const std::map<std::string, THeld> shortOfTheAim = {};
+    // The Bravura grand staff at 600 dpi: the down stem of the upper staff's second note ends on the first f of the
+    // ffff under it, and the f's bowl is read as the note's head: an open head two spaces below the staff.
+    const std::map<std::string, THeld> shortOfTheAim = {{"grandstaff-bravura-600", {95.8, 1}}};
+    const struct {
+        const char* name;
+        int extra;  // most extra heads over the piece's pages
+    } pieces[] = {{"pitches", 5}, {"grandstaff", 19}};
     const struct {
         const char* suffix;  // after the font in the page's name
         int dpi;
@@ -427,26 +446,34 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
         {"300-rot-4", 300, "turned -4"},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
-    for (const char* font : {"bravura", "leipzig", "petaluma"}) {
-        for (const auto& [suffix, dpi, form] : forms) {
-            const std::string page = std::string("pitches-") + font + "-" + suffix;
-            SCOPED_TRACE(page);
-            const TFigures f = Measure(page, details);
-            const bool straight300 = std::string(suffix) == "300";
-            const double aim = straight300 ? 99 : 97;
-            std::printf(
-                "verovio %-9s %3d dpi %-11s: notes %3d/%3d right (%5.1f%%%s), bars %2d/%2d right in full, %d extra "
-                "notes\n",
-                font, dpi, form, f.notesRight, f.notes, f.NotePercent(), f.NotePercent() < aim ? ", below the aim" : "",
-                f.barsRight, f.bars, f.extra);
-            const auto held = shortOfTheAim.find(page);
-            const THeld limit = held != shortOfTheAim.end() ? held->second
-                                : straight300               ? THeld{aim, f.notes / 100}
-                                                            : THeld{aim, f.notes};
-            EXPECT_GT(f.notes, 0);
-            EXPECT_GE(f.NotePercent(), limit.notes);
-            EXPECT_LE(f.extra, limit.extra);
+    for (const auto& [piece, mostExtra] : pieces) {
+        int extra = 0;
+        int pages = 0;
+        for (const char* font : {"bravura", "leipzig", "petaluma"}) {
+            for (const auto& [suffix, dpi, form] : forms) {
+                const std::string page = std::string(piece) + "-" + font + "-" + suffix;
+                SCOPED_TRACE(page);
+                const TFigures f = Measure(page, details);
+                const bool straight300 = std::string(suffix) == "300";
+                const double aim = straight300 ? 99 : 97;
+                std::printf(
+                    "verovio %-10s %-9s %3d dpi %-11s: notes %3d/%3d right (%5.1f%%%s), bars %2d/%2d right in full, "
+                    "%d extra notes\n",
+                    piece, font, dpi, form, f.notesRight, f.notes, f.NotePercent(),
+                    f.NotePercent() < aim ? ", below the aim" : "", f.barsRight, f.bars, f.extra);
+                const auto held = shortOfTheAim.find(page);
+                const THeld limit = held != shortOfTheAim.end() ? held->second
+                                    : straight300               ? THeld{aim, f.notes / 100}
+                                                                : THeld{aim, f.notes};
+                EXPECT_GT(f.notes, 0);
+                EXPECT_GE(f.NotePercent(), limit.notes);
+                EXPECT_LE(f.extra, limit.extra);
+                extra += f.extra;
+                ++pages;
+            }
         }
+        std::printf("verovio %-10s: %d extra notes over %d pages\n", piece, extra, pages);
+        EXPECT_LE(extra, mostExtra) << piece;
     }
 }
 
