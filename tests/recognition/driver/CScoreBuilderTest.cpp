@@ -1272,6 +1272,48 @@ TEST(CScoreBuilderTest, HeadsKeepTheirSourceImagesSoVoicesInOneColumnShareAnEven
     }
 }
 
+// A page's first barline is where two pages meet: the barline read at a page's start (a repeat opening its first
+// bar, the first ending) is the merged part's barline there, also on the first page, whose bars take the place of
+// the empty bar a new part starts with.
+TEST(CScoreBuilderTest, TheBarlineReadAtAPagesStartStandsWhereThePagesMeet) {
+    const struct {
+        const char* name;
+        int page;  // the page whose start barline is read as a left repeat opening the first ending
+    } cases[] = {{"first page", 0}, {"second page", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecogResults results;
+        for (int page = 0; page < 2; ++page) {
+            CScoreBuilder& b = *results.NewPage(true, false).builder;
+            b.BeginPage("", page + 1, LetterPage(), 300);
+            b.BuildSystems(Lines({1}));
+            b.AddMeasure(0, 1000);
+            if (page == c.page) {
+                CBarlineChunk& start = *b.Part()->GetSystemManager()->GetSystem(0)->GetStartBarline();
+                start.SetParam(0, CBarlineChunk::kLeftRepeat);
+                start.SetEndingNumbers(1);
+            }
+            b.EndPage();
+        }
+        CScore score;
+        const CSystemManager* merged = MergedSystems(results, score);
+        ASSERT_NE(merged, nullptr);
+        ASSERT_EQ(merged->GetSystemCount(), 4);
+        for (int system = 0; system < 4; ++system) {
+            SCOPED_TRACE(system);
+            const CBarlineChunk& start = *merged->GetSystem(system)->GetStartBarline();
+            const bool read = system == 2 * c.page;
+            EXPECT_EQ(start.GetBarlineKind(), read ? CBarlineChunk::kLeftRepeat : CBarlineChunk::kPlain);
+            EXPECT_EQ(start.GetEndingNumbers(), read ? 1u : 0u);
+        }
+        EXPECT_EQ(merged->GetSystem(0)->GetStartBarline()->GetLeftSystem(), nullptr);
+        CPart& part = static_cast<CPart&>(score.GetPart(0)->GetPartObject());
+        EXPECT_TRUE(test::CheckScoreGrid(part).empty());
+        CScore holder;
+        EXPECT_TRUE(test::LoadPartRecords(holder, test::SavePartRecords(part)));
+    }
+}
+
 TEST(CScoreBuilderTest, TheFinishedScoreLosesCourtesyBarsAndRepeatedClefs) {
     CRecogResults results;
     for (int p = 0; p < 2; ++p) {
