@@ -17,6 +17,10 @@
 #include "properties/IPropertiesOwner.h"
 #include "properties/PropertyIds.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CTabulatureNoteChunk.h"
+#include "symbols/CTabulatureStemChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -433,13 +437,44 @@ void CSystem::UpdateSystemLength() {
     }
 }
 
+namespace {
+
+template <class TImaged>
+void ShiftImagePage(TImaged& imaged, int delta) {
+    SourceImageRect rect = imaged.GetSourceImageRect();
+    if (!rect.HasImage())
+        return;
+    rect.page = static_cast<std::int16_t>(rect.page + delta);
+    imaged.SetSourceImageRect(rect);
+}
+
+template <class TStem>
+void ShiftNoteImagePages(const CDurationChunk& voice, int delta) {
+    if (const auto* stem = dynamic_cast<const TStem*>(&voice))
+        for (auto* note : stem->GetNotes())
+            ShiftImagePage(*note, delta);
+}
+
+}  // namespace
+
 void CSystem::ShiftImagePages(int delta) {
     for (CMeasure* measure : m_measures) {
-        if (!measure || !measure->GetSourceImageRect().HasImage())
+        if (!measure)
             continue;
-        SourceImageRect rect = measure->GetSourceImageRect();
-        rect.page = static_cast<std::int16_t>(rect.page + delta);
-        measure->SetSourceImageRect(rect);
+        ShiftImagePage(*measure, delta);
+        // The chords, rests and heads read from the page point at it too: the finishing pass joins the events
+        // of one column by their images, which must stay on the page of their bar.
+        for (CMeasureChunk* chunk : measure->GetChunks()) {
+            const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+            for (int slot = 0; event && slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                CDurationChunk* voice = event->GetVoiceChunk(slot);
+                if (!voice)
+                    continue;
+                ShiftImagePage(*voice, delta);
+                ShiftNoteImagePages<CStemChunk>(*voice, delta);
+                ShiftNoteImagePages<CTabulatureStemChunk>(*voice, delta);
+            }
+        }
     }
 }
 

@@ -154,7 +154,7 @@ public:
     void SetMultiRestCount(std::int32_t count);
     std::int32_t GetSystemLength() const { return m_systemLength; }
     void UpdateSystemLength();
-    // Every measure whose source image has a page moves to page index + delta.
+    // Every measure, chord, rest and note head whose source image has a page moves to page index + delta.
     void ShiftImagePages(int delta);
     // Marks every measure's rhythm as wrong.
     void FlagAllMeasures();

@@ -226,10 +226,10 @@ public:
 
     // The finish of a part that recognition built (CSystemManagerRecognition.cpp), through a recorder that keeps
     // no history in recognition. FinishRecognition, in order: every staff relinks its clefs, keys and markings
-    // and becomes the percussion or tablature staff its line counts show; every measure is tidied
-    // (CMeasure::FinishRecognition with the "Join Offset Voices" setting); MergeBarlines; NumberUnreadEndings;
-    // every staff's key signatures that repeat the key in force go; the time signatures are chained again;
-    // RemoveUselessClefs; the pedal copies are refreshed; MatchTablatureStaves. False when a change was refused.
+    // and becomes the percussion or tablature staff its line counts show; every measure is tidied (with the "Join
+    // Offset Voices" setting); MergeBarlines; NumberUnreadEndings; every staff's key signatures that repeat the
+    // key in force go; the time signatures are chained again; RemoveUselessClefs; the voices are ordered, the
+    // pedal copies refreshed, the voices ordered again; MatchTablatureStaves. False when a change was refused.
     bool FinishRecognition(COperationRecorder* recorder, std::int32_t joinOffsetVoices);
     // Courtesy bars, bars without a time column: one holding a clef before a left repeat joins the bar the repeat
     // opens (its start barline then opens the repeat too); one holding key or time signatures, or one holding
@@ -261,7 +261,7 @@ public:
     std::int64_t GetTotalWidth() const;
     // Every system's width := percent x nominal width / 100 (importers, without undo).
     void ScaleWidths(int percent);
-    // Page images of another part come after this part's: every measure's source page moves by n.
+    // Another part's page images come after this part's: the source pages of bars, chords, rests, heads move by n.
     void ShiftPageImageIndexes(int n);
     // Rebuilds the page list: systems fill lines as long as their widths fit the page's content width, lines
     // fill pages as long as their heights fit; barlines force a page break or keep two systems on one line. In

@@ -132,9 +132,13 @@ bool CSystemManager::FinishRecognition(COperationRecorder* recorder, std::int32_
     }
     ChainTimeSignatures();
     done = RemoveUselessClefs(recorder) && done;
+    // The voices of every staff take their order before the markings are rebuilt and again after them, before
+    // the tablature staves read the rhythm of the staff above.
+    ReorderVoicesDownward(recorder);
     for (CStaff* staff : m_staves)
         staff->RebuildSpanningMarkings();
     RefreshPedalsAll();
+    ReorderVoicesDownward(recorder);
     MatchTablatureStaves();
     return done;
 }

@@ -321,6 +321,12 @@ std::vector<TUndoAction> StaffPassActions() {
              return staff.ApplySlurProperties(&rec, 10 * value, value % 2 == 1) &&
                     staff.ApplyTrillProperties(&rec, value);
          }},
+        {"tuplets made over the beams of a pattern",
+         [=](R& r, Rec& rec, CScore& s) {
+             // The beams of the run hold eighths, with rests of the fixture's columns around some of them.
+             static const char* const patterns[] = {"E0E0", "E0E0E0", "e0E0E0", "E0E0d0"};
+             return anyStaff(r, s)->InsertTupletsWithUndo(&rec, patterns[pick(r, 4)], 3, 2, "3") >= 0;
+         }},
         {"staff renamed and its track name kept",
          [=](R& r, Rec& rec, CScore& s) {
              CStaff& staff = *anyStaff(r, s);

@@ -103,6 +103,41 @@ TEST(PartAppendTest, ANewStaffStandsAtItsPairsPlace) {
     EXPECT_FALSE(here.GetStaff(2)->GetMeasure(0)->IsShown()) << "and so has the part's new tablature staff";
 }
 
+// The bars each side's new staff gets are empty and hidden, and stay so through a save and a load of the part.
+// A load of the whole score paginates it, and pagination shows a staff in every bar of a line once it shows in
+// one of them: the score saved after a pagination loads back with the flags it had.
+TEST(PartAppendTest, TheEmptyBarsOfANewStaffStayHiddenThroughSaveAndLoad) {
+    test::CTestEditDocument document;
+    CPart& own = PartOf(document, "nn", 1);
+    CPart& other = PartOf(document, "nt", 1);
+    ASSERT_TRUE(own.GetSystemManager()->AppendPartSystems(*other.GetSystemManager(), false));
+    const auto shown = [](const CPart& part) {
+        std::vector<std::vector<bool>> rows;
+        for (const CStaff* staff : part.GetSystemManager()->GetStaves()) {
+            rows.emplace_back();
+            for (const CMeasure* measure : staff->GetMeasures())
+                rows.back().push_back(measure && measure->IsShown());
+        }
+        return rows;
+    };
+    ASSERT_EQ(shown(own), (std::vector<std::vector<bool>>{{true, true}, {true, false}, {false, true}}));
+    CScore holder;
+    ASSERT_TRUE(test::LoadPartRecords(holder, test::SavePartRecords(own)));
+    EXPECT_EQ(shown(static_cast<CPart&>(holder.GetPart(0)->GetPartObject())), shown(own)) << "the part alone";
+
+    CScore& score = document.m_score;
+    score.RemovePartAt(1);
+    score.Repaginate();
+    CDizWriteStream out;
+    score.Save(out, false);
+    CDizReadStream in(out);
+    test::CTestScoreDocument loadedDocument;
+    CScore loaded;
+    ASSERT_EQ(loaded.LoadFromStream(&loadedDocument, in), ScoreLoadStatus::Loaded);
+    ASSERT_EQ(loaded.GetPartCount(), 1);
+    EXPECT_EQ(shown(static_cast<CPart&>(loaded.GetPart(0)->GetPartObject())), shown(own)) << "the whole score";
+}
+
 TEST(PartAppendTest, TheJointBarlineTakesTheEndingAndRepeatOfTheDroppedOne) {
     test::CTestEditDocument document;
     CPart& own = PartOf(document, "n", 1);

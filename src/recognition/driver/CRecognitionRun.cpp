@@ -12,7 +12,7 @@
 #include "model/CSystemManager.h"
 #include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/IRecognitionQuestions.h"
-#include "recognition/driver/PageSymbolCopy.h"
+#include "recognition/driver/TieHalves.h"
 #include "symbols/CBarlineChunk.h"
 
 #include <algorithm>
@@ -35,25 +35,12 @@ bool StartThread(std::vector<std::thread>& threads, std::function<void()> body) 
     }
 }
 
-std::vector<CMeasure*> MainMeasures(const CSystem& system) {
-    std::vector<CMeasure*> main;
-    for (CMeasure* measure : system.GetMeasures())
-        if (measure && !(measure->GetStaff() && measure->GetStaff()->IsOssia()))
-            main.push_back(measure);
-    return main;
-}
-
-// The page measure's parameters, shown state, source image (its page moved on by `imageOffset`) and symbols.
-void CopyMeasure(const CMeasure& original, CMeasure& measure, CDirectRecorder& recorder, TPageCopies& copies,
-                 int imageOffset) {
-    for (int p = 0; p < CMeasure::kParamCount; ++p)
-        measure.SetParam(p, original.GetParam(p));
-    measure.SetShown(original.IsShown());
-    SourceImageRect rect = original.GetSourceImageRect();
-    if (rect.page >= 0)
-        rect.page = static_cast<std::int16_t>(rect.page + imageOffset);
-    measure.SetSourceImageRect(rect);
-    CopyMeasureSymbols(original, measure, recorder, copies, imageOffset);
+std::vector<CStaff*> MainStaves(const CSystemManager& manager) {
+    std::vector<CStaff*> staves;
+    for (CStaff* staff : manager.GetStaves())
+        if (staff && !staff->IsOssia())
+            staves.push_back(staff);
+    return staves;
 }
 
 // The systems (indexes) in which the page staff shows a bar.
@@ -66,34 +53,40 @@ std::vector<int> ShownSystems(const CSystemManager& manager, const CStaff& staff
     return shown;
 }
 
-// The ossia staves of the page part and, for each, the ossia staff of the target part that takes its bars: one
-// right above the target's staff that takes the page's main staff below the ossia. The ossias of one staff share
-// an ossia staff (the ossias of other lines, or of other bars of one line, are its stretches; the span of each
-// marks where it shows); only an ossia over bars another one of the page already takes gets a staff of its own.
-std::vector<std::pair<const CStaff*, CStaff*>> CopyOssiaStaves(CSystemManager& to, const CSystemManager& from,
-                                                               CDirectRecorder& recorder, bool addAtBottom) {
-    std::vector<std::pair<const CStaff*, CStaff*>> pairs;
-    std::vector<CStaff*> targetMain;
-    for (CStaff* staff : to.GetStaves())
-        if (staff && !staff->IsOssia())
-            targetMain.push_back(staff);
-    const int shift = addAtBottom ? 0 : static_cast<int>(targetMain.size()) - from.GetNonOssiaStaffCount();
-    std::vector<std::pair<CStaff*, std::vector<int>>> taken;  // target ossia staff, page systems it shows
-    int main = 0;  // the page's main staves passed so far: the next one stands below the ossia
-    for (const CStaff* staff : from.GetStaves()) {
+// For every staff of the part, top to bottom, the page staves whose bars it takes. The part first gets the main
+// staves the page has more of (at the bottom, or at the top when the staves are aligned from the bottom). Page
+// main staff i goes to part main staff i (counted from the bottom when aligned so). The ossias of one staff
+// share an ossia staff: a page ossia goes to the nearest ossia staff right above the part's staff that takes the
+// page's main staff below the ossia, unless another ossia of the page already shows there in one of its bars
+// (the ossias of other lines, or of other bars of one line, are the stretches of one ossia staff, the span of
+// each marking where it shows); without such a staff the part gets a new one, right above that staff.
+std::vector<std::vector<CStaff*>> PlacePageStaves(CSystemManager& to, const CSystemManager& from,
+                                                  CDirectRecorder& recorder, bool addAtBottom) {
+    while (to.GetNonOssiaStaffCount() < from.GetNonOssiaStaffCount())
+        recorder.CreateStaff(to, addAtBottom ? -1 : 0);
+    const std::vector<CStaff*> targetMain = MainStaves(to);
+    const std::vector<CStaff*> pageMain = MainStaves(from);
+    const std::size_t shift = addAtBottom ? 0 : targetMain.size() - pageMain.size();
+    std::vector<std::pair<CStaff*, CStaff*>> placed;  // (part staff, page staff)
+    for (std::size_t i = 0; i < pageMain.size(); ++i)
+        placed.emplace_back(targetMain[i + shift], pageMain[i]);
+
+    std::vector<std::pair<CStaff*, std::vector<int>>> taken;  // part ossia staff, page systems it shows
+    std::size_t main = 0;  // the page's main staves passed so far: the next one stands below the ossia
+    for (CStaff* staff : from.GetStaves()) {
         if (!staff)
             continue;
         if (!staff->IsOssia()) {
             ++main;
             continue;
         }
-        const int target = main + shift;
-        if (target < 0 || target >= static_cast<int>(targetMain.size()))
-            continue;
+        if (main >= pageMain.size())
+            continue;  // an ossia below the last main staff has no staff to stand over; its bars go
+        CStaff* below = targetMain[main + shift];
         const std::vector<int> shown = ShownSystems(from, *staff);
         CStaff* chosen = nullptr;
-        for (CStaff* above = targetMain[static_cast<std::size_t>(target)]->GetPreviousStaff();
-             above && above->IsOssia() && !chosen; above = above->GetPreviousStaff()) {
+        for (CStaff* above = below->GetPreviousStaff(); above && above->IsOssia() && !chosen;
+             above = above->GetPreviousStaff()) {
             bool free = true;
             for (const auto& [ossia, systems] : taken)
                 for (int s : shown)
@@ -101,31 +94,65 @@ std::vector<std::pair<const CStaff*, CStaff*>> CopyOssiaStaves(CSystemManager& t
             if (free)
                 chosen = above;
         }
-        if (!chosen) {
-            chosen = recorder.CreateStaff(to, to.IndexOfStaff(targetMain[static_cast<std::size_t>(target)]),
-                                          staff->GetOssiaKind());
-            for (CSystem* system : to.GetSystems())
-                if (CMeasure* measure = system->GetMeasure(to.IndexOfStaff(chosen)))
-                    measure->SetShown(false);
-        }
+        if (!chosen)
+            chosen = recorder.CreateStaff(to, to.IndexOfStaff(below), staff->GetOssiaKind());
         taken.emplace_back(chosen, shown);
-        pairs.emplace_back(staff, chosen);
+        placed.emplace_back(chosen, staff);
     }
-    return pairs;
+
+    std::vector<std::vector<CStaff*>> byStaff(static_cast<std::size_t>(to.GetStaffCount()));
+    for (const auto& [target, page] : placed)
+        byStaff[static_cast<std::size_t>(to.IndexOfStaff(target))].push_back(page);
+    return byStaff;
 }
 
-// Copies the systems of page part `page` to the end of `target`, page images and formats with them.
-// `reuseFirst` lets the first copied system take over the target's only system (a part just made).
-void CopyPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool addAtBottom, bool reuseFirst) {
-    CSystemManager& to = *target.GetSystemManager();
-    const CSystemManager& from = *page.GetSystemManager();
-    // Every clef and key copied would spell the whole staff again; the staves spell once when the page is in.
-    const CPitchDeferralPass spellOnce(to);
-    while (to.GetNonOssiaStaffCount() < from.GetNonOssiaStaffCount())
-        recorder.CreateStaff(to, addAtBottom ? -1 : 0);
+// Gives the page grid the staves of the part, in the part's order, so that the append pairs them one to one:
+// a page main staff stays where it is; every other staff of the part gets a new page staff of its ossia kind,
+// which takes the shown bars and the spanning markings of the page ossias placed on it. The page's own ossia
+// staves, emptied, go.
+void ShapePageLikePart(CSystemManager& page, const CSystemManager& part,
+                       const std::vector<std::vector<CStaff*>>& placed) {
+    const auto keeps = [&](std::size_t k) { return placed[k].size() == 1 && !placed[k].front()->IsOssia(); };
+    std::vector<CStaff*> ossias;
+    for (CStaff* staff : page.GetStaves())
+        if (staff && staff->IsOssia())
+            ossias.push_back(staff);
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        if (keeps(k))
+            continue;
+        // Right above the next page main staff that stays, so that the order holds once the ossias are gone.
+        int index = -1;
+        for (std::size_t next = k + 1; next < placed.size() && index < 0; ++next)
+            if (keeps(next))
+                index = page.IndexOfStaff(placed[next].front());
+        CStaff* made = page.CreateStaff(0, part.GetStaff(static_cast<int>(k))->GetOssiaKind(), index);
+        page.CreateMeasuresForStaff(page.IndexOfStaff(made));
+        for (CStaff* ossia : placed[k]) {
+            for (int s = 0; s < page.GetSystemCount(); ++s)
+                if (const CMeasure* measure = ossia->GetMeasure(s); measure && measure->IsShown())
+                    page.SwapMeasures(ossia, s, made, s);
+            ossia->MoveSpanningMarkingsTo(*made);
+        }
+    }
+    for (CStaff* ossia : ossias)
+        page.RemoveStaff(ossia);
+}
 
-    const int imageOffset = reuseFirst ? 0 : target.GetPageImages().GetSlotCount();
-    TPageCopies copies;
+// Appends the grid of page part `page` to `target` (CSystemManager::AppendPartSystems), its page images and
+// formats with it. A part just made (`fresh`) only holds an empty bar: the page's bars take its place.
+void AppendPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool addAtBottom, bool fresh) {
+    CSystemManager& to = *target.GetSystemManager();
+    CSystemManager& from = *page.GetSystemManager();
+    if (from.GetSystemCount() == 0)
+        return;
+    const std::vector<std::vector<CStaff*>> placed = PlacePageStaves(to, from, recorder, addAtBottom);
+    // The staves' barline and group connections, as the page's staves have them.
+    for (std::size_t k = 0; k < placed.size(); ++k)
+        if (placed[k].size() == 1 && !placed[k].front()->IsOssia())
+            to.GetStaff(static_cast<int>(k))->SetGrouping(placed[k].front()->GetGrouping());
+    ShapePageLikePart(from, to, placed);
+
+    const int imageOffset = fresh ? 0 : target.GetPageImages().GetSlotCount();
     for (int slot = 0; slot < page.GetPageImages().GetSlotCount(); ++slot) {
         std::string path;
         int number = 0;
@@ -134,61 +161,25 @@ void CopyPagePart(CPart& target, CPart& page, CDirectRecorder& recorder, bool ad
     }
     for (const CPageTemplate& format : page.GetPageTemplates().GetPages())
         target.GetPageTemplates().AddRecognizedPage(format);
+    from.ShiftPageImageIndexes(imageOffset);
 
-    const auto ossias = CopyOssiaStaves(to, from, recorder, addAtBottom);
-    bool first = true;
-    for (const CSystem* source : from.GetSystems()) {
-        CSystem* system = first && reuseFirst && to.GetSystemCount() == 1 ? to.GetSystem(0) : nullptr;
-        if (!system)
-            system = recorder.InsertSystem(to, -1);
-        system->SetWidth(source->GetNominalWidth());
-        for (int p = 0; p < CSystem::kSpacingParamCount; ++p)
-            system->SetSpacingParam(p, source->GetSpacingParam(p));
-        const std::vector<CMeasure*> sourceMeasures = MainMeasures(*source);
-        const std::vector<CMeasure*> measures = MainMeasures(*system);
-        const std::size_t shift = addAtBottom ? 0 : measures.size() - sourceMeasures.size();
-        for (std::size_t i = 0; i < measures.size(); ++i) {
-            CMeasure& measure = *measures[i];
-            const bool mapped = i >= shift && i - shift < sourceMeasures.size();
-            if (!mapped) {
-                measure.SetShown(false);
-                continue;
-            }
-            CopyMeasure(*sourceMeasures[i - shift], measure, recorder, copies, imageOffset);
-        }
-        // An ossia staff shows the bars of the page's ossia staves it takes, with their symbols.
-        for (const auto& [pageOssia, ossia] : ossias)
-            if (CMeasure* measure = system->GetMeasure(to.IndexOfStaff(ossia)))
-                measure->SetShown(false);
-        for (const auto& [pageOssia, ossia] : ossias) {
-            const CMeasure* original = source->GetMeasure(from.IndexOfStaff(pageOssia));
-            CMeasure* measure = system->GetMeasure(to.IndexOfStaff(ossia));
-            if (measure && original && original->IsShown())
-                CopyMeasure(*original, *measure, recorder, copies, imageOffset);
-        }
-        CopySystemSymbols(*source, *system, recorder, first);
-        if (first && source->GetStartBarline() && system->GetStartBarline() &&
-            source->GetStartBarline()->GetBarlineKind() != CBarlineChunk::kPlain)
-            recorder.SetBarlineKind(*system->GetStartBarline(), source->GetStartBarline()->GetBarlineKind());
-        if (source->GetEndBarline() && system->GetEndBarline())
-            recorder.SetBarlineKind(*system->GetEndBarline(), source->GetEndBarline()->GetBarlineKind());
-        first = false;
+    // The joint barline keeps the kind read at the page's start (a repeat opening the page's first bar).
+    const CBarlineChunk* pageStart = from.GetSystem(0)->GetStartBarline();
+    const std::int32_t startKind = pageStart ? pageStart->GetBarlineKind() : CBarlineChunk::kPlain;
+    const int firstAppended = to.GetSystemCount();
+    if (!to.AppendPartSystems(from, !addAtBottom))
+        return;
+    if (fresh) {
+        // The part's first bar, empty, goes with its start barline; its end barline starts the page's first bar.
+        CSystem* placeholder = to.GetSystem(0);
+        to.RemoveSystem(placeholder, true, nullptr);
+        delete placeholder;
+        to.ChainTimeSignatures();
+        to.RelinkSignatures();
     }
-    CopySpanningMarkings(from, copies, recorder);
-    // The staves' barline and group connections, as the page's staves have them.
-    const auto mainStaves = [](const CSystemManager& manager) {
-        std::vector<CStaff*> staves;
-        for (CStaff* staff : manager.GetStaves())
-            if (staff && !staff->IsOssia())
-                staves.push_back(staff);
-        return staves;
-    };
-    const std::vector<CStaff*> pageStaves = mainStaves(from);
-    const std::vector<CStaff*> staves = mainStaves(to);
-    const std::size_t shift = addAtBottom || staves.size() < pageStaves.size() ? 0 : staves.size() - pageStaves.size();
-    for (std::size_t i = 0; i < pageStaves.size() && i + shift < staves.size(); ++i)
-        staves[i + shift]->SetGrouping(pageStaves[i]->GetGrouping());
-    to.RenumberMeasures();
+    CSystem* first = to.GetSystem(fresh ? 0 : firstAppended);
+    if (first && first->GetStartBarline() && startKind != CBarlineChunk::kPlain)
+        recorder.SetBarlineKind(*first->GetStartBarline(), startKind);
 }
 
 }  // namespace
@@ -209,7 +200,7 @@ void CRecogResults::DropPage(const TPage& page) {
         m_pages.erase(at);
 }
 
-bool CRecogResults::MergeAll(CScore& target, std::int32_t& idCounter, bool addStavesAtBottom) const {
+bool CRecogResults::MergeAll(CScore& target, std::int32_t& idCounter, bool addStavesAtBottom) {
     if (m_pages.empty())
         return false;
     CDirectRecorder recorder(idCounter);
@@ -220,22 +211,30 @@ bool CRecogResults::MergeAll(CScore& target, std::int32_t& idCounter, bool addSt
         CPart* pagePart = page->builder->Part();
         if (!pagePart && page->score->GetPartCount() > 0)
             pagePart = &static_cast<CPart&>(page->score->GetPart(0)->GetPartObject());
-        if (!pagePart)
+        if (!pagePart || !pagePart->GetSystemManager() || pagePart->GetSystemManager()->GetSystemCount() == 0)
             continue;
         bool fresh = false;
         if (!part || page->startsNewPart) {
             part = recorder.AddPart(target);
             fresh = true;
         }
-        CopyPagePart(*part, *pagePart, recorder, addStavesAtBottom, fresh);
+        AppendPagePart(*part, *pagePart, recorder, addStavesAtBottom, fresh);
     }
     for (int i = 0; i < target.GetPartCount(); ++i)
         if (CSystemManager* manager = static_cast<CPart&>(target.GetPart(i)->GetPartObject()).GetSystemManager())
             JoinTieHalves(*manager);
-    // Ids of the merged score follow its order alone, whatever the order in which the workers drew them.
+    // Ids of the merged score follow its order alone, whatever the order in which the workers drew them. Each
+    // page numbered its objects from its own counter, so the measures, which are no leaves, are numbered too.
     std::vector<CScoreObject*> objects;
-    for (int i = 0; i < target.GetPartCount(); ++i)
-        target.GetPart(i)->GetPartObject().CollectLeafObjects(objects);
+    for (int i = 0; i < target.GetPartCount(); ++i) {
+        CPart& merged = static_cast<CPart&>(target.GetPart(i)->GetPartObject());
+        merged.CollectLeafObjects(objects);
+        if (const CSystemManager* manager = merged.GetSystemManager())
+            for (const CSystem* system : manager->GetSystems())
+                for (CMeasure* measure : system->GetMeasures())
+                    if (measure)
+                        objects.push_back(measure);
+    }
     CIdAssigner assigner;
     assigner.SetCounter(&idCounter);
     assigner.AssignNewIds(objects);

@@ -59,10 +59,11 @@ public:
     int PageCount() const { return static_cast<int>(m_pages.size()); }
     const std::vector<std::unique_ptr<TPage>>& Pages() const { return m_pages; }
 
-    // Copies every page score into `target` in list order: a page that starts a new part (and the first page)
-    // opens a new part, the others continue the last one. Then every object of `target` gets a fresh id from
-    // `idCounter`. False, with `target` untouched, when there is no page.
-    bool MergeAll(CScore& target, std::int32_t& idCounter, bool addStavesAtBottom) const;
+    // Moves the grid of every page score into `target` in list order (CSystemManager::AppendPartSystems): a
+    // page that starts a new part (and the first page) opens a new part, the others continue the last one, and
+    // the page scores are left without bars. Then every object of `target` gets a fresh id from `idCounter`.
+    // False, with `target` untouched, when there is no page.
+    bool MergeAll(CScore& target, std::int32_t& idCounter, bool addStavesAtBottom);
     // The statistics of all pages together.
     TRecogTotals GetTotals() const;
 

@@ -1158,6 +1158,61 @@ TEST(CScoreBuilderTest, OssiaStavesJoinThePageAndThePart) {
     EXPECT_EQ(Markings<COssiaChunkData>(static_cast<CPart&>(holder.GetPart(0)->GetPartObject())).size(), 1u);
 }
 
+// Three pages of one line of two staves (two on the last), each line split into two bars: the first page without
+// an ossia, the second with one over the first bar of its lower stave, the third with one over the first bar of
+// each lower stave. The merge gives the part one ossia staff above the lower staff, shown where the pages show
+// an ossia: the ossias of the later pages share the staff the second page brought, and the bars of the main
+// staves stay on their staves. The merged part saves and loads back with the same grid.
+TEST(CScoreBuilderTest, TheOssiasOfSeveralPagesShareTheOssiaStaffOfTheirStaff) {
+    CRecogResults results;
+    const std::vector<std::vector<int>> pages = {{2}, {2}, {2, 2}};
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        CScoreBuilder& b = *results.NewPage(true, false).builder;
+        b.BeginPage("", static_cast<int>(page) + 1, LetterPage(), 300);
+        TSystemTable table = Lines(pages[page]);
+        b.BuildSystems(table);
+        for (int line = 0; line < static_cast<int>(pages[page].size()); ++line)
+            b.AddMeasure(line, 900);  // a barline at x 1200
+        if (page > 0) {
+            // The ossia pass puts each ossia's entry right before the stave it sits on: the lower stave of each
+            // line, 120 pixels above it.
+            TSystemTable withOssias;
+            for (int i = 0; i < table.count; ++i) {
+                if (i % 2 == 1) {
+                    TStaveEntry ossia = test::StaveEntry(400, 1100, table.entries[i].samples[0].y[0] - 120);
+                    ossia.ossia = 1;
+                    withOssias.entries[withOssias.count++] = ossia;
+                }
+                withOssias.entries[withOssias.count++] = table.entries[i];
+            }
+            b.AddOssiaStaves(withOssias);
+        }
+        b.EndPage();
+    }
+    CScore score;
+    const CSystemManager* merged = MergedSystems(results, score);
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(merged->GetStaffCount(), 3);
+    EXPECT_FALSE(merged->GetStaff(0)->IsOssia());
+    EXPECT_EQ(merged->GetStaff(1)->GetOssiaKind(), CStaff::kOssiaAbove);
+    EXPECT_FALSE(merged->GetStaff(2)->IsOssia());
+    ASSERT_EQ(merged->GetSystemCount(), 8);
+    for (int s = 0; s < 8; ++s) {
+        SCOPED_TRACE(s);
+        const bool ossia = s == 2 || s == 4 || s == 6;
+        EXPECT_EQ(Shown(*merged->GetSystem(s)), (std::vector<bool>{true, ossia, true}));
+    }
+    CPart& part = static_cast<CPart&>(score.GetPart(0)->GetPartObject());
+    const auto spans = Markings<COssiaChunkData>(part);
+    EXPECT_EQ(spans.size(), 3u);
+    for (const COssiaChunkData* span : spans)
+        EXPECT_EQ(span->GetStaff(), merged->GetStaff(1));
+    EXPECT_TRUE(test::CheckScoreGrid(part).empty());
+    CScore holder;
+    ASSERT_TRUE(test::LoadPartRecords(holder, test::SavePartRecords(part)));
+    EXPECT_EQ(test::DumpScoreGrid(static_cast<CPart&>(holder.GetPart(0)->GetPartObject())), test::DumpScoreGrid(part));
+}
+
 // A merged score is finished as a whole: each page's bar holding only a courtesy key joins the bar before it (the
 // key goes on to the next page's first bar), the second page's clef that repeats the first's goes, and an ending
 // whose numbers were not read becomes the first ending.
@@ -1214,6 +1269,48 @@ TEST(CScoreBuilderTest, HeadsKeepTheirSourceImagesSoVoicesInOneColumnShareAnEven
                     << "the chord's image spans its heads";
             }
         }
+    }
+}
+
+// A page's first barline is where two pages meet: the barline read at a page's start (a repeat opening its first
+// bar, the first ending) is the merged part's barline there, also on the first page, whose bars take the place of
+// the empty bar a new part starts with.
+TEST(CScoreBuilderTest, TheBarlineReadAtAPagesStartStandsWhereThePagesMeet) {
+    const struct {
+        const char* name;
+        int page;  // the page whose start barline is read as a left repeat opening the first ending
+    } cases[] = {{"first page", 0}, {"second page", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecogResults results;
+        for (int page = 0; page < 2; ++page) {
+            CScoreBuilder& b = *results.NewPage(true, false).builder;
+            b.BeginPage("", page + 1, LetterPage(), 300);
+            b.BuildSystems(Lines({1}));
+            b.AddMeasure(0, 1000);
+            if (page == c.page) {
+                CBarlineChunk& start = *b.Part()->GetSystemManager()->GetSystem(0)->GetStartBarline();
+                start.SetParam(0, CBarlineChunk::kLeftRepeat);
+                start.SetEndingNumbers(1);
+            }
+            b.EndPage();
+        }
+        CScore score;
+        const CSystemManager* merged = MergedSystems(results, score);
+        ASSERT_NE(merged, nullptr);
+        ASSERT_EQ(merged->GetSystemCount(), 4);
+        for (int system = 0; system < 4; ++system) {
+            SCOPED_TRACE(system);
+            const CBarlineChunk& start = *merged->GetSystem(system)->GetStartBarline();
+            const bool read = system == 2 * c.page;
+            EXPECT_EQ(start.GetBarlineKind(), read ? CBarlineChunk::kLeftRepeat : CBarlineChunk::kPlain);
+            EXPECT_EQ(start.GetEndingNumbers(), read ? 1u : 0u);
+        }
+        EXPECT_EQ(merged->GetSystem(0)->GetStartBarline()->GetLeftSystem(), nullptr);
+        CPart& part = static_cast<CPart&>(score.GetPart(0)->GetPartObject());
+        EXPECT_TRUE(test::CheckScoreGrid(part).empty());
+        CScore holder;
+        EXPECT_TRUE(test::LoadPartRecords(holder, test::SavePartRecords(part)));
     }
 }
 

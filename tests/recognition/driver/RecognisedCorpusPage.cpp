@@ -26,6 +26,20 @@ bool RecognizeCorpusPage(const std::string& page, CScore& score, CStandaloneScor
     return RecognizePageFile(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + page, score, document);
 }
 
+bool RecognizeCorpusPages(const std::vector<std::string>& pages, CScore& score, CStandaloneScoreDocument& document) {
+    std::vector<std::unique_ptr<CGear>> gears;
+    std::vector<TRecogItem> items;
+    for (const std::string& page : pages) {
+        gears.push_back(std::make_unique<CGear>());
+        items.push_back(TRecogItem{gears.back().get(), std::string(CORV_TEST_DATA_DIR) + "/corpus/" + page, 1, false});
+    }
+    score.SetDocument(&document);
+    CQuietQuestions questions;
+    CRecognitionRun run(items, questions, nullptr, 1, true);
+    run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
+    return run.RecognizeAll(score, document.m_counter);
+}
+
 bool RecognizePageFile(const std::string& path, CScore& score, CStandaloneScoreDocument& document) {
     CGear gear;
     std::vector<TRecogItem> items{TRecogItem{&gear, path, 1, false}};

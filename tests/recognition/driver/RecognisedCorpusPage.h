@@ -16,6 +16,8 @@ namespace corv::test {
 // Recognises the page (file name with its extension) into the score, which belongs to the document; a page
 // that fails stops the run. Answers whether the run finished.
 bool RecognizeCorpusPage(const std::string& page, CScore& score, CStandaloneScoreDocument& document);
+// The same for several pages in one run, as the pages of one document: they continue one part.
+bool RecognizeCorpusPages(const std::vector<std::string>& pages, CScore& score, CStandaloneScoreDocument& document);
 // The same for a page image anywhere (its full path).
 bool RecognizePageFile(const std::string& path, CScore& score, CStandaloneScoreDocument& document);
 // The page recognised and saved as a document.
