@@ -524,6 +524,7 @@ TEST_F(MidiEditorAppTest, DISABLED_OnAScorePasteAndSnapChangeTheScoreAndUndoGive
         int division = 0;
         return Notes(path, division);
     };
+    document.GetScore()->Repaginate();  // laid out as after a first edit, see the cut test above
     const std::string before = saveDiz("before.diz");
     const std::multiset<TNote> played = notes("before.mid");
     ASSERT_FALSE(played.empty());
