@@ -694,6 +694,16 @@ bool CMidi::StartPlayback() {
     return window != nullptr && window->StartPlayback(*this, false);
 }
 
+bool CMidi::StartShuttlePlayback() {
+    IMidiPlayWindow* window = m_document ? m_document->GetPlayWindow() : nullptr;
+    // The window makes and registers the controller when the model never played.
+    if (window == nullptr || !window->StartPlayback(*this, true))
+        return false;
+    if (m_playControl != nullptr)
+        m_playControl->SetWaitForSync(true);
+    return true;
+}
+
 void CMidi::StopAndRewind() {
     if (m_playControl == nullptr)
         return;

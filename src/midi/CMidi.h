@@ -92,6 +92,9 @@ public:
     // Plays the model through the document's playback window from its controller's place, the window leaving
     // whatever model it played; false without a window or when nothing started.
     bool StartPlayback();
+    // As StartPlayback, but the window only arms its timer and the controller waits for its position from
+    // outside: the MIDI editor's shuttle drives it with the mouse.
+    bool StartShuttlePlayback();
     // Stops the window when it plays or records this model, puts the controller back to the start of its range
     // and lets every instrument's sustain pedal go. Nothing before the model ever played.
     void StopAndRewind();
@@ -180,6 +183,8 @@ public:
 
     // Piece queries, through the first part.
     std::int32_t GetEndTime() const;
+    // The piece's length in ticks (where its longest part ends): the range the MIDI editor selects in.
+    std::int32_t GetLength() const { return GetEndTime(); }
     std::int32_t GetMeasureCount() const;
     void TimeToPosition(std::int32_t tick, std::int32_t& measure, std::int32_t& beat, std::int32_t& tickInBeat) const;
     // The measure and beat (both from 0) a tick falls in, by the first part; both 0 without parts.

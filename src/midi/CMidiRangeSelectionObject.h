@@ -25,6 +25,9 @@ public:
     // after the object's end selects every child whole.
     virtual void SelectRange(std::int32_t start, std::int32_t end, std::uint32_t channelMask);
     virtual void SelectAll(bool includeSelf);
+    // Selects the object whole with everything in it, whatever range it had (the MIDI editor's "whole time
+    // range" and a click on a track's label).
+    void SelectWholeRange() { SelectAll(true); }
     virtual void DeselectAll(bool includeSelf);
     virtual void SetCopyMarkAll(bool value, bool includeSelf);
     virtual void TakeSelectionAll(bool includeSelf);

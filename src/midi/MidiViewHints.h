@@ -17,6 +17,7 @@ constexpr int kMidiHintTrackInserted = 6;
 constexpr int kMidiHintPartRemoving = 7;
 constexpr int kMidiHintPartRemoved = 8;
 constexpr int kMidiHintPartInserted = 9;
+constexpr int kMidiHintSynchronize = 11;
 constexpr int kMidiHintTrackInstruments = 19;
 
 class CHint {
@@ -48,6 +49,14 @@ class CMidiPartRemoveHint : public CHint {
 public:
     CMidiPartRemoveHint(int hintCode, CMidiPart& removed, std::int32_t id) : CHint(hintCode, id), part(&removed) {}
     CMidiPart* part;
+};
+
+// Code 11: the MIDI views of one part scroll together. The identifier is the part's index in its model, the
+// position the tick at the sending view's left edge.
+class CSynchronizeHint : public CHint {
+public:
+    CSynchronizeHint(std::int32_t id, std::int32_t tick) : CHint(kMidiHintSynchronize, id), position(tick) {}
+    std::int32_t position;
 };
 
 class CMidiPartInsertHint : public CHint {

@@ -507,7 +507,11 @@ bool CCorvanelle4App::CreateMainWindow() {
         std::make_unique<CMainFrameCommands>(*m_mainFrame, m_mainFrame->MiniConsole(), m_paletteManager, *this, *this,
                                              [this] { return CountDocuments(kDocKindScore) > 0; });
     QObject::connect(m_mainFrame->MdiArea(), &QMdiArea::subWindowActivated, m_mainFrame.get(),
-                     [this](QMdiSubWindow*) { ActivePaletteDocumentChanged(); });
+                     [this](QMdiSubWindow* window) {
+                         ActivePaletteDocumentChanged();
+                         if (auto* midi = dynamic_cast<CMidiBaseFrame*>(window))
+                             MidiFrameActivated(*midi);
+                     });
     SetUpRecovery();
     return true;
 }
@@ -797,6 +801,21 @@ CMidiBaseFrame* CCorvanelle4App::MakeMidiFrame(CCorvanelle4Doc& document) {
     services.setSyncViews = [this](bool on) { SetSettingInt(kPreferenceSyncMidiViews, on ? 1 : 0); };
     services.shuttle = [this] { return m_shuttle; };
     services.setShuttle = [this](bool on) { m_shuttle = on; };
+    // The view shows another part: the frame has its new suffix, every caption of the document is composed
+    // again (the window numbers stay as they were).
+    services.playController = [this](CMidi& model) {
+        return m_playback ? m_playback->GetPlayController(model) : nullptr;
+    };
+    services.jukeboxPlaying = [this] { return IsJukeboxPlaying(); };
+    // The third pane of the status bar, as the score views use it for the part.
+    services.setPositionText = [this](const std::string& text) {
+        if (m_mainFrame)
+            m_mainFrame->StatusBar()->SetPaneText(kPanePart, QString::fromStdString(text));
+    };
+    services.setTitleSuffix = [this, &document](const std::string&) {
+        if (TOpenDocument* entry = EntryOf(&document))
+            UpdateTitles(*entry);
+    };
     auto* frame = new CMidiBaseFrame(document, std::move(services));
     frame->setAttribute(Qt::WA_DeleteOnClose);
     // The MIDI clipboard's copy, cut, delete and paste: disabled until one is set.

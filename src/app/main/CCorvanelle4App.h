@@ -279,6 +279,9 @@ public:
     bool RunMidiDeviceDialog() override;
     // Shows the playback console for the document (opening it, or moving it there from another document).
     CMidiConsole* OpenPlaybackConsole(CCorvanelle4Doc& document);
+    // A MIDI window became active: a console that follows the active document and shows another one closes
+    // without offering that document's conversion and opens again on this window's document.
+    void MidiFrameActivated(CMidiBaseFrame& frame);
     void ReassignAllInstruments() override;
     // Playback > VST Playback Setup: the plug-in list of the software-instrument player and the mod-wheel option.
     void RunVstSetupDialog(int& modWheelForVelocity) override;

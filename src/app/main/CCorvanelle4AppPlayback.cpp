@@ -20,6 +20,7 @@
 #include "app/ui/CCVMiniConsole.h"
 #include "app/ui/CInstrumentSettingsDialog.h"
 #include "app/ui/CInstrumentSettingsDialogCustom.h"
+#include "app/ui/CMidiBaseFrame.h"
 #include "app/ui/CMidiConsole.h"
 #include "app/ui/CMidiDeviceDialog.h"
 #include "app/ui/CNativePlaybackSetupDialog.h"
@@ -251,6 +252,17 @@ CMidiConsole* CCorvanelle4App::OpenPlaybackConsole(CCorvanelle4Doc& document) {
     services.settings = this;
     services.instrumentSettings = InstrumentSettingsDialog();
     return ShowPlaybackConsole(document, services);
+}
+
+void CCorvanelle4App::MidiFrameActivated(CMidiBaseFrame& frame) {
+    CMidiConsole* console = CMidiConsole::Instance();
+    CCorvanelle4Doc* document = frame.View().GetDocument();
+    // Compared with the console's own document rather than the window left: going through another document's
+    // score window on the way must not leave the console behind.
+    if (!console || !document || !console->IsFollowingActiveDocument() || console->Document() == document)
+        return;
+    console->CloseQuietly();
+    OpenPlaybackConsole(*document);
 }
 
 int CCorvanelle4App::RunFilledDialog(CDialog& dialog, const std::function<void()>& initialise) {

@@ -90,7 +90,7 @@ bool TMidiPlayRange::Apply(CMidi& midi) const {
 
 CMidiSelectionValues::CMidiSelectionValues(CMidi& midi, std::int32_t snapStep)
     : m_midi(midi), m_step(std::max<std::int32_t>(1, snapStep)) {
-    m_max = std::max<std::int32_t>(0, midi.GetEndTime());
+    m_max = std::max<std::int32_t>(0, midi.GetLength());
     for (CMidiTrack* track = midi.GetNextTrack(nullptr); track; track = midi.GetNextTrack(track)) {
         m_tracks.push_back(track);
         m_selected.push_back(track->HasSelection());
@@ -244,7 +244,7 @@ void CMidiSelectionValues::Apply() {
         if (!m_allTracks && !m_selected[i])
             continue;
         if (m_whole)
-            m_tracks[i]->SelectAll(true);
+            m_tracks[i]->SelectWholeRange();
         else
             m_tracks[i]->SelectRange(m_from, m_to, mask);
     }

@@ -2,10 +2,11 @@
 // The choice of a new MIDI view: its kind (piano roll, event list, overview, karaoke) and the part or track it shows.
 // Parts are listed for the overview, tracks for the other kinds; the karaoke view needs no choice.
 
-#include "app/ui/CDialog.h"
+#include <vector>
 
-class QComboBox;
-class QListWidget;
+#include "app/ui/CComboBox.h"
+#include "app/ui/CDialog.h"
+#include "app/ui/CListBox.h"
 
 namespace corv {
 
@@ -23,8 +24,8 @@ public:
     int Kind() const { return m_kind; }
     // The chosen entry's track (a part's first track for the overview); null when the list is empty.
     CMidiTrack* Track() const { return m_track; }
-    QComboBox* KindCombo() const { return m_kindCombo; }
-    QListWidget* List() const { return m_list; }
+    CComboBox* KindCombo() const { return m_kindCombo; }
+    CListBox* List() const { return m_list; }
 
 protected:
     void DoDataExchange(CDataExchange& exchange) override;
@@ -35,8 +36,10 @@ private:
     CMidi& m_midi;
     int m_kind;
     CMidiTrack* m_track = nullptr;
-    QComboBox* m_kindCombo;
-    QListWidget* m_list;
+    // The track of each list entry; an entry's value is its place here.
+    std::vector<CMidiTrack*> m_entries;
+    CComboBox* m_kindCombo;
+    CListBox* m_list;
 };
 
 }  // namespace corv

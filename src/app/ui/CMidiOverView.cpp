@@ -25,7 +25,10 @@
 #include "midi/COpMidiTimeSignatureChg.h"
 #include "midi/MidiResync.h"
 #include "midi/MidiVelocityDuration.h"
+#include "midi/MidiViewHints.h"
+#include "model/CScore.h"
 #include "platform/gdi/qt/CQtDeviceContext.h"
+#include "playback/CMidiPlayController.h"
 #include "playback/PlayHints.h"
 
 namespace corv {
@@ -196,7 +199,7 @@ void CMidiOverView::scrollContentsBy(int dx, int dy) {
     if (m_scales.Scroll().x != before && !m_synchronising && m_part && m_services.syncViews && m_services.syncViews()) {
         const std::int32_t tick = m_scales.XToTick(m_scales.LabelWidth());
         if (tick >= 0) {
-            TSynchronizeHint hint{tick, m_part->GetPartIndex()};
+            const CSynchronizeHint hint(m_part->GetPartIndex(), tick);
             m_document->UpdateAllViews(this, kHintSynchronize, &hint);
         }
     }
@@ -255,11 +258,11 @@ void CMidiOverView::OnDocumentUpdate(IDocumentView* /*sender*/, int hint, const 
             RenewTitle();
             return;
         case kHintSynchronize: {
-            const auto* sync = static_cast<const TSynchronizeHint*>(object);
-            if (!sync || !m_part || sync->tick < 0 || sync->partIndex != m_part->GetPartIndex())
+            const auto* sync = static_cast<const CSynchronizeHint*>(object);
+            if (!sync || !m_part || sync->position < 0 || sync->objectId != m_part->GetPartIndex())
                 return;
             m_synchronising = true;
-            ScrollToPosition(static_cast<int>(std::lround(sync->tick * m_scales.Sx())), m_scales.Scroll().y);
+            ScrollToPosition(static_cast<int>(std::lround(sync->position * m_scales.Sx())), m_scales.Scroll().y);
             TakeScroll();
             m_synchronising = false;
             viewport()->update();
@@ -434,10 +437,15 @@ bool CMidiOverView::DeleteSelectedTrack() {
     if (index < 0 || !MidiCanDeleteTrack(*m_part, index))
         return false;
     CMidiTrack* track = m_part->GetTrack(index);
-    // A staff's twin goes with its staff, which the score's own staff editing does; here only plain tracks.
-    if (m_part->GetScorePart())
-        return false;
     COperationRecorder* recorder = m_document->GetOperationRecorder();
+    if (track->GetStaff()) {
+        // A staff's twin goes with its staff, one undo step "Delete staff" of the score, which is laid out again.
+        const bool removed = track->RemoveWithUndo(recorder);
+        if (removed)
+            m_document->SetModifiedFlag(true);
+        NotifyAll(kHintRefresh);
+        return removed;
+    }
     recorder->Begin(kUndoRemoveTrack);
     const bool ok = track->DeleteWithUndo(recorder);
     if (!ok) {
@@ -456,7 +464,7 @@ void CMidiOverView::SelectAll() {
     if (!midi || !m_part)
         return;
     midi->DeselectAll(true);
-    m_part->SelectAll(true);
+    m_part->SelectWholeRange();
     NotifyAll(kHintSelection);
 }
 
@@ -466,7 +474,7 @@ void CMidiOverView::SelectTrack(int track) {
     if (!midi || !t)
         return;
     midi->DeselectAll(true);
-    t->SelectAll(true);
+    t->SelectWholeRange();
     NotifyAll(kHintSelection);
 }
 
@@ -650,8 +658,12 @@ bool CMidiOverView::OnCommand(int id) {
             return true;
         case kCmdUndo:
         case kCmdRedo:
-            if (id == kCmdUndo ? m_document->Undo() : m_document->Redo())
+            if (id == kCmdUndo ? m_document->Undo() : m_document->Redo()) {
+                // What came back may lie in other systems: a document with its own score lays out every part.
+                if (CScore* score = m_document->IsScoreDocument() ? m_document->GetScore() : nullptr)
+                    score->Repaginate();
                 NotifyAll(kHintRefresh);
+            }
             return true;
         default:
             return false;
@@ -695,7 +707,7 @@ bool CMidiOverView::OnUpdateCommand(CCmdUI& state) {
             return true;
         case kCmdDeleteTrack: {
             const int track = m_part ? MidiSingleSelectedTrack(*m_part, m_rows.FirstRow()) : -1;
-            state.Enable(track >= 0 && MidiCanDeleteTrack(*m_part, track) && !m_part->GetScorePart());
+            state.Enable(track >= 0 && MidiCanDeleteTrack(*m_part, track));
             return true;
         }
         case kCmdShowConductor:
@@ -776,15 +788,62 @@ void CMidiOverView::MouseDown(CPoint at) {
         return;
     }
     FindDivider(at, m_rowDivider, m_barDivider);
+    const bool shuttle = m_services.shuttle && m_services.shuttle();
     if (m_rowDivider >= 0)
         m_drag = EDrag::RowDivider;
     else if (m_barDivider >= 0)
         m_drag = EDrag::BarDivider;
+    else if (shuttle)
+        StartShuttle(at);
     else if (inGrid && m_mode == 1)
         m_drag = EDrag::Band;
 }
 
+std::int32_t CMidiOverView::TickAt(CPoint at) const {
+    return at.x < m_scales.LabelWidth() ? 0 : std::max(0, m_scales.XToTick(at.x));
+}
+
+CMidiPlayController* CMidiOverView::PlayController() const {
+    CMidi* midi = GetMidi();
+    return midi && m_services.playController ? m_services.playController(*midi) : nullptr;
+}
+
+void CMidiOverView::StartShuttle(CPoint at) {
+    CMidi* midi = GetMidi();
+    if (!midi || at.x <= m_scales.LabelWidth() || (m_services.jukeboxPlaying && m_services.jukeboxPlaying()))
+        return;
+    if (!midi->IsPlaying()) {
+        midi->StopAndRewind();
+        midi->StartShuttlePlayback();
+    }
+    if (CMidiPlayController* controller = PlayController())
+        controller->SetPlayPosition(TickAt(at));
+    m_drag = EDrag::Shuttle;
+}
+
+void CMidiOverView::EndShuttle() {
+    CMidi* midi = GetMidi();
+    CMidiPlayController* controller = PlayController();
+    if (!midi || !controller)
+        return;
+    // Stopping would leave the controller where its clock was: it goes back to where the shuttle took it.
+    const std::int32_t reached = controller->ScorePosition();
+    midi->StopIfOwnPlayback();
+    if (reached >= 0)
+        controller->SetPlayPosition(reached);
+}
+
 void CMidiOverView::MouseMove(CPoint at) {
+    if (m_services.setPositionText)
+        m_services.setPositionText(m_part ? m_part->FormatTime(TickAt(at)) : std::string());
+    if (m_drag == EDrag::Shuttle) {
+        m_last = at;
+        CMidi* midi = GetMidi();
+        CMidiPlayController* controller = PlayController();
+        if (midi && controller && midi->IsPlaying())
+            controller->SetPlayPosition(TickAt(at));
+        return;
+    }
     if (m_drag != EDrag::None) {
         m_last = at;
         viewport()->update();
@@ -825,7 +884,9 @@ void CMidiOverView::MouseUp(CPoint at) {
     const CRect band = Normalised(m_press, at);
     const CSize client = Client();
     CMidi* midi = GetMidi();
-    if (drag == EDrag::RowDivider) {
+    if (drag == EDrag::Shuttle) {
+        EndShuttle();
+    } else if (drag == EDrag::RowDivider) {
         if (m_rowDivider == 0) {
             m_scales.SetHeaderHeight(at.y);
         } else {

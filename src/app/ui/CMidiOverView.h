@@ -2,7 +2,8 @@
 // The MIDI track overview: one row per track of the shown part, each bar a box in which every note is a small bar
 // placed by time and scaled by pitch. It draws off screen and copies the image in one go (the play line, the
 // rubber band and a dragged divider are overlays painted after it), answers the document's update hints, turns
-// the mouse into selection, zoom, divider drags and the position marker, and carries out the MIDI editor's
+// the mouse into selection, zoom, divider drags, the position marker and the shuttle (playback whose position
+// the mouse drives), shows the position under the pointer in the status bar, and carries out the MIDI editor's
 // commands on the shown part, each edit one undo step with the score brought back in step with it.
 //
 // The copy, cut, delete and paste commands go through IMidiEditClipboard; without one they are disabled.
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QImage>
@@ -28,6 +30,7 @@ class CDialog;
 class CMidi;
 class CMidiMeasure;
 class CMidiPart;
+class CMidiPlayController;
 class COperationRecorder;
 struct CPlayHighlight;
 struct CPlayTimeHint;
@@ -85,11 +88,6 @@ public:
     static constexpr int kHintMarker = 12;
     static constexpr int kHintPlayStopped = 13;
 
-    struct TSynchronizeHint {
-        std::int32_t tick = 0;
-        int partIndex = 0;
-    };
-
     struct TServices {
         // Runs a dialog modally: 1 OK, 2 Cancel.
         std::function<int(CDialog&)> runDialog;
@@ -99,6 +97,12 @@ public:
         // The program-wide shuttle switch.
         std::function<bool()> shuttle;
         std::function<void(bool)> setShuttle;
+        // The controller that plays the model (null when the program cannot play), and whether the jukebox
+        // plays: the shuttle drives the controller's position and stays off while the jukebox plays.
+        std::function<CMidiPlayController*(CMidi&)> playController;
+        std::function<bool()> jukeboxPlaying;
+        // The main window's status bar pane that shows the position under the pointer.
+        std::function<void(const std::string&)> setPositionText;
         // The frame closes (the shown part went and no other is left).
         std::function<void()> closeFrame;
         // The frame's title suffix changed (" : part name" or empty).
@@ -168,7 +172,7 @@ protected:
     void ZoomOut() override;
 
 private:
-    enum class EDrag { None, Band, RowDivider, BarDivider };
+    enum class EDrag { None, Band, RowDivider, BarDivider, Shuttle };
 
     CSize Client() const;
     void ApplyScales();
@@ -188,6 +192,13 @@ private:
     void RunFileDialog();
     void RunPlayRangeDialog();
     void SelectInBand(const CRect& band);
+    // The tick under a client point; 0 left of the grid.
+    std::int32_t TickAt(CPoint at) const;
+    CMidiPlayController* PlayController() const;
+    // Shuttle: a press starts playback driven from here at the pointer, a drag moves the position, the
+    // release stops where it got to.
+    void StartShuttle(CPoint at);
+    void EndShuttle();
     // The divider under a client point: row divider (0 header, r+1 row) or bar divider (0 labels, k bar), -1.
     void FindDivider(CPoint at, int& rowDivider, int& barDivider) const;
     void OnPlayTime(const CPlayTimeHint& hint);

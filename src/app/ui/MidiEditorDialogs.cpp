@@ -3,13 +3,11 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -120,8 +118,8 @@ QScrollBar* MakePairedScrollBar(int minimum, int maximum, int value, QWidget* pa
 CMidiPlayRangeDialog::CMidiPlayRangeDialog(const TMidiPlayRange& range, QWidget* parent)
     : CDialog(parent),
       m_range(range),
-      m_fromEdit(new QLineEdit(this)),
-      m_toEdit(new QLineEdit(this)),
+      m_fromEdit(new CEdit(this)),
+      m_toEdit(new CEdit(this)),
       m_loop(new QCheckBox(QStringLiteral("&Loop"), this)) {
     setWindowTitle(QStringLiteral("Set MIDI Play Range"));
     auto* layout = new QFormLayout(this);
@@ -167,11 +165,11 @@ void CMidiPlayRangeDialog::DoDataExchange(CDataExchange& exchange) {
 CMidiSelectionDialog::CMidiSelectionDialog(CMidi& midi, std::int32_t snapStep, bool voices, QWidget* parent)
     : CDialog(parent),
       m_values(midi, snapStep),
-      m_fromEdit(new QLineEdit(this)),
-      m_toEdit(new QLineEdit(this)),
+      m_fromEdit(new CEdit(this)),
+      m_toEdit(new CEdit(this)),
       m_fromBar(new QScrollBar(Qt::Vertical, this)),
       m_toBar(new QScrollBar(Qt::Vertical, this)),
-      m_tracks(new QListWidget(this)),
+      m_tracks(new CListBox(this)),
       m_whole(new QCheckBox(QStringLiteral("Whole time range"), this)),
       m_allTracks(new QCheckBox(QStringLiteral("All tracks"), this)),
       m_allChannels(new QCheckBox(voices ? QStringLiteral("All voices") : QStringLiteral("All channels"), this)),
@@ -191,11 +189,12 @@ CMidiSelectionDialog::CMidiSelectionDialog(CMidi& midi, std::int32_t snapStep, b
     layout->addRow(m_allTracks);
     layout->addRow(m_allChannels);
     layout->addRow(m_channels);
-    m_tracks->setSelectionMode(QAbstractItemView::MultiSelection);
-    m_channels->setSelectionMode(QAbstractItemView::MultiSelection);
+    m_tracks->SetMultipleSelection(true);
+    m_channels->SetMultipleSelection(true);
     const bool several = midi.GetPartCount() > 1;
-    for (CMidiTrack* track : m_values.Tracks())
-        m_tracks->addItem(Q(track->GetCaption(!several)));
+    // Each track's value is its place in the dialog's list of tracks.
+    for (std::size_t i = 0; i < m_values.Tracks().size(); ++i)
+        m_tracks->AddString(m_values.Tracks()[i]->GetCaption(!several), static_cast<std::uint32_t>(i));
     for (int i = 1; i <= (voices ? 4 : 16); ++i)
         static_cast<CColorListBox*>(m_channels)
             ->AddItem(MidiChannelColor(i - 1), QString::asprintf(" %2d", i).toStdString());
@@ -252,15 +251,15 @@ CMidiSelectionDialog::CMidiSelectionDialog(CMidi& midi, std::int32_t snapStep, b
         if (m_showing)
             return;
         for (int i = 0; i < m_tracks->count(); ++i)
-            if (m_tracks->item(i)->isSelected() != m_values.TrackSelected()[static_cast<std::size_t>(i)])
-                m_values.SetTrackSelected(i, m_tracks->item(i)->isSelected());
+            if (m_tracks->GetSel(i) != m_values.TrackSelected()[static_cast<std::size_t>(i)])
+                m_values.SetTrackSelected(static_cast<int>(m_tracks->GetItemData(i)), m_tracks->GetSel(i));
         Show();
     });
     connect(m_channels, &QListWidget::itemSelectionChanged, this, [this] {
         if (m_showing)
             return;
         for (int i = 0; i < m_channels->count(); ++i)
-            m_values.SetChannelSelected(i, m_channels->item(i)->isSelected());
+            m_values.SetChannelSelected(i, m_channels->GetSel(i));
         Show();
     });
     AddOkCancelRow(*layout);
@@ -283,9 +282,9 @@ void CMidiSelectionDialog::Show() {
     m_allTracks->setChecked(m_values.AllTracks());
     m_allChannels->setChecked(m_values.AllChannels());
     for (int i = 0; i < m_tracks->count(); ++i)
-        m_tracks->item(i)->setSelected(m_values.TrackSelected()[static_cast<std::size_t>(i)]);
+        m_tracks->SetSel(i, m_values.TrackSelected()[static_cast<std::size_t>(i)]);
     for (int i = 0; i < m_channels->count(); ++i)
-        m_channels->item(i)->setSelected(m_values.ChannelSelected()[static_cast<std::size_t>(i)]);
+        m_channels->SetSel(i, m_values.ChannelSelected()[static_cast<std::size_t>(i)]);
     m_channels->setVisible(!m_values.AllChannels());
     m_showing = false;
 }
@@ -302,23 +301,25 @@ void CMidiSelectionDialog::DoDataExchange(CDataExchange& exchange) {
 CMidiSystemDialog::CMidiSystemDialog(const TMidiSystemValues& values, QWidget* parent)
     : CDialog(parent),
       m_values(values),
-      m_numerator(new QComboBox(this)),
-      m_denominator(new QComboBox(this)),
-      m_key(new QComboBox(this)),
+      m_numerator(new CComboBox(this)),
+      m_denominator(new CComboBox(this)),
+      m_key(new CComboBox(this)),
       m_major(new QRadioButton(QStringLiteral("Major"), this)),
       m_minor(new QRadioButton(QStringLiteral("Minor"), this)),
-      m_tempoEdit(new QLineEdit(this)),
+      m_tempoEdit(new CEdit(this)),
       m_tempoBar(MakePairedScrollBar(values.tempoMin, values.tempoMax, values.tempo, this)) {
     setWindowTitle(QStringLiteral("Time Signature, Key and Tempo"));
     for (int n = 1; n <= 32; ++n)
-        m_numerator->addItem(QString::number(n));
+        m_numerator->AddString(std::to_string(n), static_cast<std::uint32_t>(n));
     for (int d = 1; d <= 64; d *= 2)
-        m_denominator->addItem(QString::number(d));
+        m_denominator->AddString(std::to_string(d), static_cast<std::uint32_t>(d));
     for (int i = 0; i <= 14; ++i) {
         const int accidentals = i - 7;
-        m_key->addItem(accidentals == 0  ? QStringLiteral("No accidentals")
-                       : accidentals < 0 ? QString::asprintf("%d flat%s", -accidentals, accidentals == -1 ? "" : "s")
-                                         : QString::asprintf("%d sharp%s", accidentals, accidentals == 1 ? "" : "s"));
+        const std::string name = accidentals == 0 ? std::string("No accidentals")
+                                 : accidentals < 0
+                                     ? std::to_string(-accidentals) + (accidentals == -1 ? " flat" : " flats")
+                                     : std::to_string(accidentals) + (accidentals == 1 ? " sharp" : " sharps");
+        m_key->AddString(name, static_cast<std::uint32_t>(accidentals));
     }
     auto* layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("Beats"), m_numerator);
@@ -344,17 +345,17 @@ CMidiSystemDialog::CMidiSystemDialog(const TMidiSystemValues& values, QWidget* p
 
 void CMidiSystemDialog::DoDataExchange(CDataExchange& exchange) {
     if (!exchange.IsSaving()) {
-        m_numerator->setCurrentIndex(m_values.numeratorIndex);
-        m_denominator->setCurrentIndex(m_values.denominatorIndex);
-        m_key->setCurrentIndex(m_values.keyIndex);
+        m_numerator->SetCurSel(m_values.numeratorIndex);
+        m_denominator->SetCurSel(m_values.denominatorIndex);
+        m_key->SetCurSel(m_values.keyIndex);
         (m_values.mode == 0 ? m_major : m_minor)->setChecked(true);
         m_tempoEdit->setText(QString::number(m_values.tempo));
         m_tempoCheck->SetText(std::to_string(m_values.tempo));
         return;
     }
-    m_values.numeratorIndex = std::max(0, m_numerator->currentIndex());
-    m_values.denominatorIndex = std::max(0, m_denominator->currentIndex());
-    m_values.keyIndex = std::max(0, m_key->currentIndex());
+    m_values.numeratorIndex = std::max(0, m_numerator->GetCurSel());
+    m_values.denominatorIndex = std::max(0, m_denominator->GetCurSel());
+    m_values.keyIndex = std::max(0, m_key->GetCurSel());
     m_values.mode = m_minor->isChecked() ? 1 : 0;
     if (!m_values.LeaveTempo(TextOf(m_tempoEdit)) && m_values.tempo <= 0)
         exchange.Fail();
@@ -365,7 +366,7 @@ void CMidiSystemDialog::DoDataExchange(CDataExchange& exchange) {
 CMidiTrackDialog::CMidiTrackDialog(CMidiTrack& track, QWidget* parent)
     : CDialog(parent),
       m_name(track.GetName()),
-      m_nameEdit(new QLineEdit(this)),
+      m_nameEdit(new CEdit(this)),
       m_newTrackButton(new QPushButton(QStringLiteral("New Track"), this)),
       m_pianoRoll(new QPushButton(QStringLiteral("Piano Roll"), this)) {
     setWindowTitle(QStringLiteral("Track"));
@@ -394,8 +395,8 @@ void CMidiTrackDialog::DoDataExchange(CDataExchange& exchange) {
 
 CMidiVelocityDurationDialog::CMidiVelocityDurationDialog(QWidget* parent)
     : CDialog(parent),
-      m_velocityEdit(new QLineEdit(this)),
-      m_durationEdit(new QLineEdit(this)),
+      m_velocityEdit(new CEdit(this)),
+      m_durationEdit(new CEdit(this)),
       m_velocityBar(MakePairedScrollBar(0, 200, 100, this)),
       m_durationBar(MakePairedScrollBar(0, 200, 100, this)) {
     setWindowTitle(QStringLiteral("Velocity and Duration"));
@@ -448,13 +449,13 @@ CMidiPasteDialog::CMidiPasteDialog(const CMidiPart& part, std::int32_t position,
                                    QWidget* parent)
     : CDialog(parent),
       m_values(part, position, track, snapStep),
-      m_countEdit(new QLineEdit(this)),
+      m_countEdit(new CEdit(this)),
       m_countSpin(MakeSpin(this,
                            [this](bool up) {
                                m_values.StepCount(up);
                                ShowCount();
                            })),
-      m_positionEdit(new QLineEdit(this)),
+      m_positionEdit(new CEdit(this)),
       m_positionSpin(MakeSpin(this,
                               [this](bool up) {
                                   m_values.StepPosition(up);
@@ -462,7 +463,7 @@ CMidiPasteDialog::CMidiPasteDialog(const CMidiPart& part, std::int32_t position,
                               })),
       m_modes(new QButtonGroup(this)),
       m_options(new QButtonGroup(this)),
-      m_track(new QComboBox(this)) {
+      m_track(new CComboBox(this)) {
     setWindowTitle(QStringLiteral("Paste Special"));
     auto* layout = new QFormLayout(this);
     auto* countRow = new QHBoxLayout;
@@ -487,7 +488,7 @@ CMidiPasteDialog::CMidiPasteDialog(const CMidiPart& part, std::int32_t position,
         layout->addRow(radio);
     }
     for (const std::string& caption : m_values.TrackCaptions())
-        m_track->addItem(Q(caption));
+        m_track->AddString(caption);
     layout->addRow(QStringLiteral("&Track"), m_track);
     connect(m_modes, &QButtonGroup::idClicked, this, [this](int mode) { m_values.SetMode(mode); });
     connect(m_options, &QButtonGroup::idClicked, this, [this](int option) { m_values.SetOption(option); });
@@ -533,7 +534,7 @@ void CMidiPasteDialog::DoDataExchange(CDataExchange& exchange) {
         ShowPosition();
         m_modes->button(m_values.Mode())->setChecked(true);
         m_options->button(m_values.Option())->setChecked(true);
-        m_track->setCurrentIndex(m_values.Track());
+        m_track->SetCurSel(m_values.Track());
         return;
     }
     // Texts typed and not yet left count as left; a refused one keeps the value shown before.
@@ -543,8 +544,8 @@ void CMidiPasteDialog::DoDataExchange(CDataExchange& exchange) {
         m_values.SetMode(mode);
     if (const int option = m_options->checkedId(); option >= 0)
         m_values.SetOption(option);
-    if (m_track->currentIndex() >= 0)
-        m_values.SetTrack(m_track->currentIndex());
+    if (m_track->GetCurSel() >= 0)
+        m_values.SetTrack(m_track->GetCurSel());
 }
 
 }  // namespace corv

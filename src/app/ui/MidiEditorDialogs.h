@@ -12,13 +12,14 @@
 #include <QObject>
 
 #include "app/shell/MidiDialogValues.h"
+#include "app/ui/CComboBox.h"
 #include "app/ui/CDialog.h"
+#include "app/ui/CEdit.h"
+#include "app/ui/CListBox.h"
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QButtonGroup;
@@ -64,16 +65,16 @@ class CMidiPlayRangeDialog : public CDialog {
 public:
     CMidiPlayRangeDialog(const TMidiPlayRange& range, QWidget* parent = nullptr);
     const TMidiPlayRange& Range() const { return m_range; }
-    QLineEdit* FromEdit() const { return m_fromEdit; }
-    QLineEdit* ToEdit() const { return m_toEdit; }
+    CEdit* FromEdit() const { return m_fromEdit; }
+    CEdit* ToEdit() const { return m_toEdit; }
 
 protected:
     void DoDataExchange(CDataExchange& exchange) override;
 
 private:
     TMidiPlayRange m_range;
-    QLineEdit* m_fromEdit;
-    QLineEdit* m_toEdit;
+    CEdit* m_fromEdit;
+    CEdit* m_toEdit;
     QCheckBox* m_loop;
 };
 
@@ -81,10 +82,10 @@ class CMidiSelectionDialog : public CDialog {
 public:
     CMidiSelectionDialog(CMidi& midi, std::int32_t snapStep, bool voices, QWidget* parent = nullptr);
     CMidiSelectionValues& Values() { return m_values; }
-    QLineEdit* FromEdit() const { return m_fromEdit; }
+    CEdit* FromEdit() const { return m_fromEdit; }
     QScrollBar* FromBar() const { return m_fromBar; }
     QCheckBox* WholeRangeBox() const { return m_whole; }
-    QListWidget* TrackList() const { return m_tracks; }
+    CListBox* TrackList() const { return m_tracks; }
     const CNumberEditCheck& FromCheck() const { return *m_fromCheck; }
 
 protected:
@@ -94,15 +95,15 @@ private:
     void Show();
 
     CMidiSelectionValues m_values;
-    QLineEdit* m_fromEdit;
-    QLineEdit* m_toEdit;
+    CEdit* m_fromEdit;
+    CEdit* m_toEdit;
     QScrollBar* m_fromBar;
     QScrollBar* m_toBar;
-    QListWidget* m_tracks;
+    CListBox* m_tracks;
     QCheckBox* m_whole;
     QCheckBox* m_allTracks;
     QCheckBox* m_allChannels;
-    QListWidget* m_channels;
+    CListBox* m_channels;
     CNumberEditCheck* m_fromCheck;
     CNumberEditCheck* m_toCheck;
     bool m_showing = false;
@@ -112,10 +113,10 @@ class CMidiSystemDialog : public CDialog {
 public:
     CMidiSystemDialog(const TMidiSystemValues& values, QWidget* parent = nullptr);
     const TMidiSystemValues& Values() const { return m_values; }
-    QComboBox* NumeratorCombo() const { return m_numerator; }
-    QComboBox* DenominatorCombo() const { return m_denominator; }
-    QComboBox* KeyCombo() const { return m_key; }
-    QLineEdit* TempoEdit() const { return m_tempoEdit; }
+    CComboBox* NumeratorCombo() const { return m_numerator; }
+    CComboBox* DenominatorCombo() const { return m_denominator; }
+    CComboBox* KeyCombo() const { return m_key; }
+    CEdit* TempoEdit() const { return m_tempoEdit; }
     QScrollBar* TempoBar() const { return m_tempoBar; }
 
 protected:
@@ -123,12 +124,12 @@ protected:
 
 private:
     TMidiSystemValues m_values;
-    QComboBox* m_numerator;
-    QComboBox* m_denominator;
-    QComboBox* m_key;
+    CComboBox* m_numerator;
+    CComboBox* m_denominator;
+    CComboBox* m_key;
     QRadioButton* m_major;
     QRadioButton* m_minor;
-    QLineEdit* m_tempoEdit;
+    CEdit* m_tempoEdit;
     QScrollBar* m_tempoBar;
     CNumberEditCheck* m_tempoCheck;
 };
@@ -140,7 +141,7 @@ public:
     bool NewTrackRequested() const { return m_newTrack; }
     QPushButton* NewTrackButton() const { return m_newTrackButton; }
     QPushButton* PianoRollButton() const { return m_pianoRoll; }
-    QLineEdit* NameEdit() const { return m_nameEdit; }
+    CEdit* NameEdit() const { return m_nameEdit; }
 
 protected:
     void DoDataExchange(CDataExchange& exchange) override;
@@ -148,7 +149,7 @@ protected:
 private:
     std::string m_name;
     bool m_newTrack = false;
-    QLineEdit* m_nameEdit;
+    CEdit* m_nameEdit;
     QPushButton* m_newTrackButton;
     QPushButton* m_pianoRoll;
 };
@@ -157,8 +158,8 @@ class CMidiVelocityDurationDialog : public CDialog {
 public:
     explicit CMidiVelocityDurationDialog(QWidget* parent = nullptr);
     const TMidiVelocityDurationValues& Values() const { return m_values; }
-    QLineEdit* VelocityEdit() const { return m_velocityEdit; }
-    QLineEdit* DurationEdit() const { return m_durationEdit; }
+    CEdit* VelocityEdit() const { return m_velocityEdit; }
+    CEdit* DurationEdit() const { return m_durationEdit; }
     QScrollBar* VelocityBar() const { return m_velocityBar; }
 
 protected:
@@ -166,8 +167,8 @@ protected:
 
 private:
     TMidiVelocityDurationValues m_values;
-    QLineEdit* m_velocityEdit;
-    QLineEdit* m_durationEdit;
+    CEdit* m_velocityEdit;
+    CEdit* m_durationEdit;
     QScrollBar* m_velocityBar;
     QScrollBar* m_durationBar;
     CNumberEditCheck* m_velocityCheck;
@@ -184,13 +185,13 @@ public:
     CMidiPasteValues& Values() { return m_values; }
     // Takes the track choice (option and track) away, or gives it back.
     void SetTrackChoice(bool available);
-    QLineEdit* CountEdit() const { return m_countEdit; }
-    QLineEdit* PositionEdit() const { return m_positionEdit; }
+    CEdit* CountEdit() const { return m_countEdit; }
+    CEdit* PositionEdit() const { return m_positionEdit; }
     QScrollBar* CountSpin() const { return m_countSpin; }
     QScrollBar* PositionSpin() const { return m_positionSpin; }
     QButtonGroup* Modes() const { return m_modes; }
     QButtonGroup* Options() const { return m_options; }
-    QComboBox* TrackCombo() const { return m_track; }
+    CComboBox* TrackCombo() const { return m_track; }
     const CNumberEditCheck& PositionCheck() const { return *m_positionCheck; }
     const CNumberEditCheck& CountCheck() const { return *m_countCheck; }
 
@@ -202,13 +203,13 @@ private:
     void ShowPosition();
 
     CMidiPasteValues m_values;
-    QLineEdit* m_countEdit;
+    CEdit* m_countEdit;
     QScrollBar* m_countSpin;
-    QLineEdit* m_positionEdit;
+    CEdit* m_positionEdit;
     QScrollBar* m_positionSpin;
     QButtonGroup* m_modes;
     QButtonGroup* m_options;
-    QComboBox* m_track;
+    CComboBox* m_track;
     CNumberEditCheck* m_countCheck;
     CNumberEditCheck* m_positionCheck;
 };

@@ -65,17 +65,8 @@ QSize CColorSwatchDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     return {width, height};
 }
 
-CColorCombo::CColorCombo(QWidget* parent) : QComboBox(parent) {
+CColorCombo::CColorCombo(QWidget* parent) : CComboBox(parent) {
     setItemDelegate(new CColorSwatchDelegate(this));
-}
-
-int CColorCombo::AddItem(ColorRef color, const std::string& text) {
-    addItem(QString::fromStdString(text), QVariant::fromValue(static_cast<unsigned>(color)));
-    return count() - 1;
-}
-
-ColorRef CColorCombo::ItemColor(int index) const {
-    return itemData(index, Qt::UserRole).toUInt();
 }
 
 void CColorCombo::paintEvent(QPaintEvent*) {
@@ -94,19 +85,8 @@ void CColorCombo::paintEvent(QPaintEvent*) {
     itemDelegate()->paint(&painter, item, model()->index(currentIndex(), 0));
 }
 
-CColorListBox::CColorListBox(QWidget* parent) : QListWidget(parent) {
+CColorListBox::CColorListBox(QWidget* parent) : CListBox(parent) {
     setItemDelegate(new CColorSwatchDelegate(this));
-}
-
-int CColorListBox::AddItem(ColorRef color, const std::string& text) {
-    auto* item = new QListWidgetItem(QString::fromStdString(text), this);
-    item->setData(Qt::UserRole, QVariant::fromValue(static_cast<unsigned>(color)));
-    return count() - 1;
-}
-
-ColorRef CColorListBox::ItemColor(int index) const {
-    const QListWidgetItem* it = item(index);
-    return it ? it->data(Qt::UserRole).toUInt() : 0;
 }
 
 // The link to the parameter.
@@ -131,7 +111,7 @@ void CMidiParamEditorLink::Beep() {
 // The edit.
 
 CMidiParamEdit::CMidiParamEdit(CMidiParam* param, COperationRecorder* recorder, QWidget* parent)
-    : QLineEdit(parent), m_link(param, recorder) {
+    : CEdit(parent), m_link(param, recorder) {
     if (param)
         setText(QString::fromStdString(param->GetText()));
 }
@@ -162,7 +142,7 @@ bool CMidiParamEdit::event(QEvent* event) {
             return true;
         }
     }
-    return QLineEdit::event(event);
+    return CEdit::event(event);
 }
 
 void CMidiParamEdit::keyPressEvent(QKeyEvent* event) {
@@ -199,11 +179,11 @@ void CMidiParamEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    QLineEdit::keyPressEvent(event);
+    CEdit::keyPressEvent(event);
 }
 
 void CMidiParamEdit::focusOutEvent(QFocusEvent* event) {
-    QLineEdit::focusOutEvent(event);
+    CEdit::focusOutEvent(event);
     CMidiParam* param = m_link.Param();
     if (!param || text().toStdString() == param->GetText())
         return;
@@ -220,17 +200,17 @@ void CMidiParamEdit::focusOutEvent(QFocusEvent* event) {
 // The combos.
 
 CMidiParamCombo::CMidiParamCombo(CMidiParam* param, COperationRecorder* recorder, QWidget* parent)
-    : QComboBox(parent), m_link(param, recorder) {
+    : CComboBox(parent), m_link(param, recorder) {
     if (param) {
         for (const std::string& item : param->GetListItems())
-            addItem(QString::fromStdString(item));
-        setCurrentIndex(param->GetListSelection());
+            AddString(item);
+        SetCurSel(param->GetListSelection());
     }
-    // A choice with the mouse (or the keys) commits at once.
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        if (m_link.ApplyItem(index))
-            m_link.NotifyCommitted();
-    });
+}
+
+void CMidiParamCombo::OnSelChange(int index) {
+    if (m_link.ApplyItem(index))
+        m_link.NotifyCommitted();
 }
 
 void CMidiParamCombo::keyPressEvent(QKeyEvent* event) {
@@ -243,12 +223,12 @@ void CMidiParamCombo::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         if (CMidiParam* param = m_link.Param()) {
             param->Refresh();
-            setCurrentIndex(param->GetListSelection());
+            SetCurSel(param->GetListSelection());
         }
         event->accept();
         return;
     }
-    QComboBox::keyPressEvent(event);
+    CComboBox::keyPressEvent(event);
 }
 
 CMidiColorParamCombo::CMidiColorParamCombo(CMidiParam* param, COperationRecorder* recorder, QWidget* parent)
@@ -257,12 +237,13 @@ CMidiColorParamCombo::CMidiColorParamCombo(CMidiParam* param, COperationRecorder
         const std::vector<std::string> items = param->GetListItems();
         for (std::size_t i = 0; i < items.size(); ++i)
             AddItem(MidiChannelColor(static_cast<int>(i)), items[i]);
-        setCurrentIndex(param->GetListSelection());
+        SetCurSel(param->GetListSelection());
     }
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        if (m_link.ApplyItem(index))
-            m_link.NotifyCommitted();
-    });
+}
+
+void CMidiColorParamCombo::OnSelChange(int index) {
+    if (m_link.ApplyItem(index))
+        m_link.NotifyCommitted();
 }
 
 void CMidiColorParamCombo::keyPressEvent(QKeyEvent* event) {
@@ -275,7 +256,7 @@ void CMidiColorParamCombo::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         if (CMidiParam* param = m_link.Param()) {
             param->Refresh();
-            setCurrentIndex(param->GetListSelection());
+            SetCurSel(param->GetListSelection());
         }
         event->accept();
         return;

@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QStyledItemDelegate>
 
+#include "app/ui/CComboBox.h"
+#include "app/ui/CEdit.h"
+#include "app/ui/CListBox.h"
 #include "platform/gdi/GdiTypes.h"
 
 namespace corv {
@@ -27,7 +27,7 @@ CRect ColorSwatchRect(const CRect& item);
 int AddModifierKeyBits(int keyCode);
 
 // Paints an item of a colour control: the background (highlighted when selected), the swatch filled with the
-// item's colour (Qt::UserRole, a ColorRef), and the text 1 pixel right of it.
+// item's colour (its 32-bit value, a ColorRef), and the text 1 pixel right of it.
 class CColorSwatchDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -35,22 +35,22 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-class CColorCombo : public QComboBox {
+class CColorCombo : public CComboBox {
 public:
     explicit CColorCombo(QWidget* parent = nullptr);
-    // Adds an item with its colour; answers its index.
-    int AddItem(ColorRef color, const std::string& text);
-    ColorRef ItemColor(int index) const;
+    // Adds an item with its colour as its value; answers its index.
+    int AddItem(ColorRef color, const std::string& text) { return AddString(text, color); }
+    ColorRef ItemColor(int index) const { return GetItemData(index); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-class CColorListBox : public QListWidget {
+class CColorListBox : public CListBox {
 public:
     explicit CColorListBox(QWidget* parent = nullptr);
-    int AddItem(ColorRef color, const std::string& text);
-    ColorRef ItemColor(int index) const;
+    int AddItem(ColorRef color, const std::string& text) { return AddString(text, color); }
+    ColorRef ItemColor(int index) const { return GetItemData(index); }
 };
 
 // Shared by the three editors: the parameter and the recorder its edits go through (neither owned).
@@ -76,7 +76,7 @@ private:
     std::function<void(CMidiParam*)> m_committed;
 };
 
-class CMidiParamEdit : public QLineEdit {
+class CMidiParamEdit : public CEdit {
 public:
     CMidiParamEdit(CMidiParam* param, COperationRecorder* recorder, QWidget* parent = nullptr);
     CMidiParamEditorLink& Link() { return m_link; }
@@ -92,12 +92,14 @@ private:
     CMidiParamEditorLink m_link;
 };
 
-class CMidiParamCombo : public QComboBox {
+class CMidiParamCombo : public CComboBox {
 public:
     CMidiParamCombo(CMidiParam* param, COperationRecorder* recorder, QWidget* parent = nullptr);
     CMidiParamEditorLink& Link() { return m_link; }
 
 protected:
+    // The user's pick commits at once.
+    void OnSelChange(int index) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -113,6 +115,7 @@ public:
     int AddItem(ColorRef color, const std::string& text) { return CColorCombo::AddItem(color, text); }
 
 protected:
+    void OnSelChange(int index) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

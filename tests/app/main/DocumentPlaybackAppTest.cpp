@@ -690,6 +690,42 @@ TEST_F(DocumentPlaybackAppTest, PlayPauseOnAnArmedRecordingSwitchesTheShuttleOff
     app.ExitInstance();
 }
 
+// The shuttle in a MIDI window: with Toggle Shuttle on, a press in the grid starts playback driven from the
+// window at the tick under the pointer, dragging moves the position, and the release stops playback where the
+// drag left it. A plain click with the shuttle off only sets the marker.
+TEST_F(DocumentPlaybackAppTest, TheShuttlePlaysFromThePointerFollowsTheDragAndStopsThere) {
+    CCorvanelle4App app(&script);
+    TVirtualClock clock{app};
+    if (!Start(app))
+        GTEST_SKIP() << "no timer engine";
+    CMidi& model = *app.DocumentAt(0)->GetMidi();
+    ASSERT_TRUE(app.Router().Route(kCmdOpenKaraokeView));
+    auto* frame = dynamic_cast<CMidiBaseFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    CMidiOverView& view = frame->View();
+    const int y = view.Scales().HeaderHeight() + 20;
+    const int press = view.Scales().TickToX(2 * model.GetDivision());
+    const int drag = view.Scales().TickToX(3 * model.GetDivision());
+
+    view.MouseDown({press, y});
+    view.MouseUp({press, y});
+    EXPECT_FALSE(app.Playback()->IsPlaying()) << "the shuttle is off";
+
+    ASSERT_TRUE(app.Router().Route(kCmdToggleShuttle));
+    ASSERT_TRUE(app.Router().Update(kCmdToggleShuttle).Check() == 1);
+    view.MouseDown({press, y});
+    ASSERT_TRUE(app.Playback()->IsPlaying());
+    CMidiPlayController& controller = *app.Playback()->GetPlayController(model);
+    EXPECT_TRUE(controller.IsWaitingForSync()) << "the position comes from the mouse";
+    EXPECT_EQ(controller.ScorePosition(), view.Scales().XToTick(press));
+    view.MouseMove({drag, y});
+    EXPECT_EQ(controller.ScorePosition(), view.Scales().XToTick(drag));
+    view.MouseUp({drag, y});
+    EXPECT_FALSE(app.Playback()->IsPlaying());
+    EXPECT_EQ(controller.ScorePosition(), view.Scales().XToTick(drag)) << "it stops where the drag left it";
+    app.ExitInstance();
+}
+
 TEST_F(DocumentPlaybackAppTest, ASplitRecordingSharesTheMainWindowAndPlayPauseEndsIt) {
     CCorvanelle4App app(&script);
     TVirtualClock clock{app};

@@ -103,6 +103,7 @@ protected:
         services.syncViews = [this] { return sync; };
         services.setSyncViews = [this](bool on) { sync = on; };
         services.runDialog = [this](CDialog& dialog) { return answer ? answer(dialog) : 2; };
+        services.setPositionText = [this](const std::string& text) { position = text; };
         auto* frame = new CMidiBaseFrame(*document, services);
         frame->setAttribute(Qt::WA_DeleteOnClose);
         frame->View().SetClipboard(&clipboard);
@@ -124,6 +125,7 @@ protected:
     std::unique_ptr<CCorvanelle4Doc> document;
     CNoClipboard clipboard;
     bool sync = false;
+    std::string position;                 // the status bar's position pane
     std::function<int(CDialog&)> answer;  // none: Cancel
 };
 
@@ -282,6 +284,33 @@ TEST_F(MidiEditorViewTest, ZoomClicksAndDividersChangeTheScales) {
     view.MouseDown({x, 100});
     view.MouseUp({x, 100});
     EXPECT_EQ(document->GetMidi()->GetPlayStartTick(), 120);
+    frame->close();
+}
+
+// The status bar shows the tick under the pointer as bar:beat:tick counted from 1 (4/4 at 120 ticks a quarter),
+// and the piece's start while the pointer is left of the grid.
+TEST_F(MidiEditorViewTest, ThePointerShowsItsBarBeatAndTickInTheStatusBar) {
+    QPointer<CMidiBaseFrame> frame = Open(1);
+    CMidiOverView& view = frame->View();
+    const struct {
+        const char* name;
+        std::int32_t tick;
+        const char* text;
+    } cases[] = {
+        {"the first tick", 0, "1:1:0000"},
+        {"the second bar's second beat", 600, "2:2:0000"},
+        {"inside the second bar's first beat", 548, "2:1:0068"},
+        {"the fourth beat", 360, "1:4:0000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int x = view.Scales().TickToX(c.tick);
+        ASSERT_EQ(view.Scales().XToTick(x), c.tick);
+        view.MouseMove({x, 100});
+        EXPECT_EQ(position, c.text);
+    }
+    view.MouseMove({view.Scales().LabelWidth() / 2, 100});
+    EXPECT_EQ(position, "1:1:0000") << "left of the grid";
     frame->close();
 }
 
