@@ -24,14 +24,14 @@ bool LoadChunkList(std::vector<CScoreObject*>& list, CDizReadStream& in, const C
     return !in.IsDamaged();
 }
 
-int DeleteUnowned(std::vector<CScoreObject*>& list) {
+namespace {
+
+// DeleteUnowned with each listed object's owner already asked (`owners[at]` for `list[at]`).
+int DeleteUnownedOf(std::vector<CScoreObject*>& list, const std::vector<CScoreObject*>& owners) {
     // An owner chain that ends ends at an object without an owner: only those of the list can be roots here,
-    // and there are few of them, where the list holds every object of the document. Each object is asked for
-    // its owner once: on a long document every visit of the list's objects misses the processor's caches.
-    std::vector<CScoreObject*> owners(list.size());
+    // and there are few of them, where the list holds every object of the document.
     std::unordered_set<CScoreObject*> unownedInList;
     for (std::size_t at = 0; at < list.size(); ++at) {
-        owners[at] = list[at]->GetOwner();
         if (!owners[at])
             unownedInList.insert(list[at]);
     }
@@ -88,6 +88,17 @@ int DeleteUnowned(std::vector<CScoreObject*>& list) {
     return static_cast<int>(roots.size());
 }
 
+}  // namespace
+
+int DeleteUnowned(std::vector<CScoreObject*>& list) {
+    // Each object is asked for its owner once: on a long document every visit of the list's objects misses the
+    // processor's caches.
+    std::vector<CScoreObject*> owners(list.size());
+    for (std::size_t at = 0; at < list.size(); ++at)
+        owners[at] = list[at]->GetOwner();
+    return DeleteUnownedOf(list, owners);
+}
+
 int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter, const std::vector<TObjectId>* ids) {
     CIdMap idMap;
     if (ids)
@@ -108,9 +119,13 @@ int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter, const 
         object->AfterLoad();
 
     // An orphan may take others along (a dropped spanning marking deletes its anchors), which may come before
-    // or after it in the list: what it reports deleted is never visited or kept.
+    // or after it in the list: what it reports deleted is never visited or kept. A survivor is asked for its
+    // owner here, while the visit has it at hand, for the ownership check below: no orphan test changes the
+    // owner of an object it leaves in place (an orphan deletes itself and reports what it takes along).
     std::vector<CScoreObject*> survivors;
+    std::vector<CScoreObject*> owners;
     survivors.reserve(list.size());
+    owners.reserve(list.size());
     std::unordered_set<CScoreObject*> gone;
     std::vector<CScoreObject*> deleted;
     for (CScoreObject* object : list) {
@@ -119,12 +134,25 @@ int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter, const 
         deleted.clear();
         const bool orphan = object->IsOrphan(&deleted);
         gone.insert(deleted.begin(), deleted.end());
-        if (!orphan)
+        if (!orphan) {
             survivors.push_back(object);
+            owners.push_back(object->GetOwner());
+        }
     }
-    std::erase_if(survivors, [&gone](CScoreObject* object) { return gone.count(object) != 0; });
+    if (!gone.empty()) {
+        std::size_t kept = 0;
+        for (std::size_t at = 0; at < survivors.size(); ++at) {
+            if (gone.count(survivors[at]))
+                continue;
+            survivors[kept] = survivors[at];
+            owners[kept] = owners[at];
+            ++kept;
+        }
+        survivors.resize(kept);
+        owners.resize(kept);
+    }
     list = std::move(survivors);
-    return DeleteUnowned(list) + missing;
+    return DeleteUnownedOf(list, owners) + missing;
 }
 
 void SortByKindOrder(std::vector<CScoreObject*>& list) {

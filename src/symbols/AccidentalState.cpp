@@ -1,8 +1,10 @@
 #include "symbols/AccidentalState.h"
 
-#include <algorithm>
-
 #include "symbols/CClefChunk.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 
 namespace corv {
 namespace {
@@ -28,15 +30,46 @@ bool InRange(std::int32_t diatonic) {
     return diatonic >= 0 && diatonic < CAccidentalState::kSize;
 }
 
+using TKeyTable = std::array<std::int8_t, CAccidentalState::kSize>;
+
+// The tables of the fourteen keys, one to seven sharps then one to seven flats, made once. This list keeps a
+// hold on each, so a state sharing one always finds it shared and copies it before a change.
+const std::array<std::shared_ptr<TKeyTable>, 2 * kMaxKeyCount>& KeyTables() {
+    static const auto tables = [] {
+        std::array<std::shared_ptr<TKeyTable>, 2 * kMaxKeyCount> made;
+        for (std::int32_t n = 1; n <= kMaxKeyCount; ++n) {
+            for (const bool sharps : {true, false}) {
+                auto table = std::make_shared<TKeyTable>();
+                const std::array<int, 7>& order = sharps ? kSharpOrder : kFlatOrder;
+                for (int octave = 0; octave < CAccidentalState::kOctaves; ++octave) {
+                    for (std::int32_t i = 0; i < n; ++i)
+                        (*table)[static_cast<std::size_t>(octave * CAccidentalState::kSteps +
+                                                          order[static_cast<std::size_t>(i)])] = sharps ? 1 : -1;
+                }
+                made[static_cast<std::size_t>((sharps ? 0 : kMaxKeyCount) + n - 1)] = std::move(table);
+            }
+        }
+        return made;
+    }();
+    return tables;
+}
+
 }  // namespace
 
 std::int32_t CAccidentalState::Get(std::int32_t diatonic) const {
-    return InRange(diatonic) ? m_alterations[static_cast<std::size_t>(diatonic)] : 0;
+    return InRange(diatonic) && m_table ? (*m_table)[static_cast<std::size_t>(diatonic)] : 0;
 }
 
 void CAccidentalState::Set(std::int32_t diatonic, std::int32_t alteration) {
-    if (InRange(diatonic))
-        m_alterations[static_cast<std::size_t>(diatonic)] = alteration;
+    if (!InRange(diatonic))
+        return;
+    const auto value = static_cast<std::int8_t>(std::clamp<std::int32_t>(alteration, INT8_MIN, INT8_MAX));
+    if (Get(diatonic) == value)
+        return;
+    OwnTable()[static_cast<std::size_t>(diatonic)] = value;
+    // Back to all 0 (a natural cancelling the only alteration): the state lets its table go.
+    if (value == 0 && std::all_of(m_table->begin(), m_table->end(), [](std::int8_t a) { return a == 0; }))
+        m_table.reset();
 }
 
 std::int32_t CAccidentalState::Get(std::int32_t step, std::int32_t octave) const {
@@ -47,22 +80,37 @@ void CAccidentalState::Set(std::int32_t step, std::int32_t octave, std::int32_t 
     Set(EuclideanMod(octave, kOctaves) * kSteps + EuclideanMod(step, kSteps), alteration);
 }
 
+CAccidentalState::TTable& CAccidentalState::OwnTable() {
+    if (!m_table)
+        m_table = std::make_shared<TTable>();
+    else if (m_table.use_count() > 1)
+        m_table = std::make_shared<TTable>(*m_table);
+    return *m_table;
+}
+
+bool CAccidentalState::operator==(const CAccidentalState& other) const {
+    if (m_table == other.m_table)
+        return true;
+    static const TTable kNone{};
+    return (m_table ? *m_table : kNone) == (other.m_table ? *other.m_table : kNone);
+}
+
 void CAccidentalState::ApplyKey(std::int32_t count, std::uint8_t kind) {
     const std::int32_t n = std::clamp(count, 0, kMaxKeyCount);
-    const std::array<int, 7>* order = nullptr;
-    std::int32_t alteration = 0;
-    if (kind == kKeySharps) {
-        order = &kSharpOrder;
-        alteration = 1;
-    } else if (kind == kKeyFlats) {
-        order = &kFlatOrder;
-        alteration = -1;
-    } else {
+    if (kind != kKeySharps && kind != kKeyFlats)
+        return;
+    const bool sharps = kind == kKeySharps;
+    if (n == 0)
+        return;
+    if (!m_table) {
+        // The common case, a measure's state seeded from its key: no table of its own.
+        m_table = KeyTables()[static_cast<std::size_t>((sharps ? 0 : kMaxKeyCount) + n - 1)];
         return;
     }
+    const std::array<int, 7>& order = sharps ? kSharpOrder : kFlatOrder;
     for (int octave = 0; octave < kOctaves; ++octave) {
         for (std::int32_t i = 0; i < n; ++i)
-            Set((*order)[static_cast<std::size_t>(i)], octave, alteration);
+            Set(order[static_cast<std::size_t>(i)], octave, sharps ? 1 : -1);
     }
 }
 

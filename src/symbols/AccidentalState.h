@@ -3,9 +3,16 @@
 // eleven octaves, index step + 7 x octave (step 0 = C .. 6 = B). Seeded from the key signature, changed by
 // each written accidental in the order the notes stand, and rebuilt for every measure, so an accidental holds
 // for its step and octave until the barline.
+//
+// Every time column keeps the state before and after it, and most of those are equal to a neighbour's or to
+// their key's, so a state is a small handle on a shared table of bytes: copying it copies the handle, and the
+// first change to a table that another state also holds copies the table (copy on write). A state whose every
+// alteration is 0 holds no table; a key applied to such a state points at the one table kept for that key,
+// which is shared by every state of that key and never written in place.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace corv {
 
@@ -23,13 +30,14 @@ public:
     static constexpr std::uint8_t kCautionary = 0x04;
     static constexpr std::uint8_t kStyleBits = 0x03;
 
-    // A diatonic index outside 0..76 reads 0 and is never stored.
+    // A diatonic index outside 0..76 reads 0 and is never stored. An alteration is kept to -128..127 (keys and
+    // written accidentals give -2..+2); a Set that changes nothing copies nothing.
     std::int32_t Get(std::int32_t diatonic) const;
     void Set(std::int32_t diatonic, std::int32_t alteration);
     // The table by step and octave, both taken modulo their ranges (Euclidean, so -1 is B and octave 10).
     std::int32_t Get(std::int32_t step, std::int32_t octave) const;
     void Set(std::int32_t step, std::int32_t octave, std::int32_t alteration);
-    void Clear() { m_alterations.fill(0); }
+    void Clear() { m_table.reset(); }
     // Seeds every octave with a key of `count` (clamped to 0..7) sharps (kind 0x80) or flats (0x20).
     void ApplyKey(std::int32_t count, std::uint8_t kind);
     // A written accidental (cautionary or not) sets the step's alteration; no accidental changes nothing.
@@ -38,10 +46,17 @@ public:
     // anything else 0.
     static std::int32_t AlterationOf(std::uint8_t accidental);
 
-    bool operator==(const CAccidentalState&) const = default;
+    // Two states are equal when every alteration is, whether or not they share a table.
+    bool operator==(const CAccidentalState& other) const;
 
 private:
-    std::array<std::int32_t, kSize> m_alterations{};
+    using TTable = std::array<std::int8_t, kSize>;
+    // The table to write into, this state's own: made (all 0) when the state holds none, copied when another
+    // state holds it too.
+    TTable& OwnTable();
+
+    // Null while every alteration is 0.
+    std::shared_ptr<TTable> m_table;
 };
 
 class CClefChunk;

@@ -270,21 +270,22 @@ private:
     // The voice change of one chunk, without the tie chain.
     void MoveToVoice(int voice);
 
+    // Pointers, then the 4-byte fields, then the bytes: no padding between them (every chord and rest has these).
     CVerticalEventChunk* m_event = nullptr;
-    int m_code;
     CLongChunkData* m_beam = nullptr;
+    std::vector<ITuplet*> m_tuplets;            // not owned
+    std::vector<CMidiSyncObject*> m_markTwins;  // not owned
+    int m_code;
     std::uint32_t m_halfBeamDirection = 1;
     int m_voice = -1;
     int m_permanentVoice = -1;
     std::int32_t m_timeCut = 0;
     int m_dots;
     std::int32_t m_shift = 0;
+    SourceImageRect m_sourceRect;
     std::uint8_t m_orderKey = 0;
-    std::vector<ITuplet*> m_tuplets;            // not owned
-    std::vector<CMidiSyncObject*> m_markTwins;  // not owned
     std::int8_t m_fermata = 0;
     std::int8_t m_fermataTempo = kDefaultFermataTempo;
-    SourceImageRect m_sourceRect;
 };
 
 }  // namespace corv

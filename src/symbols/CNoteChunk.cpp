@@ -183,7 +183,7 @@ void CNoteChunk::RefreshSpelling(const CClefChunk* clef, const CAccidentalState&
     if (!clef)
         return;
     m_step = clef->StaffStepToDiatonic(pitchword::StepOf(m_pitch));
-    m_keyAlteration = state.Get(m_step);
+    m_keyAlteration = static_cast<std::int8_t>(state.Get(m_step));
 }
 
 void CNoteChunk::RefreshStep() {
@@ -194,7 +194,8 @@ void CNoteChunk::RefreshStep() {
 void CNoteChunk::RefreshKeyAlteration() {
     const CVerticalEventChunk* event = GetVerticalEvent();
     if (event && GetClef())
-        m_keyAlteration = event->GetAccidentalTables(pitchword::StaffFlagOf(m_pitch)).Get(m_step);
+        m_keyAlteration =
+            static_cast<std::int8_t>(event->GetAccidentalTables(pitchword::StaffFlagOf(m_pitch)).Get(m_step));
 }
 
 std::int32_t CNoteChunk::GetMidiKey(bool ownOnly) const {

@@ -7,9 +7,10 @@
 // Owned by its chord (CStemChunk), which keeps its heads sorted by pitch word. Ties and glissandi are spanning
 // markings owned by the staff; the note only points at them, and they clear the link before they go.
 
-#include <cstdint>
-
 #include "symbols/CNoteBaseChunk.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace corv {
 
@@ -122,7 +123,7 @@ public:
     // The spelling a pasted note brings from where it was written, kept until the next pitch pass.
     void SetStoredSpelling(std::int32_t step, std::int32_t keyAlteration) {
         m_step = step;
-        m_keyAlteration = keyAlteration;
+        m_keyAlteration = static_cast<std::int8_t>(std::clamp<std::int32_t>(keyAlteration, INT8_MIN, INT8_MAX));
     }
     void RefreshKeyAlteration();
     // Both from a clef and the alteration table in force at the note.
@@ -221,14 +222,17 @@ private:
     // The chord's vertical event, or none.
     CVerticalEventChunk* GetVerticalEvent() const;
 
-    CStemChunk* m_stem = nullptr;
+    // The 4-byte fields first, where the base's last padding takes the first of them, then the bytes, then
+    // the pointers: no padding between them (a score holds many notes). The key alteration is saved as a
+    // signed byte, and the accidental state keeps it as one.
     std::int32_t m_pitch;
-    std::uint8_t m_side = 1;
-    std::uint8_t m_accidental;
     std::int32_t m_accidentalColumn = 0;
     std::int32_t m_step = 0;
-    std::int32_t m_keyAlteration = 0;
     std::int32_t m_headKind = 0;
+    std::int8_t m_keyAlteration = 0;
+    std::uint8_t m_side = 1;
+    std::uint8_t m_accidental;
+    CStemChunk* m_stem = nullptr;
     CLongChunkData* m_tieIn = nullptr;
     CLongChunkData* m_tieOut = nullptr;
     CLongChunkData* m_glissIn = nullptr;

@@ -881,14 +881,19 @@ void CVerticalEventChunk::ForgetVisitingVe(const CVisitingVe& visitor) {
 }
 
 void CVerticalEventChunk::SyncVisitingColumns(std::vector<CMeasure*>& touched) {
-    for (std::int32_t flag : kVisitorFlags) {
-        bool needed = false;
-        for (const CDurationChunk* chunk : m_voices) {
-            if (const auto* chord = dynamic_cast<const CStemChunk*>(chunk)) {
-                for (const CNoteChunk* note : chord->GetNotes())
-                    needed = needed || pitchword::StaffFlagOf(note->GetPitch()) == flag;
+    // One walk over the notes finds the sides that need a column.
+    std::array<bool, kVisitorFlags.size()> needs{};
+    for (const CDurationChunk* chunk : m_voices) {
+        if (const auto* chord = dynamic_cast<const CStemChunk*>(chunk)) {
+            for (const CNoteChunk* note : chord->GetNotes()) {
+                if (const int side = VisitorSlot(pitchword::StaffFlagOf(note->GetPitch())); side >= 0)
+                    needs[static_cast<std::size_t>(side)] = true;
             }
         }
+    }
+    for (std::size_t side = 0; side < kVisitorFlags.size(); ++side) {
+        const std::int32_t flag = kVisitorFlags[side];
+        const bool needed = needs[side];
         CMeasure* neighbour = needed && MeasureOf(*this) ? GetMeasureForStaff(flag) : nullptr;
         if (neighbour == MeasureOf(*this))
             neighbour = nullptr;

@@ -333,16 +333,18 @@ private:
     CVisitingVe* CreateVisitingVe(std::int32_t staffFlag, CMeasure& neighbour);
     void DeleteVisitingVe(std::int32_t staffFlag);
 
+    // The voices and the visiting columns, which the pitch pass reads together, share a cache line; the small
+    // fields close the object without padding between them.
     std::array<CDurationChunk*, kVoiceSlots> m_voices{};  // owned
+    std::array<CVisitingVe*, 2> m_visitors{};             // above, below; owned by the measures that list them
     CArpeggioChunk* m_arpeggio = nullptr;                 // owned
     CDynaSymbolChunk* m_dynamic = nullptr;                // not owned; lists the event
+    std::vector<CLongChunkData*> m_spanData;
+    std::vector<CLyricItem> m_lyrics;
     std::int32_t m_time = 0;
     std::int32_t m_graceLeadIn = 0;
-    std::vector<CLongChunkData*> m_spanData;
-    bool m_grace = false;
-    std::vector<CLyricItem> m_lyrics;
     int m_editedLyricLine = -1;
-    std::array<CVisitingVe*, 2> m_visitors{};  // above, below; owned by the measures that list them
+    bool m_grace = false;
 };
 
 }  // namespace corv

@@ -57,7 +57,22 @@ public:
         else if (object->GetKind() == kLeaf && HasReference(1, object->GetId()))
             m_partner = object;
     }
-    bool IsOrphan(std::vector<CScoreObject*>*) override {
+    bool IsOrphan(std::vector<CScoreObject*>* deleted) override {
+        // A "sweep" leaf stands for a marking dropped on load that takes its partner along, as a spanning
+        // marking takes its anchors, and reports it.
+        if (m_text == "sweep") {
+            if (auto* partner = static_cast<CTestLeaf*>(m_partner)) {
+                if (partner->m_owner)
+                    partner->m_owner->Remove(partner);
+                if (deleted)
+                    deleted->push_back(partner);
+                delete partner;
+            }
+            if (m_owner)
+                m_owner->Remove(this);
+            delete this;
+            return true;
+        }
         if (!m_needsPartner || m_partner)
             return false;
         if (m_owner)
@@ -208,6 +223,31 @@ TEST(ScoreLoadingTest, ObjectsNoContainerTookAreDeletedWithWhatTheyOwn) {
     EXPECT_EQ(FinishLoad(loaded.list, loaded.counter), 2);
     EXPECT_EQ(loaded.list.size(), 2u);  // box 1 and leaf 2
     // LeakSanitizer checks that leaf 3, box 7 and leaf 8 were freed.
+}
+
+// Orphans that take a leaf along, one listed before them and one after, among leaves no box took: the check
+// for unowned objects must see each object that stays with its own owner, so the strays go and the rest stay.
+TEST(ScoreLoadingTest, WhatOrphansTakeAlongLeavesTheOwnershipCheckInStep) {
+    TLoaded loaded;
+    Load(loaded, CStreamBuilder()
+                     .Box(1)
+                     .Leaf(2, 1, "taken before")
+                     .Leaf(3, 1, "sweep", 2)
+                     .Leaf(4, 99, "stray")
+                     .Leaf(5, 1, "kept")
+                     .Leaf(6, 1, "sweep", 7)
+                     .Leaf(7, 1, "taken after")
+                     .Leaf(8, 99, "stray too")
+                     .Leaf(9, 1, "last")
+                     .Bytes());
+    EXPECT_EQ(loaded.unowned, 2);
+    ASSERT_EQ(loaded.list.size(), 3u);
+    EXPECT_EQ(loaded.list[0]->GetKind(), kBox);
+    EXPECT_EQ(static_cast<CTestLeaf*>(loaded.list[1])->m_text, "kept");
+    EXPECT_EQ(static_cast<CTestLeaf*>(loaded.list[2])->m_text, "last");
+    auto* box = static_cast<CTestBox*>(loaded.root.Children()[0]);
+    EXPECT_EQ(box->Children().size(), 2u);
+    // LeakSanitizer and AddressSanitizer check that every leaf that went was freed once.
 }
 
 TEST(ScoreLoadingTest, AbandonedLoadsFreeEverything) {

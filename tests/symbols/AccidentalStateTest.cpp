@@ -143,5 +143,74 @@ TEST(AccidentalStateTest, IndexesOutsideTheTableAreIgnoredOrWrapped) {
     EXPECT_EQ(state.Get(70), -2);
 }
 
+// States share their tables until one changes: a change, and a key seeded into a state, must reach only the
+// state that made it, never a copy, a state seeded from the same key, or the key's next state.
+TEST(AccidentalStateTest, AChangeReachesOnlyTheStateThatMadeIt) {
+    CAccidentalState keyed;
+    keyed.ApplyKey(2, CKeySignatureChunk::kSharps);
+    CAccidentalState copy = keyed;
+    copy.Set(3, 4, 0);   // F4 natural
+    copy.Set(2, 4, -1);  // E4 flat
+    EXPECT_EQ(keyed.Get(3, 4), 1);
+    EXPECT_EQ(keyed.Get(2, 4), 0);
+    EXPECT_EQ(copy.Get(3, 4), 0);
+    EXPECT_EQ(copy.Get(3, 5), 1) << "another octave keeps the key";
+    CAccidentalState again;
+    again.ApplyKey(2, CKeySignatureChunk::kSharps);
+    EXPECT_EQ(again, keyed) << "the key's shared table was written through a state";
+    EXPECT_NE(copy, keyed);
+
+    // A copy of a copy, changed in turn, leaves its source alone; the source's own later change likewise.
+    CAccidentalState second = copy;
+    second.Set(2, 4, 1);
+    copy.Set(0, 4, 2);
+    EXPECT_EQ(copy.Get(2, 4), -1);
+    EXPECT_EQ(second.Get(2, 4), 1);
+    EXPECT_EQ(second.Get(0, 4), 1);
+
+    // A key over a state with alterations of its own adds to them; the key's table stays as it was.
+    CAccidentalState flats = copy;
+    flats.ApplyKey(1, CKeySignatureChunk::kFlats);
+    EXPECT_EQ(flats.Get(6, 4), -1);
+    EXPECT_EQ(flats.Get(2, 4), -1);
+    EXPECT_EQ(copy.Get(6, 4), 0);
+    CAccidentalState plainFlat;
+    plainFlat.ApplyKey(1, CKeySignatureChunk::kFlats);
+    for (int diatonic = 0; diatonic < CAccidentalState::kSize; ++diatonic)
+        EXPECT_EQ(plainFlat.Get(diatonic), diatonic % 7 == 6 ? -1 : 0) << diatonic;
+
+    // Equality is by alterations, however each state came by them: setting back what the key gave, or
+    // cancelling every alteration, makes a state equal to one that never changed.
+    CAccidentalState built;
+    for (int octave = 0; octave < CAccidentalState::kOctaves; ++octave) {
+        built.Set(3, octave, 1);
+        built.Set(0, octave, 1);
+    }
+    EXPECT_EQ(built, keyed);
+    CAccidentalState cancelled;
+    cancelled.Set(40, 1);
+    cancelled.Set(40, 0);
+    EXPECT_EQ(cancelled, CAccidentalState());
+    keyed.Clear();
+    EXPECT_EQ(keyed, CAccidentalState());
+    EXPECT_EQ(again.Get(3, 4), 1);
+}
+
+TEST(AccidentalStateTest, AlterationsAreKeptToASignedByte) {
+    const struct {
+        std::int32_t set;
+        std::int32_t read;
+    } cases[] = {
+        {-2, -2}, {2, 2}, {0, 0}, {127, 127}, {128, 127}, {-128, -128}, {-129, -128}, {1 << 30, 127}, {INT32_MIN, -128},
+    };
+    for (const auto& c : cases) {
+        CAccidentalState state;
+        state.ApplyKey(1, CKeySignatureChunk::kSharps);
+        state.Set(3, 4, c.set);
+        EXPECT_EQ(state.Get(3, 4), c.read) << c.set;
+        EXPECT_EQ(state.Get(3, 5), 1) << c.set;
+    }
+}
+
 }  // namespace
 }  // namespace corv

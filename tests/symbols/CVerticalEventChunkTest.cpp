@@ -256,6 +256,60 @@ TEST(CVerticalEventChunkTest, ANewSlotOrderSpellsTheLaterNotesAgain) {
     EXPECT_EQ(later->GetMidiKey(false), 64);
 }
 
+// Each event keeps the alterations in force before and after it. The pitch pass runs one state through the
+// bar, so an accidental written at a later event, or changed there afterwards, must reach only the tables from
+// that event on, never an earlier event's or the key's.
+TEST(CVerticalEventChunkTest, EachEventKeepsTheAlterationsInForceAroundIt) {
+    test::TPitchScore score;
+    score.AddClef(0, CClefChunk::kTreble);
+    score.AddKey(0, 1, CKeySignatureChunk::kFlats);
+    CStemChunk* first = score.AddChord(0, 0x1000, {{test::kF4, CAccidentalState::kSharp}});
+    CStemChunk* second =
+        score.AddChord(0, 0x2000, {{test::kB4, CAccidentalState::kNatural}, {test::kC5, CAccidentalState::kSharp}});
+    CStemChunk* third = score.AddChord(0, 0x3000, {{test::kF4, 0}, {test::kB4, 0}, {test::kC5, 0}});
+    CStemChunk* nextBar = score.AddChord(1, 0x1000, {{test::kF4, 0}, {test::kC5, 0}});
+    const CAccidentalState key = score.Measure(0).BuildAccidentalState();
+
+    constexpr std::array<std::int32_t, 3> kDiatonic = {38, 41, 42};  // F4, B4, C5
+    const auto expectTables = [&](const char* when, const CStemChunk* chord, std::array<std::int32_t, 3> before,
+                                  std::array<std::int32_t, 3> after) {
+        const CVerticalEventChunk& event = *chord->GetVerticalEvent();
+        for (std::size_t i = 0; i < kDiatonic.size(); ++i) {
+            EXPECT_EQ(event.GetAccidentalsBefore().Get(kDiatonic[i]), before[i]) << when << " before, " << i;
+            EXPECT_EQ(event.GetAccidentalsAfter().Get(kDiatonic[i]), after[i]) << when << " after, " << i;
+        }
+    };
+    const auto noteAt = [](CStemChunk* chord, std::int32_t pitch) {
+        for (CNoteChunk* note : chord->GetNotes()) {
+            if (note->GetPitch() == pitch)
+                return note;
+        }
+        return static_cast<CNoteChunk*>(nullptr);
+    };
+    expectTables("first", first, {0, -1, 0}, {1, -1, 0});
+    expectTables("second", second, {1, -1, 0}, {1, 0, 1});
+    expectTables("third", third, {1, 0, 1}, {1, 0, 1});
+    EXPECT_EQ(first->GetVerticalEvent()->GetAccidentalsBefore(), key);
+    EXPECT_EQ(noteAt(third, test::kC5)->GetMidiKey(false), 73);
+    EXPECT_EQ(nextBar->GetVerticalEvent()->GetAccidentalsBefore(), score.Measure(1).BuildAccidentalState());
+    EXPECT_EQ(noteAt(nextBar, test::kF4)->GetMidiKey(false), 65);
+
+    // The second chord's sharp becomes a flat, and then goes: the tables from that chord on follow, the first
+    // event's and the key's stay as they were.
+    noteAt(second, test::kC5)->SetAccidental(CAccidentalState::kFlat);
+    expectTables("first, after the flat", first, {0, -1, 0}, {1, -1, 0});
+    expectTables("second, after the flat", second, {1, -1, 0}, {1, 0, -1});
+    expectTables("third, after the flat", third, {1, 0, -1}, {1, 0, -1});
+    EXPECT_EQ(noteAt(third, test::kC5)->GetCachedMidiKey(), 71);
+    noteAt(second, test::kC5)->SetAccidental(0);
+    noteAt(first, test::kF4)->SetAccidental(0);
+    expectTables("first, without accidentals", first, {0, -1, 0}, {0, -1, 0});
+    expectTables("third, without accidentals", third, {0, 0, 0}, {0, 0, 0});
+    EXPECT_EQ(first->GetVerticalEvent()->GetAccidentalsAfter(), key);
+    EXPECT_EQ(score.Measure(0).BuildAccidentalState(), key);
+    EXPECT_EQ(key.Get(41), -1);
+}
+
 TEST(CVerticalEventChunkTest, SlotsRefuseWhatTheyCannotHold) {
     CVerticalEventChunk event(1);
     ASSERT_NE(AddRest(event, 10, 4, 0, 2), nullptr);
