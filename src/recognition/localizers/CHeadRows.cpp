@@ -222,6 +222,7 @@ bool CHeadRows::Process() {
                     // This row is dropped; the others go on.
                 }
             }
+        m_localizer.ResolveStemOverlaps();
     });
     return true;
 }

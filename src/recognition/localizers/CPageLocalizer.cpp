@@ -7,6 +7,9 @@
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/localizers/ISymbolHandOver.h"
 #include "recognition/localizers/StemHandOver.h"
+#include "recognition/notes/Articulations.h"
+#include "recognition/notes/CLocStem.h"
+#include "recognition/notes/CStemTable.h"
 #include "recognition/notes/FalseStems.h"
 #include "recognition/notes/GraceNotes.h"
 #include "recognition/notes/StemFinish.h"
@@ -169,6 +172,34 @@ int CPageLocalizer::CleanUpStems(const CRleImage& image) {
     m_beams.CountStemEndBeams(tables, image);
     m_beams.AlignStemDirections(tables);
     return kept;
+}
+
+void CPageLocalizer::ResolveStemOverlaps() {
+    constexpr unsigned kTenutos = kMarkTenutoAbove | kMarkTenutoBelow;
+    for (CStemTable* table : StemTables()) {
+        if (!table)
+            continue;
+        try {
+            const CStaveParams& params = table->Params();
+            const int h = params.staveHeight;
+            for (int i = 0; i < table->Count(); ++i) {
+                CLocStem& a = table->GetStem(i);
+                // The table runs right to left: the walk ends at the first stem ending more than a stave height
+                // left of this one.
+                for (int j = i + 1; j < table->Count(); ++j) {
+                    CLocStem& b = table->GetStem(j);
+                    if (b.BoundsRect.right < a.BoundsRect.left - h)
+                        break;
+                    if ((a.MarkFlags & kTenutos) && b.LedgerCount > 0)
+                        a.ClearMarksNearLedgers(b.LedgerRect, params);
+                    if ((b.MarkFlags & kTenutos) && a.LedgerCount > 0)
+                        b.ClearMarksNearLedgers(a.LedgerRect, params);
+                }
+            }
+        } catch (const CLocExc&) {
+            // This table keeps the marks cleared before.
+        }
+    }
 }
 
 int CPageLocalizer::FindGraceNotes(const CRleImage& image) {

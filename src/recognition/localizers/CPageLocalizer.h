@@ -106,6 +106,12 @@ public:
     int AnalyseStemNotes(const CRleImage& image);
     int CleanUpStems(const CRleImage& image);
     int FindGraceNotes(const CRleImage& image);
+    // Once the head rows of the notes without a stem joined the stem tables: in every table, for each stem and each
+    // later stem (further left) whose bounds end no more than a stave height left of the first one's, a tenuto of
+    // either that meets the other's ledger lines is that line and is dropped (CLocStem::ClearMarksNearLedgers,
+    // both ways). Stems whose bounds meet are not settled again here: the page's beams already hold references
+    // to the stems, which the stem-pair pass (CStemTable::ResolveStemPairs) would move without telling them.
+    void ResolveStemOverlaps();
     // The reader of the glyph left of a stem that tells a grace note (CStemSideClassifier reads it with the trained
     // stem-side tables); the localizer keeps it from page to page (Clear does not forget it). Without one no grace
     // note is collected.

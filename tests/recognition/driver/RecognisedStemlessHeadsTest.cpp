@@ -110,11 +110,16 @@ TStemlessFigures MeasurePage(const std::string& name) {
 
 // The aim is 98 percent of the engraved stemless heads at their position on the clean pages and at most 1 percent
 // of the bars of the melody and piano pages with a whole note never engraved. The melody and piano pages reach it.
-// The pages of notes without a stem are held at the share they reach today. What the missed heads were read as
-// (printed above the figures): at 200 dpi the chords of thirds come back as half notes at the right positions (the
-// stacked rims make a stroke the stem finder takes for a stem); the lower head of a second (both at 600 dpi) gets a
-// box that runs along the stave line into its neighbour; breves (side strokes the head tests do not know) and the
-// head on the fifth ledger line above the staff (beyond the highest position the locator tries) are missed.
+// The pages of notes without a stem are held at the share they reach today (59 of 82 heads at 300 dpi is 71.95
+// percent, hence 71.9). Every miss traced on the four pages falls to one of the head tests as they stand, none to a
+// fault of the search: heads in a space boxed with the lines above and below them (in chords of thirds most) measure
+// a spread of 0.423 to 0.430 against the bound of 0.422, a chord head on a line 0.371 against 0.37; the lower head of
+// a second gets a box that runs along the line into its neighbour (an elongation of 0.22 to 0.25), and at 600 dpi
+// the glyph of a second is one slot whose box holds both heads; at 600 dpi a ledger line is 10 pixels thick, above
+// the 9 a line inside a head may measure, so heads on ledger lines have no hole; breves cross the middle row three
+// or four times (their side strokes); the head on the fifth ledger line above the staff (146) lies beyond the
+// highest position tried (145); at 200 dpi the chords of thirds come back as half notes at the right positions (the
+// stacked rims make a stroke the stem finder takes for a stem).
 TEST(RecognisedStemlessHeadsTest, StemlessHeadsOfEngravedPagesMatchTheirSource) {
     const struct {
         const char* page;

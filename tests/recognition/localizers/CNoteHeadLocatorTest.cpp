@@ -8,10 +8,12 @@
 #include "recognition/localizers/CHeadRows.h"
 #include "recognition/localizers/CNoteHeadLocator.h"
 #include "recognition/localizers/CPageLocalizer.h"
+#include "recognition/notes/Articulations.h"
 #include "recognition/notes/CLocStem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -213,6 +215,32 @@ TEST(CNoteHeadLocatorTest, TheHigherLeftPlaceIsTriedOnlyAfterAHeadAtTheHigherRig
     EXPECT_GE(page.locator.GetHeadCount(), 2);
 }
 
+TEST(CNoteHeadLocatorTest, AnEleventhHeadIsReportedButTheListKeepsTen) {
+    // Eleven whole notes at eleven staff positions, each tried in turn within one search: every one is a head,
+    // the list holds the first ten with their positions.
+    TStavePage page;
+    const int first = 124;
+    for (int k = 0; k < 11; ++k) {
+        DrawWholeNote(page.bitmap, 200 + 100 * k, RowOf(first + k));
+        DrawLedgers(page.bitmap, 200 + 100 * k, first + k);
+    }
+    page.Build();
+    int result = 0;
+    const int cy = RowOf(first);
+    ASSERT_TRUE(page.locator.LocateHeads({181, cy - 11, 220, cy + 12}, 0, result, page.Params()));
+    ASSERT_EQ(page.locator.GetHeadCount(), 1);
+    for (int k = 1; k < 11; ++k) {
+        SCOPED_TRACE(k);
+        const int x = 200 + 100 * k;
+        const int y = RowOf(first + k);
+        TRect32 box{x - 19, y - 11, x + 20, y + 12};
+        EXPECT_TRUE(page.locator.TryHead(box, page.Params()));
+        EXPECT_EQ(page.locator.GetHeadCount(), std::min(k + 1, CNoteHeadLocator::kMaxHeads));
+    }
+    for (int k = 0; k < CNoteHeadLocator::kMaxHeads; ++k)
+        EXPECT_EQ(page.locator.GetHeadPosition(k), first + k);
+}
+
 // The head rows of a stave.
 
 struct TRowPage : TStavePage {
@@ -336,6 +364,42 @@ TEST(CHeadRowsTest, OfTwoHeadsOneStepApartOnEachOtherTheOneInASpaceStays) {
         for (int i = 0; i < row.NoteCount; ++i)
             has131 = has131 || row.GetNote(i).position == 131;
         EXPECT_TRUE(has131);
+    }
+}
+
+TEST(CHeadRowsTest, ATenutoOnTheLedgerLineOfAHeadRowBesideItIsDropped) {
+    // A stem just right of a whole note holds a tenuto below at the row of the note's lower ledger line. Once the
+    // head row joins the table, the tenuto is the row's ledger line when the note has ledger lines, and stays when
+    // it has none. The stem whose tenuto lies elsewhere keeps it either way.
+    const struct {
+        int position;
+        bool kept;
+    } cases[] = {{124, false}, {131, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        TRowPage page;
+        page.AddHead(300, c.position);
+        page.Build();
+        CStemTable& table = page.localizer.GetStemTable(0);
+        const int line = RowOf(124);
+        CLocStem stem;
+        stem.StemRect = {360, 180, 363, 260};
+        stem.BoundsRect = {340, 180, 363, 330};
+        stem.MarkFlags = kMarkTenutoBelow;
+        stem.MarkRects[MarkSlot(kMarkTenutoBelow)] = {285, line - 1, 318, line + 2};
+        table.InsertAt(0, stem);
+        stem.StemRect = {1200, 180, 1203, 260};
+        stem.BoundsRect = {1180, 180, 1203, 330};
+        stem.MarkRects[MarkSlot(kMarkTenutoBelow)] = {1180, line - 1, 1200, line + 2};
+        table.InsertAt(0, stem);
+        CHeadRows rows(page.image, page.localizer);
+        ASSERT_TRUE(page.Locate(300, c.position));
+        ASSERT_TRUE(rows.AddHeadRow(0, page.locator));
+        ASSERT_TRUE(rows.Process());
+        ASSERT_EQ(table.Count(), 3);
+        EXPECT_EQ(table.GetStem(1).StemRect.left, 360);
+        EXPECT_EQ((table.GetStem(1).MarkFlags & kMarkTenutoBelow) != 0, c.kept);
+        EXPECT_NE(table.GetStem(0).MarkFlags & kMarkTenutoBelow, 0u);
     }
 }
 
