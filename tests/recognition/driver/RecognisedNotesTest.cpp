@@ -427,7 +427,8 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     // ffff under it, and the f's bowl is read as the note's head: an open head two spaces below the staff. The
     // three-staff chords: where one stem joins heads on all three staves, the heads two staves from the stave that
     // holds the stem are read as its own heads far above it or not at all, and a chord beamed below the bottom
-    // staff is not read on any staff.
+    // staff is not read on any staff; the hand-written page turned by 1.5 degrees clockwise also loses most of its
+    // barlines and its one system, and reads no note right. The cross-staff beam pages read every note and group.
     const std::map<std::string, THeld> shortOfTheAim = {
         {"grandstaff-bravura-600", {95.8, 1}},
         {"spans-bravura-300", {40, 16}},
