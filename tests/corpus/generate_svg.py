@@ -15,6 +15,8 @@ import subprocess
 import sys
 import tempfile
 
+from generate import beam_groups
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOL = os.path.join(HERE, "svg-engraver")
 OUT = os.path.join(HERE, "..", "data", "corpus")
@@ -23,23 +25,35 @@ MUSICXML = os.environ.get("CORV_MUSICXML_SUITE", "/work/shared/data/musicxml-tes
 # (source, staves per system): pieces of the MusicXML test suite. `pitches` a single staff of notes on stems up and
 # down with ledger lines and accidentals; `repeats` one staff of whole notes with start, end and back-to-back repeat
 # signs and first and second endings; `grandstaff` a braced two-staff system whose staves change clef (the small
-# clef of a change inside the system) and key, with dynamics between the staves.
+# clef of a change inside the system) and key, with dynamics between the staves; `crossbeams` a braced two-staff
+# system of eighths whose notes change staff inside their beam groups, the beams in the gap between the staves;
+# `spans` a braced three-staff system of chords whose one stem joins heads on all three staves, flagged and beamed.
 SOURCES = {
     "pitches": ("01a-Pitches-Pitches.xml", 1),
     "repeats": ("45i-Repeats-Nested.xml", 1),
     "grandstaff": ("43e-Multistaff-ClefDynamics.xml", 2),
+    "crossbeams": ("43i-MultiStaff-StaffChange-SingleVoice.xml", 2),
+    "spans": ("43h-MultiStaff-Chords.xml", 3),
 }
 FONTS = ("Bravura", "Leipzig", "Petaluma")
 # (page name, source, font, dpi, variant). Variants: clean; photocopy (as toner copies it: strokes blurred,
 # roughened by noise and thresholded dark, so they come out thicker with ragged edges, with specks on the page and
 # a few holes in the black); rot<degrees> (turned about the page centre, positive clockwise).
-PAGES = [("%s-%s-%d" % (source, font.lower(), dpi), source, font, dpi, "clean")
-         for source in SOURCES for font in FONTS for dpi in (200, 300)]
-PAGES += [("%s-%s-600" % (source, font.lower()), source, font, 600, "clean") for source in SOURCES for font in FONTS]
-PAGES += [("%s-%s-300-photocopy" % (source, font.lower()), source, font, 300, "photocopy")
-          for source in SOURCES for font in FONTS]
-PAGES += [("%s-%s-300-rot%s%s" % (source, font.lower(), sign, turn), source, font, 300, "rot%s%s" % (sign, turn))
-          for source in SOURCES for font in FONTS for turn in ("0.5", "1", "1.5", "2.5", "4") for sign in ("", "-")]
+# Every piece is made in every form but the short `crossbeams` and `spans`, made only at the three resolutions and
+# turned by 1.5 degrees either way.
+ALL_FORMS = ["300", "200", "600", "300-photocopy"] + ["300-rot%s%s" % (sign, turn)
+                                                      for turn in ("0.5", "1", "1.5", "2.5", "4") for sign in ("", "-")]
+FORMS = {piece: ["300", "200", "600", "300-rot1.5", "300-rot-1.5"] for piece in ("crossbeams", "spans")}
+
+
+def form_page(source, font, form):
+    """(page name, source, font, dpi, variant) of a piece made in one form: `<dpi>` or `300-<variant>`."""
+    dpi, _, variant = form.partition("-")
+    return ("%s-%s-%s" % (source, font.lower(), form), source, font, int(dpi), variant or "clean")
+
+
+PAGES = [form_page(source, font, form) for source in SOURCES for font in FONTS
+         for form in FORMS.get(source, ALL_FORMS)]
 
 PAGE_UNITS = (21000, 29700)  # the SVG's view box: tenths of a millimetre times ten, A4
 MARGIN = 500  # the page margin's translation in the same units
@@ -130,22 +144,73 @@ HEAD_WIDTH = 1.18  # staff spaces: a black or half head
 
 
 def note_groups(svg):
-    """The text of every <g class="note"> up to the next note or the end of its layer."""
+    """The text of every <g class="note"> up to the next note or chord or the end of its layer. A chord draws its
+    stem (with its flag) once, before its notes: a note inside a chord has that stem put in front of its text."""
     starts = [m.start() for m in re.finditer(r'<g [^>]*class="note"', svg)]
+    chords = [m.start() for m in re.finditer(r'<g [^>]*class="chord"', svg)]
+
+    def depth(text):
+        """Groups opened and not closed in the text."""
+        return len(re.findall(r'<g[ >]', text)) - len(re.findall(r'<g [^>]*/>', text)) - text.count("</g>")
+
     result = []
     for k, start in enumerate(starts):
         end = starts[k + 1] if k + 1 < len(starts) else len(svg)
-        layer_end = svg.find('class="layer"', start)
-        if 0 <= layer_end < end:
-            end = layer_end
-        result.append(svg[start:end])
+        for mark in ('class="layer"', 'class="chord"'):
+            at = svg.find(mark, start)
+            if 0 <= at < end:
+                end = at
+        text = svg[start:end]
+        chord = max((c for c in chords if c < start), default=None)
+        if chord is not None and depth(svg[chord:start]) > 0:
+            text = svg[chord:svg.find('class="note"', chord)] + text
+        result.append(text)
     return result
 
 
+BEAM_RE = re.compile(r'class="beam(?:Span)?"[^>]*>((?:\s*<polygon points="[^"]*" />)+)')
+POINTS_RE = re.compile(r'(-?\d+),(-?\d+)')
+
+
+def beams_of(svg):
+    """Every beam polygon as (left, right, y left, y right) of its centre line in page units. A beam group draws its
+    polygons first, one per beam level; a beam whose notes stand in the layers of two staves is a `beamSpan` of the
+    system."""
+    result = []
+    for m in BEAM_RE.finditer(svg):
+        for polygon in re.finditer(r'points="([^"]*)"', m.group(1)):
+            points = [tuple(map(int, p)) for p in POINTS_RE.findall(polygon.group(1))]
+            left, right = min(x for x, _ in points), max(x for x, _ in points)
+            if right - left < 1:
+                continue
+            ys_left = [y for x, y in points if x == left]
+            ys_right = [y for x, y in points if x == right]
+            result.append((left, right, sum(ys_left) / len(ys_left), sum(ys_right) / len(ys_right)))
+    return result
+
+
+def beam_meeting(space):
+    """Whether a beam polygon leaves a stem (left to right edge, free end `end`, head at hy) at its free end: the
+    beam's centre line crosses the stem's x between its head and its end (half a space past it, where the stem
+    ends on the beam's far edge) and within three spaces of the end, as the levels of a beam stack from the end
+    towards the head."""
+    def meets(beam, left, right, end, up, hy):
+        x0, x1, y0, y1 = beam
+        x = (left + right) / 2
+        y = y0 + (y1 - y0) * (x - x0) / (x1 - x0)
+        inside = end - 0.5 * space <= y <= hy if up else hy <= y <= end + 0.5 * space
+        return x0 - 0.2 * space <= x <= x1 + 0.2 * space and abs(y - end) < 3 * space and inside
+    return meets
+
+
 def notes_of(svg, staves, bars):
-    """Per staff, its note heads (centre x, y, staff position, head kind, dots, stem box) in page units, left to
-    right. The pieces are chosen without beams, so no beam group is listed; a flag glyph at the stem counts."""
+    """Per staff, its note heads (centre x, y, staff position, head kind, dots, stem box with its flags and beam
+    levels, beam group) in page units, left to right, and per staff its beam polygons with the group each belongs
+    to (as `beam_groups` of the first engraver numbers them). A flag glyph at the stem counts; a note whose head
+    stands on the other staff of its beam group is a note of the staff it stands on."""
+    beams = beams_of(svg)
     result = [[] for _ in staves]
+    on_stem = {}  # stem -> the y of its heads
     for text in note_groups(svg):
         head = next((m for m in USE_RE.finditer(text) if m.group(1) in HEADS), None)
         if not head:
@@ -160,16 +225,31 @@ def notes_of(svg, staves, bars):
         if m:
             x0, y0, x1, y1, w = map(int, m.groups())
             flags = sum(1 for f in USE_RE.finditer(stem_text) if "E240" <= f.group(1) <= "E24F")
-            stem = {"x": x0, "top": min(y0, y1), "bottom": max(y0, y1), "up": min(y0, y1) < hy, "flags": flags,
-                    "beams": 0}
+            stem = {"x": x0, "x0": x0 - w / 2, "x1": x0 + w / 2, "top": min(y0, y1), "bottom": max(y0, y1),
+                    "flags": flags}
+            on_stem.setdefault((x0, stem["top"], stem["bottom"]), []).append(hy)
         cx = hx + HEAD_WIDTH * space / 2
         boundaries = [left for left, _, _ in bars[i]]
         measure = sum(1 for b in bar_starts(boundaries, space) if b < cx)
         result[i].append({"x": cx, "y": hy, "position": 128 + round((staff[-1][2] - hy) / (space / 2)),
                           "head": kind, "dots": text.count('class="dot"'), "stem": stem, "measure": measure})
+    # A stem points up when its lowest head is nearer its bottom than its highest head is to its top: decided per
+    # stem, as a stem through three staves has heads far from either end. The beams are counted at its free end.
+    for staff, lines in zip(result, staves):
+        meets = beam_meeting((lines[-1][2] - lines[0][2]) / 4)
+        for note in staff:
+            stem = note["stem"]
+            if not stem:
+                continue
+            ys = on_stem[(stem["x"], stem["top"], stem["bottom"])]
+            stem["up"] = abs(stem["bottom"] - max(ys)) < abs(stem["top"] - min(ys))
+            end = stem["top"] if stem["up"] else stem["bottom"]
+            stem["beams"] = sum(1 for b in beams if meets(b, stem["x0"], stem["x1"], end, stem["up"], note["y"]))
     for staff in result:
         staff.sort(key=lambda n: (n["x"], -n["position"]))
-    return result
+    polygons = [beam_groups(staff, beams, beam_meeting((lines[-1][2] - lines[0][2]) / 4))
+                for staff, lines in zip(result, staves)]
+    return result, polygons
 
 
 def bar_starts(lefts, space):
@@ -233,10 +313,10 @@ def make_page(name, source, font, dpi, variant, work):
 
     staves = staves_of(svg)
     bars = barlines_of(svg, staves)
-    notes = notes_of(svg, staves, bars)
+    notes, beams = notes_of(svg, staves, bars)
     dots = repeat_dots_of(svg, staves, bars)
     truth_staves = []
-    for staff, lines, heads, sides in zip(staves, bars, notes, dots):
+    for staff, lines, heads, sides, polygons in zip(staves, bars, notes, dots, beams):
         space = (staff[-1][2] - staff[0][2]) / 4 * sy
         entries = []
         for x0, x1, y, width in staff:
@@ -262,10 +342,17 @@ def make_page(name, source, font, dpi, variant, work):
                 stem = note["stem"]
                 (sx0, top), (_, bottom) = px(stem["x"], stem["top"]), px(stem["x"], stem["bottom"])
                 entry["stem"] = {"x": round(sx0, 2), "top": round(top, 2), "bottom": round(bottom, 2), "up": stem["up"],
-                                 "flags": stem["flags"], "beams": 0}
+                                 "flags": stem["flags"], "beams": stem["beams"]}
+                entry["group"] = note["group"]
             listed.append(entry)
+        # Each beam polygon by the centre of its ends, moved as the page was, its slope dy/dx and its group.
+        beam_entries = []
+        for left, right, y_left, y_right, group in polygons:
+            (ax, ay), (bx, by) = px(left, y_left), px(right, y_right)
+            beam_entries.append({"x0": round(ax, 2), "y0": round(ay - 0.5, 2), "x1": round(bx, 2),
+                                 "y1": round(by - 0.5, 2), "slope": round((by - ay) / (bx - ax), 4), "group": group})
         truth_staves.append({"space": round(space, 2), "lines": entries, "barlines": barlines,
-                             "bars": boundaries, "notes": listed})
+                             "bars": boundaries, "notes": listed, "beams": beam_entries})
     truth = {
         "page": name + ".tif", "family": source, "engraver": "verovio", "font": font, "dpi": dpi,
         "variant": variant, "width": w, "height": h, "staves_per_system": per_system,

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -181,7 +182,9 @@ TEST(CPageRecognizerTest, SystemsOfTwoToElevenStaves) {
 // photocopy-like degradation and turn: every stave, every barline and every bar as engraved, thin or thick as
 // engraved, repeat dots exactly where engraved, the staves joined into systems as engraved and nothing else taken
 // for a barline. The pieces: a staff of notes (`pitches`), a staff of repeat signs (start, end, back to back, with
-// endings: `repeats`) and a braced grand staff with clef and key changes (`grandstaff`). A page turned by 2.5
+// endings: `repeats`), a braced grand staff with clef and key changes (`grandstaff`), and two short pieces made at
+// the three resolutions and turned by 1.5 degrees either way: a grand staff whose beams run between its staves
+// (`crossbeams`) and three braced staves of chords whose one stem joins all three (`spans`). A page turned by 2.5
 // degrees or more is turned straight before its staves are looked for, and its barlines are counted, not placed: up
 // to two of a page's barlines go uncounted there while every bar is right. The Bravura page turned by 1.5 degrees
 // counterclockwise is turned by its staff-line skew, finer than the one stave piece of its first attempt measures:
@@ -192,26 +195,38 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheSecondEngraverPerFont) {
         int found;      // least barlines found
         int barsRight;  // least staves with their engraved bar count
         int spurious;   // most barlines found beyond the engraved ones
+        bool systems;   // the staves joined into systems as engraved
     };
-    const std::map<std::string, THeld> shortOfTheAim = {};
-    for (const char* piece : {"pitches", "repeats", "grandstaff"}) {
+    // The three-staff chords turned by 1.5 degrees clockwise: in Bravura three of the twelve barlines are not found
+    // (every staff's bars still right); in the hand-written font eight are not, the staves are not joined into one
+    // system and no staff has its four bars.
+    const std::map<std::string, THeld> shortOfTheAim = {{"spans-bravura-300-rot1.5", {3, 9, 3, 0, true}},
+                                                        {"spans-petaluma-300-rot1.5", {3, 4, 0, 0, false}}};
+    const std::set<std::string> shortPieceForms = {"300", "200", "600", "300-rot1.5", "300-rot-1.5"};
+    const struct {
+        const char* name;
+        bool everyForm;  // else only the forms of a short piece
+    } pieces[] = {{"pitches", true}, {"repeats", true}, {"grandstaff", true}, {"crossbeams", false}, {"spans", false}};
+    for (const auto& [piece, everyForm] : pieces) {
         for (const char* font : {"bravura", "leipzig", "petaluma"}) {
             for (const char* form :
                  {"300", "200", "600", "300-photocopy", "300-rot0.5", "300-rot-0.5", "300-rot1", "300-rot-1",
                   "300-rot1.5", "300-rot-1.5", "300-rot2.5", "300-rot-2.5", "300-rot4", "300-rot-4"}) {
+                if (!everyForm && shortPieceForms.count(form) == 0)
+                    continue;
                 const std::string page = std::string(piece) + "-" + font + "-" + form;
                 SCOPED_TRACE(page);
                 const TPageFigures figures = MeasurePage(page);
                 const std::string made = form;
                 const bool turnedFirst = made.ends_with("2.5") || made.ends_with("4");
                 const auto held = shortOfTheAim.find(page);
-                const THeld limit =
-                    held != shortOfTheAim.end()
-                        ? held->second
-                        : THeld{figures.truthStaves, figures.barlines - (turnedFirst ? 2 : 0), figures.truthStaves, 0};
+                const THeld limit = held != shortOfTheAim.end()
+                                        ? held->second
+                                        : THeld{figures.truthStaves, figures.barlines - (turnedFirst ? 2 : 0),
+                                                figures.truthStaves, 0, true};
                 EXPECT_TRUE(figures.recognised);
                 EXPECT_GE(figures.staves, limit.staves);
-                EXPECT_TRUE(figures.systemsRight);
+                EXPECT_TRUE(figures.systemsRight || !limit.systems);
                 EXPECT_GT(figures.barlines, 0);
                 EXPECT_GE(figures.found, limit.found);
                 EXPECT_EQ(figures.classRight, figures.found) << "thin or thick as engraved";

@@ -28,6 +28,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -398,33 +399,60 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
 
 // The notes of the second engraver's pages, per piece, music font (one of them in a hand-written style), resolution,
 // photocopy-like degradation and turn. The pieces: a staff of notes on stems up and down with ledger lines and
-// accidentals (`pitches`), and a braced grand staff whose staves change clef and key, with dynamics between them
-// (`grandstaff`). The aim is 99 percent of the notes right on the clean 300-dpi pages, with extra heads at most one
-// percent of the notes, and 97 percent on the others; the pages listed fall short of it and are held at what they
-// reach today. The extra heads of each piece, summed over its pages, are held at today's count too: on the grand
-// staff they come from the small clef of a clef change inside the system (an upright of the C clef, or of the G
-// clef, taken for a stem with open heads beside it) and from the letters of a dynamic under the upper staff. In the
-// hand-written font the bowl of a double flat's left flat, crossed by the right flat's stroke, is no open head of a
-// stem, and the bar of a sharp crossing a stave line beside a stem's top is no beam that keeps the head search
-// below the note's own head (else two heads were read that were never engraved and one note was lost at 300 dpi).
-// The Bravura page turned by 1.5 degrees counterclockwise shows a single stave piece on its first attempt, whose
-// skew turns it by 1.4 degrees; it is turned by the page's finer staff-line skew instead, else two of its five
-// staves are lost and no bar lines up with the engraved ones. Pages turned by half a degree to 1.5 degrees are
-// straightened by shears that leave their stems in steps; a stem is followed through its steps, so the heads at its
-// far end (most of them on ledger lines) are read. An upright of the small C clef beside another, thicker one is no
-// stem (without that rule the grand-staff pages read 51 extra heads on 31 of their 42 pages).
+// accidentals (`pitches`), a braced grand staff whose staves change clef and key, with dynamics between them
+// (`grandstaff`), and two short pieces made at the three resolutions and turned by 1.5 degrees either way: a grand
+// staff of eighths whose notes change staff inside their beam groups, the beams between the staves (`crossbeams`),
+// and three braced staves of chords whose one stem joins heads on all three, flagged, beamed above the top staff
+// and below the bottom one (`spans`). Their beam groups are compared as engraved. The aim is 99 percent of the notes
+// right on the clean 300-dpi pages, with extra heads at most one percent of the notes, and 97 percent on the others;
+// the pages listed fall short of it and are held at what they reach today. The extra heads of each piece, summed over
+// its pages, are held at today's count too: on the grand staff they come from the small clef of a clef change inside
+// the system (an upright of the C clef, or of the G clef, taken for a stem with open heads beside it) and from the
+// letters of a dynamic under the upper staff. In the hand-written font the bowl of a double flat's left flat, crossed
+// by the right flat's stroke, is no open head of a stem, and the bar of a sharp crossing a stave line beside a stem's
+// top is no beam that keeps the head search below the note's own head (else two heads were read that were never
+// engraved and one note was lost at 300 dpi). The Bravura page turned by 1.5 degrees counterclockwise shows a single
+// stave piece on its first attempt, whose skew turns it by 1.4 degrees; it is turned by the page's finer staff-line
+// skew instead, else two of its five staves are lost and no bar lines up with the engraved ones. Pages turned by half a
+// degree to 1.5 degrees are straightened by shears that leave their stems in steps; a stem is followed through its
+// steps, so the heads at its far end (most of them on ledger lines) are read. An upright of the small C clef beside
+// another, thicker one is no stem (without that rule the grand-staff pages read 51 extra heads on 31 of their 42
+// pages).
 TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     struct THeld {
         double notes;  // least share of the truth's notes read right, percent
         int extra;     // most notes found beyond the right ones
     };
     // The Bravura grand staff at 600 dpi: the down stem of the upper staff's second note ends on the first f of the
-    // ffff under it, and the f's bowl is read as the note's head: an open head two spaces below the staff.
-    const std::map<std::string, THeld> shortOfTheAim = {{"grandstaff-bravura-600", {95.8, 1}}};
+    // ffff under it, and the f's bowl is read as the note's head: an open head two spaces below the staff. The
+    // three-staff chords: where one stem joins heads on all three staves, the heads two staves from the stave that
+    // holds the stem are read as its own heads far above it or not at all, and a chord beamed below the bottom
+    // staff is not read on any staff; the hand-written page turned by 1.5 degrees clockwise also loses most of its
+    // barlines and its one system, and reads no note right. The cross-staff beam pages read every note and group.
+    const std::map<std::string, THeld> shortOfTheAim = {
+        {"grandstaff-bravura-600", {95.8, 1}},
+        {"spans-bravura-300", {40, 16}},
+        {"spans-bravura-200", {28.5, 4}},
+        {"spans-bravura-600", {50, 5}},
+        {"spans-bravura-300-rot1.5", {35.7, 21}},
+        {"spans-bravura-300-rot-1.5", {14.2, 47}},
+        {"spans-leipzig-300", {40, 16}},
+        {"spans-leipzig-200", {28.5, 4}},
+        {"spans-leipzig-600", {50, 5}},
+        {"spans-leipzig-300-rot1.5", {28.5, 7}},
+        {"spans-leipzig-300-rot-1.5", {25.7, 10}},
+        {"spans-petaluma-300", {40, 16}},
+        {"spans-petaluma-200", {28.5, 4}},
+        {"spans-petaluma-600", {50, 5}},
+        {"spans-petaluma-300-rot1.5", {0, 34}},
+        {"spans-petaluma-300-rot-1.5", {28.5, 32}},
+    };
+    const std::set<std::string> shortPieceForms = {"300", "200", "600", "300-rot1.5", "300-rot-1.5"};
     const struct {
         const char* name;
-        int extra;  // most extra heads over the piece's pages
-    } pieces[] = {{"pitches", 5}, {"grandstaff", 19}};
+        int extra;       // most extra heads over the piece's pages
+        bool everyForm;  // else only the forms of a short piece
+    } pieces[] = {{"pitches", 5, true}, {"grandstaff", 19, true}, {"crossbeams", 0, false}, {"spans", 226, false}};
     const struct {
         const char* suffix;  // after the font in the page's name
         int dpi;
@@ -446,11 +474,13 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
         {"300-rot-4", 300, "turned -4"},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
-    for (const auto& [piece, mostExtra] : pieces) {
+    for (const auto& [piece, mostExtra, everyForm] : pieces) {
         int extra = 0;
         int pages = 0;
         for (const char* font : {"bravura", "leipzig", "petaluma"}) {
             for (const auto& [suffix, dpi, form] : forms) {
+                if (!everyForm && shortPieceForms.count(suffix) == 0)
+                    continue;
                 const std::string page = std::string(piece) + "-" + font + "-" + suffix;
                 SCOPED_TRACE(page);
                 const TFigures f = Measure(page, details);
