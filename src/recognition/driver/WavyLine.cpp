@@ -46,28 +46,23 @@ struct TWaves {
 // The hysteresis floor of the wave walk, in pixels: an edge must swing further than this to wave.
 constexpr int kLeastWave = 2;
 
-// False unless both counts reach `least`.
-bool Waves(const std::vector<int>& edge, int from, int to, int least, TWaves& waves) {
-    int low = std::numeric_limits<int>::max();
-    int high = std::numeric_limits<int>::min();
-    for (int i = from; i < to; ++i) {
-        low = std::min(low, edge[i]);
-        high = std::max(high, edge[i]);
-    }
+// Walks the whole edge profile with a hysteresis of a quarter of `range`, the edge's swing on the middle of the
+// traced rows. False unless both counts reach `least`.
+bool Waves(const std::vector<int>& edge, int range, int least, TWaves& waves) {
     // An edge that stays within a pixel either side of its middle is straight: a straight stroke on a page that
     // was turned straight by shears steps a pixel sideways and back every few rows (as do the edges of a scanned
     // stroke), and with a swing no larger than the hysteresis every such step would count as a wave.
-    const int range = high - low;
     if (range <= kLeastWave)
         return false;
     const int hysteresis = std::max(kLeastWave, range / 4);
+    const int n = static_cast<int>(edge.size());
     int lastPeak = -1;
     int lastValley = -1;
     long peakSum = 0;
     long valleySum = 0;
-    bool rising = edge[from + 1 < to ? from + 1 : from] >= edge[from];
-    int extreme = from;
-    for (int i = from + 1; i < to; ++i) {
+    bool rising = edge[n > 1 ? 1 : 0] >= edge[0];
+    int extreme = 0;
+    for (int i = 1; i < n; ++i) {
         if (rising) {
             if (edge[i] > edge[extreme]) {
                 extreme = i;
@@ -177,10 +172,14 @@ bool TestWavyLine(const CRleImage& image, TWavyRegion& region, int sizeLimit, in
             (*edge)[i] = (*edge)[previous];
     }
 
-    // The waves are read on the middle of the traced rows, a tenth trimmed at each end, and each edge must show
-    // two waves after its first maximum and minimum. An arpeggio piece traced over fewer than three periods (one
-    // before a chord of a few notes is two waves long) cannot show that, and trimming its ends takes one of its
-    // few turns: it is read whole, and one wave after the first on each edge is enough.
+    // The edges' swings, which set the walk's hysteresis, are read on the middle of the traced rows, a tenth
+    // trimmed at each end; the waves are walked over every traced row, the height the coverage rule measures them
+    // against. (Walked over the middle alone, a clean line's waves came out at four fifths of the height give or
+    // take a period: a line whose last crest fell just inside the trimmed end was refused, and on the noise page
+    // a white speck in the stroke on the last middle row cost an arpeggio across the grand staff its last valley.)
+    // An arpeggio piece traced over fewer than three periods (one before a chord of a few notes is two waves
+    // long) cannot show two waves after its first maximum and minimum on each edge, and trimming its ends takes
+    // one of its few turns: its swings are read over its whole height, and one wave after the first is enough.
     const bool shortPiece = shortPieces && t < kShortPiecePeriods * periodLimit;
     const int from = shortPiece ? 0 : t / 10;
     const int to = shortPiece ? t + 1 : t + 1 - t / 10;
@@ -195,7 +194,7 @@ bool TestWavyLine(const CRleImage& image, TWavyRegion& region, int sizeLimit, in
         return false;
     TWaves leftWaves;
     TWaves rightWaves;
-    if (!Waves(leftEdge, from, to, leastWaves, leftWaves) || !Waves(rightEdge, from, to, leastWaves, rightWaves))
+    if (!Waves(leftEdge, G, leastWaves, leftWaves) || !Waves(rightEdge, Rr, leastWaves, rightWaves))
         return false;
     if (!WithinTwice(leftWaves.peakPeriod, rightWaves.valleyPeriod) ||
         !WithinTwice(leftWaves.valleyPeriod, rightWaves.peakPeriod))

@@ -557,6 +557,15 @@ int TraceFourDiagonal(const CRleImage& image, const TRleRect& box, int lineB) {
         int gs = 0;
         int ge = 0;
         RowRun(image, runStart - 1, y, gs, ge);
+        // A white pixel with ink above and below it is a speck in a stroke, not where the upright parts from the
+        // diagonal (that gap opens downwards): on a noisy page such a speck in the 4's top bar was taken for the
+        // upright's top, and the track then followed the diagonal.
+        int above = 0;
+        int below = 0;
+        int ignored = 0;
+        if (ge - gs == 1 && RowRun(image, gs, y - 1, above, ignored) == kRunBlack &&
+            RowRun(image, gs, y + 1, below, ignored) == kRunBlack)
+            continue;
         if (gs > far)
             found = y;
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <span>
 
 namespace corv {
@@ -279,9 +280,9 @@ bool FindWithRetry(const TKeyReader& reader, int kind, TRleRect& box, int p, boo
     return false;
 }
 
-bool TimeSignatureAt(const TKeyReader& reader, const TRleRect& box) {
-    // The guard takes its rows from the stave itself; only the box's columns count.
-    return IsTimeSignatureAt(TTimeReader{reader.image, reader.unit, reader.entry}, box) != 0;
+// The guard takes its rows from the stave itself; only the box's columns count, and no column left of `leftLimit`.
+bool TimeSignatureAt(const TKeyReader& reader, const TRleRect& box, int leftLimit = std::numeric_limits<int>::min()) {
+    return IsTimeSignatureAt(TTimeReader{reader.image, reader.unit, reader.entry}, box, leftLimit) != 0;
 }
 
 }  // namespace
@@ -303,6 +304,7 @@ int ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<
     const int second = std::max<int>(first.left - reader.unit, boxes[0].left);
     SetRect16(boxes[0], second, boxes[0].top, second, boxes[0].bottom);
     int previousLeft = boxes[0].left;
+    int previousRight = std::numeric_limits<int>::min();
     for (int i = 0; i < 7; ++i) {
         boxes[i].right = static_cast<std::int16_t>(std::min(boxes[i].right + d + ((H + 4) >> 3), PageRight(reader)));
         TRleRect found = boxes[i];
@@ -310,10 +312,11 @@ int ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<
             return i;
         // A time signature where a later accidental would stand ends the key there: the accidentals read before
         // it, each past the guard, are the key (dropping them all lost a key whose last sign the guard misread).
-        if (!atBarline && found.left - previousLeft > (H >> 2) && TimeSignatureAt(reader, found))
+        if (!atBarline && found.left - previousLeft > (H >> 2) && TimeSignatureAt(reader, found, previousRight))
             return i;
         boxes[i] = found;
         previousLeft = found.left;
+        previousRight = found.right;
         if (i + 1 < static_cast<int>(boxes.size()))
             SetRect16(boxes[i + 1], found.right, found.top, found.right, found.bottom);
     }

@@ -501,7 +501,7 @@ TTwoRuns TwoRuns(const TDigitProfile& p, int level, int gap) {
 
 }  // namespace
 
-int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region) {
+int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region, int leftLimit) {
     const CRleImage& image = reader.image;
     const int u = reader.unit;
     const TStaveLines lines = StaveLinesAt(reader.entry, region.left);
@@ -584,9 +584,12 @@ int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region) {
     // 4. A tall stroke figure through the middle of the stave.
     const int widen = (h + 4) / 8;
     const int tallHalf = half + (h + 4) / 8;
+    // At a later accidental of a key, the slice widened to the left reached the right stroke of the accidental
+    // before it (at 200 dpi the fifth sharp of a tenor key stands 11 pixels right of the fourth), and a sharp was
+    // taken for a stroke figure of two bars of different heights.
+    const int tallLeft = std::max(sliceLeft - widen, leftLimit);
     TDigitProfile p;
-    const TDigitStats tall =
-        Profile(image, sliceLeft - widen, l3 - tallHalf, sliceRight + widen, l3 + tallHalf, false, p);
+    const TDigitStats tall = Profile(image, tallLeft, l3 - tallHalf, sliceRight + widen, l3 + tallHalf, false, p);
     const int tallHeight = 2 * tallHalf;
     const TTwoRuns runs = TwoRuns(p, h / 2, u);
     if (runs.a0 >= 0 && runs.a1 - runs.a0 < 2 * u && tallHeight - tall.max < (h + 16) / 32) {
@@ -607,11 +610,11 @@ int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region) {
             runs.b0 >= 0 && MaxOfRange(p, runs.b0, runs.b1 - 1) > MaxOfRange(p, runs.a0, runs.a1 - 1);
         const int middle = secondTaller ? (runs.b0 + runs.b1) / 2 : (runs.a0 + runs.a1) / 2;
         if (spread <= h / 4 + h / 16)
-            centre = sliceLeft - widen + middle;
+            centre = tallLeft + middle;
     }
     const int dx = (h + 16) / 32 + (h + 2) / 4;
     const int dy = (h + 4) / 8 + (h + 2) / 4;
-    const TDigitStats box = Profile(image, centre - dx, l3 - dy, centre + dx, l3 + dy, false, p);
+    const TDigitStats box = Profile(image, std::max(centre - dx, leftLimit), l3 - dy, centre + dx, l3 + dy, false, p);
     // The level stays at the stated floor; it does not follow the columns.
     const int level = std::max({dy, box.max / 2, (box.max + box.mean) / 2});
     const TTwoRuns two = TwoRuns(p, level + 1, 1);

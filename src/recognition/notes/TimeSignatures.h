@@ -14,6 +14,7 @@
 #include "recognition/notes/DigitShapes.h"
 
 #include <cstdint>
+#include <limits>
 #include <span>
 
 namespace corv {
@@ -82,8 +83,10 @@ int VerifyCommonTime(const TTimeReader& reader, const TRleRect& region, const TS
 // The guard of the key-signature reader at a stave start: non-zero when a time signature stands at the left of
 // `region` (the box of the sign taken for the key's first accidental; its columns count, its rows are taken one
 // pixel inside lines 1 and 5 of the stave's first sample): 4 a symbol in the middle of the stave, 2 a stroke
-// figure, or the digit code read.
-int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region);
+// figure, or the digit code read. Asked about a later accidental of the key, `leftLimit` is the right edge of the
+// accidental before it: the stroke tests' windows, widened beyond the region, stop there (that ink is the key's).
+int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region,
+                      int leftLimit = std::numeric_limits<int>::min());
 // The number of zero values among the first bottom - top values of a row profile of `rect`; 0 when top >= bottom.
 int CountEmptyRows(const TRleRect& rect, std::span<const int> rows);
 

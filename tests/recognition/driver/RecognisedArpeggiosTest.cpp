@@ -266,10 +266,8 @@ TArpeggioFigures MeasureArpeggioPage(const std::string& name, bool details) {
 }
 
 TEST(RecognisedArpeggiosTest, EngravedArpeggiosAndMeasureRepeatsReachTheSavedScore) {
-    // The aim: every engraved arpeggio one arpeggio per staff it crosses, on its chord and chained across the
-    // grand staff, and every repeated measure marked and no other. The floors below are today's figures where
-    // they stay below that (CORV_ARPEGGIO_DETAILS lists what is missed): on the noise page a blob on the line
-    // across the staves leaves its waves short of the traced height.
+    // Every engraved arpeggio one arpeggio per staff it crosses, on its chord and chained across the grand staff,
+    // and every repeated measure marked and no other (CORV_ARPEGGIO_DETAILS lists what is missed).
     const struct {
         const char* page;
         int leastArpeggios;
@@ -278,7 +276,7 @@ TEST(RecognisedArpeggiosTest, EngravedArpeggiosAndMeasureRepeatsReachTheSavedSco
         {"arpeggios-300", 10, 7},
         {"arpeggios-200", 10, 7},
         {"arpeggios-600", 10, 7},
-        {"arpeggios-300-noise", 8, 7},
+        {"arpeggios-300-noise", 10, 7},
     };
     const bool details = std::getenv("CORV_ARPEGGIO_DETAILS") != nullptr;
     for (const auto& p : pages) {

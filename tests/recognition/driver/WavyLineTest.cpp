@@ -75,5 +75,48 @@ TEST(WavyLineTest, AShortArpeggioPieceOfTwoWaves) {
     }
 }
 
+// The waves are walked over every traced row, as the coverage rule measures them against the traced height. Walked
+// over the middle rows alone (a tenth trimmed at each end), a clean line's waves came out at four fifths of the
+// height give or take a period, and lines that ended just after a crest were refused: these four lengths were.
+TEST(WavyLineTest, ACleanLineIsWavyWhereverItsWavesEnd) {
+    for (const int bottom : {211, 231, 255, 277}) {
+        SCOPED_TRACE(bottom);
+        test::CTestBitmap page(400, 400);
+        test::DrawWavyLine(page, 200, 100, bottom, 2, 20);
+        const CRleImage image = test::BuildImage(page);
+        TWavyRegion wavy{180, 100, 220, bottom};
+        EXPECT_TRUE(IsWavyVerticalLine(image, wavy, 400, 20));
+        TWavyRegion piece{180, 100, 220, bottom};
+        EXPECT_TRUE(IsArpeggioPiece(image, piece, 400, 20));
+    }
+}
+
+// The wave of the upper half alone covers half the height: the coverage rule refuses it.
+TEST(WavyLineTest, WavesOverTheUpperHalfOnlyAreRefused) {
+    test::CTestBitmap page(400, 400);
+    test::DrawWavyLine(page, 200, 100, 200, 2, 20);
+    test::DrawWavyLine(page, 200, 200, 300, 0, 20);
+    const CRleImage image = test::BuildImage(page);
+    TWavyRegion region{180, 100, 220, 300};
+    EXPECT_FALSE(IsWavyVerticalLine(image, region, 400, 20));
+}
+
+// The arpeggio across the grand staff in bar 3 of the engraved arpeggio page, in the box the glyph dispatcher cuts
+// round it and with its period limit (a quarter of the stave height). On the noise page a white speck in the
+// stroke, on the row below a staff line, cuts that row's run short of the right edge's rise out of its last
+// valley, the last row of the middle tenth: walked over the middle rows, the right edge's valleys fell 3 pixels
+// short of the coverage.
+TEST(WavyLineTest, TheCrossStaffArpeggioOfTheNoisePage) {
+    for (const char* name : {"arpeggios-300", "arpeggios-300-noise"}) {
+        SCOPED_TRACE(name);
+        const test::CTestBitmap page = test::LoadCorpusPage(name);
+        const CRleImage image = test::BuildImage(page);
+        TWavyRegion region{1680, 232, 1697, 470};
+        ASSERT_TRUE(IsArpeggioPiece(image, region, image.Width(), 20));
+        EXPECT_EQ(region.top, 232);
+        EXPECT_EQ(region.bottom, 469);
+    }
+}
+
 }  // namespace
 }  // namespace corv

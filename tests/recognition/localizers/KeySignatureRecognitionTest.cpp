@@ -137,11 +137,11 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
         double leastTrashed;  // percent of the changes' naturals whose box is in the trash
         double leastTimes;    // percent of the times after a change read right
     } pages[] = {
-        {"keystreble-300", 100, 100, 0, 100, 100},      {"keysbass-300", 100, 100, 0, 100, 100},
-        {"keysalto-300", 100, 100, 0, 100, 100},        {"keystenor-300", 100, 100, 0, 100, 100},
-        {"keystreble-200", 100, 100, 0, 100, 100},      {"keysalto-600", 100, 100, 0, 100, 100},
-        {"keystreble-300-noise", 100, 100, 0, 100, 80}, {"keysbass-300-broken", 100, 80, 0, 100, 80},
-        {"keystenor-200-noise", 93, 93, 0, 100, 80},
+        {"keystreble-300", 100, 100, 0, 100, 100},       {"keysbass-300", 100, 100, 0, 100, 100},
+        {"keysalto-300", 100, 100, 0, 100, 100},         {"keystenor-300", 100, 100, 0, 100, 100},
+        {"keystreble-200", 100, 100, 0, 100, 100},       {"keysalto-600", 100, 100, 0, 100, 100},
+        {"keystreble-300-noise", 100, 100, 0, 100, 100}, {"keysbass-300-broken", 100, 80, 0, 100, 80},
+        {"keystenor-200-noise", 100, 93, 0, 100, 80},
     };
     const std::vector<std::size_t> timeChanges{1, 4, 7, 10, 13};  // staves whose change brings 3/4
     for (const auto& p : pages) {

@@ -263,5 +263,19 @@ TEST(DigitShapesTest, ProfilesOfARegionOutsideThePageAreEmpty) {
     EXPECT_EQ(p[0], 5);
 }
 
+// The 4 under the 3 of the 3/4 after the change to no key on the treble key page (stave 4, bar 3), in the box the
+// digit reader gives it and with line 4 of that stave. On the noise page a white speck in its top bar stands
+// right of three eighths of the width with ink above and below it: taken for where the upright parts from the
+// diagonal, the track followed the diagonal and the 4 was not read.
+TEST(DigitShapesTest, AFourWithASpeckInItsTopBarIsAFour) {
+    for (const char* name : {"keystreble-300", "keystreble-300-noise"}) {
+        SCOPED_TRACE(name);
+        const CRleImage image = test::BuildImage(test::LoadCorpusPage(name));
+        TRleRect box;
+        SetRect16(box, 1433, 657, 1458, 685);
+        EXPECT_EQ(TraceFourDiagonal(image, box, 670), 4);
+    }
+}
+
 }  // namespace
 }  // namespace corv

@@ -406,6 +406,29 @@ TEST(KeyChangesTest, ACentredCClefLooksForAMissingSharpAnOctaveAway) {
     }
 }
 
+// The time-signature guard asked at a later accidental of a start key looks no further left than the accidental
+// before it: its stroke tests widen their window, and at 200 dpi the fifth sharp of the tenor key of five sharps
+// stands 11 pixels right of the fourth, whose right stroke then stood in the window beside the fifth sharp's left
+// one as a stroke figure of two bars of different heights. Without the limit that row reads four sharps.
+TEST(KeyChangesTest, ALaterSharpOfAStartKeyIsNoTimeSignature) {
+    const CKeyPage page("keystenor-200-noise");
+    const CRleImage image = test::BuildImage(page.bitmap);
+    constexpr int kClefCHigh = 5;
+    constexpr int kStave = 12;  // five sharps at the line's start
+    const nlohmann::json& staff = page.truth["staves"][kStave];
+    ASSERT_EQ(staff["keys"][0]["count"].get<int>(), 5);
+    TStaveEntry entry = page.Entry(kStave);
+    // The stave's lines as the page road measures them: line 3 a row above the engraver's.
+    for (TStaveSample& sample : entry.samples)
+        sample.y = {1075, 1085, 1095, 1106, 1116};
+    std::vector<int> buffer;
+    const TKeyReader reader{image, 3, entry, buffer};
+    const int x = static_cast<int>(std::lround(staff["clefs"][0]["x1"].get<double>()));
+    TKeyBoxes boxes{};
+    SetRect16(boxes[0], x, entry.samples[0].y[0], x, entry.samples[0].y[4]);
+    EXPECT_EQ(ReadKeySignature(reader, true, kClefCHigh, boxes), kKeyResultSharps | 5);
+}
+
 TEST(HeadAccidentalsTest, RectangleArithmetic) {
     const auto rect = [](int l, int t, int r, int b) {
         TRleRect x;
