@@ -20,6 +20,7 @@
 #include "model/ScoreUndoFixture.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CDynaSymbolChunk.h"
+#include "symbols/MeasureChunkInsertion.h"
 
 namespace corv::test {
 namespace {
@@ -255,11 +256,11 @@ TEST(MeasureDynamicsTest, TheChainsFollowBarsAndMarksThatComeGoOrMove) {
         TRows first;   // the staff of the marks
         TRows second;  // the staff below it
     } cases[] = {
-        {"a bar inserted where the loud mark governs, and a note put into it",
+        {"a bar inserted where the loud mark governs, and a column put into it",
          [](TDynamicsFixture& f, COperationRecorder* r) {
              CSystem* system = f.part->GetSystemManager()->InsertSystemWithUndo(r, 1, false);
-             return system && f.staff->MakeStandardStaff(r) &&
-                    system->GetMeasure(0)->AddNoteAtFraction(r, 64, 0.5, 0x40, 2) != nullptr;
+             return system && InsertMeasureChunk(r, *system->GetMeasure(0), kVerticalEventKind,
+                                                 static_cast<TObjectId>(r->NewObjectId()), 0x4000) != nullptr;
          },
          true,
          {{-1, 0, -1}, {0, 0, 0}, {0, 0, 0}, {0, 1, 1}, {1, 1, 1}},
