@@ -75,12 +75,15 @@ void CMeasure::AttachToSystemAndStaff(CSystem* system, CStaff* staff) {
     if (staff && system)
         staff->SetMeasure(system->GetIndex(), this);
     m_shown = false;
-    if (const CMeasure* previous = GetMeasureInPreviousSystem()) {
+    const CMeasure* previous = GetMeasureInPreviousSystem();
+    if (previous) {
         if (CKeySignatureChunk* signature = previous->GetKeySignature())
             signature->AddMeasure(this);
     }
-    // TODO: take over the clef in force once clefs exist.
+    // The clef in force is read from the measures before when needed (GetClefCarriedIn). The dynamic in force is
+    // kept: a bar inserted where a mark governs is governed by it, and so are the notes later put into the bar.
     if (system && staff) {
+        PropagateDynamic(previous ? previous->GetEndDynamic() : nullptr);
         if (IScoreChangeListener* changes = GetChangeChannel())
             changes->MeasureAttached(*this);
     }
@@ -482,6 +485,9 @@ void CMeasure::RemoveChunk(CMeasureChunk& chunk, bool deleteChunk, std::vector<C
     const bool spelt = IsSpeltInOrder(chunk.GetKind());
     const bool wasEndClef = FindLastChunkOfKind(kClefKind) == &chunk;
     m_chunks.erase(std::remove(m_chunks.begin(), m_chunks.end(), &chunk), m_chunks.end());
+    // A column out of every bar is under no dynamic: the mark's list of what it governs lets it go.
+    if (auto* event = chunk.GetKind() == kVerticalEventKind ? dynamic_cast<CVerticalEventChunk*>(&chunk) : nullptr)
+        event->SetDynamic(nullptr);
     ClefsMayHaveChanged(chunk);
     DynamicsMayHaveChanged(chunk);
     // While the chunk still lives, so that the chords it takes along leave their markings in order.

@@ -466,6 +466,23 @@ public:
     // keeps the file's spelling), inside another pitch pass, or while the staff does not chain its clefs; while
     // the part defers its pitches the staff is noted for later.
     void Respell(bool onToNextClef);
+    // Clef edits (CMeasureClefEdits.cpp), inside the caller's transaction. RemoveUselessClefs deletes each clef
+    // at position 0 of the kind of the clef in force before it (a clef inside the bar stays); false when a
+    // deletion was refused. InsertStartClef lists a clef of the model's kind and tuning at position 0 under the
+    // id, directly. SetStartClefKindWithUndo makes the bar start with a clef of the kind: its own clef at
+    // position 0 takes the kind, else a clef of the kind is inserted there (a clef carried in stays with the bars
+    // before it); answers the clef in force at the start, null when refused. MoveOwnClefAndKeyTo hands the key
+    // signature the bar owns and its own clef at position 0 to `other`, where it has none of its own (deleted
+    // here, inserted there with the same values). SetClefRangeWithUndo makes a clef of the kind govern the
+    // positions from..to (-1 for either: the bar's start, its end) and gives back after the range the kind that
+    // was in force there (at the next bar's start for a range to the end); answers the clef inserted at `from`,
+    // null when the kind was in force there already or a step was refused.
+    bool RemoveUselessClefs(COperationRecorder* recorder);
+    CClefChunk* InsertStartClef(const CClefChunk& model, TObjectId id);
+    CClefChunk* SetStartClefKindWithUndo(COperationRecorder* recorder, std::int32_t kind);
+    bool MoveOwnClefAndKeyTo(COperationRecorder* recorder, CMeasure& other);
+    CClefChunk* SetClefRangeWithUndo(COperationRecorder* recorder, std::int32_t kind, std::int32_t from,
+                                     std::int32_t to);
     // Dynamics: the mark in force at the start of the measure and at its end (neither owned; each mark lists
     // the measures that refer to it). The setters leave the old mark's list and join the new one's.
     // PropagateDynamic starts the measure with the end dynamic of the measure before, makes its own last

@@ -87,21 +87,14 @@ bool CStaff::RemoveUselessClefs(COperationRecorder* recorder) {
     // The chain is linked once at the end rather than after every deletion.
     DisableClefChaining();
     bool done = true;
-    // The clef in force as the staff runs on; a clef at a bar's start that repeats it changes nothing.
-    std::int32_t inForce = -1;
-    for (CMeasure* measure : m_measures) {
-        if (!measure)
-            continue;
-        std::vector<CClefChunk*> useless;
-        for (CMeasureChunk* chunk : measure->GetChunks())
-            if (auto* clef = dynamic_cast<CClefChunk*>(chunk)) {
-                if (clef->GetPosition() == 0 && clef->GetClefKind() == inForce)
-                    useless.push_back(clef);
-                else
-                    inForce = clef->GetClefKind();
-            }
-        for (CClefChunk* clef : useless)
-            done = clef->Delete(recorder) && done;
+    {
+        // Bar by bar: each reads the clef in force from the bars before, as they are once their useless clefs
+        // went; the memo answers each bar from the one before it.
+        const CClefCarryPass carry(m_manager);
+        for (CMeasure* measure : m_measures) {
+            if (measure)
+                done = measure->RemoveUselessClefs(recorder) && done;
+        }
     }
     EnableClefChaining();
     return done;

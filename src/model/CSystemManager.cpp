@@ -56,6 +56,27 @@ int IndexOfListed(const std::vector<T*>& list, const T* object) {
     return IndexIn(list, object);
 }
 
+// Chains the staff's dynamics again from the measure in `slot` on: that measure takes the end dynamic of the
+// measure before it, and so does each next one until a measure already starts with what it is handed (its
+// links were made from that, and so were those after it).
+void RelinkDynamicsFrom(CStaff& staff, int slot) {
+    CDynaSymbolChunk* inForce = nullptr;
+    for (int before = std::min(slot, staff.GetMeasureCount()) - 1; before >= 0; --before) {
+        if (const CMeasure* measure = staff.GetMeasure(before)) {
+            inForce = measure->GetEndDynamic();
+            break;
+        }
+    }
+    for (int at = std::max(slot, 0); at < staff.GetMeasureCount(); ++at) {
+        CMeasure* measure = staff.GetMeasure(at);
+        if (!measure)
+            continue;
+        if (at > slot && measure->GetStartDynamic() == inForce)
+            break;
+        inForce = measure->PropagateDynamic(inForce);
+    }
+}
+
 }  // namespace
 
 CSystemManager::CSystemManager(std::int32_t* idCounter)
@@ -653,6 +674,9 @@ void CSystemManager::RemoveSystem(CSystem* system, bool joinPrevious, std::vecto
     for (CStaff* staff : m_staves)
         staff->RemoveMeasureSlot(index);
     m_systems.erase(m_systems.begin() + index);
+    // The measures after the gap follow the dynamic in force before it, not a mark of the measures that left.
+    for (CStaff* staff : m_staves)
+        RelinkDynamicsFrom(*staff, index);
     RenumberMeasures();
     if (IScoreChangeListener* changes = GetChangeChannel())
         changes->SystemRemoved(*system);
@@ -680,6 +704,8 @@ void CSystemManager::SwapMeasures(CStaff* staffA, int systemA, CStaff* staffB, i
     CMeasure* b = second->GetMeasure(slotB);
     if (!a || !b)
         return;
+    // Each measure now carries in the clef of its new place, and so do the measures after each slot.
+    ForgetClefCarry();
     first->SetMeasure(slotA, b);
     second->SetMeasure(slotB, a);
     staffA->SetMeasure(systemA, b);
@@ -687,6 +713,21 @@ void CSystemManager::SwapMeasures(CStaff* staffA, int systemA, CStaff* staffB, i
     // The MIDI twin carries the track-name events with their slots and rebuilds the two measures' twins.
     if (IScoreChangeListener* changes = GetChangeChannel())
         changes->MeasuresSwapped(*a, *b);
+    // What the staves derive along their measures follows the measures to their new places: the dynamics in
+    // force, and the notes' spelling under the clef each measure now carries in, on to the next bar that opens
+    // with a clef. The cross-staff notes of the bars beside both places are spelt where their visiting columns
+    // now belong. A swap is its own undo, so spelling both places again gives back the spelling from before.
+    const bool aFirst = staffA != staffB || systemA <= systemB;
+    RelinkDynamicsFrom(aFirst ? *staffA : *staffB, aFirst ? systemA : systemB);
+    RelinkDynamicsFrom(aFirst ? *staffB : *staffA, aFirst ? systemB : systemA);
+    for (CSystem* system : {first, second == first ? nullptr : second}) {
+        for (CMeasure* measure : system ? system->GetMeasures() : std::vector<CMeasure*>{}) {
+            if (measure && measure != a && measure != b)
+                measure->Respell(false);
+        }
+    }
+    b->Respell(true);
+    a->Respell(true);
 }
 
 void CSystemManager::WriteStaffIds(CDizWriteStream& out) const {

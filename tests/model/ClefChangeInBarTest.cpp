@@ -1,18 +1,20 @@
 // Notes keep their spelling (the diatonic step their staff position means under the clef in force), so a clef
 // that comes, goes, moves or changes inside a bar, or a column that moves past it, must spell again the notes
-// after it and only those, the next bars included, through undo and redo. On the first staff of
-// ScoreUndoFixture made a standard staff: note A at 0x1000 and note B at 0x4000 of the second bar, note C at
-// 0x2000 of the third.
+// after it and only those, the next bars included, through undo and redo; so must a bar that moves to another
+// place of the grid, where another clef is in force. On the first staff of ScoreUndoFixture made a standard
+// staff: note A at 0x1000 and note B at 0x4000 of the second bar, note C at 0x2000 of the third.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/ScoreKinds.h"
+#include "model/COpSwapMeasures.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CClefChunk.h"
@@ -65,9 +67,10 @@ struct TClefBar {
                                 : 0;
             EXPECT_EQ(notes[i]->GetStep(), firstSteps[i] + shift);
         }
-        // And nothing a pass over the whole staff would spell otherwise.
+        // And nothing a pass over each whole staff would spell otherwise.
         const std::vector<std::uint8_t> bytes = SnapshotScore(f.Score());
-        staff->PropagateClefs();
+        for (CStaff* each : f.part->GetSystemManager()->GetStaves())
+            each->PropagateClefs();
         EXPECT_EQ(SnapshotScore(f.Score()), bytes);
     }
 
@@ -122,6 +125,44 @@ TEST(ClefChangeInBarTest, MovesKindsAndDeletionInsideTheBar) {
         ASSERT_TRUE(bar.InsertBassClef(bar.f.Recorder()));
         ASSERT_TRUE(bar.f.Recorder().End());
         bar.Check([&](COperationRecorder& recorder) { return c.edit(bar, recorder); }, "fbb", c.after);
+    }
+}
+
+// Bars trade places (the swap under every part-linking edit): a bar is read through the clef in force at its new
+// place, and the bars after either place through the clef the new bar ends with. The second staff is made a
+// standard staff with a bass clef at the start of its second bar.
+TEST(ClefChangeInBarTest, ABarMovedToAnotherPlaceIsSpeltUnderTheClefInForceThere) {
+    const struct {
+        const char* name;
+        int system;  // of the first staff's bar
+        int otherSystem;
+        const char* after;
+    } cases[] = {
+        {"A and B's bar swapped with the bar that opens with the bass clef", 1, 1, "ffb"},
+        {"A and B's bar swapped with a bar after the bass clef", 1, 2, "bbf"},
+        {"C's bar swapped with a bar after the bass clef", 2, 2, "ffb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TClefBar bar;
+        CSystemManager& manager = *bar.f.part->GetSystemManager();
+        CStaff* other = manager.GetStaff(1);
+        COperationRecorder& recorder = bar.f.Recorder();
+        recorder.Begin(kEdit);
+        ASSERT_TRUE(other->MakeStandardStaff(&recorder));
+        const auto* first = static_cast<const CClefChunk*>(other->GetMeasure(0)->FindFirstChunkOfKind(kClefKind));
+        ASSERT_TRUE(first && first->GetClefKind() == bar.firstKind);
+        CClefChunk* bass =
+            InsertClef(&recorder, *other->GetMeasure(1), 0, static_cast<TObjectId>(recorder.NewObjectId()));
+        ASSERT_NE(bass, nullptr);
+        ASSERT_TRUE(bass->SetClefWithUndo(&recorder, CClefChunk::kBass));
+        ASSERT_TRUE(recorder.End());
+        bar.Check(
+            [&](COperationRecorder& r) {
+                return r.Do(std::make_unique<COpSwapMeasures>(bar.staff, manager.GetSystem(c.system), other,
+                                                              manager.GetSystem(c.otherSystem)));
+            },
+            "fff", c.after);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,11 +14,13 @@
 #include "base/CDizWriteStream.h"
 #include "base/COperationHistory.h"
 #include "base/ScoreKinds.h"
+#include "model/COpSwapMeasures.h"
 #include "model/CScore.h"
 #include "model/CStandaloneScoreDocument.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CDynaSymbolChunk.h"
+#include "symbols/MeasureChunkInsertion.h"
 
 namespace corv::test {
 namespace {
@@ -235,6 +238,107 @@ TEST(MeasureDynamicsTest, AnOpenedScoreChainsItsDynamicsAsTheSavedOneDid) {
             EXPECT_EQ(loaded.chain, DynamicsOf(*manager.GetStaff(s)).chain);
             EXPECT_TRUE(loaded.listsMatch);
         }
+    }
+}
+
+// Bars that come, go or move between staves and systems, and marks that move or go with them: afterwards every
+// staff's chain is what a relink of the staff would make, and undo and redo give back the chains from before
+// and after. Rows per bar: start and end dynamic, then each event's, as the staff's marks in staff order.
+TEST(MeasureDynamicsTest, TheChainsFollowBarsAndMarksThatComeGoOrMove) {
+    using TRows = std::vector<std::vector<int>>;
+    const TRows start{{-1, 0, -1}, {0, 0, 0}, {0, 1, 1}, {1, 1, 1}};
+    const TRows bare{{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
+    const TRows loudOnly{{-1, 0, -1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    const struct {
+        const char* name;
+        std::function<bool(TDynamicsFixture&, COperationRecorder*)> edit;
+        bool withHistory;
+        TRows first;   // the staff of the marks
+        TRows second;  // the staff below it
+    } cases[] = {
+        {"a bar inserted where the loud mark governs, and a column put into it",
+         [](TDynamicsFixture& f, COperationRecorder* r) {
+             CSystem* system = f.part->GetSystemManager()->InsertSystemWithUndo(r, 1, false);
+             return system && InsertMeasureChunk(r, *system->GetMeasure(0), kVerticalEventKind,
+                                                 static_cast<TObjectId>(r->NewObjectId()), 0x4000) != nullptr;
+         },
+         true,
+         {{-1, 0, -1}, {0, 0, 0}, {0, 0, 0}, {0, 1, 1}, {1, 1, 1}},
+         {{-1, -1, -1}, {-1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}},
+        {"the soft mark's bar deleted",
+         [](TDynamicsFixture& f, COperationRecorder* r) {
+             return f.part->GetSystemManager()->GetSystem(2)->DeleteWithUndo(r);
+         },
+         true,
+         {{-1, 0, -1}, {0, 0, 0}, {0, 0, 0}},
+         {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}},
+        {"the soft mark's bar deleted without a history",
+         [](TDynamicsFixture& f, COperationRecorder*) {
+             return f.part->GetSystemManager()->GetSystem(2)->DeleteWithUndo(nullptr);
+         },
+         false,
+         {{-1, 0, -1}, {0, 0, 0}, {0, 0, 0}},
+         {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}},
+        {"the soft mark's bar swapped with the bar below it",
+         [](TDynamicsFixture& f, COperationRecorder* r) {
+             CSystemManager& manager = *f.part->GetSystemManager();
+             return r->Do(std::make_unique<COpSwapMeasures>(f.staff, manager.GetSystem(2), manager.GetStaff(1),
+                                                            manager.GetSystem(2)));
+         },
+         true,
+         loudOnly,
+         {{-1, -1, -1}, {-1, -1, -1}, {-1, 0, 0}, {0, 0, 0}}},
+        {"the loud mark's bar swapped with the last bar of its staff",
+         [](TDynamicsFixture& f, COperationRecorder* r) {
+             CSystemManager& manager = *f.part->GetSystemManager();
+             return r->Do(
+                 std::make_unique<COpSwapMeasures>(f.staff, manager.GetSystem(0), f.staff, manager.GetSystem(3)));
+         },
+         true,
+         {{-1, -1, -1}, {-1, -1, -1}, {-1, 0, 0}, {0, 1, 0}},
+         bare},
+        {"the soft mark moved into the last bar of the staff below",
+         [](TDynamicsFixture& f, COperationRecorder* r) {
+             return f.soft->MoveToMeasureWithUndo(r, *f.part->GetSystemManager()->GetStaff(1)->GetMeasure(3));
+         },
+         true,
+         loudOnly,
+         {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, 0, 0}}},
+        {"the content of the soft mark's bar cleared",
+         [](TDynamicsFixture& f, COperationRecorder* r) {
+             return f.staff->GetMeasure(2)->ClearContentWithUndo(r, false);
+         },
+         true,
+         {{-1, 0, -1}, {0, 0, 0}, {0, 0}, {0, 0, 0}},
+         bare},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDynamicsFixture f;
+        CSystemManager& manager = *f.part->GetSystemManager();
+        const auto expect = [&manager](const TRows& first, const TRows& second) {
+            for (const auto& [staff, rows] : {std::pair{0, &first}, std::pair{1, &second}}) {
+                SCOPED_TRACE(staff);
+                const TStaffDynamics now = DynamicsOf(*manager.GetStaff(staff));
+                EXPECT_EQ(now.chain, *rows);
+                EXPECT_TRUE(now.listsMatch);
+            }
+        };
+        expect(start, bare);
+        COperationRecorder& recorder = f.Recorder();
+        if (!c.withHistory) {
+            ASSERT_TRUE(c.edit(f, nullptr));
+            expect(c.first, c.second);
+            continue;
+        }
+        recorder.Begin(0);
+        ASSERT_TRUE(c.edit(f, &recorder));
+        ASSERT_TRUE(recorder.End());
+        expect(c.first, c.second);
+        ASSERT_TRUE(f.History().Undo());
+        expect(start, bare);
+        ASSERT_TRUE(f.History().Redo());
+        expect(c.first, c.second);
     }
 }
 

@@ -6,13 +6,15 @@
 // staves), the editor's selection deleted, and bars copied through the score clipboard and pasted at a barline or a
 // note position in every mode, with undo and redo, on the small score of ScoreUndoFixture: undo must give back the
 // saved bytes from before each edit, redo those from after it, and the grid must stay sound throughout. One sequence
-// has a fixed seed; the second takes a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it).
+// has a fixed seed; the second takes a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it); a third adds
+// dynamic marks and checks after every step that each staff keeps the dynamics a relink would give it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <iostream>
+#include <tuple>
 
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
@@ -25,6 +27,7 @@
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CDynaSymbolChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
@@ -940,6 +943,82 @@ std::vector<TUndoAction> ScoreActions() {
     };
 }
 
+// Dynamic marks put into random bars, for the run that follows them through the edits of the others; listed
+// three times, so that marks come about as often as the edits that empty bars take them away.
+std::vector<TUndoAction> ScoreActionsWithDynamics() {
+    std::vector<TUndoAction> actions = ScoreActions();
+    for (int copy = 0; copy < 3; ++copy) {
+        actions.push_back({"dynamic mark inserted", [](std::mt19937& r, COperationRecorder& rec, CScore& s) {
+                               return InsertSimpleMeasureChunk(&rec, *AnyMeasure(r, s), kDynamicKind, 3 + Pick(r, 13),
+                                                               AnyPosition(r)) != nullptr;
+                           }});
+    }
+    return actions;
+}
+
+// What is wrong with the dynamics kept along the staves, or empty: every measure must start with the end
+// dynamic of the measure before it (none for the first) and end with its own last mark or that one, every
+// vertical event must have the mark in force at its place, and every mark must list exactly the measures and
+// events that point at it, each once: what a relink of the whole staff makes.
+std::string CheckDynamics(CScore& score, bool& anyEventGoverned) {
+    anyEventGoverned = false;
+    for (int p = 0; p < score.GetPartCount(); ++p) {
+        const auto* part = dynamic_cast<const CPart*>(score.GetPart(p));
+        for (const CStaff* staff : part ? part->GetSystemManager()->GetStaves() : std::vector<CStaff*>{}) {
+            const std::string where = "part " + std::to_string(p) + ", staff " + std::to_string(staff->GetIndex());
+            std::vector<const CDynaSymbolChunk*> marks;
+            const CDynaSymbolChunk* inForce = nullptr;
+            for (const CMeasure* measure : staff->GetMeasures()) {
+                if (!measure)
+                    continue;
+                const std::string bar = where + ", bar " + std::to_string(staff->IndexOfMeasure(measure));
+                if (measure->GetStartDynamic() != inForce)
+                    return bar + " does not start with the dynamic in force";
+                for (const CMeasureChunk* chunk : measure->GetChunks()) {
+                    if (const auto* mark = dynamic_cast<const CDynaSymbolChunk*>(chunk)) {
+                        marks.push_back(mark);
+                        inForce = mark;
+                    } else if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+                               event && chunk->GetKind() == kVerticalEventKind) {
+                        if (event->GetDynamic() != inForce)
+                            return bar + ": an event does not have the dynamic in force at its place";
+                        anyEventGoverned = anyEventGoverned || inForce;
+                    }
+                }
+                if (measure->GetEndDynamic() != inForce)
+                    return bar + " does not end with the dynamic in force";
+            }
+            for (const CDynaSymbolChunk* mark : marks) {
+                std::size_t starts = 0, ends = 0, events = 0;
+                for (const CMeasure* measure : staff->GetMeasures()) {
+                    if (!measure)
+                        continue;
+                    const auto once = [](const auto& list, const auto* item) {
+                        return std::count(list.begin(), list.end(), item) == 1;
+                    };
+                    starts += measure->GetStartDynamic() == mark ? 1 : 0;
+                    ends += measure->GetEndDynamic() == mark ? 1 : 0;
+                    if ((measure->GetStartDynamic() == mark && !once(mark->GetMeasures(false), measure)) ||
+                        (measure->GetEndDynamic() == mark && !once(mark->GetMeasures(true), measure)))
+                        return where + ": a mark does not list a measure it governs once";
+                    for (const CMeasureChunk* chunk : measure->GetChunks()) {
+                        const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+                        if (event && chunk->GetKind() == kVerticalEventKind && event->GetDynamic() == mark) {
+                            ++events;
+                            if (!once(mark->GetEvents(), event))
+                                return where + ": a mark does not list an event it governs once";
+                        }
+                    }
+                }
+                if (mark->GetMeasures(false).size() != starts || mark->GetMeasures(true).size() != ends ||
+                    mark->GetEvents().size() != events)
+                    return where + ": a mark lists what it does not govern";
+            }
+        }
+    }
+    return {};
+}
+
 void RunSequence(std::uint32_t seed, bool withSignatures = true) {
     TScoreUndoFixture fixture(withSignatures);
     const TUndoRunResult result = RunUndoProperty(fixture.document, ScoreActions(), seed, kSteps);
@@ -957,6 +1036,32 @@ TEST(ScoreOperationsPropertyTest, FixedSeed) {
 // Without key signatures the measure swaps of part linking (refused under a key) run too.
 TEST(ScoreOperationsPropertyTest, FixedSeedWithoutSignatures) {
     RunSequence(kFixedSeed, false);
+}
+
+// Dynamic marks join the edits, and after every step each staff keeps the dynamics a relink would give it:
+// marks moved, deleted and brought back, and bars inserted, deleted, swapped and moved between staves. The
+// edits empty the bars as the run goes on (the voices of whole staves go), so what shows that the run tried
+// the chains is the steps after which some mark governed some column, not the count of edits.
+TEST(ScoreOperationsPropertyTest, FixedSeedWithDynamicMarks) {
+    TScoreUndoFixture fixture(true);
+    // Marks from the start, before and after the columns of the first two staves.
+    for (const auto& [staff, system, position] : {std::tuple{0, 0, 0x7000}, {0, 2, 0x1000}, {1, 1, 0x2000}}) {
+        auto* mark = new CDynaSymbolChunk(fixture.document.Next());
+        mark->SetPosition(position);
+        Manager(fixture.Score()).GetStaff(staff)->GetMeasure(system)->AddChunk(*mark);
+    }
+    int governedSteps = 0;
+    const TUndoRunResult result =
+        RunUndoProperty(fixture.document, ScoreActionsWithDynamics(), kFixedSeed, kSteps, [&] {
+            bool governed = false;
+            std::string problem = CheckDynamics(fixture.Score(), governed);
+            governedSteps += governed ? 1 : 0;
+            return problem;
+        });
+    PrintUndoRun(kFixedSeed, result);
+    std::cout << "steps after which a mark governed a column: " << governedSteps << "\n";
+    EXPECT_EQ(result.failure, "");
+    EXPECT_GT(governedSteps, kSteps / 10);
 }
 
 TEST(ScoreOperationsPropertyTest, SeedOfThisRun) {
