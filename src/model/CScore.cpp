@@ -392,6 +392,16 @@ ScoreLoadStatus CScore::LoadFromStream(IDizDocument* document, CDizReadStream& i
     return status;
 }
 
+namespace {
+
+// Whether two of the ids read are the same.
+bool HasSharedId(std::vector<TObjectId> ids) {
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) != ids.end();
+}
+
+}  // namespace
+
 ScoreLoadStatus CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
     std::int32_t ownCounter = 0;
     std::int32_t* counter = GetIdCounter();
@@ -424,7 +434,10 @@ ScoreLoadStatus CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
         const CReferenceArena::TScope scope(references);
         read = LoadChunkList(list, in, factory, &ids);
     }
-    if (!read) {
+    // A save gives every object its own id. Under an id that two records share, each link reaches only one of
+    // them, so an object may be held by a container that it does not name as its owner, and deleting what no
+    // container took would free it twice: such a file is refused before anything is linked.
+    if (!read || HasSharedId(ids)) {
         DeleteUnowned(list);
         release();
         return ScoreLoadStatus::FileDamaged;

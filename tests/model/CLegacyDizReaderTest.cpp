@@ -53,6 +53,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 
 namespace corv {
@@ -561,6 +562,64 @@ TEST(CLegacyDizReaderTest, EveryLegacyKindLoadsAtEachVersion) {
         CDizWriteStream secondSave;
         again.score->Save(secondSave, false);
         EXPECT_EQ(test::DifferenceBeyondIds(saved, {secondSave.Bytes().begin(), secondSave.Bytes().end()}), "");
+    }
+}
+
+// Two records of a document under one id, whatever their kinds, make the file damaged: a link by that id
+// reaches only one of them. With the arpeggio's event and a later record sharing an id, the load used to free
+// the arpeggio twice: the event held it, but the arpeggio's own link had found the other record.
+TEST(CLegacyDizReaderTest, CurrentDocumentsWithTwoRecordsUnderOneIdAreRefused) {
+    const TLoaded source = Load(test::WriteLegacyDocument(EveryKindDocument(299)));
+    ASSERT_EQ(source.status, ScoreLoadStatus::Loaded);
+    CDizWriteStream out;
+    source.score->Save(out, false);
+    const TBytes saved{out.Bytes().begin(), out.Bytes().end()};
+    ASSERT_EQ(Load(saved).status, ScoreLoadStatus::Loaded);
+
+    // The `taker`-th record of kind `takerKind` gets the id of the `giver`-th record of kind `giverKind`.
+    const auto withIdTwice = [&saved](const std::string& giverKind, int giver, const std::string& takerKind,
+                                      int taker) {
+        TBytes bytes = saved;
+        std::map<std::string, int> seen;
+        std::uint32_t id = 0;
+        std::size_t idAt = 0;
+        CDizReadStream in(saved);
+        in.ReadHeader();
+        TDizRecord record;
+        while (in.BeginRecord(record)) {
+            const std::string kind = KindToString(record.kind);
+            const int index = seen[kind]++;
+            if (kind == giverKind && index == giver)
+                id = record.id;
+            if (kind == takerKind && index == taker)
+                idAt = static_cast<std::size_t>(record.start) + 6;  // after the kind and the length
+            in.EndRecord(record);
+        }
+        EXPECT_TRUE(id != 0 && idAt != 0);
+        for (std::size_t byte = 0; byte < 4 && idAt != 0; ++byte)
+            bytes[idAt + byte] = static_cast<std::uint8_t>(id >> (24 - 8 * byte));
+        return bytes;
+    };
+    const struct {
+        const char* giverKind;
+        int giver;
+        const char* takerKind;
+        int taker;
+    } cases[] = {
+        {"vert", 0, "note", 0},  // the arpeggio's event and a later record
+        {"note", 0, "vert", 0},  // the same two, the event's record the later
+        {"vert", 0, "vert", 1}, {"stem", 0, "stem", 1}, {"note", 0, "note", 2}, {"arpg", 0, "arpg", 1},
+        {"meas", 0, "meas", 1},  // two measures of one system
+        {"meas", 0, "meas", 2},  // measures of one staff in two systems
+        {"staf", 0, "staf", 1}, {"syst", 0, "syst", 1}, {"brln", 0, "brln", 2}, {"tie-", 0, "slu-", 0},
+        {"slu[", 0, "slu]", 0}, {"kysg", 0, "tmsg", 0}, {"part", 0, "clef", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.giverKind) + " " + std::to_string(c.giver) + "'s id on " + c.takerKind + " " +
+                     std::to_string(c.taker));
+        const TLoaded loaded = Load(withIdTwice(c.giverKind, c.giver, c.takerKind, c.taker));
+        EXPECT_EQ(loaded.status, ScoreLoadStatus::FileDamaged);
+        EXPECT_EQ(loaded.score->GetPartCount(), 0);
     }
 }
 
