@@ -129,6 +129,9 @@ public:
     bool SetKeyWithUndo(COperationRecorder* recorder, int key);
     bool SetModeWithUndo(COperationRecorder* recorder, int mode);
     bool SetWithUndo(COperationRecorder* recorder, int key, int mode);
+    // In a bar of the score the bar's own key signature is deleted (false when it has none); elsewhere as
+    // every event.
+    bool DeleteWithUndo(COperationRecorder* recorder) override;
     // In a score-linked system the score measure takes the key; the signature in force answers then.
     static CMidiMetaKeySignature* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure,
                                                  std::int32_t offset, int key, int mode);

@@ -25,6 +25,7 @@
 #include "model/CRepeatStructure.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "symbols/CNoteBaseChunk.h"
 
 namespace corv {
 
@@ -549,19 +550,36 @@ void CMidiPart::RemovePending(CMidiMeasure* measure) {
 void CMidiPart::AddTieChainMeasuresPending(const CMidiMeasure& measure) {
     // A note tied in from an earlier bar plays what the groups of its chain's first bar gave it (an accent's
     // loudness reaches along the whole chain): those bars play anew too, before this one, as in a fresh build.
-    std::vector<CMidiMeasure*> earlier;
+    // The score's ties count as well as the twin's: a note group of the other bar may have moved its note away
+    // from this one (a tremolo plays it as short notes), and only that bar's fresh notes tie again. And a note of
+    // this bar that a later note is tied on from may have started or ended the chain: those bars play anew too.
+    std::vector<CMidiMeasure*> others;
+    const auto add = [&measure, &others](const CMidiNote* note) {
+        CMidiMeasure* held = note ? note->GetMidiMeasure() : nullptr;
+        if (held && held != &measure && held->GetTrack() == measure.GetTrack() &&
+            std::find(others.begin(), others.end(), held) == others.end())
+            others.push_back(held);
+    };
+    const auto twin = [](const CNoteBaseChunk* head) {
+        return head ? dynamic_cast<const CMidiNote*>(head->GetMidiObject()) : nullptr;
+    };
     for (const CMidiTrackEvent* event : measure.GetEvents()) {
         const auto* note = dynamic_cast<const CMidiNote*>(event);
         int steps = 0;
         for (const CMidiNote* previous = note ? note->GetTiePrevious() : nullptr;
-             previous && previous != note && steps < kMaxTieWalk; previous = previous->GetTiePrevious(), ++steps) {
-            CMidiMeasure* held = previous->GetMidiMeasure();
-            if (held && held != &measure && held->GetTrack() == measure.GetTrack() &&
-                std::find(earlier.begin(), earlier.end(), held) == earlier.end())
-                earlier.push_back(held);
-        }
+             previous && previous != note && steps < kMaxTieWalk; previous = previous->GetTiePrevious(), ++steps)
+            add(previous);
+        const auto* head = note ? dynamic_cast<const CNoteBaseChunk*>(note->GetScoreObject()) : nullptr;
+        steps = 0;
+        for (const CNoteBaseChunk* tied = head ? head->GetPrevTiedNote() : nullptr;
+             tied && tied != head && steps < kMaxTieWalk; tied = tied->GetPrevTiedNote(), ++steps)
+            add(twin(tied));
+        steps = 0;
+        for (const CNoteBaseChunk* tied = head ? head->GetNextTiedNote() : nullptr;
+             tied && tied != head && steps < kMaxTieWalk; tied = tied->GetNextTiedNote(), ++steps)
+            add(twin(tied));
     }
-    for (CMidiMeasure* held : earlier) {
+    for (CMidiMeasure* held : others) {
         if (std::find(m_pending.begin(), m_pending.end(), held) == m_pending.end())
             AddPending(held);
     }

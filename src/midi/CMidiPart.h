@@ -164,7 +164,8 @@ public:
     void FlushPendingUpdates(bool reapplyStyles);
 
 private:
-    // Queues the earlier bars of this track that hold the chains the measure's notes are tied in from.
+    // Queues the other bars of this track that hold the tie chains of the measure's notes, in the twin or in the
+    // score.
     void AddTieChainMeasuresPending(const CMidiMeasure& measure);
     // A guard against a tie chain that runs in a ring.
     static constexpr int kMaxTieWalk = 4096;

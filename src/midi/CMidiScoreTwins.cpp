@@ -10,6 +10,7 @@
 #include "midi/CMidiSpanGroups.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTrack.h"
+#include "midi/CMidiTrackEvent.h"
 #include "midi/ScoreToMidi.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
@@ -61,6 +62,29 @@ void RelinkMidiTiesOf(const CMidiSystem* neighbour) {
     for (int slot = 0; neighbour && slot < neighbour->GetMeasureCountOfTracks(); ++slot) {
         if (CMidiMeasure* measure = neighbour->GetMeasure(slot))
             RelinkMidiTies(*measure);
+    }
+}
+
+// The score system's signature in the MIDI system, shown as an event only where the system has a signature of its
+// own that differs from the one before it, as a build from the score makes it.
+void CopyTimeSignature(CMidiSystem& midiSystem, const CSystem& system) {
+    if (const CTimeSignatureChunk* signature = system.GetTimeSignature()) {
+        TMidiTimeSignature values = midiSystem.GetTimeSignature();
+        std::tie(values.numerator, values.denominator) = signature->GetFraction();
+        // A signature the MIDI grid cannot hold keeps the one in force.
+        midiSystem.SetTimeSignature(values);
+        const CMidiSystem* previous = midiSystem.GetPrevious();
+        const bool shown =
+            system.OwnsTimeSignature() && !(previous && previous->GetTimeSignature() == midiSystem.GetTimeSignature());
+        CMidiTrackEvent* event = shown ? nullptr : midiSystem.GetTimeSignatureEvent();
+        if (CMidiMeasure* measure = event ? event->GetMidiMeasure() : nullptr)
+            measure->RemoveEvent(event, true);
+    } else if (CMidiTrackEvent* event = midiSystem.GetTimeSignatureEvent()) {
+        // The part's only signature has gone (an undone insertion): the system counts a new system's four-four,
+        // as when it was made, and shows no signature.
+        midiSystem.SetTimeSignature(TMidiTimeSignature{});
+        if (CMidiMeasure* measure = event->GetMidiMeasure())
+            measure->RemoveEvent(event, true);
     }
 }
 
@@ -146,14 +170,24 @@ CMidiTrack* CMidiScoreTwins::BuildTrack(CMidiPart& midiPart, CStaff& staff) {
 }
 
 void CMidiScoreTwins::CopySystemTiming(CMidiSystem& midiSystem, const CSystem& system) {
-    if (const CTimeSignatureChunk* signature = system.GetTimeSignature()) {
-        TMidiTimeSignature values = midiSystem.GetTimeSignature();
-        std::tie(values.numerator, values.denominator) = signature->GetFraction();
-        // A signature the MIDI grid cannot hold keeps the one in force.
-        midiSystem.SetTimeSignature(values);
+    CMidiPart* midiPart = midiSystem.GetPart();
+    const std::int32_t end = midiPart ? midiPart->GetEndTime() : 0;
+    CopyTimeSignature(midiSystem, system);
+    // The next system with a signature of its own shows it only where it differs from the one before it, which
+    // may have been this one's; and the signature just set may have run on over it.
+    for (CMidiSystem* next = midiSystem.GetNext(); next; next = next->GetNext()) {
+        if (const CSystem* scoreNext = next->GetScoreSystem(); scoreNext && scoreNext->OwnsTimeSignature()) {
+            CopyTimeSignature(*next, *scoreNext);
+            break;
+        }
     }
     midiSystem.SetMeasureCount(std::max(1, system.GetMultiRestCount()));
     midiSystem.SetLockToTimeSignature(system.GetLockToTimeSignature());
+    // A new length moves the part's end, where every track ends.
+    if (midiPart && midiPart->GetEndTime() != end) {
+        for (int t = 0; t < midiPart->GetTrackCount(false); ++t)
+            midiPart->GetTrack(t)->UpdateEndOfTrack();
+    }
 }
 
 CMidiSystem* CMidiScoreTwins::BuildSystem(CMidiPart& midiPart, CSystem& system) {

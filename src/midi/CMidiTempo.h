@@ -38,6 +38,9 @@ public:
     bool SetTempoWithUndo(COperationRecorder* recorder, std::int32_t microseconds);
     // The twin of a score symbol goes with the symbol; any other tempo as every event.
     bool DeleteWithUndo(COperationRecorder* recorder) override;
+    // The twin of a score symbol moves with the symbol, into its staff's bar of the score system at the tick
+    // (false when the tick lies before the part); any other tempo as every event.
+    bool SetTimeWithUndo(COperationRecorder* recorder, std::int32_t tick) override;
     // A new tempo at the offset of the measure (ticks from its system's start), in an edit named "Insert midi
     // event". In a score-linked system the score's metronome marks give the tempo: a hidden quarter mark of
     // the tempo goes into the bar of the system's first shown staff, and its twin answers (null when the system

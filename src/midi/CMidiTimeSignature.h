@@ -29,6 +29,9 @@ public:
     // Changes the signature of the event's system; refused outside a system and for a system linked to a
     // score system, whose signature the score owns.
     bool SetWithUndo(COperationRecorder* recorder, const TMidiTimeSignature& signature);
+    // In a score-linked system the system's own time signature is deleted (false when it has none, or when
+    // no signature stands before it to take its place); elsewhere as every event.
+    bool DeleteWithUndo(COperationRecorder* recorder) override;
     // A new time signature at the offset of the measure, in an edit named "Insert midi event"; in a
     // score-linked system the system's own signature changes through the score and its event answers.
     static CMidiTimeSignature* InsertWithUndo(COperationRecorder* recorder, CMidiMeasure& measure, std::int32_t offset,

@@ -25,11 +25,16 @@
 #include "midi/COpMidiTimeSignatureChg.h"
 #include "midi/MidiStatus.h"
 #include "midi/MidiUndoGroup.h"
+#include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
+#include "model/CSystem.h"
+#include "model/ITempoChange.h"
 #include "model/UndoRecording.h"
+#include "symbols/CKeySignatureChunk.h"
 #include "symbols/CLyricItem.h"
 #include "symbols/CTempoMarkChunk.h"
 #include "symbols/CTempoSymbolChunk.h"
+#include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
@@ -282,6 +287,42 @@ bool CMidiTempo::SetTempoWithUndo(COperationRecorder* recorder, std::int32_t mic
 bool CMidiTempo::DeleteWithUndo(COperationRecorder* recorder) {
     if (auto* symbol = dynamic_cast<CMeasureChunk*>(GetScoreObject()))
         return symbol->Delete(recorder);
+    return CMidiMetaEvent::DeleteWithUndo(recorder);
+}
+
+bool CMidiTempo::SetTimeWithUndo(COperationRecorder* recorder, std::int32_t tick) {
+    if (tick == GetTime())
+        return true;
+    auto* symbol = dynamic_cast<ITempoChange*>(GetScoreObject());
+    if (!symbol)
+        return CMidiMetaEvent::SetTimeWithUndo(recorder, tick);
+    // The symbol moves to the bar of its staff in the score system the tick falls in, at the tick's score time.
+    const CMidiTrack* track = GetTrack();
+    const CMidiPart* part = track ? track->GetPart() : nullptr;
+    CMidiSystem* system = part && tick >= 0 ? part->FindSystemAt(tick, false) : nullptr;
+    CSystem* scoreSystem = system ? system->GetScoreSystem() : nullptr;
+    if (!GetMidiMeasure() || !scoreSystem)
+        return false;
+    const auto time = static_cast<std::int32_t>(system->TicksToScoreTime(tick - system->GetStartTick()));
+    return symbol->MoveToTimeWithUndo(recorder, scoreSystem, time);
+}
+
+bool CMidiMetaKeySignature::DeleteWithUndo(COperationRecorder* recorder) {
+    // The key of a score-linked bar is its key signature's: that goes, and the bar plays the key before it.
+    if (const CMidiMeasure* measure = GetMidiMeasure(); measure && measure->GetMeasure()) {
+        CMeasure* scoreMeasure = measure->GetMeasure();
+        return scoreMeasure->OwnsKeySignature() && scoreMeasure->GetKeySignature()->Delete(recorder);
+    }
+    return CMidiMetaEvent::DeleteWithUndo(recorder);
+}
+
+bool CMidiTimeSignature::DeleteWithUndo(COperationRecorder* recorder) {
+    // A score-linked system's signature is the score's: the system's own signature goes, and the system takes
+    // the one before it.
+    const CMidiMeasure* measure = GetMidiMeasure();
+    const CMidiSystem* system = measure ? measure->GetSystem() : nullptr;
+    if (CSystem* scoreSystem = system ? system->GetScoreSystem() : nullptr)
+        return scoreSystem->OwnsTimeSignature() && scoreSystem->GetTimeSignature()->DeleteWithUndo(recorder);
     return CMidiMetaEvent::DeleteWithUndo(recorder);
 }
 

@@ -288,8 +288,10 @@ CMidiNote* BuildMidiNote(CNoteBaseChunk& head, CMidiMeasure& midiMeasure) {
 
     const int voice = head.GetVoice();
     CStaff* staff = midiMeasure.GetTrack() ? midiMeasure.GetTrack()->GetStaff() : nullptr;
+    // The instrument of the head's own voice, for this note alone: a chain the score ties across voices plays
+    // each voice's instrument, whichever of its notes is built last (a note's own setter changes the chain).
     if (staff && voice >= 0 && voice < CStaff::kVoiceCount)
-        note->SetInstrument(staff->GetVoice(voice));
+        note->CMidiEvent::SetInstrument(staff->GetVoice(voice));
     note->SetScoreNote(&head);
     LinkTies(head, *note);
     // A new note was placed before it knew its head: a silent chain of the score (a chord at the measure's end)

@@ -36,6 +36,9 @@ bool COpTimeSignatureDel::Apply() {
         else
             signature->RemoveSystem(each, true);
     }
+    // The bars take the length of the signature now in force: their event times, and what they sound, follow.
+    for (CSystem* each : governed)
+        each->RecalcEventTimes();
     return true;
 }
 

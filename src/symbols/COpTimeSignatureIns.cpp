@@ -41,6 +41,9 @@ CTimeSignatureChunk* COpTimeSignatureIns::ApplyDirect(CSystem& system, TObjectId
             break;
         signature->AddSystem(each, true);
     }
+    // The bars take the new signature's length: their event times, and what they sound, follow.
+    for (CSystem* each : signature->GetSystems())
+        each->RecalcEventTimes();
     return signature;
 }
 

@@ -36,6 +36,9 @@ public:
         m_data = data;
         ReportChanged();
     }
+    // A move inside its measure (or back, by undo) moves the MIDI tempo event too, once the measure has taken
+    // the new place.
+    void PlaceChanged() override { ReportChanged(); }
     // "Tempo mark properties": the value, dots and tempo, keeping the display flag (UndoableSetters.cpp).
     bool SetDataWithUndo(COperationRecorder* recorder, std::int32_t beatValue, std::int32_t dots,
                          std::int32_t beatsPerMinute);

@@ -33,6 +33,9 @@ public:
         m_tempo = tempo;
         ReportChanged();
     }
+    // A move inside its measure (or back, by undo) moves the MIDI tempo event too, once the measure has taken
+    // the new place.
+    void PlaceChanged() override { ReportChanged(); }
     bool SetTempoWithUndo(COperationRecorder* recorder, std::int32_t tempo);
     bool HasCustomText() const { return !m_customText.empty(); }
     void SetUncommonName(const std::string& text) override;

@@ -2,8 +2,9 @@
 // step of random edits, undos and redos: fermatas, velocities, pitch shifts, lyrics, arpeggios, sets of
 // articulation marks, note values and dots, deleted notes and chords, and chords moved to another voice or event or
 // split, through the score's own undoable operations; and notes of the twin moved or given another velocity,
-// carried back into the score. The comparison is a text dump of parts, tracks, measures
-// and events without ids.
+// carried back into the score; and the MIDI model's own edits through the score (keys, time signatures, tempos
+// inserted, changed, moved and deleted, bars inserted). The comparison is a text dump of parts, tracks, measures
+// and events without ids; with CORV_TWIN_FULL set a difference prints both dumps whole and every chord.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidiDurationEvent.h"
+#include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiMetaText.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
@@ -27,10 +29,12 @@
 #include "midi/CMidiSysExEvent.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTempo.h"
+#include "midi/CMidiTimeSignature.h"
 #include "midi/CMidiTrack.h"
 #include "midi/MidiResync.h"
 #include "midi/MidiStatus.h"
 #include "midi/ScoreMidiFixture.h"
+#include "model/CSystem.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CLyricItem.h"
@@ -51,6 +55,7 @@ std::string DumpTwin(const CMidi& midi) {
         out << "part " << p << " tracks " << part.GetTrackCount(false) << "\n";
         for (int t = 0; t < part.GetTrackCount(false); ++t) {
             const CMidiTrack& track = *part.GetTrack(t);
+            CStaff* staff = track.GetStaff();
             out << " track " << t << " measures " << track.GetMeasureCount() << "\n";
             for (int m = 0; m < track.GetMeasureCount(); ++m) {
                 const CMidiMeasure& measure = *track.GetMeasure(m);
@@ -66,10 +71,16 @@ std::string DumpTwin(const CMidi& midi) {
                              << note->GetWrittenVelocity() << (note->GetTieNext() ? " tied" : "")
                              << (note->GetOwnerGroup() ? " added" : "");
                     // The instrument too: each voice plays its own, and a chord moved to another voice takes
-                    // the notes its marks add along.
+                    // the notes its marks add along. Named by the staff's voice that plays it (the instruments
+                    // of a test's staff carry no ids).
                     if (const auto* channelEvent = dynamic_cast<const CMidiEvent*>(event);
-                        channelEvent && channelEvent->GetInstrument())
-                        line << " ins " << channelEvent->GetInstrument()->GetId();
+                        channelEvent && channelEvent->GetInstrument()) {
+                        line << " ins";
+                        for (int voice = 0; staff && voice < CStaff::kVoiceCount; ++voice) {
+                            if (staff->GetVoice(voice) == channelEvent->GetInstrument())
+                                line << " voice " << voice;
+                        }
+                    }
                     if (const auto* tempo = dynamic_cast<const CMidiTempo*>(event))
                         line << " tempo " << tempo->GetTempo();
                     lines.push_back(line.str());
@@ -299,6 +310,33 @@ protected:
                  CMidiTempo* tempo = MidiTempoToEdit(r);
                  return tempo && tempo->DeleteWithUndo(&rec);
              }},
+            // Its mark goes along, into another bar too; a tick before the part is refused.
+            {"MIDI tempo event moved",
+             [this, bar, pick](R& r, Rec& rec, CScore&) {
+                 CMidiTempo* tempo = MidiTempoToEdit(r);
+                 return tempo && tempo->SetTimeWithUndo(&rec, bar(r).GetStartTick() + 120 * pick(r, 9) - 60);
+             }},
+            // Three-four and six-eight leave notes beyond their bar's end.
+            {"time signature of a bar",
+             [this, pick](R& r, Rec& rec, CScore&) {
+                 CMidiSystem& system = *m_midi.GetPart(0)->GetSystem(pick(r, m_midi.GetPart(0)->GetSystemCount()));
+                 const std::pair<int, int> meters[] = {{4, 4}, {3, 4}, {2, 2}, {6, 8}};
+                 const auto [numerator, denominator] = meters[pick(r, 4)];
+                 // No event answers where the system takes the signature of the one before it.
+                 system.ChangeTimeSignatureWithUndo(&rec, numerator, denominator);
+                 return system.GetNumerator() == numerator && system.GetDenominator() == denominator;
+             }},
+            // Through the score: the bar's own key signature or the system's own time signature goes.
+            {"MIDI key signature event deleted",
+             [this](R& r, Rec& rec, CScore&) {
+                 auto* key = MetaEventToEdit<CMidiMetaKeySignature>(r);
+                 return key && key->DeleteWithUndo(&rec);
+             }},
+            {"MIDI time signature event deleted",
+             [this](R& r, Rec& rec, CScore&) {
+                 auto* meter = MetaEventToEdit<CMidiTimeSignature>(r);
+                 return meter && meter->DeleteWithUndo(&rec);
+             }},
             {"text as a score symbol",
              [bar, pick](R& r, Rec& rec, CScore&) {
                  CMidiMeasure& measure = bar(r);
@@ -313,24 +351,27 @@ protected:
         };
     }
 
-    // A tempo event of the twin that a score symbol stands for; null when there is none.
-    CMidiTempo* MidiTempoToEdit(std::mt19937& random) {
-        std::vector<CMidiTempo*> tempos;
+    // An event of the class anywhere in the twin, picked at random; null when there is none.
+    template <typename TEvent>
+    TEvent* MetaEventToEdit(std::mt19937& random, bool linkedOnly = false) {
+        std::vector<TEvent*> events;
         const CMidiPart& part = *m_midi.GetPart(0);
         for (int t = 0; t < part.GetTrackCount(false); ++t) {
             const CMidiTrack& track = *part.GetTrack(t);
             for (int m = 0; m < track.GetMeasureCount(); ++m) {
                 for (CMidiTrackEvent* event : track.GetMeasure(m)->GetEvents()) {
-                    auto* tempo = dynamic_cast<CMidiTempo*>(event);
-                    if (tempo && tempo->GetScoreObject())
-                        tempos.push_back(tempo);
+                    auto* wanted = dynamic_cast<TEvent*>(event);
+                    if (wanted && (!linkedOnly || wanted->GetScoreObject()))
+                        events.push_back(wanted);
                 }
             }
         }
-        if (tempos.empty())
+        if (events.empty())
             return nullptr;
-        return tempos[std::uniform_int_distribution<std::size_t>(0, tempos.size() - 1)(random)];
+        return events[std::uniform_int_distribution<std::size_t>(0, events.size() - 1)(random)];
     }
+    // A tempo event of the twin that a score symbol stands for; null when there is none.
+    CMidiTempo* MidiTempoToEdit(std::mt19937& random) { return MetaEventToEdit<CMidiTempo>(random, true); }
 
     // A note of the twin that stands for a head of its own, in a random bar without ties (the rebuild may write
     // a bar's values as tied pieces; the undo of a deleted tie does not yet give back its laid-out curve).
@@ -361,13 +402,39 @@ protected:
         return notes[std::uniform_int_distribution<std::size_t>(0, notes.size() - 1)(random)];
     }
 
+    // Every chord of the staff: its place, value, marks and heads, each with its tie and its twin's loudness.
+    std::string DescribeChords() {
+        std::ostringstream text;
+        for (CStemChunk* chord : Chords()) {
+            text << "bar " << Staff().IndexOfMeasure(chord->GetMeasure()) << " chord " << chord->GetId() << " voice "
+                 << chord->GetVoice() << " time " << chord->GetVeTime() << " value " << chord->GetDurationCode()
+                 << " dots " << chord->GetDots() << " marks";
+            for (std::size_t k = 0; k < CStemArticulations::kCount; ++k) {
+                if (const int value = chord->GetArticulations().bytes[k])
+                    text << " " << k << "=" << value;
+            }
+            for (const CNoteChunk* head : chord->GetNotes()) {
+                const CMidiNote* twin = TwinOf(*head);
+                text << " [" << head->GetId() << " key " << head->GetMidiKey(false) << " v "
+                     << head->GetStoredVelocity() << "/" << (twin ? twin->GetVelocity() : -1)
+                     << (head->GetTie(0) || head->GetTie(1) ? " tied" : "") << "]";
+            }
+            text << "\n";
+        }
+        return text.str();
+    }
+
     // The kept twin's dump against the dump of a twin built afresh, which then goes on as the kept one.
     std::string Compare() {
         const std::string kept = DumpTwin(m_midi);
+        // With CORV_TWIN_FULL set a difference prints both dumps whole and the chords as the kept twin plays them.
+        const std::string chords = std::getenv("CORV_TWIN_FULL") ? DescribeChords() : std::string();
         m_twins.BuildFromScore(&m_doc.m_score);
         const std::string fresh = DumpTwin(m_midi);
         if (kept == fresh)
             return {};
+        if (!chords.empty())
+            std::cerr << "kept:\n" << kept << "fresh:\n" << fresh << "chords:\n" << chords;
         const auto at = std::mismatch(kept.begin(), kept.end(), fresh.begin(), fresh.end());
         const auto from = std::max<std::ptrdiff_t>(0, at.first - kept.begin() - 200);
         return "the kept twin differs from a fresh build:\n...kept:  " +
@@ -606,6 +673,52 @@ TEST_F(TwinConsistencyTest, AnAccentKeepsItsLoudnessAlongATieIntoARefilledBar) {
     }
 }
 
+// A tremolo plays the accented half note as short notes, so its twin no longer reaches the next bar; the score
+// still ties its upper note on into it. A dot given to the later chord refills the later bar alone: its tied note
+// must still play its chain's loudness, as the chain's first bar gives it when it plays anew.
+TEST_F(TwinConsistencyTest, ATiedNoteKeepsItsChainsLoudnessWhenATremoloPlaysTheFirstNoteShort) {
+    CStemChunk* half = HalfChord(0);
+    CStemChunk* firstOfSecondBar = FirstChord(1);
+    ASSERT_TRUE(half && firstOfSecondBar);
+    CStemArticulations marks = half->GetArticulations();
+    marks.bytes[CStemArticulations::kStaccato] = 0;
+    marks.bytes[CStemArticulations::kTremoloStrokes] = 2;
+    half->SetArticulations(marks);
+    CNoteChunk& head = *half->GetNotes().back();
+    CNoteChunk& tiedOn = *firstOfSecondBar->GetNotes().back();
+    Tie(head, tiedOn);
+    m_twins.BuildFromScore(&m_doc.m_score);
+    const int accented = TwinOf(head)->GetVelocity();
+    ASSERT_GT(accented, std::clamp<int>(head.GetStoredVelocity(), 0, 127)) << "the accent plays it louder";
+    ASSERT_LT(TwinOf(head)->GetDuration(), 960) << "the tremolo plays it short";
+    ASSERT_EQ(TwinOf(tiedOn)->GetVelocity(), accented);
+
+    ExpectTwinFollows("a dot for the later chord", [&](auto& r) {
+        const bool done = firstOfSecondBar->SetDotsWithUndo(&r, 1, false);
+        EXPECT_EQ(TwinOf(tiedOn)->GetVelocity(), accented);
+        return done;
+    });
+}
+
+// The score ties a note on into a chord of another voice. Each note plays the instrument of its own voice, also
+// after the first note's bar is refilled (which once gave the whole chain the instrument of the note built last).
+TEST_F(TwinConsistencyTest, ANoteTiedOnIntoAnotherVoicePlaysItsOwnVoicesInstrument) {
+    const auto [head, tiedOn] = TieOverTheFirstBarLine();
+    COperationRecorder& recorder = m_doc.m_recorder;
+    recorder.Begin(kEditStep);
+    ASSERT_TRUE(FirstChord(1)->SetVoiceWithUndo(&recorder, 2));
+    ASSERT_TRUE(recorder.End());
+    ASSERT_EQ(Compare(), "");
+    ASSERT_EQ(TwinOf(*tiedOn)->GetTiePrevious(), TwinOf(*head)) << "still one chain";
+    ExpectTwinFollows("the first bar refilled", [this, head = head](auto& r) {
+        const bool done = HalfChord(0)->GetNotes().front()->SetVelocityWithUndo(&r, 50);
+        EXPECT_EQ(TwinOf(*head)->GetInstrument(), Staff().GetVoice(0));
+        return done;
+    });
+    EXPECT_EQ(TwinOf(*head)->GetInstrument(), Staff().GetVoice(0));
+    EXPECT_EQ(TwinOf(*tiedOn)->GetInstrument(), Staff().GetVoice(2));
+}
+
 // An arpeggio rolls a chord one of whose notes is tied on to the next chord of the same bar. The rolled note
 // starts later and still ends where it did, tied on as before; the later chord keeps its tied note, in the score
 // and in the twin. After the insertion, its undo and its redo the twin is as a fresh build makes it.
@@ -720,6 +833,74 @@ TEST_F(TwinConsistencyTest, ATempoInsertedThroughTheModelIsAHiddenMarkThatFermat
         EXPECT_EQ(Compare(), "") << "after an undo back to " << tempoAfterUndo;
     }
     EXPECT_EQ(test::SnapshotScore(m_doc.m_score), before);
+}
+
+// A tempo event of the twin moved to another tick moves its metronome mark: into the bar of the system the tick
+// falls in, at the tick's time; a tick before the part moves nothing. Undo gives the score back its bytes.
+TEST_F(TwinConsistencyTest, ATempoEventMovedThroughTheModelMovesItsMark) {
+    COperationRecorder& recorder = m_doc.m_recorder;
+    recorder.Begin(kEditStep);
+    CMidiTempo* tempo = CMidiTempo::InsertWithUndo(&recorder, MidiBar(0), 240, 400000);
+    ASSERT_TRUE(recorder.End());
+    ASSERT_NE(tempo, nullptr);
+    auto* mark = dynamic_cast<CTempoMarkChunk*>(tempo->GetScoreObject());
+    ASSERT_NE(mark, nullptr);
+    m_twins.BuildFromScore(&m_doc.m_score);
+    const std::vector<std::uint8_t> before = test::SnapshotScore(m_doc.m_score);
+
+    recorder.Begin(kEditStep);
+    EXPECT_FALSE(mark->GetMidiTempo()->SetTimeWithUndo(&recorder, -1));
+    recorder.End();
+    EXPECT_EQ(test::SnapshotScore(m_doc.m_score), before) << "a tick before the part";
+
+    const std::int32_t target = MidiBar(2).GetStartTick() + 600;
+    ExpectTwinFollows("a tempo moved into the third bar", [&](auto& r) {
+        const bool moved = mark->GetMidiTempo()->SetTimeWithUndo(&r, target);
+        EXPECT_EQ(mark->GetMeasure(), &Bar(2));
+        EXPECT_EQ(mark->GetMidiTempo()->GetTime(), target);
+        return moved;
+    });
+    ASSERT_TRUE(m_doc.m_history.Undo());
+    EXPECT_EQ(mark->GetMeasure(), &Bar(0));
+    EXPECT_EQ(test::SnapshotScore(m_doc.m_score), before);
+}
+
+// A key or time signature event of the twin deleted through the model deletes the score's own signature of its
+// bar or system, which then takes the one before it; an event of a bar or system without a signature of its own,
+// and the part's first time signature, are refused and change nothing.
+TEST_F(TwinConsistencyTest, SignatureEventsDeletedThroughTheModelDeleteTheScoresSignatures) {
+    SetScoreKey(1, 3);
+    COperationRecorder& recorder = m_doc.m_recorder;
+    recorder.Begin(kEditStep);
+    ASSERT_NE(m_midi.GetPart(0)->GetSystem(0)->ChangeTimeSignatureWithUndo(&recorder, 2, 2), nullptr);
+    ASSERT_NE(m_midi.GetPart(0)->GetSystem(1)->ChangeTimeSignatureWithUndo(&recorder, 3, 4), nullptr);
+    ASSERT_TRUE(recorder.End());
+    m_twins.BuildFromScore(&m_doc.m_score);
+    const auto keyEvent = [this](int bar) {
+        CMidiMetaKeySignature* key = MidiBar(bar).GetSystem()->GetKeySignature(MidiBar(bar).GetTrack()->GetSlotIndex());
+        return key && key->GetMidiMeasure() == &MidiBar(bar) ? key : nullptr;
+    };
+    const auto meterEvent = [this](int system) {
+        return dynamic_cast<CMidiTimeSignature*>(m_midi.GetPart(0)->GetSystem(system)->GetTimeSignatureEvent());
+    };
+    ASSERT_NE(keyEvent(1), nullptr);
+    ASSERT_NE(meterEvent(1), nullptr);
+    ASSERT_EQ(MidiBar(1).GetLength(), 1440);
+
+    const std::vector<std::uint8_t> before = test::SnapshotScore(m_doc.m_score);
+    ASSERT_NE(meterEvent(0), nullptr);
+    recorder.Begin(kEditStep);
+    EXPECT_FALSE(meterEvent(0)->DeleteWithUndo(&recorder)) << "the part's first signature";
+    recorder.End();
+    EXPECT_EQ(test::SnapshotScore(m_doc.m_score), before);
+
+    ExpectTwinFollows("the key event of bar 1 deleted", [&](auto& r) { return keyEvent(1)->DeleteWithUndo(&r); });
+    EXPECT_FALSE(Bar(1).OwnsKeySignature());
+    EXPECT_EQ(TwinOf(*HalfChord(2)->GetNotes().back())->GetKey(), 67) << "G in bar 2, under no key";
+    ExpectTwinFollows("the time signature event of system 1 deleted",
+                      [&](auto& r) { return meterEvent(1)->DeleteWithUndo(&r); });
+    EXPECT_FALSE(Manager().GetSystem(1)->OwnsTimeSignature());
+    EXPECT_EQ(MidiBar(1).GetLength(), 1920) << "two-two again";
 }
 
 // A bar with a key signature of its own has a key event only where its key differs from the one in force before
