@@ -268,6 +268,21 @@ protected:
     }
     ~MidiEditorAppTest() override { old ? setenv("HOME", old->c_str(), 1) : unsetenv("HOME"); }
 
+    // Opens a file of the MusicXML test suite as a score and the MIDI window on its twin (Ctrl+I), made the
+    // active window; null when either fails.
+    CMidiBaseFrame* OpenScoreInMidiWindow(CCorvanelle4App& app, const char* suiteFile) {
+        script.openPath = (fs::path(CORV_TEST_DATA_DIR) / "interchange/musicxml/testsuite" / suiteFile).string();
+        if (!app.Router().Route(kCmdFileOpen) || !app.Router().Route(kCmdNewMidiView))
+            return nullptr;
+        CMidiBaseFrame* frame = nullptr;
+        for (QMdiSubWindow* window : app.MainFrame()->MdiArea()->subWindowList())
+            if (auto* midi = dynamic_cast<CMidiBaseFrame*>(window))
+                frame = midi;
+        if (frame)
+            app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
+        return frame;
+    }
+
     test::CTempFolder folder;
     CVelocityScript script;
     std::optional<std::string> old;
@@ -357,20 +372,12 @@ TEST_F(MidiEditorAppTest, OnAScoreTheVelocityStepChangesTheScoreAndUndoGivesTheS
         GTEST_SKIP() << "midicsv is not installed";
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({}));
-    script.openPath =
-        (fs::path(CORV_TEST_DATA_DIR) / "interchange/musicxml/testsuite/01a-Pitches-Pitches.xml").string();
-    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+    CMidiBaseFrame* frame = OpenScoreInMidiWindow(app, "01a-Pitches-Pitches.xml");
+    ASSERT_NE(frame, nullptr) << "the chosen view opens";
     ASSERT_EQ(app.CountDocuments(kDocKindScore), 1);
     CCorvanelle4Doc& document = *app.DocumentAt(0);
-    ASSERT_TRUE(app.Router().Route(kCmdNewMidiView));
     EXPECT_EQ(script.newViews, 1);
     EXPECT_EQ(script.newViewKind, CMidiNewView::kOverview) << "Ctrl+I offers the overview";
-    CMidiBaseFrame* frame = nullptr;
-    for (QMdiSubWindow* window : app.MainFrame()->MdiArea()->subWindowList())
-        if (auto* midi = dynamic_cast<CMidiBaseFrame*>(window))
-            frame = midi;
-    ASSERT_NE(frame, nullptr) << "the chosen view opens";
-    app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
     CMidiOverView& view = frame->View();
 
     auto saveDiz = [&](const char* name) {
@@ -422,16 +429,9 @@ TEST_F(MidiEditorAppTest, OnAScoreCutAndDeleteTrackChangeTheScoreAndUndoGivesEac
         GTEST_SKIP() << "midicsv is not installed";
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({}));
-    script.openPath = (fs::path(CORV_TEST_DATA_DIR) / "interchange/musicxml/testsuite/43a-PianoStaff.xml").string();
-    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
-    CCorvanelle4Doc& document = *app.DocumentAt(0);
-    ASSERT_TRUE(app.Router().Route(kCmdNewMidiView));
-    CMidiBaseFrame* frame = nullptr;
-    for (QMdiSubWindow* window : app.MainFrame()->MdiArea()->subWindowList())
-        if (auto* midi = dynamic_cast<CMidiBaseFrame*>(window))
-            frame = midi;
+    CMidiBaseFrame* frame = OpenScoreInMidiWindow(app, "43a-PianoStaff.xml");
     ASSERT_NE(frame, nullptr);
-    app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
     CMidiOverView& view = frame->View();
 
     // The part's name shows in the caption once the window shows the part again.
@@ -502,17 +502,8 @@ TEST_F(MidiEditorAppTest, DISABLED_OnAScorePasteAndSnapChangeTheScoreAndUndoGive
         GTEST_SKIP() << "midicsv is not installed";
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({}));
-    script.openPath =
-        (fs::path(CORV_TEST_DATA_DIR) / "interchange/musicxml/testsuite/01a-Pitches-Pitches.xml").string();
-    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+    ASSERT_NE(OpenScoreInMidiWindow(app, "01a-Pitches-Pitches.xml"), nullptr);
     CCorvanelle4Doc& document = *app.DocumentAt(0);
-    ASSERT_TRUE(app.Router().Route(kCmdNewMidiView));
-    CMidiBaseFrame* frame = nullptr;
-    for (QMdiSubWindow* window : app.MainFrame()->MdiArea()->subWindowList())
-        if (auto* midi = dynamic_cast<CMidiBaseFrame*>(window))
-            frame = midi;
-    ASSERT_NE(frame, nullptr);
-    app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
     auto saveDiz = [&](const char* name) {
         const fs::path path = folder / name;
         EXPECT_TRUE(document.SaveAsType(path.string(), 0, false));
