@@ -570,14 +570,12 @@ void CMidiPart::AddTieChainMeasuresPending(const CMidiMeasure& measure) {
              previous && previous != note && steps < kMaxTieWalk; previous = previous->GetTiePrevious(), ++steps)
             add(previous);
         const auto* head = note ? dynamic_cast<const CNoteBaseChunk*>(note->GetScoreObject()) : nullptr;
-        steps = 0;
-        for (const CNoteBaseChunk* tied = head ? head->GetPrevTiedNote() : nullptr;
-             tied && tied != head && steps < kMaxTieWalk; tied = tied->GetPrevTiedNote(), ++steps)
-            add(twin(tied));
-        steps = 0;
-        for (const CNoteBaseChunk* tied = head ? head->GetNextTiedNote() : nullptr;
-             tied && tied != head && steps < kMaxTieWalk; tied = tied->GetNextTiedNote(), ++steps)
-            add(twin(tied));
+        for (const auto along : {&CNoteBaseChunk::GetPrevTiedNote, &CNoteBaseChunk::GetNextTiedNote}) {
+            steps = 0;
+            for (const CNoteBaseChunk* tied = head ? (head->*along)() : nullptr;
+                 tied && tied != head && steps < kMaxTieWalk; tied = (tied->*along)(), ++steps)
+                add(twin(tied));
+        }
     }
     for (CMidiMeasure* held : others) {
         if (std::find(m_pending.begin(), m_pending.end(), held) == m_pending.end())
