@@ -38,16 +38,6 @@ CClefChunk* InsertClefOfKind(COperationRecorder& recorder, CMeasure& measure, st
     return clef->SetClefWithUndo(&recorder, kind) || !recorder.HasHistory() ? clef : nullptr;
 }
 
-// The last clef of the staff's measures before `measure`, which it carries in.
-CClefChunk* FindCarriedClef(const CMeasure& measure) {
-    for (const CMeasure* before = measure.GetMeasureInPreviousSystem(); before;
-         before = before->GetMeasureInPreviousSystem()) {
-        if (CMeasureChunk* clef = before->FindLastChunkOfKind(kClefKind))
-            return static_cast<CClefChunk*>(clef);
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 bool CMeasure::RemoveUselessClefs(COperationRecorder* recorder) {
@@ -91,8 +81,9 @@ CClefChunk* CMeasure::SetStartClefKindWithUndo(COperationRecorder* recorder, std
             return own;
         return own->SetClefWithUndo(recorder, kind) || !recorder->HasHistory() ? own : nullptr;
     }
-    if (CClefChunk* carried = FindCarriedClef(*this); carried && carried->GetClefKind() == kind)
-        return carried;
+    // The clef carried in is a chunk of an earlier measure of this staff, which the staff owns as this one.
+    if (const CClefChunk* carried = GetClefCarriedIn(); carried && carried->GetClefKind() == kind)
+        return const_cast<CClefChunk*>(carried);
     return InsertClefOfKind(*recorder, *this, 0, kind);
 }
 
