@@ -425,10 +425,17 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     };
     // The Bravura grand staff at 600 dpi: the down stem of the upper staff's second note ends on the first f of the
     // ffff under it, and the f's bowl is read as the note's head: an open head two spaces below the staff. The
-    // three-staff chords: where one stem joins heads on all three staves, the heads two staves from the stave that
-    // holds the stem are read as its own heads far above it or not at all, and a chord beamed below the bottom
-    // staff is not read on any staff; the hand-written page turned by 1.5 degrees clockwise also loses most of its
-    // barlines and its one system, and reads no note right. The cross-staff beam pages read every note and group.
+    // three-staff chords: a stem is searched for heads in at most 56 windows, one per staff position, all of the
+    // left side's from the stem's top down before any of the right side's, so a stem over more than 28 positions
+    // is searched on its left only, and not to its lower end. A chord stemmed down from the top staff and beamed
+    // below the bottom one, its heads right of the stem, is read on no staff; a flagged chord stemmed up from the
+    // bottom staff keeps its heads only in the bottom staff's copy of the stem (the upper staves' copies miss its
+    // lowest heads and are no stems with heads at their foot), and there the heads of the top staff, two staves
+    // away, are read as its own heads far above it: a note lies on its chord's staff or on the one above or
+    // below. Heads on a ledger line of the neighbouring staff lie outside its lines by more than half a head and
+    // are read on the stem's own staff. The hand-written page turned by 1.5 degrees clockwise also loses most of
+    // its barlines and its one system, and reads no note right. The cross-staff beam pages read every note and
+    // group.
     const std::map<std::string, THeld> shortOfTheAim = {
         {"grandstaff-bravura-600", {95.8, 1}},
         {"spans-bravura-300", {40, 16}},
