@@ -81,6 +81,28 @@ TStaveSpan SpanOf(const TStaveEntry& entry) {
             std::max(bottomLine(first), bottomLine(last))};
 }
 
+// How far the ink of the stave's bottom line reaches below its centre (`below`; the rows from the centre row to
+// the first white row), or that of its top line above its centre (the rows from the first black row to the
+// centre), the most of what the line shows at a quarter, half and three quarters of the stave's width. A column
+// where the ink runs on for half a space (a stem, a head or a barline on the line) or the line is broken shows
+// nothing; 0 when no column shows the line.
+int LineInkBeyondCentre(const CRleImage& image, const TStaveEntry& entry, bool below) {
+    int reach = 0;
+    for (int quarter = 1; quarter <= 3; ++quarter) {
+        TStaveLines lines;
+        lines.x = entry.leftX + (entry.rightX - entry.leftX) * quarter / 4;
+        InterpolateStaveLines(lines, entry);
+        const int y =
+            below ? lines.y[static_cast<std::size_t>(std::clamp(lines.lineCount, 1, kMaxSampleLines) - 1)] : lines.y[0];
+        int start = 0;
+        int end = 0;
+        if (image.GetColumnRun(y, lines.x, start, end) != kRunBlack || end - start > entry.spacing / 2)
+            continue;
+        reach = std::max(reach, below ? end - y : y - start);
+    }
+    return reach;
+}
+
 bool Contains(const TRect32& outer, const TRect32& inner) {
     return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
            outer.bottom >= inner.bottom;
@@ -143,6 +165,19 @@ void CGlyphDispatcher::Run(const std::function<bool()>& cancelled) {
             const TStaveSpan span = SpanOf(m_staves.entries[static_cast<std::size_t>(above)]);
             band.top = std::max(0, span.top - height / 2);
             band.bottom = std::min(m_pageHeight, span.bottom + height / 2);
+        } else if (m_flags & kSymbols) {
+            // The matcher grows a box along any ink it touches: a box holding the rows of a staff line would run
+            // along the line to four spaces, and the reach it is refused at, remembered as examined, would hide
+            // every mark under it. Its spaces leave the lines' ink out, and one row more: a stem hanging from the
+            // line then meets that row as a thin stroke, which the matcher does not follow up into the stave.
+            if (above >= 0) {
+                const TStaveEntry& entry = m_staves.entries[static_cast<std::size_t>(above)];
+                band.top = SpanOf(entry).bottom + LineInkBeyondCentre(m_image, entry, true) + 1;
+            }
+            if (below < n) {
+                const TStaveEntry& entry = m_staves.entries[static_cast<std::size_t>(below)];
+                band.bottom = SpanOf(entry).top - LineInkBeyondCentre(m_image, entry, false) - 1;
+            }
         } else {
             if (above >= 0)
                 band.top = SpanOf(m_staves.entries[static_cast<std::size_t>(above)]).bottom;

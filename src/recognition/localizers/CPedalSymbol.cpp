@@ -13,6 +13,9 @@ namespace {
 
 constexpr int kPedalPressed = 1;
 constexpr int kPedalReleased = 0;
+// The least height of the P's stem, as a share of the tallest column of the press mark: the stems of the engraved
+// marks reach 0.86 to 0.95 of it.
+constexpr double kStemShare = 0.8;
 
 }  // namespace
 
@@ -48,11 +51,13 @@ int CPedalPed::TestCandidate(const TRect32& box, int stave, const TSymbolFeature
     if (!foot)
         return -1;
 
-    // The tallest column is the P's stem, in the left third.
+    // The P's stem stands in the left third, nearly as tall as the tallest column. The music fonts slant it: the
+    // d's thicker upstroke holds the most ink (a tenth more at every size of the engraver's font and of our own),
+    // so asking for the tallest column itself in the left third refused every press mark they draw.
     const TBoxProfile columns = ColumnProfileOf(image, box);
     bool stem = false;
     for (int k = 0; k < w / 3 && !stem; ++k)
-        stem = columns.counts[static_cast<std::size_t>(k)] == columns.max;
+        stem = columns.counts[static_cast<std::size_t>(k)] >= kStemShare * columns.max;
     if (!stem)
         return -1;
 

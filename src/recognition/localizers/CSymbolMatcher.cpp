@@ -232,6 +232,14 @@ bool CSymbolMatcher::GrowBox(TRect32& box, int stave) const {
             return false;
     if (!growTop())
         return false;
+    // The rows the top grew into may reach right of the rows below them (the hook of an f over its bar, the second
+    // f of ff): out to them and up again, until the box holds the whole glyph.
+    for (bool moved = true; moved;) {
+        const TRect32 before = box;
+        if (!growRight() || !growTop())
+            return false;
+        moved = box.right != before.right || box.top != before.top;
+    }
     return box.bottom - box.top >= sp;
 }
 

@@ -72,6 +72,23 @@ TEST(CGlyphDispatcherTest, OverlappingBoxesBecomeTheirBoundingBox) {
     EXPECT_EQ(dispatcher.Boxes()[0].rect.right, 50);
 }
 
+// A stem crossing the stave's bottom line and hanging below it, with a star beside it. The driver's run cuts the
+// space below the stave clear of the line's ink: the stem's piece is grown as a thin stroke alone, not along the
+// line to four spaces, a reach that, remembered as examined, would hide the star from the matcher.
+TEST(CGlyphDispatcherTest, TheDriversSpacesLeaveTheStaffLinesOut) {
+    test::CVerifierPage page;
+    page.bitmap.Fill(80, 262, 83, 350);
+    DrawDisc(page, 110, 330);
+    page.bitmap.Fill(110, 318, 111, 343);  // the disc whole, its middle column too
+    page.Build();
+    CGlyphDispatcher dispatcher(*page.image, page.staves, page.localizer, true);
+    dispatcher.SetFlags(CGlyphDispatcher::kDriverRun);
+    dispatcher.Run();
+    EXPECT_EQ(page.localizer.Verifiers()[1]->GetCount(), 1);
+    for (const CGlyphDispatcher::TBox& box : dispatcher.Boxes())
+        EXPECT_GT(box.rect.top, 282) << "a box holds the bottom line's rows 280 to 281";
+}
+
 // A whole star is taken in the single pass; a star cut in two by a white column is taken as a pair, when the
 // pair fits in four mean spaces; halves too far apart stay.
 TEST(CGlyphDispatcherTest, LeftoversAreTriedInPairsThatFitAndATakenBoxIsNotOfferedAgain) {

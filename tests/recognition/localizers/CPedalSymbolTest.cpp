@@ -40,6 +40,19 @@ void PedWithTwoGaps(test::CVerifierPage& p, const TRect32& b) {
     Fill(p, b, 34, 31, 50, 40);
     Fill(p, b, 55, 36, b.right - b.left, 40);
 }
+// The d's upstroke at the right is the tallest column; the P's stem at the left reaches `stem` of its 40 rows, as
+// in the music fonts, whose slanted P holds less ink than the d.
+void PedWithStemOf(test::CVerifierPage& p, const TRect32& b, int stem) {
+    Fill(p, b, 0, 40 - stem, 6, 40);
+    Fill(p, b, 50, 0, 56, 40);
+    Fill(p, b, 0, 36, b.right - b.left, 40);
+}
+void SlantedPed(test::CVerifierPage& p, const TRect32& b) {
+    PedWithStemOf(p, b, 32);  // eight tenths of the upstroke
+}
+void ShortStemPed(test::CVerifierPage& p, const TRect32& b) {
+    PedWithStemOf(p, b, 31);
+}
 // A short stem and a foot right of the middle: a white row crosses the box above the foot.
 void OpenPed(test::CVerifierPage& p, const TRect32& b) {
     Fill(p, b, 2, 0, 7, 30);
@@ -64,6 +77,8 @@ TEST(CPedalSymbolTest, ThePressMarkTests) {
         {"one gap before a low stop", 64, 320, PedWithStop, 0, 0},
         {"two gaps after the stem", 64, 320, PedWithTwoGaps, 0, -1},
         {"a white row above the foot", 64, 320, OpenPed, 0, -1},
+        {"a stem eight tenths of the tallest column", 64, 320, SlantedPed, 0, 0},
+        {"a stem below eight tenths of it", 64, 320, ShortStemPed, 0, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -48,6 +48,25 @@ TEST(CSymbolMatcherTest, APieceOfAStarGrowsToTheStarWhichIsTakenOnce) {
     }
 }
 
+// An f's outline: a stem at the left up to a bar, a second stem up from the bar's right part and a hook on it that
+// reaches past the bar's end, as the hook of an engraved f does. Grown from a piece of the lower stem, the box
+// reaches the bar, then the hook's rows over the bar, and must then take the hook's end as well.
+TEST(CSymbolMatcherTest, AGlyphIsGrownToTheEndOfATopThatOverhangsTheRowsBelow) {
+    test::CVerifierPage page;
+    page.bitmap.Fill(100, 330, 106, 360);  // the lower stem
+    page.bitmap.Fill(100, 326, 130, 330);  // the bar, to column 129
+    page.bitmap.Fill(120, 300, 126, 326);  // the upper stem
+    page.bitmap.Fill(120, 300, 144, 304);  // the hook, to column 143
+    page.Build();
+    CSymbolMatcher matcher(*page.image, page.staves, page.localizer, true);
+    TRect32 box{100, 350, 105, 359};
+    ASSERT_TRUE(matcher.GrowBox(box, 0));
+    EXPECT_EQ(box.left, 100);
+    EXPECT_EQ(box.top, 300);
+    EXPECT_EQ(box.right, 143);
+    EXPECT_EQ(box.bottom, 359);
+}
+
 TEST(CSymbolMatcherTest, AGlyphGrowingPastFourSpacesIsRefusedAndRemembered) {
     test::CVerifierPage page;
     page.bitmap.Fill(100, 320, 182, 340);  // 82 pixels wide: more than four spaces of 20
