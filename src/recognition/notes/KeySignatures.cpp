@@ -40,6 +40,28 @@ int PageRight(const TKeyReader& reader) {
     return reader.image.Width() - reader.unit;
 }
 
+// The most black pixels inside rows [top, bottom) of any column of [left, right), leaving out black runs of a
+// single pixel. In the few rows between a sign and the stave's edge a staff line and one speck of noise in the same
+// column reach as far as a stroke crossing the rows would; a stroke, or the curves of a clef, are thicker.
+int MostColumnInkWithoutSpecks(const CRleImage& image, int left, int top, int right, int bottom) {
+    int most = 0;
+    for (int x = std::max(left, 0); x < std::min(right, image.Width()); ++x) {
+        int ink = 0;
+        for (int row = std::max(top, 0); row < std::min(bottom, image.Height());) {
+            int start = 0;
+            int end = 0;
+            const int kind = image.GetColumnRun(row, x, start, end);
+            if (end <= row)
+                break;
+            if (kind == kRunBlack && end - start > 1)
+                ink += std::min(end, bottom) - std::max(start, top);
+            row = end;
+        }
+        most = std::max(most, ink);
+    }
+    return most;
+}
+
 }  // namespace
 
 const TKeySequence* KeySequenceOf(int clefKind) {
@@ -162,8 +184,7 @@ int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
         const int hb = bottom - top;
         if (hb < (S >> 3))
             continue;
-        const TProfileStats s = AccidentalProfile(reader.image, MakeRect16(left, top, right, bottom), false, P);
-        if (s.max >= (hb >> 1) + (hb >> 2))
+        if (MostColumnInkWithoutSpecks(reader.image, left, top, right, bottom) >= (hb >> 1) + (hb >> 2))
             return 0;
     }
     const TProfileStats sign = AccidentalProfile(reader.image, MakeRect16(left, y - n, right - g, y + n), false, P);

@@ -141,7 +141,7 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
         {"keysalto-300", 100, 100, 0, 100, 100},         {"keystenor-300", 100, 100, 0, 100, 100},
         {"keystreble-200", 100, 100, 0, 100, 100},       {"keysalto-600", 100, 100, 0, 100, 100},
         {"keystreble-300-noise", 100, 100, 0, 100, 100}, {"keysbass-300-broken", 100, 80, 0, 100, 80},
-        {"keystenor-200-noise", 100, 93, 0, 100, 80},
+        {"keystenor-200-noise", 100, 100, 0, 100, 100},
     };
     const std::vector<std::size_t> timeChanges{1, 4, 7, 10, 13};  // staves whose change brings 3/4
     for (const auto& p : pages) {

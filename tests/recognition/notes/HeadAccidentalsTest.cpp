@@ -429,6 +429,34 @@ TEST(KeyChangesTest, ALaterSharpOfAStartKeyIsNoTimeSignature) {
     EXPECT_EQ(ReadKeySignature(reader, true, kClefCHigh, boxes), kKeyResultSharps | 5);
 }
 
+// A sharp of a key is refused when a stroke crosses the few rows between it and the stave's edge. On the noisy
+// 200-dpi tenor page the fifth sharp of the change from six sharps to seven stands five rows below the top line,
+// and in one column of those rows the line's two pixels and a speck of noise together reached the three rows that
+// count as a stroke: the row stopped at four sharps and the change was lost, and the 3/4 after it with it.
+TEST(KeyChangesTest, ASpeckOfNoiseAboveASharpIsNoStroke) {
+    const CKeyPage page("keystenor-200-noise");
+    const CRleImage image = test::BuildImage(page.bitmap);
+    constexpr int kClefCHigh = 5;
+    constexpr int kStave = 13;
+    const nlohmann::json& staff = page.truth["staves"][kStave];
+    ASSERT_EQ(staff["keys"][1]["count"].get<int>(), 7);
+    TStaveEntry entry = page.Entry(kStave);
+    // The stave's lines as the page road measures them: the top line and the middle one a row above the
+    // engraver's.
+    for (TStaveSample& sample : entry.samples)
+        sample.y = {1158, 1169, 1179, 1190, 1200};
+    std::vector<int> buffer;
+    const TKeyReader reader{image, 3, entry, buffer};
+    // The barline's right edge as the road finds it.
+    constexpr int kBarlineRight = 892;
+    TSignatureBoxes boxes{};
+    const TSignatureChange change =
+        RecognizeSignatureChange(reader, kClefCHigh, kKeyResultSharps | 6, kBarlineRight, boxes);
+    EXPECT_TRUE(change.changed) << "read " << change.read;
+    EXPECT_EQ(change.key, kKeyResultSharps | 7);
+    EXPECT_EQ(change.naturals, 0);
+}
+
 TEST(HeadAccidentalsTest, RectangleArithmetic) {
     const auto rect = [](int l, int t, int r, int b) {
         TRleRect x;
