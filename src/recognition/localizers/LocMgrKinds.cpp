@@ -75,7 +75,7 @@ void CLocMgrKeySign::MakeScoreObject(int i, ISymbolHandOver& builder, int cursor
     builder.AddKeySignature(cursor, d.rect, d.value ? kKeyFlats : kKeySharps, d.partCount);
 }
 
-void CLocMgrTimeSign::AddTimeSignaturePart(bool newRecord, int stave, const TRect32& rect, int first, int second) {
+void CLocMgrTimeSign::AddSignature(bool newRecord, int stave, const TRect32& rect, int first, int second) {
     if (!newRecord && GetCount() > 0) {
         auto& last = static_cast<TLocTimeSignData&>(GetData(GetCount() - 1));
         if (last.value == first && last.second == second &&

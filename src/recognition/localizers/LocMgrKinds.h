@@ -79,7 +79,7 @@ class CLocMgrTimeSign : public CLocMgr {
 public:
     // Starts a record when `newRecord` is set or the manager is empty; else the rectangle becomes a further part
     // of the last record when its two values are the same (at most 100 parts), and is dropped otherwise.
-    void AddTimeSignaturePart(bool newRecord, int stave, const TRect32& rect, int first, int second);
+    void AddSignature(bool newRecord, int stave, const TRect32& rect, int first, int second);
     const TLocTimeSignData& TimeSign(int i) const;
     void MakeScoreObject(int i, ISymbolHandOver& builder, int cursor) override;
     // Erases each part's rectangle, not their union (SymbolErasure.cpp).

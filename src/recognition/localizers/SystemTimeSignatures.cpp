@@ -158,7 +158,7 @@ int RecognizeSystemTimeSignatures(const CRleImage& image, int unit, const TSyste
             s.box[8].right = model.right;
         }
         s.code = chosen;
-        manager.AddTimeSignaturePart(i == 0, first + i, ToRect(s.box[8]), firstValue, secondValue);
+        manager.AddSignature(i == 0, first + i, ToRect(s.box[8]), firstValue, secondValue);
     }
     return chosen;
 }

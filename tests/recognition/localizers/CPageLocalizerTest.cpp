@@ -108,7 +108,7 @@ TEST(CPageLocalizerTest, HandOverFollowsTheKindOrder) {
     localizer.Rests().AddRest(0, {1, 1, 2, 2}, 4);
     for (CSymbol* verifier : localizer.Verifiers())
         verifier->AddBox(0, {1, 1, 2, 2});
-    localizer.TimeSigns().AddTimeSignaturePart(true, 0, {1, 1, 2, 2}, 3, 4);
+    localizer.TimeSigns().AddSignature(true, 0, {1, 1, 2, 2}, 3, 4);
     const TRleRect flat{1, 1, 2, 2};
     localizer.KeySigns().AddKeySignature(0, true, 1, {&flat, 1});
     // Kept for erasing and queries only: never handed over.

@@ -166,7 +166,7 @@ TEST(CSignStageRunTest, SymbolsHandedOverReachTheMergedDocument) {
         SetRect16(flats[0], 0, 0, 4, 10);
         SetRect16(flats[1], 5, 0, 9, 10);
         localizer.KeySigns().AddKeySignature(0, true, 2, flats);
-        localizer.TimeSigns().AddTimeSignaturePart(true, 0, {0, 0, 10, 10}, 3, 4);
+        localizer.TimeSigns().AddSignature(true, 0, {0, 0, 10, 10}, 3, 4);
     }));
     CScore score;
     std::int32_t counter = 0;

@@ -52,15 +52,15 @@ TEST(LocMgrKindsTest, ChordSymbolsKeepTheirReadingAndAreNeverHandedOver) {
 
 TEST(LocMgrKindsTest, TimeSignaturePartsJoinOnlyTheSameSignature) {
     CLocMgrTimeSign times;
-    times.AddTimeSignaturePart(false, 0, {10, 10, 20, 30}, 3, 4);  // an empty manager starts a record anyway
-    times.AddTimeSignaturePart(false, 1, {10, 110, 20, 130}, 3, 4);
-    times.AddTimeSignaturePart(false, 2, {10, 210, 20, 230}, 2, 4);  // different values: dropped
-    times.AddTimeSignaturePart(true, 2, {400, 210, 410, 230}, 0, 2);
+    times.AddSignature(false, 0, {10, 10, 20, 30}, 3, 4);  // an empty manager starts a record anyway
+    times.AddSignature(false, 1, {10, 110, 20, 130}, 3, 4);
+    times.AddSignature(false, 2, {10, 210, 20, 230}, 2, 4);  // different values: dropped
+    times.AddSignature(true, 2, {400, 210, 410, 230}, 0, 2);
     ASSERT_EQ(times.GetCount(), 2);
     EXPECT_EQ(times.TimeSign(0).parts.size(), 2u);
     EXPECT_EQ(times.TimeSign(0).rect.bottom, 130);
     for (int k = 0; k < 150; ++k)
-        times.AddTimeSignaturePart(false, 3, {500, 10, 510, 20}, 0, 2);
+        times.AddSignature(false, 3, {500, 10, 510, 20}, 0, 2);
     EXPECT_EQ(times.TimeSign(1).parts.size(), static_cast<std::size_t>(TLocTimeSignData::kMaxParts));
 }
 

@@ -75,8 +75,8 @@ struct TErasurePage {
         localizer.Clefs().AddData(0, {20, 40, 30, 130}, 1);
         const TRleRect accidentals[] = {{60, 60, 66, 100}, {68, 60, 74, 100}};
         localizer.KeySigns().AddKeySignature(0, false, 2, accidentals);
-        localizer.TimeSigns().AddTimeSignaturePart(true, 0, {90, 60, 100, 90}, 4, 4);
-        localizer.TimeSigns().AddTimeSignaturePart(false, 0, {90, 90, 100, 120}, 4, 4);
+        localizer.TimeSigns().AddSignature(true, 0, {90, 60, 100, 90}, 4, 4);
+        localizer.TimeSigns().AddSignature(false, 0, {90, 90, 100, 120}, 4, 4);
         localizer.AddBarline(0, {200, 40, 203, 123});
         localizer.Rests().AddRest(0, {230, 70, 240, 95}, 0);
         localizer.Jumps().AddData(0, {300, 10, 310, 20}, 1);
