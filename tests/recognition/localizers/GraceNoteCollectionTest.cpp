@@ -108,6 +108,9 @@ TEST(GraceNoteCollectionTest, TheReaderNamesTheGraceNotesThePageHandsOver) {
 // every window it is shown: what the windows before the stems offer a reader. A grace note of the source is
 // offered when a held window holds its head's centre, and placed when that window's position is the head's.
 // Windows holding no grace note are the ones a reader must refuse; on a page without grace notes every window is.
+// Each grace note no window offers is printed, to trace: a single grace note is missed when its stem lies farther
+// than one and a half open-head widths left of its main note (before chords and ledger lines the engraver sets it
+// at about 1.7), and an earlier note of a beamed group when the note after it is not named.
 struct TWindowFigures {
     int graces = 0;
     int offered = 0;
@@ -146,8 +149,11 @@ TWindowFigures MeasureWindows(const std::string& name) {
         for (const auto& grace : staves[i].value("graces", nlohmann::json::array())) {
             ++f.graces;
             const int k = HeldWindowOf(run, static_cast<int>(i), grace);
-            if (k < 0)
+            if (k < 0) {
+                std::printf("  not offered: stave %zu, grace note at x %.0f, position %d, before the note at x %.0f\n",
+                            i, grace["x"].get<double>(), grace["position"].get<int>(), grace["main"].get<double>());
                 continue;
+            }
             ++f.offered;
             f.placed += run.held[static_cast<std::size_t>(k)].position == grace["position"].get<int>() ? 1 : 0;
             used[static_cast<std::size_t>(k)] = true;
