@@ -57,6 +57,20 @@ bool RowHasInk(const CRleImage& image, int y, int left, int right) {
     return LineHasInk(image, false, y, left, right);
 }
 
+// True when the ink of row y between columns left and right is one black run narrower than a fifth of the staff
+// space `sp`: the run at or right of `left`, white from its end on past `right`.
+bool LoneThinStroke(const CRleImage& image, int y, int left, int right, int sp) {
+    int start = 0;
+    int end = 0;
+    if (image.GetRowRun(left, y, start, end) != kRunBlack)
+        image.GetRowRun(end, y, start, end);
+    if (start == end || end - start >= 0.2 * sp)
+        return false;
+    int gapStart = 0;
+    int gapEnd = 0;
+    return image.GetRowRun(end, y, gapStart, gapEnd) != kRunBlack && gapEnd > right;
+}
+
 }  // namespace
 
 CSymbolMatcher::CSymbolMatcher(const CRleImage& image, const TSystemTable& staves, CPageLocalizer& localizer,
@@ -166,6 +180,14 @@ bool CSymbolMatcher::GrowBox(TRect32& box, int stave) const {
     if (box.top > BottomLine(LinesAt(staves, last, middle())) + 4 * Spacing(staves, last))
         return false;
 
+    // A box cut from a thin stroke that comes down from above (the end of a stem hanging from the stave, cut
+    // where the space below the stave begins) starts where the glyph beside the stroke does: the rows holding the
+    // stroke alone are rows the top grow below would not enter.
+    if (RowHasInk(m_image, box.top - 1, box.left, box.right) &&
+        LoneThinStroke(m_image, box.top, box.left, box.right, sp))
+        while (box.top + 1 < box.bottom && LoneThinStroke(m_image, box.top, box.left, box.right, sp))
+            ++box.top;
+
     // Tight on the left, then out to the ink on both sides and below.
     while (!ColumnHasInk(m_image, box.left, box.top, box.bottom))
         if (++box.left >= box.right)
@@ -185,22 +207,12 @@ bool CSymbolMatcher::GrowBox(TRect32& box, int stave) const {
         if (++box.bottom, height() > limit)
             return false;
 
-    // Upwards, but not along a thin stroke that only touches the box at its left (a stem or a slur's end).
+    // Upwards, but not along a thin stroke that only touches the box (a stem or a slur's end).
     const auto growTop = [&] {
         for (;;) {
             const int y = box.top - 1;
-            if (!RowHasInk(m_image, y, box.left, box.right))
+            if (!RowHasInk(m_image, y, box.left, box.right) || LoneThinStroke(m_image, y, box.left, box.right, sp))
                 return true;
-            int start = 0;
-            int end = 0;
-            if (m_image.GetRowRun(box.left, y, start, end) != kRunBlack)
-                m_image.GetRowRun(end, y, start, end);
-            if (end - start < 0.2 * sp) {
-                int gapStart = 0;
-                int gapEnd = 0;
-                if (m_image.GetRowRun(end, y, gapStart, gapEnd) != kRunBlack && gapEnd > box.right)
-                    return true;
-            }
             if (--box.top, height() > limit)
                 return false;
         }

@@ -1,6 +1,7 @@
 // The dynamics and pedal symbol matcher on a drawn page: a release star below the stave is grown from a piece
-// of it and taken once; the "Pedals" option keeps it from the pedal verifiers; a glyph too large is refused and
-// remembered; and the competition's rule of the threshold and of ties.
+// of it and taken once; the "Pedals" option keeps it from the pedal verifiers; a glyph is grown to its whole top
+// and not up a stem beside it; a glyph too large is refused and remembered; and the competition's rule of the
+// threshold and of ties.
 
 #include "VerifierPage.h"
 #include "recognition/localizers/CSymbolMatcher.h"
@@ -65,6 +66,38 @@ TEST(CSymbolMatcherTest, AGlyphIsGrownToTheEndOfATopThatOverhangsTheRowsBelow) {
     EXPECT_EQ(box.top, 300);
     EXPECT_EQ(box.right, 143);
     EXPECT_EQ(box.bottom, 359);
+}
+
+// A mark under a note: the note's stem hangs from the stave's bottom line down beside the mark's top rows, and the
+// box the mark is offered in was cut where the space below the stave begins, so its top rows hold the stem alone.
+// The grown box starts at the mark's top; a thin stroke that is the glyph's own top (nothing above it) is kept.
+TEST(CSymbolMatcherTest, AStemComingDownFromAboveIsLeftOutOfTheTopOfTheGlyphBesideIt) {
+    const struct {
+        const char* what;
+        bool stemFromTheStave;  // else a thin spike on the glyph's top, white above
+        TRect32 offered;
+        int top;
+    } cases[] = {
+        {"the stem's rows above the glyph are left out", true, {100, 290, 139, 344}, 305},
+        {"the stem cut one row into the space", true, {100, 282, 139, 344}, 305},
+        {"a thin top of the glyph itself is kept", false, {106, 297, 139, 344}, 297},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CVerifierPage page;
+        page.bitmap.Fill(106, 305, 140, 345);  // the mark's body
+        if (c.stemFromTheStave)
+            page.bitmap.Fill(100, 270, 103, 320);  // a stem 3 pixels wide from inside the stave to row 319
+        else
+            page.bitmap.Fill(120, 297, 123, 305);  // a spike 3 pixels wide on the body
+        page.Build();
+        CSymbolMatcher matcher(*page.image, page.staves, page.localizer, true);
+        TRect32 box = c.offered;
+        ASSERT_TRUE(matcher.GrowBox(box, 0));
+        EXPECT_EQ(box.top, c.top);
+        EXPECT_EQ(box.bottom, 344);
+        EXPECT_EQ(box.right, 139);
+    }
 }
 
 TEST(CSymbolMatcherTest, AGlyphGrowingPastFourSpacesIsRefusedAndRemembered) {

@@ -146,18 +146,17 @@ TEST(DynamicRecognitionTest, DynamicsAndPedalMarksOfEngravedPagesMatchTheirSourc
         {"300 dpi noise", {"dynamics-300-noise", "dynpiano-300-noise"}},
     };
     // Percent of each kind to be found, per group above. The aim is 90 at 300 dpi and 85 elsewhere; the kinds
-    // that stay below it keep today's figure as their floor: an f under a note takes the end of its stem into
-    // its box (the stem's piece hangs from the stave's bottom line beside the f's top rows), and references fitted
-    // to that would take flagged grace notes for f; at 200 and 600 dpi the piece of such a stem, paired with the
-    // f of an mf, grows over the m and is remembered as examined, which hides the pair of the m and the f; and at
-    // 600 dpi the fp's p, cut at the row where its bowl nears the box's right edge, widens too fast for the letter
-    // test.
+    // that stay below it keep today's figure as their floor: an f under a note keeps the piece of the note's stem
+    // that hangs beside the f's top rows in its box (the rows of the stem alone above the f are left out), which
+    // moves its features just past the f's tolerance for about half of them, and references fitted to that would
+    // take flagged grace notes for f; at 200 dpi the m and the f of an mf are not put together; and at 600 dpi
+    // the fp's p, cut at the row where its bowl nears the box's right edge, fails the letter test.
     const struct {
         const char* kind;
         double least[4];
     } limits[] = {
         {"pp", {90, 85, 85, 85}}, {"p", {90, 85, 85, 85}},   {"mp", {90, 85, 85, 85}},
-        {"mf", {90, 60, 80, 85}}, {"f", {27, 27, 27, 36}},   {"ff", {90, 85, 85, 85}},
+        {"mf", {90, 60, 85, 85}}, {"f", {54, 36, 54, 54}},   {"ff", {90, 85, 85, 85}},
         {"fp", {90, 85, 0, 85}},  {"Ped", {90, 85, 85, 85}}, {"*", {90, 85, 85, 85}},
     };
     const bool details = std::getenv("CORV_DYNAMIC_DETAILS") != nullptr;
