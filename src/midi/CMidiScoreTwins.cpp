@@ -278,6 +278,10 @@ void CMidiScoreTwins::SystemRemoved(CSystem& system) {
     CMidiSystem* previous = twin->GetPrevious();
     CMidiSystem* next = twin->GetNext();
     midiPart->RemoveSystem(twin);
+    // The system after it now follows another signature, or none: its own signature shows again where it differs
+    // from the one before it (a bar taken away from before the first system leaves that one first again).
+    if (const CSystem* scoreNext = next ? next->GetScoreSystem() : nullptr)
+        CopySystemTiming(*next, *scoreNext);
     RelinkMidiTiesOf(previous);
     RelinkMidiTiesOf(next);
     // The groups play the two bars again now: nothing else of the score reports them after a system goes.

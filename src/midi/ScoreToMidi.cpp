@@ -1,7 +1,9 @@
 #include "midi/ScoreToMidi.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "midi/CMidi.h"
@@ -20,6 +22,7 @@
 #include "midi/CMidiTempo.h"
 #include "midi/CMidiTrack.h"
 #include "midi/MidiEventFactory.h"
+#include "midi/MidiEventOrder.h"
 #include "midi/MidiStatus.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
@@ -300,6 +303,57 @@ CMidiNote* BuildMidiNote(CNoteBaseChunk& head, CMidiMeasure& midiMeasure) {
     return note;
 }
 
+namespace {
+
+// Where a tempo symbol's event stands in the score: its staff's index, then its place among its bar's symbols. False
+// for an event that stands for no tempo symbol in a staff's bar.
+bool ScorePlaceOfTempo(const CMidiTrackEvent& event, std::pair<int, int>& place) {
+    const auto* chunk = dynamic_cast<const CMeasureChunk*>(event.GetScoreObject());
+    if (!chunk || !dynamic_cast<const CMidiTempo*>(&event) || !dynamic_cast<const ITempoChange*>(chunk))
+        return false;
+    const CStaff* staff = chunk->GetStaff();
+    const IChunkMeasure* measure = chunk->GetMeasure();
+    if (!staff || !measure)
+        return false;
+    const std::span<CMeasureChunk* const> chunks = measure->GetChunks();
+    const auto found = std::find(chunks.begin(), chunks.end(), chunk);
+    if (found == chunks.end())
+        return false;
+    place = {staff->GetIndex(), static_cast<int>(found - chunks.begin())};
+    return true;
+}
+
+// Of two tempo changes at one tick the later in the list plays on, and a fermata slows that one. A build from the
+// score lists the symbols' tempos staff by staff and each bar's in its order; a symbol's event placed again (its
+// bar refilled, its value changed) or added by an edit takes that same place among the tempos of symbols at its
+// tick, so that the model plays the tick's tempo the score shows, whatever the order of the edits.
+void PlaceTempoInScoreOrder(CMidiMeasure& conductor, CMidiTempo& event) {
+    std::pair<int, int> mine;
+    if (event.GetMidiMeasure() != &conductor || !ScorePlaceOfTempo(event, mine))
+        return;
+    std::vector<CMidiTrackEvent*> others = conductor.GetEvents();
+    others.erase(std::remove(others.begin(), others.end(), &event), others.end());
+    const auto precedes = [](const CMidiTrackEvent* a, const CMidiTrackEvent* b) { return MidiEventPrecedes(*a, *b); };
+    const auto first = std::lower_bound(others.begin(), others.end(), &event, precedes);
+    const auto last = std::upper_bound(first, others.end(), &event, precedes);
+    // Right after the last symbol's tempo that comes before it in the score, else right before the first that
+    // comes after it; among no other symbols' tempos it stays where it was placed.
+    int rank = -1;
+    for (auto at = first; at != last; ++at) {
+        std::pair<int, int> theirs;
+        if (!ScorePlaceOfTempo(**at, theirs))
+            continue;
+        if (theirs < mine)
+            rank = static_cast<int>(at - first) + 1;
+        else if (rank < 0)
+            rank = static_cast<int>(at - first);
+    }
+    if (rank >= 0)
+        conductor.MoveToRank(&event, rank);
+}
+
+}  // namespace
+
 CMidiTempo* BuildMidiTempo(CMeasureChunk& chunk, CMidiMeasure& midiMeasure) {
     const auto* tempo = dynamic_cast<const ITempoChange*>(&chunk);
     CMidiSystem* system = midiMeasure.GetSystem();
@@ -315,6 +369,7 @@ CMidiTempo* BuildMidiTempo(CMeasureChunk& chunk, CMidiMeasure& midiMeasure) {
     event->SetBpm(tempo->GetQuarterTempo());
     PlaceIn(*conductor, *event);
     event->SetScoreObject(&chunk);
+    PlaceTempoInScoreOrder(*conductor, *event);
     return event;
 }
 

@@ -21,6 +21,7 @@
 
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidiDurationEvent.h"
+#include "midi/CMidiFermata.h"
 #include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiMetaText.h"
 #include "midi/CMidiNote.h"
@@ -865,6 +866,57 @@ TEST_F(TwinConsistencyTest, ATempoEventMovedThroughTheModelMovesItsMark) {
     EXPECT_EQ(test::SnapshotScore(m_doc.m_score), before);
 }
 
+// Of two tempo marks at one tick the one later in its bar plays on, and a fermata after them slows that one. A
+// second tempo added at the first one's tick, either one's value changed, and each undo and redo leave the two
+// tempo events in the bar's order, as a fresh build lists them, whatever order the edits placed them in.
+TEST_F(TwinConsistencyTest, OfTwoTemposAtOneTickTheOneLaterInItsBarPlaysOn) {
+    COperationRecorder& recorder = m_doc.m_recorder;
+    recorder.Begin(kEditStep);
+    ASSERT_TRUE(HalfChord(2)->SetFermataWithUndo(&recorder, -1));
+    ASSERT_TRUE(recorder.End());
+    m_twins.BuildFromScore(&m_doc.m_score);
+    const std::int32_t offset = 240;
+    const auto marks = [this] {
+        std::vector<CTempoMarkChunk*> found;
+        for (CMeasureChunk* chunk : Bar(1).GetChunks()) {
+            if (auto* mark = dynamic_cast<CTempoMarkChunk*>(chunk))
+                found.push_back(mark);
+        }
+        return found;
+    };
+    // The tempo in force at the tick, and the tempo of the bar's last mark.
+    const auto inForce = [this] {
+        const CMidiTempo* tempo = TempoInForce(MidiBar(1), MidiBar(1).GetStartTick() + offset);
+        return tempo ? tempo->GetTempo() : -1;
+    };
+    const auto lastMarksTempo = [&marks] {
+        const CMidiTempo* tempo = marks().empty() ? nullptr : marks().back()->GetMidiTempo();
+        return tempo ? tempo->GetTempo() : -1;
+    };
+    const struct {
+        const char* what;
+        std::function<bool(COperationRecorder&)> edit;
+    } steps[] = {
+        {"a first tempo",
+         [&](auto& r) { return CMidiTempo::InsertWithUndo(&r, MidiBar(1), offset, 500000) != nullptr; }},
+        {"a second tempo at its tick",
+         [&](auto& r) { return CMidiTempo::InsertWithUndo(&r, MidiBar(1), offset, 800000) != nullptr; }},
+        {"the first mark's tempo changed",
+         [&](auto& r) { return marks()[0]->GetMidiTempo()->SetTempoWithUndo(&r, 600000); }},
+        {"the second mark's tempo changed",
+         [&](auto& r) { return marks()[1]->GetMidiTempo()->SetTempoWithUndo(&r, 400000); }},
+    };
+    for (const auto& step : steps) {
+        ExpectTwinFollows(step.what, [&](auto& r) {
+            const bool done = step.edit(r);
+            EXPECT_EQ(inForce(), lastMarksTempo()) << step.what;
+            return done;
+        });
+        EXPECT_EQ(inForce(), lastMarksTempo()) << "after the redo of " << step.what;
+    }
+    ASSERT_EQ(marks().size(), 2U);
+}
+
 // A key or time signature event of the twin deleted through the model deletes the score's own signature of its
 // bar or system, which then takes the one before it; an event of a bar or system without a signature of its own,
 // and the part's first time signature, are refused and change nothing.
@@ -901,6 +953,32 @@ TEST_F(TwinConsistencyTest, SignatureEventsDeletedThroughTheModelDeleteTheScores
                       [&](auto& r) { return meterEvent(1)->DeleteWithUndo(&r); });
     EXPECT_FALSE(Manager().GetSystem(1)->OwnsTimeSignature());
     EXPECT_EQ(MidiBar(1).GetLength(), 1920) << "two-two again";
+}
+
+// A system's own time signature shows as an event only where it differs from the one before it, and always on the
+// first system. A bar added before the first system, which takes four-four, hides the event of a first system
+// with its own four-four; the undo, which takes the bar away, must show it again, as a fresh build of the part
+// does. Another signature stays shown throughout.
+TEST_F(TwinConsistencyTest, ABarAddedBeforeTheFirstSignatureAndUndoneShowsTheSignatureAgain) {
+    const auto meterEvent = [this] { return m_midi.GetPart(0)->GetSystem(0)->GetTimeSignatureEvent(); };
+    const std::pair<int, int> meters[] = {{4, 4}, {3, 4}};
+    for (const auto& [numerator, denominator] : meters) {
+        SCOPED_TRACE(numerator);
+        const int undos = m_doc.m_history.GetUndoCount();
+        m_doc.m_recorder.Begin(kEditStep);
+        m_midi.GetPart(0)->GetSystem(0)->ChangeTimeSignatureWithUndo(&m_doc.m_recorder, numerator, denominator);
+        ASSERT_TRUE(m_doc.m_recorder.End());
+        m_twins.BuildFromScore(&m_doc.m_score);
+        ASSERT_TRUE(Manager().GetSystem(0)->OwnsTimeSignature());
+        ASSERT_NE(meterEvent(), nullptr);
+        ExpectTwinFollows("a bar added before the first", [this](auto& r) {
+            return CMidiSystem::AddSystemWithUndo(&r, *m_midi.GetPart(0), 0) != nullptr;
+        });
+        ASSERT_TRUE(m_doc.m_history.Undo());
+        EXPECT_NE(meterEvent(), nullptr) << "the signature shows again";
+        EXPECT_EQ(Compare(), "");
+        UndoBackTo(undos);
+    }
 }
 
 // A bar with a key signature of its own has a key event only where its key differs from the one in force before
