@@ -62,6 +62,25 @@ int MostColumnInkWithoutSpecks(const CRleImage& image, int left, int top, int ri
     return most;
 }
 
+// The column right of a break in a stave line that crosses rows [top, bottom) at column x: the line's row is white
+// at x, between black on both sides, over fewer columns than an eighth of the stave (as where a sharp's search
+// goes on across a break in printed lines). x itself when no line crossing the rows is broken there.
+int PastLineBreak(const CRleImage& image, const TStaveLines& lines, int x, int top, int bottom) {
+    const int widest = std::max(1, (lines.y[4] - lines.y[0]) >> 3) - 1;
+    for (int k = 0; k < 5; ++k) {
+        const int row = lines.y[static_cast<std::size_t>(k)];
+        if (row < top || row >= bottom)
+            continue;
+        int start = 0;
+        int end = 0;
+        if (image.GetRowRun(x, row, start, end) == kRunBlack || start <= 0 || end >= image.Width())
+            continue;
+        if (end - start <= widest)
+            return end;
+    }
+    return x;
+}
+
 }  // namespace
 
 const TKeySequence* KeySequenceOf(int clefKind) {
@@ -234,9 +253,20 @@ int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) {
     const TProfileStats bowl = AccidentalProfile(reader.image, MakeRect16(left, y - S / 8, right, y + S / 8), false, P);
     if (!(bowl.min + 1 < bowl.mean && bowl.mean < bowl.max - 1))
         return 0;
+    const int threshold = (bowl.min + 2 * bowl.mean) / 3;
     int r = S >> 3;
-    while (r < bowl.count && ProfileAt(P, r) > (bowl.min + 2 * bowl.mean) / 3)
-        ++r;
+    while (r < bowl.count) {
+        if (ProfileAt(P, r) > threshold) {
+            ++r;
+            continue;
+        }
+        // A stave line through the bowl's rows may be cut by a few white columns in the print: the cut takes the
+        // line's pixels out of the bowl's columns, and the walk goes on past it when the bowl goes on beyond.
+        const int past = PastLineBreak(reader.image, lines, left + r, y - S / 8, y + S / 8) - left;
+        if (past <= r || past >= bowl.count || ProfileAt(P, past) <= threshold)
+            break;
+        r = past;
+    }
     if (r == (S >> 3) || r < (S >> 4) || r > (S >> 2) + (S >> 3))
         return 0;
     right = left + r;

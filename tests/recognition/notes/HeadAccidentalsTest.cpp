@@ -457,6 +457,38 @@ TEST(KeyChangesTest, ASpeckOfNoiseAboveASharpIsNoStroke) {
     EXPECT_EQ(change.naturals, 0);
 }
 
+// The broken-line bass page cuts three white columns through every stave line every 157 columns. On line 9 one
+// cut runs through the bowl of the change's first flat, on its line, just right of the stem: the bowl's columns
+// there lose the line's pixels and the walk along the bowl stopped at its first column, so the flat was refused
+// and the change from one flat to three lost. The same change with the cut's columns inked back reads the same.
+TEST(KeyChangesTest, AStaveLineCutThroughAFlatsBowlKeepsTheFlat) {
+    constexpr int kClefF = 2;
+    constexpr int kStave = 8;
+    constexpr int kBarlineRight = 1275;  // as the road finds it
+    for (const bool mended : {false, true}) {
+        SCOPED_TRACE(mended ? "the cut inked back" : "as printed");
+        CKeyPage page("keysbass-300-broken");
+        const nlohmann::json& staff = page.truth["staves"][kStave];
+        ASSERT_EQ(staff["keys"][1]["count"].get<int>(), 3);
+        const TStaveEntry entry = page.Entry(kStave);
+        if (mended) {
+            // The cut: columns 1295 to 1297 of the line at row 1156 and the rows beside it.
+            for (int y = 1154; y <= 1158; ++y)
+                for (int x = 1295; x < 1298; ++x)
+                    page.bitmap.Set(x, y, page.Original("keysbass-300").bitmap.Get(x, y));
+        }
+        const CRleImage image = test::BuildImage(page.bitmap);
+        std::vector<int> buffer;
+        const TKeyReader reader{image, 4, entry, buffer};
+        TSignatureBoxes boxes{};
+        const TSignatureChange change =
+            RecognizeSignatureChange(reader, kClefF, kKeyResultFlats | 1, kBarlineRight, boxes);
+        EXPECT_TRUE(change.changed) << "read " << change.read;
+        EXPECT_EQ(change.key, kKeyResultFlats | 3);
+        EXPECT_EQ(change.naturals, 0);
+    }
+}
+
 TEST(HeadAccidentalsTest, RectangleArithmetic) {
     const auto rect = [](int l, int t, int r, int b) {
         TRleRect x;
