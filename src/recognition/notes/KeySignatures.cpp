@@ -169,14 +169,34 @@ int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
         if (!(s.min < s.mean - 1 || s.max > s.mean + 1))
             return false;
         const int m1 = MinInRange(Values(P, s), 0, n);
-        const int m2 = MinInRange(Values(P, s), n, 2 * n);
+        // A short cut through a stave line in the half band takes the line's pixels, and the bars' beside it, out
+        // of its columns: they neither set the smallest count right of the stroke nor end the walk to the right
+        // when the sign goes on beyond them.
+        const auto inCut = [&](int i) {
+            return PastLineBreak(reader.image, lines, workLeft + i, top, bottom) != workLeft + i;
+        };
+        int m2 = std::numeric_limits<int>::max();
+        for (int i = n; i < std::min(2 * n, s.count); ++i)
+            if (!inCut(i))
+                m2 = std::min(m2, ProfileAt(P, i));
+        if (m2 == std::numeric_limits<int>::max())
+            m2 = MinInRange(Values(P, s), n, 2 * n);
         const int t = std::max(1, p % 2 == 0 ? (s.mean + m2) >> 1 : (s.mean + 3 * m2) >> 2);
         int a = at;
         while (a > 0 && at - a < n && ProfileAt(P, a - 1) > (s.mean + m1) >> 1)
             --a;
+        const auto passes = [&](int i) { return inclusive ? ProfileAt(P, i) >= t : ProfileAt(P, i) > t; };
         int b = at;
-        while (b + 1 < s.count && (inclusive ? ProfileAt(P, b + 1) >= t : ProfileAt(P, b + 1) > t))
-            ++b;
+        while (b + 1 < s.count) {
+            if (passes(b + 1)) {
+                ++b;
+                continue;
+            }
+            const int past = PastLineBreak(reader.image, lines, workLeft + b + 1, top, bottom) - workLeft;
+            if (past <= b + 1 || past >= s.count || !passes(past))
+                break;
+            b = past;
+        }
         left = workLeft + a;
         right = workLeft + b + 1;
         return true;

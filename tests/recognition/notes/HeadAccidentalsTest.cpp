@@ -457,35 +457,48 @@ TEST(KeyChangesTest, ASpeckOfNoiseAboveASharpIsNoStroke) {
     EXPECT_EQ(change.naturals, 0);
 }
 
-// The broken-line bass page cuts three white columns through every stave line every 157 columns. On line 9 one
-// cut runs through the bowl of the change's first flat, on its line, just right of the stem: the bowl's columns
-// there lose the line's pixels and the walk along the bowl stopped at its first column, so the flat was refused
-// and the change from one flat to three lost. The same change with the cut's columns inked back reads the same.
-TEST(KeyChangesTest, AStaveLineCutThroughAFlatsBowlKeepsTheFlat) {
+// The broken-line bass page cuts three white columns through every stave line, and the rows beside it, every 157
+// columns. Where a cut runs through a key's sign right of its stem or stroke, those columns lose the line's pixels:
+// the walk along a flat's bowl stopped at its first column, and a sharp's walk to its right stroke stopped at the
+// cut, whose columns also set the smallest count that walk's threshold is taken from. Each change is read again
+// with the cut's columns inked back from the clean page, which shows the case is the cut's.
+TEST(KeyChangesTest, KeySignsCutByABreakInTheStaveLinesAreRead) {
     constexpr int kClefF = 2;
-    constexpr int kStave = 8;
-    constexpr int kBarlineRight = 1275;  // as the road finds it
-    for (const bool mended : {false, true}) {
-        SCOPED_TRACE(mended ? "the cut inked back" : "as printed");
-        CKeyPage page("keysbass-300-broken");
-        const nlohmann::json& staff = page.truth["staves"][kStave];
-        ASSERT_EQ(staff["keys"][1]["count"].get<int>(), 3);
-        const TStaveEntry entry = page.Entry(kStave);
-        if (mended) {
-            // The cut: columns 1295 to 1297 of the line at row 1156 and the rows beside it.
-            for (int y = 1154; y <= 1158; ++y)
-                for (int x = 1295; x < 1298; ++x)
-                    page.bitmap.Set(x, y, page.Original("keysbass-300").bitmap.Get(x, y));
+    const struct {
+        const char* name;
+        int stave, inForce, key, naturals;
+        int barlineRight;  // as the road finds it
+        int cut;           // the cut's first column
+    } cases[] = {
+        {"one flat to three: the cut through the first flat's bowl", 8, kKeyResultFlats | 1, kKeyResultFlats | 3, 0,
+         1275, 1295},
+        {"two flats to four sharps: the cut through the third sharp's left stroke", 10, kKeyResultFlats | 2,
+         kKeyResultSharps | 4, 2, 1370, 1452},
+        {"four sharps to five: the cut between the second sharp's strokes", 11, kKeyResultSharps | 4,
+         kKeyResultSharps | 5, 0, 1258, 1295},
+    };
+    for (const auto& c : cases) {
+        for (const bool inked : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inked ? ", the cut inked back" : ", as printed"));
+            CKeyPage page("keysbass-300-broken");
+            const nlohmann::json& staff = page.truth["staves"][c.stave];
+            ASSERT_EQ(staff["keys"][1]["count"].get<int>(), c.key & 0xFF);
+            const TStaveEntry entry = page.Entry(c.stave);
+            if (inked) {
+                const test::CTestBitmap& clean = page.Original("keysbass-300").bitmap;
+                for (int y = entry.samples[0].y[0] - 4; y <= entry.samples[0].y[4] + 4; ++y)
+                    for (int x = c.cut; x < c.cut + 3; ++x)
+                        page.bitmap.Set(x, y, clean.Get(x, y));
+            }
+            const CRleImage image = test::BuildImage(page.bitmap);
+            std::vector<int> buffer;
+            const TKeyReader reader{image, 4, entry, buffer};
+            TSignatureBoxes boxes{};
+            const TSignatureChange change = RecognizeSignatureChange(reader, kClefF, c.inForce, c.barlineRight, boxes);
+            EXPECT_TRUE(change.changed) << "read " << change.read;
+            EXPECT_EQ(change.key, c.key);
+            EXPECT_EQ(change.naturals, c.naturals);
         }
-        const CRleImage image = test::BuildImage(page.bitmap);
-        std::vector<int> buffer;
-        const TKeyReader reader{image, 4, entry, buffer};
-        TSignatureBoxes boxes{};
-        const TSignatureChange change =
-            RecognizeSignatureChange(reader, kClefF, kKeyResultFlats | 1, kBarlineRight, boxes);
-        EXPECT_TRUE(change.changed) << "read " << change.read;
-        EXPECT_EQ(change.key, kKeyResultFlats | 3);
-        EXPECT_EQ(change.naturals, 0);
     }
 }
 
