@@ -62,6 +62,25 @@ int MostColumnInkWithoutSpecks(const CRleImage& image, int left, int top, int ri
     return most;
 }
 
+// The column right of a break in a stave line that crosses rows [top, bottom) at column x: the line's row is white
+// at x, between black on both sides, over fewer columns than an eighth of the stave (as where a sharp's search
+// goes on across a break in printed lines). x itself when no line crossing the rows is broken there.
+int PastLineBreak(const CRleImage& image, const TStaveLines& lines, int x, int top, int bottom) {
+    const int widest = std::max(1, (lines.y[4] - lines.y[0]) >> 3) - 1;
+    for (int k = 0; k < 5; ++k) {
+        const int row = lines.y[static_cast<std::size_t>(k)];
+        if (row < top || row >= bottom)
+            continue;
+        int start = 0;
+        int end = 0;
+        if (image.GetRowRun(x, row, start, end) == kRunBlack || start <= 0 || end >= image.Width())
+            continue;
+        if (end - start <= widest)
+            return end;
+    }
+    return x;
+}
+
 }  // namespace
 
 const TKeySequence* KeySequenceOf(int clefKind) {
@@ -150,14 +169,34 @@ int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
         if (!(s.min < s.mean - 1 || s.max > s.mean + 1))
             return false;
         const int m1 = MinInRange(Values(P, s), 0, n);
-        const int m2 = MinInRange(Values(P, s), n, 2 * n);
+        // A short cut through a stave line in the half band takes the line's pixels, and the bars' beside it, out
+        // of its columns: they neither set the smallest count right of the stroke nor end the walk to the right
+        // when the sign goes on beyond them.
+        const auto inCut = [&](int i) {
+            return PastLineBreak(reader.image, lines, workLeft + i, top, bottom) != workLeft + i;
+        };
+        int m2 = std::numeric_limits<int>::max();
+        for (int i = n; i < std::min(2 * n, s.count); ++i)
+            if (!inCut(i))
+                m2 = std::min(m2, ProfileAt(P, i));
+        if (m2 == std::numeric_limits<int>::max())
+            m2 = MinInRange(Values(P, s), n, 2 * n);
         const int t = std::max(1, p % 2 == 0 ? (s.mean + m2) >> 1 : (s.mean + 3 * m2) >> 2);
         int a = at;
         while (a > 0 && at - a < n && ProfileAt(P, a - 1) > (s.mean + m1) >> 1)
             --a;
+        const auto passes = [&](int i) { return inclusive ? ProfileAt(P, i) >= t : ProfileAt(P, i) > t; };
         int b = at;
-        while (b + 1 < s.count && (inclusive ? ProfileAt(P, b + 1) >= t : ProfileAt(P, b + 1) > t))
-            ++b;
+        while (b + 1 < s.count) {
+            if (passes(b + 1)) {
+                ++b;
+                continue;
+            }
+            const int past = PastLineBreak(reader.image, lines, workLeft + b + 1, top, bottom) - workLeft;
+            if (past <= b + 1 || past >= s.count || !passes(past))
+                break;
+            b = past;
+        }
         left = workLeft + a;
         right = workLeft + b + 1;
         return true;
@@ -234,9 +273,20 @@ int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) {
     const TProfileStats bowl = AccidentalProfile(reader.image, MakeRect16(left, y - S / 8, right, y + S / 8), false, P);
     if (!(bowl.min + 1 < bowl.mean && bowl.mean < bowl.max - 1))
         return 0;
+    const int threshold = (bowl.min + 2 * bowl.mean) / 3;
     int r = S >> 3;
-    while (r < bowl.count && ProfileAt(P, r) > (bowl.min + 2 * bowl.mean) / 3)
-        ++r;
+    while (r < bowl.count) {
+        if (ProfileAt(P, r) > threshold) {
+            ++r;
+            continue;
+        }
+        // A stave line through the bowl's rows may be cut by a few white columns in the print: the cut takes the
+        // line's pixels out of the bowl's columns, and the walk goes on past it when the bowl goes on beyond.
+        const int past = PastLineBreak(reader.image, lines, left + r, y - S / 8, y + S / 8) - left;
+        if (past <= r || past >= bowl.count || ProfileAt(P, past) <= threshold)
+            break;
+        r = past;
+    }
     if (r == (S >> 3) || r < (S >> 4) || r > (S >> 2) + (S >> 3))
         return 0;
     right = left + r;

@@ -140,7 +140,7 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
         {"keystreble-300", 100, 100, 0, 100, 100},       {"keysbass-300", 100, 100, 0, 100, 100},
         {"keysalto-300", 100, 100, 0, 100, 100},         {"keystenor-300", 100, 100, 0, 100, 100},
         {"keystreble-200", 100, 100, 0, 100, 100},       {"keysalto-600", 100, 100, 0, 100, 100},
-        {"keystreble-300-noise", 100, 100, 0, 100, 100}, {"keysbass-300-broken", 100, 80, 0, 100, 80},
+        {"keystreble-300-noise", 100, 100, 0, 100, 100}, {"keysbass-300-broken", 100, 100, 0, 100, 100},
         {"keystenor-200-noise", 100, 100, 0, 100, 100},
     };
     const std::vector<std::size_t> timeChanges{1, 4, 7, 10, 13};  // staves whose change brings 3/4

@@ -457,6 +457,51 @@ TEST(KeyChangesTest, ASpeckOfNoiseAboveASharpIsNoStroke) {
     EXPECT_EQ(change.naturals, 0);
 }
 
+// The broken-line bass page cuts three white columns through every stave line, and the rows beside it, every 157
+// columns. Where a cut runs through a key's sign right of its stem or stroke, those columns lose the line's pixels:
+// the walk along a flat's bowl stopped at its first column, and a sharp's walk to its right stroke stopped at the
+// cut, whose columns also set the smallest count that walk's threshold is taken from. Each change is read again
+// with the cut's columns inked back from the clean page, which shows the case is the cut's.
+TEST(KeyChangesTest, KeySignsCutByABreakInTheStaveLinesAreRead) {
+    constexpr int kClefF = 2;
+    const struct {
+        const char* name;
+        int stave, inForce, key, naturals;
+        int barlineRight;  // as the road finds it
+        int cut;           // the cut's first column
+    } cases[] = {
+        {"one flat to three: the cut through the first flat's bowl", 8, kKeyResultFlats | 1, kKeyResultFlats | 3, 0,
+         1275, 1295},
+        {"two flats to four sharps: the cut through the third sharp's left stroke", 10, kKeyResultFlats | 2,
+         kKeyResultSharps | 4, 2, 1370, 1452},
+        {"four sharps to five: the cut between the second sharp's strokes", 11, kKeyResultSharps | 4,
+         kKeyResultSharps | 5, 0, 1258, 1295},
+    };
+    for (const auto& c : cases) {
+        for (const bool inked : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inked ? ", the cut inked back" : ", as printed"));
+            CKeyPage page("keysbass-300-broken");
+            const nlohmann::json& staff = page.truth["staves"][c.stave];
+            ASSERT_EQ(staff["keys"][1]["count"].get<int>(), c.key & 0xFF);
+            const TStaveEntry entry = page.Entry(c.stave);
+            if (inked) {
+                const test::CTestBitmap& clean = page.Original("keysbass-300").bitmap;
+                for (int y = entry.samples[0].y[0] - 4; y <= entry.samples[0].y[4] + 4; ++y)
+                    for (int x = c.cut; x < c.cut + 3; ++x)
+                        page.bitmap.Set(x, y, clean.Get(x, y));
+            }
+            const CRleImage image = test::BuildImage(page.bitmap);
+            std::vector<int> buffer;
+            const TKeyReader reader{image, 4, entry, buffer};
+            TSignatureBoxes boxes{};
+            const TSignatureChange change = RecognizeSignatureChange(reader, kClefF, c.inForce, c.barlineRight, boxes);
+            EXPECT_TRUE(change.changed) << "read " << change.read;
+            EXPECT_EQ(change.key, c.key);
+            EXPECT_EQ(change.naturals, c.naturals);
+        }
+    }
+}
+
 TEST(HeadAccidentalsTest, RectangleArithmetic) {
     const auto rect = [](int l, int t, int r, int b) {
         TRleRect x;
