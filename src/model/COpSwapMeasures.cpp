@@ -15,7 +15,8 @@ COpSwapMeasures::COpSwapMeasures(CStaff* staffA, CSystem* systemA, CStaff* staff
     SetPathFromSystem(systemB, m_otherIds, m_otherObjects, false);
 }
 
-COpSwapMeasures::COpSwapMeasures(const COpSwapMeasures& of) : CScoreAtomOperation(0), m_otherIds(of.m_otherIds) {
+COpSwapMeasures::COpSwapMeasures(const COpSwapMeasures& of)
+    : CScoreAtomOperation(0), m_otherIds(of.m_otherIds), m_restore(of.m_respelled) {
     CopyPathFrom(of);
 }
 
@@ -30,7 +31,11 @@ bool COpSwapMeasures::Apply() {
     // The manager does nothing, silently, when a side has no measure: that is a failure here.
     if (!GetSystem()->GetMeasure(GetStaff()->GetIndex()) || !systemB->GetMeasure(staffB->GetIndex()))
         return false;
+    const CSpellingsBefore before(manager);
     manager->SwapMeasures(GetStaff(), manager->IndexOfSystem(GetSystem()), staffB, manager->IndexOfSystem(systemB));
+    m_respelled = before.Changed();
+    if (!m_restore.empty())
+        RestoreSpellings(*manager, m_restore);
     return true;
 }
 
