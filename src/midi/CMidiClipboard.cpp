@@ -640,8 +640,10 @@ bool CMidiClipboard::Transfer(std::int32_t at, std::set<CMidiTrack*>& received) 
                     const std::int32_t piece = std::min(length, std::max(0, measure->GetEndTick() - tick));
                     dynamic_cast<CMidiNote&>(*copy).SetDurations(piece, piece);
                 }
-                // A note of a score-linked track goes into the twin alone; the score is rebuilt from it.
-                COperationRecorder* recorder = note && target->GetStaff() ? m_noteRecorder : m_documentRecorder;
+                // Whatever goes onto a staff's track goes into the twin alone: the score is rebuilt from the
+                // twin's measures, which are then refilled from the score, so undo gives them back from the
+                // restored score. A change recorded here would name an event the refill has replaced.
+                COperationRecorder* recorder = target->GetStaff() ? m_noteRecorder : m_documentRecorder;
                 if (!RecordOrExecute<COpMidiEventIns>(recorder, *measure, std::move(copy),
                                                       instrument ? instrument->GetId() : 0))
                     return false;
@@ -653,8 +655,7 @@ bool CMidiClipboard::Transfer(std::int32_t at, std::set<CMidiTrack*>& received) 
                     if (!SpreadNote(*pasted, length, recorder))
                         return false;
                 } else if (auto* pastedName = dynamic_cast<CMidiInstrumentNameText*>(inserted);
-                           pastedName && instrument &&
-                           !pastedName->SetInstrumentWithUndo(m_documentRecorder, instrument)) {
+                           pastedName && instrument && !pastedName->SetInstrumentWithUndo(recorder, instrument)) {
                     return false;
                 }
             }
@@ -730,9 +731,9 @@ bool CMidiClipboard::Paste(CMidiPart& target, int count, std::int32_t start, int
                 received))
             return fail();
     }
-    // Each track that received events keeps its end of track after them.
+    // Each track that received events keeps its end of track after them (a staff's track in the twin alone).
     for (CMidiTrack* track : received)
-        track->UpdateEndOfTrackWithUndo(m_documentRecorder, false);
+        track->UpdateEndOfTrackWithUndo(track->GetStaff() ? m_noteRecorder : m_documentRecorder, false);
     // The measures the score rebuild takes over: the pasted range, and in insert mode all that moved after it.
     std::vector<CMidiTrack*> rebuilt = mappedTracks;
     if (mode == kPasteInsert) {

@@ -55,15 +55,17 @@ std::string ReplaceFirst(std::string text, std::string_view marker, std::string_
 
 }  // namespace
 
-// What the MIDI model asks of its document: the one id counter, the instrument list and the edit recorder. The
-// document has no MIDI views yet, so changes of the model tell nobody.
+// What the MIDI model asks of its document: the one id counter, the instrument list and the edit recorder; its
+// structure hints (tracks and parts removed or inserted, a track's instruments) go to the document's MIDI views
+// and the playback console, with the hint as the object.
 class CMidiDocumentLink : public IMidiDocument {
 public:
     explicit CMidiDocumentLink(CCorvanelle4Doc& document) : m_document(document) {}
     std::int32_t* GetIdCounter() override { return m_document.GetIdCounter(); }
     CInstrumentList* GetInstrumentList() override { return m_document.GetInstrumentList(); }
     COperationRecorder* GetOperationRecorder() override { return m_document.GetOperationRecorder(); }
-    void NotifyMidiViews(const CHint& /*hint*/) override {}
+    // The document's views are its MIDI views and the playback console's listener.
+    void NotifyMidiViews(const CHint& hint) override { m_document.UpdateAllViews(nullptr, hint.code, &hint); }
     bool HasRecordTrackView() const override { return m_document.GetRecordView() != nullptr; }
     IMidiPlayWindow* GetPlayWindow() override { return m_document.GetPlayWindow(); }
     std::uint32_t GetAppSettingDword(std::int32_t id) const override {

@@ -227,8 +227,15 @@ void CMidiOverView::OnDocumentUpdate(IDocumentView* /*sender*/, int hint, const 
             if (object)
                 OnPlayTime(*static_cast<const CPlayTimeHint*>(object));
             return;
+        case kMidiHintTrackRemoved:
+        case kMidiHintTrackInserted:
+            // The rows follow the part's tracks: none is drawn after it left, a new one gets its row.
+            if (m_part)
+                Rebuild();
+            return;
         case kHintPartRemoved: {
-            const auto* removed = static_cast<const CMidiPart*>(object);
+            const auto* removal = static_cast<const CMidiPartRemoveHint*>(object);
+            const CMidiPart* removed = removal ? removal->part : nullptr;
             if (!m_part || removed != m_part)
                 return;
             CMidi* midi = GetMidi();

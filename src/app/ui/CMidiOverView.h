@@ -82,7 +82,7 @@ public:
     static constexpr int kHintRefresh = 0;
     static constexpr int kHintHighlight = 1;
     static constexpr int kHintPlayTime = 2;
-    static constexpr int kHintPartRemoved = 7;
+    static constexpr int kHintPartRemoved = 7;  // the object a CMidiPartRemoveHint
     static constexpr int kHintSelection = 10;
     static constexpr int kHintSynchronize = 11;
     static constexpr int kHintMarker = 12;

@@ -493,10 +493,54 @@ TEST_F(MidiEditorAppTest, OnAScoreCutAndDeleteTrackChangeTheScoreAndUndoGivesEac
     app.ExitInstance();
 }
 
+// On a score's twin, the first bar copied and pasted over the third an eighth's third late: the score plays
+// more notes; undo gives the saved bytes of before, redo those of the paste. (The paste
+// once recorded its end-of-track move in the twin, which the score's rebuild replaces, so its undo failed.)
+TEST_F(MidiEditorAppTest, OnAScorePasteChangesTheScoreAndUndoAndRedoGiveEachSavedDocumentBack) {
+    if (!fs::exists("/usr/bin/midicsv"))
+        GTEST_SKIP() << "midicsv is not installed";
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_NE(OpenScoreInMidiWindow(app, "01a-Pitches-Pitches.xml"), nullptr);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    auto saveDiz = [&](const char* name) {
+        const fs::path path = folder / name;
+        EXPECT_TRUE(document.SaveAsType(path.string(), 0, false));
+        return ReadBytes(path);
+    };
+    auto notes = [&](const char* name) {
+        const fs::path path = folder / name;
+        EXPECT_TRUE(document.WriteMidiCopy(path.string(), 1));
+        int division = 0;
+        return Notes(path, division);
+    };
+    document.GetScore()->Repaginate();  // laid out as after a first edit, see the cut test above
+    const std::string before = saveDiz("before.diz");
+    const std::multiset<TNote> played = notes("before.mid");
+    const std::int32_t division = document.GetMidi()->GetDivision();
+    const std::int32_t bar = 4 * division;
+
+    document.GetMidi()->DeselectAll(true);
+    document.GetMidi()->GetPart(0)->GetTrack(1)->SelectRange(0, bar - 1, 0xFFFFFFFFu);
+    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdCopy));
+    document.GetMidi()->SetPlayStartTick(2 * bar + division / 6);
+    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdPaste));
+    const std::string pasted = saveDiz("pasted.diz");
+    EXPECT_TRUE(pasted != before) << "the score holds the pasted notes";
+    EXPECT_GT(notes("pasted.mid").size(), played.size());
+
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    EXPECT_TRUE(saveDiz("paste-undone.diz") == before) << "undoing the paste gives the saved bytes back";
+    ASSERT_TRUE(app.Router().Route(kCmdEditRedo));
+    EXPECT_TRUE(saveDiz("paste-redone.diz") == pasted);
+    app.ExitInstance();
+}
+
 // On a score's twin, a paste and a snap after it should change the score and undo step by step like the cut
-// above. Both fail today in the re-synchronisation of the MIDI model with its score: the score's rebuild
-// refills the pasted MIDI bars, so undoing the paste finds none of the events it recorded, and a snap after the
-// paste moves later notes. Switch on once the twin keeps its pasted events through the rebuild.
+// above. Both undos work; the paste keeps one of the first bar's four notes only (109 notes for 112), and after
+// the snap seven notes of the pasted and the following bar lie off the eighths' grid (1065, 1275, 1290, ...) and
+// the notes of the fourth bar move (1560, 1680 -> 1455, 1575). Switch on once the score's rebuild keeps what the
+// paste and the snap put into the twin.
 TEST_F(MidiEditorAppTest, DISABLED_OnAScorePasteAndSnapChangeTheScoreAndUndoGivesEachSavedDocumentBack) {
     if (!fs::exists("/usr/bin/midicsv"))
         GTEST_SKIP() << "midicsv is not installed";
@@ -531,7 +575,10 @@ TEST_F(MidiEditorAppTest, DISABLED_OnAScorePasteAndSnapChangeTheScoreAndUndoGive
     const std::string pasted = saveDiz("pasted.diz");
     EXPECT_TRUE(pasted != before) << "the score holds the pasted notes";
     const std::multiset<TNote> afterPaste = notes("pasted.mid");
-    EXPECT_GT(afterPaste.size(), played.size());
+    std::size_t firstBar = 0;
+    for (const TNote& note : played)
+        firstBar += note.on < bar ? 1 : 0;
+    EXPECT_EQ(afterPaste.size(), played.size() + firstBar) << "the first bar's notes once more";
     ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdSelectAll));
     ASSERT_TRUE(app.Router().Route(22404));
     const std::multiset<TNote> afterSnap = notes("snapped.mid");

@@ -36,8 +36,10 @@
 #include "midi/CMidiNote.h"
 #include "midi/CMidiParam.h"
 #include "midi/CMidiPart.h"
+#include "midi/CMidiTrack.h"
 #include "midi/MidiTestModel.h"
 #include "midi/MidiUndoTestSupport.h"
+#include "midi/MidiViewHints.h"
 #include "midi/SmfBytes.h"
 #include "playback/PlayHints.h"
 #include "support/TempFolder.h"
@@ -214,8 +216,8 @@ TEST_F(MidiEditorViewTest, PagingShowsNoPartPastEitherEndAndTheFrameClosesWithIt
     EXPECT_EQ(view.GetPart(), nullptr);
     view.OnCommand(CMidiOverView::kCmdPreviousPage);
     EXPECT_EQ(view.GetPart(), part);
-    // The shown part goes and the model has no other: the window closes.
-    document->UpdateAllViews(nullptr, CMidiOverView::kHintPartRemoved, part);
+    // The shown part leaves the model, which has no other: told through the document, the window closes.
+    document->GetMidi()->RemovePart(part);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame.isNull());
@@ -361,6 +363,46 @@ TEST_F(MidiEditorViewTest, TheHintListenerHearsItsDocumentUntilItLeaves) {
     }
     document->UpdateAllViews(nullptr, 10);  // the listener has gone and left the list
     EXPECT_EQ(hints, (std::vector<int>{12, 5}));
+    frame->close();
+}
+
+// The model's own structure changes reach the document's MIDI views and the console's listener, the hint as
+// the object: a part coming in is heard; the shown part leaving moves the view to the other part; a track
+// added and taken back by undo gets its row and loses it again.
+TEST_F(MidiEditorViewTest, TheModelsPartAndTrackChangesReachTheViewsAndTheListener) {
+    QPointer<CMidiBaseFrame> frame = Open(1);
+    CMidiOverView& view = frame->View();
+    CMidi& midi = *document->GetMidi();
+    CMidiPart* first = view.GetPart();
+    ASSERT_NE(first, nullptr);
+    std::vector<std::pair<int, std::int32_t>> heard;  // the part hints: (hint, id of the part named)
+    CMidiConsoleViewProxy listener([&](CCorvanelle4Doc*, int hint, const void* object) {
+        const auto* named = static_cast<const CHint*>(object);
+        if (hint >= kMidiHintPartRemoving && hint <= kMidiHintPartInserted)
+            heard.emplace_back(hint, named ? named->objectId : -1);
+    });
+    listener.Attach(document.get());
+
+    CMidiPart* second = midi.AddPart(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(view.GetPart(), first);
+    const std::int32_t firstId = first->GetId();
+    midi.RemovePart(first);
+    EXPECT_EQ(view.GetPart(), second) << "the view shows the part that is left";
+    EXPECT_FALSE(frame.isNull());
+    EXPECT_EQ(heard, (std::vector<std::pair<int, std::int32_t>>{{kMidiHintPartInserted, second->GetId()},
+                                                                {kMidiHintPartRemoving, firstId},
+                                                                {kMidiHintPartRemoved, firstId}}));
+
+    const int rows = view.Rows().RowCount();
+    COperationRecorder* recorder = document->GetOperationRecorder();
+    CMidiTrack* added = second->InsertTrackWithUndo(recorder, second->GetTrackCount(false), "Added");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(view.Rows().RowCount(), rows + 1);
+    ASSERT_TRUE(document->Undo());
+    EXPECT_EQ(view.Rows().RowCount(), rows) << "no row is left for the track that went";
+    view.Grab();
+    listener.Attach(nullptr);
     frame->close();
 }
 
