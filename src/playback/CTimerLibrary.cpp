@@ -207,9 +207,12 @@ bool CTimerLibrary::Load(const std::string& folder, TTimerSink* sink,
     if (m_loadTried)
         return IsLoaded();
     m_loadTried = true;
-    // Only an absolute path: the library is never looked for on the search path.
+    // Only an absolute path: the library is never looked for on the search path. It stays mapped after the
+    // close: the software synthesizer under it loads sound fonts on a pool of worker threads that wait inside
+    // the pool's library for the rest of the process, and unmapping that code under them crashes the next
+    // time the process stops or wakes them.
     const std::filesystem::path path = std::filesystem::absolute(std::filesystem::path(folder) / kFileName);
-    m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!m_handle) {
         if (showMessage)
             showMessage(FormatOneString(GetString(kStrLoadFailed), kFileName));
