@@ -283,6 +283,31 @@ protected:
         return frame;
     }
 
+    // The document's DIZ bytes, saved as `name` in the test's folder.
+    std::string SavedDiz(CCorvanelle4Doc& document, const char* name) {
+        const fs::path path = folder / name;
+        EXPECT_TRUE(document.SaveAsType(path.string(), 0, false));
+        return ReadBytes(path);
+    }
+
+    // The notes the document plays, read back from its Standard MIDI File written as `name`.
+    std::multiset<TNote> PlayedNotes(CCorvanelle4Doc& document, const char* name) {
+        const fs::path path = folder / name;
+        EXPECT_TRUE(document.WriteMidiCopy(path.string(), 1));
+        int division = 0;
+        return Notes(path, division);
+    }
+
+    // The first bar of the score's track copied and pasted over the third, an eighth's third late.
+    void PasteFirstBarOverThird(CCorvanelle4App& app, CCorvanelle4Doc& document) {
+        const std::int32_t bar = 4 * document.GetMidi()->GetDivision();
+        document.GetMidi()->DeselectAll(true);
+        document.GetMidi()->GetPart(0)->GetTrack(1)->SelectRange(0, bar - 1, 0xFFFFFFFFu);
+        ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdCopy));
+        document.GetMidi()->SetPlayStartTick(2 * bar + document.GetMidi()->GetDivision() / 6);
+        ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdPaste));
+    }
+
     test::CTempFolder folder;
     CVelocityScript script;
     std::optional<std::string> old;
@@ -503,28 +528,14 @@ TEST_F(MidiEditorAppTest, OnAScorePasteChangesTheScoreAndUndoAndRedoGiveEachSave
     ASSERT_TRUE(app.InitInstance({}));
     ASSERT_NE(OpenScoreInMidiWindow(app, "01a-Pitches-Pitches.xml"), nullptr);
     CCorvanelle4Doc& document = *app.DocumentAt(0);
-    auto saveDiz = [&](const char* name) {
-        const fs::path path = folder / name;
-        EXPECT_TRUE(document.SaveAsType(path.string(), 0, false));
-        return ReadBytes(path);
-    };
-    auto notes = [&](const char* name) {
-        const fs::path path = folder / name;
-        EXPECT_TRUE(document.WriteMidiCopy(path.string(), 1));
-        int division = 0;
-        return Notes(path, division);
-    };
+    auto saveDiz = [&](const char* name) { return SavedDiz(document, name); };
+    auto notes = [&](const char* name) { return PlayedNotes(document, name); };
     document.GetScore()->Repaginate();  // laid out as after a first edit, see the cut test above
     const std::string before = saveDiz("before.diz");
     const std::multiset<TNote> played = notes("before.mid");
-    const std::int32_t division = document.GetMidi()->GetDivision();
-    const std::int32_t bar = 4 * division;
 
-    document.GetMidi()->DeselectAll(true);
-    document.GetMidi()->GetPart(0)->GetTrack(1)->SelectRange(0, bar - 1, 0xFFFFFFFFu);
-    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdCopy));
-    document.GetMidi()->SetPlayStartTick(2 * bar + division / 6);
-    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdPaste));
+    PasteFirstBarOverThird(app, document);
+    ASSERT_FALSE(HasFatalFailure());
     const std::string pasted = saveDiz("pasted.diz");
     EXPECT_TRUE(pasted != before) << "the score holds the pasted notes";
     EXPECT_GT(notes("pasted.mid").size(), played.size());
@@ -548,17 +559,8 @@ TEST_F(MidiEditorAppTest, DISABLED_OnAScorePasteAndSnapChangeTheScoreAndUndoGive
     ASSERT_TRUE(app.InitInstance({}));
     ASSERT_NE(OpenScoreInMidiWindow(app, "01a-Pitches-Pitches.xml"), nullptr);
     CCorvanelle4Doc& document = *app.DocumentAt(0);
-    auto saveDiz = [&](const char* name) {
-        const fs::path path = folder / name;
-        EXPECT_TRUE(document.SaveAsType(path.string(), 0, false));
-        return ReadBytes(path);
-    };
-    auto notes = [&](const char* name) {
-        const fs::path path = folder / name;
-        EXPECT_TRUE(document.WriteMidiCopy(path.string(), 1));
-        int division = 0;
-        return Notes(path, division);
-    };
+    auto saveDiz = [&](const char* name) { return SavedDiz(document, name); };
+    auto notes = [&](const char* name) { return PlayedNotes(document, name); };
     document.GetScore()->Repaginate();  // laid out as after a first edit, see the cut test above
     const std::string before = saveDiz("before.diz");
     const std::multiset<TNote> played = notes("before.mid");
@@ -566,12 +568,9 @@ TEST_F(MidiEditorAppTest, DISABLED_OnAScorePasteAndSnapChangeTheScoreAndUndoGive
     const std::int32_t division = document.GetMidi()->GetDivision();
     const std::int32_t bar = 4 * division;
 
-    // The first bar copied and pasted over the third, shifted by an eighth's third so that the snap has work.
-    document.GetMidi()->DeselectAll(true);
-    document.GetMidi()->GetPart(0)->GetTrack(1)->SelectRange(0, bar - 1, 0xFFFFFFFFu);
-    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdCopy));
-    document.GetMidi()->SetPlayStartTick(2 * bar + division / 6);
-    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdPaste));
+    // Pasted off the eighths' grid, so that the snap has work.
+    PasteFirstBarOverThird(app, document);
+    ASSERT_FALSE(HasFatalFailure());
     const std::string pasted = saveDiz("pasted.diz");
     EXPECT_TRUE(pasted != before) << "the score holds the pasted notes";
     const std::multiset<TNote> afterPaste = notes("pasted.mid");
