@@ -81,6 +81,26 @@ int PastLineBreak(const CRleImage& image, const TStaveLines& lines, int x, int t
     return x;
 }
 
+// The end of a run of profile entries from `from` on that pass: the first index in [from, count) that does not. A
+// short break in a stave line through rows [top, bottom) takes the line's pixels out of its columns; the run goes
+// on across such a break when the entry just past it passes again. `origin` is the page column of entry 0.
+template <typename TPasses>
+int EndAcrossLineBreaks(const CRleImage& image, const TStaveLines& lines, int origin, int from, int count, int top,
+                        int bottom, const TPasses& passes) {
+    int i = from;
+    while (i < count) {
+        if (passes(i)) {
+            ++i;
+            continue;
+        }
+        const int past = PastLineBreak(image, lines, origin + i, top, bottom) - origin;
+        if (past <= i || past >= count || !passes(past))
+            break;
+        i = past;
+    }
+    return i;
+}
+
 }  // namespace
 
 const TKeySequence* KeySequenceOf(int clefKind) {
@@ -186,17 +206,7 @@ int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
         while (a > 0 && at - a < n && ProfileAt(P, a - 1) > (s.mean + m1) >> 1)
             --a;
         const auto passes = [&](int i) { return inclusive ? ProfileAt(P, i) >= t : ProfileAt(P, i) > t; };
-        int b = at;
-        while (b + 1 < s.count) {
-            if (passes(b + 1)) {
-                ++b;
-                continue;
-            }
-            const int past = PastLineBreak(reader.image, lines, workLeft + b + 1, top, bottom) - workLeft;
-            if (past <= b + 1 || past >= s.count || !passes(past))
-                break;
-            b = past;
-        }
+        const int b = EndAcrossLineBreaks(reader.image, lines, workLeft, at + 1, s.count, top, bottom, passes) - 1;
         left = workLeft + a;
         right = workLeft + b + 1;
         return true;
@@ -274,19 +284,10 @@ int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) {
     if (!(bowl.min + 1 < bowl.mean && bowl.mean < bowl.max - 1))
         return 0;
     const int threshold = (bowl.min + 2 * bowl.mean) / 3;
-    int r = S >> 3;
-    while (r < bowl.count) {
-        if (ProfileAt(P, r) > threshold) {
-            ++r;
-            continue;
-        }
-        // A stave line through the bowl's rows may be cut by a few white columns in the print: the cut takes the
-        // line's pixels out of the bowl's columns, and the walk goes on past it when the bowl goes on beyond.
-        const int past = PastLineBreak(reader.image, lines, left + r, y - S / 8, y + S / 8) - left;
-        if (past <= r || past >= bowl.count || ProfileAt(P, past) <= threshold)
-            break;
-        r = past;
-    }
+    // A stave line through the bowl's rows may be cut by a few white columns in the print: the walk goes on past
+    // the cut when the bowl goes on beyond it.
+    const int r = EndAcrossLineBreaks(reader.image, lines, left, S >> 3, bowl.count, y - S / 8, y + S / 8,
+                                      [&](int i) { return ProfileAt(P, i) > threshold; });
     if (r == (S >> 3) || r < (S >> 4) || r > (S >> 2) + (S >> 3))
         return 0;
     right = left + r;
