@@ -1,6 +1,8 @@
 #include "model/ScoreLoading.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <unordered_set>
 
 #include "base/CDizReadStream.h"
@@ -26,6 +28,66 @@ bool LoadChunkList(std::vector<CScoreObject*>& list, CDizReadStream& in, const C
 
 namespace {
 
+// Recent answers of DeleteUnownedOf's owner walk: for an object, the object at the top of its owner chain (an
+// object without an owner) and whether the chain runs into a cycle instead. A table of fixed size indexed by
+// the object's address, where a later answer replaces an earlier one; small enough to stay in the processor's
+// caches however long the list is.
+class CChainTops {
+public:
+    struct TTop {
+        CScoreObject* top = nullptr;
+        bool cycle = false;
+    };
+
+    void Keep(const CScoreObject* object, TTop top) { m_slots[SlotOf(object)] = {object, top}; }
+
+    // The top of the chain that starts at `start` (`start` itself when it has no owner). A walk that takes more
+    // than `maxSteps` owners is in a cycle. Every object the walk passes keeps its answer.
+    TTop Walk(CScoreObject* start, std::size_t maxSteps) {
+        m_path.clear();
+        TTop found;
+        CScoreObject* object = start;
+        for (;;) {
+            const TSlot& slot = m_slots[SlotOf(object)];
+            if (slot.object == object) {
+                found = slot.top;
+                break;
+            }
+            m_path.push_back(object);
+            if (m_path.size() > maxSteps) {
+                found.cycle = true;
+                break;
+            }
+            CScoreObject* const owner = object->GetOwner();
+            if (!owner) {
+                found.top = object;
+                break;
+            }
+            object = owner;
+        }
+        for (const CScoreObject* passed : m_path)
+            Keep(passed, found);
+        return found;
+    }
+
+private:
+    static constexpr std::size_t kSlots = std::size_t{1} << 12;
+
+    struct TSlot {
+        const CScoreObject* object = nullptr;
+        TTop top;
+    };
+
+    static std::size_t SlotOf(const CScoreObject* object) {
+        // Objects lie at least 16 bytes apart; the bits above those spread neighbours over the table.
+        const auto address = reinterpret_cast<std::uintptr_t>(object);
+        return static_cast<std::size_t>((address >> 4) ^ (address >> 16)) & (kSlots - 1);
+    }
+
+    std::vector<TSlot> m_slots = std::vector<TSlot>(kSlots);
+    std::vector<CScoreObject*> m_path;
+};
+
 // DeleteUnowned with each listed object's owner already asked (`owners[at]` for `list[at]`).
 int DeleteUnownedOf(std::vector<CScoreObject*>& list, const std::vector<CScoreObject*>& owners) {
     // An owner chain that ends ends at an object without an owner: only those of the list can be roots here,
@@ -41,33 +103,22 @@ int DeleteUnownedOf(std::vector<CScoreObject*>& list, const std::vector<CScoreOb
 
     std::unordered_set<CScoreObject*> doomed;
     std::vector<CScoreObject*> roots;
-    // Objects that share an owner share the rest of the chain: the list holds a measure's chunks one after
-    // another, so the walk above the last owner seen is kept instead of being made again for each of them.
-    CScoreObject* lastOwner = nullptr;
-    CScoreObject* lastOwnerTop = nullptr;
-    bool lastOwnerCycles = false;
+    // The top of an owner chain is the top of the chain above the first owner, so each object's answer is kept
+    // for the objects it owns: the list holds an owner before what it owns (a part, its staves and systems, a
+    // measure, an event, a chord, its heads), mostly just before it, so a small table of recent answers finds
+    // nearly every owner there, and the chains (whose owner tests search their containers' lists) are walked
+    // once for all of their objects instead of up to the part for each run of objects with one owner.
+    CChainTops tops;
     for (std::size_t at = 0; at < list.size(); ++at) {
         CScoreObject* const object = list[at];
         CScoreObject* top = object;
         bool cycle = false;
-        CScoreObject* const firstOwner = owners[at];
-        if (firstOwner && firstOwner == lastOwner) {
-            top = lastOwnerTop;
-            cycle = lastOwnerCycles;
-        } else if (firstOwner) {
-            top = firstOwner;
-            std::size_t steps = 1;
-            while (CScoreObject* owner = top->GetOwner()) {
-                if (++steps > maxSteps) {
-                    cycle = true;
-                    break;
-                }
-                top = owner;
-            }
-            lastOwner = firstOwner;
-            lastOwnerTop = top;
-            lastOwnerCycles = cycle;
+        if (CScoreObject* const firstOwner = owners[at]) {
+            const CChainTops::TTop above = tops.Walk(firstOwner, maxSteps);
+            top = above.top;
+            cycle = above.cycle;
         }
+        tops.Keep(object, {top, cycle});
         if (cycle) {
             // Dropped but not deleted: deleting inside an ownership cycle would free objects twice.
             doomed.insert(object);

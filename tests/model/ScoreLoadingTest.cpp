@@ -310,6 +310,34 @@ TEST(ScoreLoadingTest, UnownedObjectsGoWhereverTheirOwnerChainsMeet) {
     }
 }
 
+// A long list in heap order (box i owned by box i / 2, so an owner stands far before most of what it owns)
+// where box 3 is unowned: the loaded boxes whose chain passes box 3 go with it, all others stay.
+TEST(ScoreLoadingTest, UnownedSubtreesOfALongListGoWhole) {
+    constexpr TObjectId kBoxes = 20000;
+    CTestContainer root(MakeKind("scor"), 0);
+    std::vector<CTestBox*> boxes(kBoxes + 1);
+    std::vector<CScoreObject*> list;
+    for (TObjectId id = 1; id <= kBoxes; ++id) {
+        boxes[id] = new CTestBox(id);
+        list.push_back(boxes[id]);
+    }
+    root.Adopt(boxes[1]);
+    for (TObjectId id = 4; id <= kBoxes; ++id)
+        boxes[id / 2]->Adopt(boxes[id]);
+    boxes[1]->Adopt(boxes[2]);
+    std::vector<TObjectId> kept;
+    for (TObjectId id = 1; id <= kBoxes; ++id) {
+        TObjectId top = id;
+        while (top > 3)
+            top /= 2;
+        if (top != 3)
+            kept.push_back(id);
+    }
+    EXPECT_EQ(DeleteUnowned(list), 1);
+    EXPECT_EQ(IdsOf(list), kept);
+    // LeakSanitizer checks that box 3 went with everything under it.
+}
+
 // Owners that name each other make no end: the objects on such a chain leave the list but are not deleted
 // (deleting them would free each twice), whichever of them the list gives first.
 TEST(ScoreLoadingTest, ObjectsOnAnOwnerCycleLeaveTheListUndeleted) {
