@@ -505,16 +505,21 @@ TEST_F(MidiEditorAppTest, OnAScoreCutAndDeleteTrackChangeTheScoreAndUndoGivesEac
     ASSERT_TRUE(app.Router().Update(CMidiOverView::kCmdDeleteTrack).IsEnabled());
     ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdDeleteTrack));
     EXPECT_EQ(staves(), 1) << "the treble staff went with its track";
+    const std::string deleted = saveDiz("deleted.diz");
     EXPECT_EQ(document.GetMidi()->GetPart(0)->GetTrackCount(false), 2);
     view.SelectTrack(1);
     EXPECT_FALSE(app.Router().Update(CMidiOverView::kCmdDeleteTrack).IsEnabled()) << "the last staff stays";
 
-    // The staff and its note come back. (One byte of a measure record of the restored staff still differs from
-    // the document saved before the deletion, so the bytes are not compared here.)
+    // The staff and its note come back, and the layout the deletion changed with them: undo gives the saved
+    // bytes of before (the treble staff's going once showed the hidden bass bar for good), redo those after.
     ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
     EXPECT_EQ(staves(), 2);
+    EXPECT_TRUE(saveDiz("delete-undone.diz") == cut) << "undoing Delete Track gives the saved bytes back";
     EXPECT_EQ(keys("delete-undone.mid"), (std::multiset<int>{65}));
     EXPECT_EQ(document.GetMidi()->GetPart(0)->GetTrackCount(false), 3);
+    ASSERT_TRUE(app.Router().Route(kCmdEditRedo));
+    EXPECT_EQ(staves(), 1);
+    EXPECT_TRUE(saveDiz("delete-redone.diz") == deleted);
     app.ExitInstance();
 }
 
