@@ -51,6 +51,58 @@ std::vector<CVerticalEventChunk*> VerticalEventsOf(const CMeasure& measure) {
     return events;
 }
 
+// Notes of one voice must not overlap, or the measure has no slot for the later one and it would be lost: a note
+// the MIDI editor put over a sounding note of its voice (a merge paste, a move) takes the lowest voice that is
+// free over its whole span. Notes still linked to score heads are placed first, so the score's notes keep their
+// voices; a tied continuation tries its chain head's voice first. Notes of one start and one end share a chord.
+void FitNotesIntoFreeVoices(CMidiMeasure& midiMeasure) {
+    struct TSpan {
+        std::int32_t start;
+        std::int32_t end;
+    };
+    constexpr int kVoices = 4;
+    std::vector<TSpan> placed[kVoices];
+    const std::int32_t length = midiMeasure.GetLength();
+    auto spanOf = [length](const CMidiNote& note) {
+        const std::int32_t start = note.GetNotatedOffset();
+        return TSpan{start, std::min(start + std::max(note.GetNotatedDuration(), 0), length)};
+    };
+    auto fits = [&placed](int voice, const TSpan& span) {
+        return std::all_of(placed[voice].begin(), placed[voice].end(), [&span](const TSpan& other) {
+            const bool chord = other.start == span.start && other.end == span.end;
+            return chord || other.end <= span.start || span.end <= other.start;
+        });
+    };
+    std::vector<CMidiNote*> notes;
+    for (CMidiTrackEvent* event : midiMeasure.GetEvents()) {
+        auto* note = dynamic_cast<CMidiNote*>(event);
+        if (note && !note->GetOwnerGroup() && note->GetVoice() >= 0 && note->GetVoice() < kVoices)
+            notes.push_back(note);
+    }
+    std::stable_sort(notes.begin(), notes.end(), [](const CMidiNote* a, const CMidiNote* b) {
+        const bool aLinked = a->GetScoreObject() != nullptr;
+        const bool bLinked = b->GetScoreObject() != nullptr;
+        if (aLinked != bLinked)
+            return aLinked;
+        return a->GetNotatedOffset() < b->GetNotatedOffset();
+    });
+    for (CMidiNote* note : notes) {
+        const TSpan span = spanOf(*note);
+        std::vector<int> tries;
+        if (const CMidiNote* head = note->GetTiePrevious(); head && head->GetVoice() >= 0 && head->GetVoice() < kVoices)
+            tries.push_back(head->GetVoice());
+        tries.push_back(note->GetVoice());
+        for (int v = 0; v < kVoices; ++v)
+            tries.push_back(v);
+        const auto free = std::find_if(tries.begin(), tries.end(), [&](int v) { return fits(v, span); });
+        // No voice is free: the note keeps its own and finds no slot.
+        const int voice = free != tries.end() ? *free : note->GetVoice();
+        if (voice != note->GetVoice())
+            note->SetVoice(voice);
+        placed[voice].push_back(span);
+    }
+}
+
 // The real measures' notes, rests and key signatures, with their clefs so that the scratch staff reads
 // pitches as the real one does; nothing else of the part.
 void MarkForScratchCopy(CPart& part, const std::vector<std::pair<CMidiMeasure*, CMeasure*>>& pairs) {
@@ -387,6 +439,7 @@ bool ResyncMeasures(const std::vector<CMidiMeasure*>& measures, COperationRecord
             if (auto* note = dynamic_cast<CMidiNote*>(event); note && note->GetVoice() < 0)
                 note->SetVoice(0);
         }
+        FitNotesIntoFreeVoices(*midiMeasure);
         BuildMeasureFromMidi(*midiMeasure, *scratchMeasure, &scratch, voicesOnly, 0, build);
     }
 

@@ -127,11 +127,20 @@ bool CMidiTrack::RemoveWithUndo(COperationRecorder* recorder) {
     if (!staff)
         return DeleteWithUndo(recorder);
     CMidiPart* part = m_part;
-    if (!part || !part->CanRemoveTrack(this) || !staff->DeleteWithUndo(recorder))
+    CPart* scorePart = staff->GetPart();
+    if (!part || !part->CanRemoveTrack(this))
         return false;
-    // The track went with its staff.
-    part->RequestRepaginate();
-    return true;
+    // The staff goes and its part is laid out again in one edit: the layout shows or hides measures of the
+    // staves that stay, and undo has to give those flags back with the staff.
+    return InUndoGroup(recorder, kUndoDeleteStaff, [&] {
+        if (!staff->DeleteWithUndo(recorder))
+            return false;
+        // The track went with its staff.
+        if (scorePart)
+            scorePart->RepaginateRecorded(recorder);
+        part->RequestRepaginate();
+        return true;
+    });
 }
 
 bool CMidiTrack::DeleteWithUndo(COperationRecorder* recorder) {

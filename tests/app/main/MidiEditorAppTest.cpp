@@ -298,13 +298,13 @@ protected:
         return Notes(path, division);
     }
 
-    // The first bar of the score's track copied and pasted over the third, an eighth's third late.
-    void PasteFirstBarOverThird(CCorvanelle4App& app, CCorvanelle4Doc& document) {
+    // The first bar of the score's track copied and pasted over the third, `late` ticks after its start.
+    void PasteFirstBarOverThird(CCorvanelle4App& app, CCorvanelle4Doc& document, std::int32_t late) {
         const std::int32_t bar = 4 * document.GetMidi()->GetDivision();
         document.GetMidi()->DeselectAll(true);
         document.GetMidi()->GetPart(0)->GetTrack(1)->SelectRange(0, bar - 1, 0xFFFFFFFFu);
         ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdCopy));
-        document.GetMidi()->SetPlayStartTick(2 * bar + document.GetMidi()->GetDivision() / 6);
+        document.GetMidi()->SetPlayStartTick(2 * bar + late);
         ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdPaste));
     }
 
@@ -505,16 +505,21 @@ TEST_F(MidiEditorAppTest, OnAScoreCutAndDeleteTrackChangeTheScoreAndUndoGivesEac
     ASSERT_TRUE(app.Router().Update(CMidiOverView::kCmdDeleteTrack).IsEnabled());
     ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdDeleteTrack));
     EXPECT_EQ(staves(), 1) << "the treble staff went with its track";
+    const std::string deleted = saveDiz("deleted.diz");
     EXPECT_EQ(document.GetMidi()->GetPart(0)->GetTrackCount(false), 2);
     view.SelectTrack(1);
     EXPECT_FALSE(app.Router().Update(CMidiOverView::kCmdDeleteTrack).IsEnabled()) << "the last staff stays";
 
-    // The staff and its note come back. (One byte of a measure record of the restored staff still differs from
-    // the document saved before the deletion, so the bytes are not compared here.)
+    // The staff and its note come back, and the layout the deletion changed with them: undo gives the saved
+    // bytes of before (the treble staff's going once showed the hidden bass bar for good), redo those after.
     ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
     EXPECT_EQ(staves(), 2);
+    EXPECT_TRUE(saveDiz("delete-undone.diz") == cut) << "undoing Delete Track gives the saved bytes back";
     EXPECT_EQ(keys("delete-undone.mid"), (std::multiset<int>{65}));
     EXPECT_EQ(document.GetMidi()->GetPart(0)->GetTrackCount(false), 3);
+    ASSERT_TRUE(app.Router().Route(kCmdEditRedo));
+    EXPECT_EQ(staves(), 1);
+    EXPECT_TRUE(saveDiz("delete-redone.diz") == deleted);
     app.ExitInstance();
 }
 
@@ -534,7 +539,7 @@ TEST_F(MidiEditorAppTest, OnAScorePasteChangesTheScoreAndUndoAndRedoGiveEachSave
     const std::string before = saveDiz("before.diz");
     const std::multiset<TNote> played = notes("before.mid");
 
-    PasteFirstBarOverThird(app, document);
+    PasteFirstBarOverThird(app, document, document.GetMidi()->GetDivision() / 6);  // an eighth's third late
     ASSERT_FALSE(HasFatalFailure());
     const std::string pasted = saveDiz("pasted.diz");
     EXPECT_TRUE(pasted != before) << "the score holds the pasted notes";
@@ -547,12 +552,12 @@ TEST_F(MidiEditorAppTest, OnAScorePasteChangesTheScoreAndUndoAndRedoGiveEachSave
     app.ExitInstance();
 }
 
-// On a score's twin, a paste and a snap after it should change the score and undo step by step like the cut
-// above. Both undos work; the paste keeps one of the first bar's four notes only (109 notes for 112), and after
-// the snap seven notes of the pasted and the following bar lie off the eighths' grid (1065, 1275, 1290, ...) and
-// the notes of the fourth bar move (1560, 1680 -> 1455, 1575). Switch on once the score's rebuild keeps what the
-// paste and the snap put into the twin.
-TEST_F(MidiEditorAppTest, DISABLED_OnAScorePasteAndSnapChangeTheScoreAndUndoGivesEachSavedDocumentBack) {
+// On a score's twin, the first bar pasted a sixteenth late over the third and then snapped to eighths: the
+// score plays the first bar's notes once more, the snap brings every note onto the grid and leaves the bars
+// after the pasted one alone, and each undo gives the saved bytes of before. The pasted notes sound over the
+// third bar's own notes, so the rebuilt bar gives them a voice of their own (once they were built over the
+// sounding notes of voice 0, and the snap then lost or misplaced them).
+TEST_F(MidiEditorAppTest, OnAScorePasteAndSnapChangeTheScoreAndUndoGivesEachSavedDocumentBack) {
     if (!fs::exists("/usr/bin/midicsv"))
         GTEST_SKIP() << "midicsv is not installed";
     CCorvanelle4App app(&script);
@@ -568,8 +573,8 @@ TEST_F(MidiEditorAppTest, DISABLED_OnAScorePasteAndSnapChangeTheScoreAndUndoGive
     const std::int32_t division = document.GetMidi()->GetDivision();
     const std::int32_t bar = 4 * division;
 
-    // Pasted off the eighths' grid, so that the snap has work.
-    PasteFirstBarOverThird(app, document);
+    // Pasted a sixteenth late, off the eighths' grid, so that the snap has work.
+    PasteFirstBarOverThird(app, document, division / 4);
     ASSERT_FALSE(HasFatalFailure());
     const std::string pasted = saveDiz("pasted.diz");
     EXPECT_TRUE(pasted != before) << "the score holds the pasted notes";
@@ -578,6 +583,14 @@ TEST_F(MidiEditorAppTest, DISABLED_OnAScorePasteAndSnapChangeTheScoreAndUndoGive
     for (const TNote& note : played)
         firstBar += note.on < bar ? 1 : 0;
     EXPECT_EQ(afterPaste.size(), played.size() + firstBar) << "the first bar's notes once more";
+    for (const TNote& note : played) {
+        if (note.on >= bar)
+            continue;
+        const long on = note.on + 2 * bar + division / 4;
+        EXPECT_TRUE(std::any_of(afterPaste.begin(), afterPaste.end(),
+                                [&](const TNote& n) { return n.on == on && n.key == note.key; }))
+            << "pasted at " << on << ": " << note;
+    }
     ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdSelectAll));
     ASSERT_TRUE(app.Router().Route(22404));
     const std::multiset<TNote> afterSnap = notes("snapped.mid");
