@@ -34,9 +34,62 @@ int WhiteGap(const CRleImage& image, int x, int y, bool alongRow) {
     return kind == kRunBlack ? 0 : end - start;
 }
 
+// Which rows of `box` a stave line fills: rows no further than H / 16 from one of the five lines that are black
+// across at least three quarters of the box's width (a sign standing on the line blackens a row next to it over
+// its own columns only). One flag per row from the box's top.
+std::vector<bool> StaveLineRows(const TAccidentalSearch& search, const TRleRect& box) {
+    const int rows = std::max(0, box.bottom - box.top);
+    std::vector<bool> lineRows(static_cast<std::size_t>(rows), false);
+    const int reach = std::max(1, search.staveHeight / 16);
+    for (int k = 0; k < rows; ++k) {
+        const int y = box.top + k;
+        bool nearLine = false;
+        for (int line = 0; line < 5; ++line)
+            nearLine = nearLine || std::abs(y - search.lines.y[static_cast<std::size_t>(line)]) <= reach;
+        if (!nearLine)
+            continue;
+        int black = 0;
+        for (int x = box.left; x < box.right; ++x)
+            black += search.image.IsBlack(x, y);
+        lineRows[static_cast<std::size_t>(k)] = 4 * black >= 3 * (box.right - box.left);
+    }
+    return lineRows;
+}
+
+// True when column x of `box` holds ink only in the rows a stave line fills (or none).
+bool OnlyLineInk(const CRleImage& image, const TRleRect& box, int x, const std::vector<bool>& lineRows) {
+    for (int y = box.top; y < box.bottom; ++y) {
+        const std::size_t k = static_cast<std::size_t>(y - box.top);
+        if ((k >= lineRows.size() || !lineRows[k]) && image.IsBlack(x, y))
+            return false;
+    }
+    return true;
+}
+
+// The white run through (x, y) down a column, where the rows of `box` a stave line fills count as white: a line
+// through the middle of a sign fills the notches at its sides. 0 when (x, y) is black off the line's rows. Off the
+// box's rows the column's own runs count; the run is measured no further than the box's height past either end.
+int ColumnGapOffLine(const CRleImage& image, const TRleRect& box, int x, int y, const std::vector<bool>& lineRows) {
+    const auto clear = [&](int row) {
+        const int k = row - box.top;
+        const bool line = k >= 0 && k < static_cast<int>(lineRows.size()) && lineRows[static_cast<std::size_t>(k)];
+        return line || image.IsBlack(x, row) == 0;
+    };
+    if (!clear(y))
+        return 0;
+    const int reach = box.bottom - box.top;
+    int top = y;
+    while (top > box.top - reach && clear(top - 1))
+        --top;
+    int bottom = y + 1;
+    while (bottom < box.bottom + reach && clear(bottom))
+        ++bottom;
+    return bottom - top;
+}
+
 // Double sharp: the points of an x of two crossing diagonals, symmetric both ways and notched in the middle of
 // every side.
-int DoubleSharpPoints(const TAccidentalSearch& search, const TRleRect& b, int m) {
+int DoubleSharpPoints(const TAccidentalSearch& search, const TRleRect& b, int m, const std::vector<bool>& lineRows) {
     const CRleImage& image = search.image;
     std::vector<int>& p = search.buffer;
     const int H = search.staveHeight;
@@ -106,7 +159,7 @@ int DoubleSharpPoints(const TAccidentalSearch& search, const TRleRect& b, int m)
         for (int i = 0; i < std::max(1, (W + 1) / 3); ++i) {
             const int x = from + step * i;
             for (int y = centreY - 3; y <= centreY + 3; ++y) {
-                const int gap = WhiteGap(image, x, y, false);
+                const int gap = ColumnGapOffLine(image, b, x, y, lineRows);
                 if (gap > 0 && gap < N - N / 4)
                     return 3;
             }
@@ -267,15 +320,23 @@ int ScoreDoubleSharp(const TAccidentalSearch& search, const TAccidentalHead& hea
     const int m = head.row;
     std::vector<int>& p = search.buffer;
     TRleRect b = MakeRect16(hx - H / 2 - 1, m - H / 8, hx, m + H / 8);
+    if (H <= 0)
+        return 0;
+    const std::vector<bool> lineRows = StaveLineRows(search, b);
     const TProfileStats s = AccidentalProfile(search.image, b, false, p);
     const int from = hx - H / 4 - b.left;
-    if (H <= 0 || s.count <= 0 || from < 0 || from >= s.count)
+    if (s.count <= 0 || from < 0 || from >= s.count)
         return 0;
+    // The sign's columns: more ink than a thin stroke, and some of it off the stave line's rows. A stave line
+    // through the head's row is thicker than H / 16 at low resolutions, and the walk would run on along it.
+    const auto inSign = [&](int i) {
+        return ProfileAt(p, i) > H / 16 && !OnlyLineInk(search.image, b, b.left + i, lineRows);
+    };
     int l = from;
-    while (l > 0 && ProfileAt(p, l - 1) > H / 16)
+    while (l > 0 && inSign(l - 1))
         --l;
     int r = from;
-    while (r + 1 < s.count && ProfileAt(p, r + 1) > H / 16)
+    while (r + 1 < s.count && inSign(r + 1))
         ++r;
     const int W = r - l;
     if (W < H / 8 || W > 3 * H / 8)
@@ -289,7 +350,7 @@ int ScoreDoubleSharp(const TAccidentalSearch& search, const TAccidentalHead& hea
     const TProfileStats whole = AccidentalProfile(search.image, b, false, p);
     if (whole.mean == whole.min || whole.mean == whole.max)
         return 0;
-    const int points = DoubleSharpPoints(search, b, m);
+    const int points = DoubleSharpPoints(search, b, m, lineRows);
     if (points < 18)
         return 0;
     result = b;

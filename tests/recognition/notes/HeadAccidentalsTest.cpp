@@ -157,6 +157,38 @@ TEST(HeadAccidentalsTest, EachKindIsFoundOnItsHead) {
     EXPECT_EQ(FindOne(page, plain).kind, kAccidentalNone);
 }
 
+// A double sharp on a head on a stave line has the line through its middle. At 200 dpi the line is thicker than
+// the thinnest column the sign's walk takes in, and it fills the notches at the sign's sides: the walk must stop
+// where only the line is left, and the notches are read with the line's rows as white.
+TEST(HeadAccidentalsTest, DoubleSharpsOnAStaveLine) {
+    for (const char* name : {"keystenor-200-noise", "keystenor-300"}) {
+        SCOPED_TRACE(name);
+        const CKeyPage page(name);
+        ASSERT_GT(page.bitmap.desc.width, 0);
+        int onLine = 0;
+        for (std::size_t s = 0; s < page.truth["staves"].size(); ++s) {
+            const nlohmann::json& staff = page.truth["staves"][s];
+            const TStaveEntry entry = page.Entry(static_cast<int>(s));
+            for (std::size_t i = 0; i < staff["notes"].size(); ++i) {
+                const nlohmann::json& note = staff["notes"][i];
+                const double y = note["y"].get<double>();
+                bool line = false;
+                for (int k = 0; k < 5; ++k)
+                    line = line || std::abs(y - entry.samples[0].y[static_cast<std::size_t>(k)]) <= 1.5;
+                if (note["accidental"].get<int>() != kAccidentalDoubleSharp || !line)
+                    continue;
+                ++onLine;
+                SCOPED_TRACE(testing::Message() << "stave " << s << " x " << note["x"].get<double>());
+                const TFound found = FindOne(page, {static_cast<int>(s), static_cast<int>(i)});
+                EXPECT_EQ(found.kind, kAccidentalDoubleSharp);
+                // The box holds the sign alone, not the line beside it.
+                EXPECT_LE(found.rect.right - found.rect.left, (entry.samples[0].y[4] - entry.samples[0].y[0]) * 3 / 8);
+            }
+        }
+        EXPECT_GT(onLine, 0);
+    }
+}
+
 TEST(HeadAccidentalsTest, SignsMovedBesideAFlat) {
     const CKeyPage original;
     const TNoteAt i = SingleNoteWith(original, kAccidentalFlat);
