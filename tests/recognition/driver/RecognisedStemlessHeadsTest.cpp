@@ -112,14 +112,17 @@ TStemlessFigures MeasurePage(const std::string& name) {
 // of the bars of the melody and piano pages with a whole note never engraved. The melody and piano pages reach it.
 // The pages of notes without a stem are held at the share they reach today (59 of 82 heads at 300 dpi is 71.95
 // percent, hence 71.9). Every miss traced on the four pages falls to one of the head tests as they stand, none to a
-// fault of the search: heads in a space boxed with the lines above and below them (in chords of thirds most) measure
-// a spread of 0.423 to 0.430 against the bound of 0.422, a chord head on a line 0.371 against 0.37; the lower head of
-// a second gets a box that runs along the line into its neighbour (an elongation of 0.22 to 0.25), and at 600 dpi
-// the glyph of a second is one slot whose box holds both heads; at 600 dpi a ledger line is 10 pixels thick, above
-// the 9 a line inside a head may measure, so heads on ledger lines have no hole; breves cross the middle row three
-// or four times (their side strokes); the head on the fifth ledger line above the staff (146) lies beyond the
-// highest position tried (145); at 200 dpi the chords of thirds come back as half notes at the right positions (the
-// stacked rims make a stroke the stem finder takes for a stem).
+// fault of the search. At 300 dpi the 23 misses are: 8 heads in a space (chord heads and the head in the top space)
+// whose box holds the lines above and below them, a spread of 0.423 to 0.430 against the bound of 0.422; one chord
+// head on a line, 0.371 against 0.37; 6 lower heads of seconds, whose box runs along the line into the upper head
+// (an elongation of 0.217 to 0.269 against 0.215, or 0.23 once a head of the glyph is stored); 6 of the 7 breve
+// heads, whose side strokes give three or four crossings (the top head of the breve chord comes back as a half note:
+// its side stroke passes for a stem); the head on the fifth ledger line above the staff (146), beyond
+// the highest position tried (145). At 600 dpi 5 of the 7 seconds are one slot whose box fits the lower head; it fails
+// as above, and as neighbours are only tried beside an accepted head, the upper one is never tried; a ledger line is
+// 10 pixels thick, above the 9 a line inside a head may measure, so heads on ledger lines have no hole. At 200 dpi
+// 11 heads of the chords of thirds come back as half notes at the right positions (the stacked rims make a stroke
+// the stem finder takes for a stem), so the head search never sees them.
 TEST(RecognisedStemlessHeadsTest, StemlessHeadsOfEngravedPagesMatchTheirSource) {
     const struct {
         const char* page;
