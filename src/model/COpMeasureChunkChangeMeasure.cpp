@@ -4,6 +4,7 @@
 
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
+#include "model/CSystemManager.h"
 
 namespace corv {
 
@@ -13,7 +14,7 @@ COpMeasureChunkChangeMeasure::COpMeasureChunkChangeMeasure(CMeasureChunk* chunk,
 }
 
 COpMeasureChunkChangeMeasure::COpMeasureChunkChangeMeasure(const COpMeasureChunkChangeMeasure& of, int index)
-    : m_toIndex(index) {
+    : m_toIndex(index), m_restore(of.m_respelled) {
     // The symbol now sits in the other measure: that becomes the own path, the first measure the destination.
     CopyPathFrom(of);
     Ids() = of.m_otherIds;
@@ -31,6 +32,9 @@ bool COpMeasureChunkChangeMeasure::Apply() {
     if (!destination || destination == measure)
         return false;
     const int index = measure->SavedIndexOfChunk(*chunk);
+    CSystemManager* manager = measure->GetSystemManager();
+    const std::vector<int> staves = StavesAround({measure, destination});
+    const CSpellingsBefore before(manager, staves);
     if (!chunk->DetachFromMeasure(*measure, false, nullptr))
         return false;
     if (!chunk->AttachToMeasure(*destination)) {
@@ -43,6 +47,9 @@ bool COpMeasureChunkChangeMeasure::Apply() {
         destination->MoveChunkToSavedIndex(*chunk, m_toIndex);
     m_fromIndex = index;
     chunk->PlaceChanged();
+    m_respelled = before.Changed();
+    if (manager)
+        RestoreSpellings(*manager, m_restore, staves);
     return true;
 }
 

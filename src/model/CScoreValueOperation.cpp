@@ -3,6 +3,8 @@
 
 #include "model/CScoreValueOperation.h"
 
+#include <algorithm>
+
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CPart.h"
@@ -268,7 +270,21 @@ COpMeasureChunkMove::COpMeasureChunkMove(CMeasureChunk* chunk, std::int32_t posi
     SetOldValue({chunk->GetPosition(), measure ? measure->RankAtPositionOfChunk(*chunk) : -1});
 }
 
+bool COpMeasureChunkMove::Merge(const COperation& other) {
+    const auto& later = static_cast<const COpMeasureChunkMove&>(other);
+    for (const TKeptSpelling& spelling : later.m_respelled) {
+        const bool kept = std::any_of(m_respelled.begin(), m_respelled.end(),
+                                      [&spelling](const TKeptSpelling& own) { return own.note == spelling.note; });
+        if (!kept)
+            m_respelled.push_back(spelling);
+    }
+    return CScoreValueOperation::Merge(other);
+}
+
 bool COpMeasureChunkMove::Apply() {
+    CSystemManager* manager = GetMeasure()->GetSystemManager();
+    const std::vector<int> staves = StavesAround({GetMeasure()});
+    const CSpellingsBefore before(manager, staves);
     GetChunk()->SetPosition(m_new.position);
     if (m_new.index >= 0) {
         GetMeasure()->MoveChunkToRankAtPosition(*GetChunk(), m_new.index);
@@ -280,6 +296,9 @@ bool COpMeasureChunkMove::Apply() {
         m_new.index = GetMeasure()->RankAtPositionOfChunk(*GetChunk());
     }
     GetChunk()->PlaceChanged();
+    m_respelled = before.Changed();
+    if (manager)
+        RestoreSpellings(*manager, m_restore, staves);
     return true;
 }
 

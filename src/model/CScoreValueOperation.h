@@ -14,6 +14,7 @@
 
 #include "model/CScore.h"
 #include "model/CScoreAtomOperation.h"
+#include "symbols/COpClefIns.h"
 
 namespace corv {
 
@@ -205,7 +206,25 @@ struct TChunkPlace {
     int index = -1;
     bool operator==(const TChunkPlace& other) const { return position == other.position; }
 };
-CORV_SCORE_VALUE_OPERATION(COpMeasureChunkMove, TChunkPlace, CMeasureChunk* chunk, std::int32_t position);
+// A new place spells the measure afresh: the move keeps the saved spellings of the notes it re-spelled in the
+// staves about the measure, which its inverse gives back (see COpMeasureChunkChangeMeasure).
+class COpMeasureChunkMove : public CScoreValueOperation<COpMeasureChunkMove, TChunkPlace> {
+public:
+    COpMeasureChunkMove(CMeasureChunk* chunk, std::int32_t position);
+    COpMeasureChunkMove(TInverseOf tag, const COpMeasureChunkMove& of)
+        : CScoreValueOperation(tag, of), m_restore(of.m_respelled) {}
+    // A folded drag keeps the spellings from before its first step.
+    bool Merge(const COperation& other) override;
+
+protected:
+    bool Apply() override;
+
+private:
+    // Filled by Apply: the spellings from before of the notes the move re-spelled.
+    std::vector<TKeptSpelling> m_respelled;
+    // Given to an inverse: the spellings to put back once the chunk is back in place.
+    std::vector<TKeptSpelling> m_restore;
+};
 
 // Barline parameter `index` (0 kind, 1 hidden, 2 page layout, 3 repeat count).
 CORV_SCORE_VALUE_OPERATION(COpBarlineParam, std::int32_t, CBarlineChunk* barline, int index, std::int32_t value);

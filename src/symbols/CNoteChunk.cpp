@@ -349,17 +349,22 @@ void CNoteChunk::LinkByKind(CScoreObject* object) {
 }
 
 void CNoteChunk::WriteBody(CDizWriteStream& out, bool selectionOnly) {
-    // A copy of a selection carries the spelling at the note's place, so that a paste can re-spell it.
-    if (selectionOnly) {
-        RefreshStep();
-        RefreshKeyAlteration();
+    // A copy of a selection carries the spelling at the note's place, so that a paste can re-spell it. Copying
+    // changes nothing in the score: the note keeps the spelling it stores.
+    std::int32_t step = m_step;
+    std::int32_t keyAlteration = m_keyAlteration;
+    const CClefChunk* clef = selectionOnly ? GetClef() : nullptr;
+    if (clef) {
+        step = clef->StaffStepToDiatonic(pitchword::StepOf(m_pitch));
+        if (const CVerticalEventChunk* event = GetVerticalEvent())
+            keyAlteration = event->GetAccidentalTables(pitchword::StaffFlagOf(m_pitch)).Get(step);
     }
     RefreshMidiKey();
     out.WriteBE(m_stem ? m_stem->CScoreObject::GetId() : 0, 4);
     out.WriteBE(static_cast<std::uint32_t>(m_pitch), 4);
     out.WriteBE(m_accidental, 1);
-    out.WriteBE(static_cast<std::uint32_t>(m_step) & 0xFF, 1);
-    out.WriteBE(static_cast<std::uint32_t>(m_keyAlteration) & 0xFF, 1);
+    out.WriteBE(static_cast<std::uint32_t>(step) & 0xFF, 1);
+    out.WriteBE(static_cast<std::uint32_t>(static_cast<std::int8_t>(keyAlteration)) & 0xFF, 1);
     out.WriteBE(static_cast<std::uint32_t>(GetCachedMidiKey()) & 0xFF, 1);
     const auto idOf = [](const CLongChunkData* span) { return span ? span->GetId() : 0; };
     const std::array<std::uint32_t, kLinkCount> links = {idOf(m_tieIn), idOf(m_tieOut), idOf(m_glissIn),

@@ -2,6 +2,7 @@
 
 #include "symbols/COpClefIns.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -19,11 +20,14 @@ namespace corv {
 
 namespace {
 
-// The note heads of every chord in the grid's measures.
-std::vector<CNoteChunk*> NotesOf(const CSystemManager& manager) {
+// The note heads of every chord in the measures of the listed staves.
+std::vector<CNoteChunk*> NotesOf(const CSystemManager& manager, const std::vector<int>& staves) {
     std::vector<CNoteChunk*> notes;
-    for (int index = 0; index < manager.GetStaffCount(); ++index) {
-        for (const CMeasure* measure : manager.GetStaff(index)->GetMeasures()) {
+    for (const int index : staves) {
+        const CStaff* staff = index >= 0 && index < manager.GetStaffCount() ? manager.GetStaff(index) : nullptr;
+        if (!staff)
+            continue;
+        for (const CMeasure* measure : staff->GetMeasures()) {
             if (!measure)
                 continue;
             for (CMeasureChunk* chunk : measure->GetChunks()) {
@@ -41,12 +45,36 @@ std::vector<CNoteChunk*> NotesOf(const CSystemManager& manager) {
     return notes;
 }
 
+std::vector<int> AllStaves(const CSystemManager& manager) {
+    std::vector<int> staves(static_cast<std::size_t>(manager.GetStaffCount()));
+    for (std::size_t index = 0; index < staves.size(); ++index)
+        staves[index] = static_cast<int>(index);
+    return staves;
+}
+
 }  // namespace
 
-CSpellingsBefore::CSpellingsBefore(const CSystemManager* manager) {
+std::vector<int> StavesAround(std::initializer_list<const CMeasure*> measures) {
+    std::vector<int> staves;
+    for (const CMeasure* measure : measures) {
+        const CStaff* staff = measure ? measure->GetStaff() : nullptr;
+        if (!staff)
+            continue;
+        for (int index = staff->GetIndex() - 1; index <= staff->GetIndex() + 1; ++index) {
+            if (index >= 0 && std::find(staves.begin(), staves.end(), index) == staves.end())
+                staves.push_back(index);
+        }
+    }
+    return staves;
+}
+
+CSpellingsBefore::CSpellingsBefore(const CSystemManager* manager)
+    : CSpellingsBefore(manager, manager ? AllStaves(*manager) : std::vector<int>{}) {}
+
+CSpellingsBefore::CSpellingsBefore(const CSystemManager* manager, const std::vector<int>& staves) {
     if (!manager)
         return;
-    for (CNoteChunk* note : NotesOf(*manager))
+    for (CNoteChunk* note : NotesOf(*manager, staves))
         m_notes.emplace_back(note, note->GetClef(),
                              TKeptSpelling{note->GetId(), note->GetStep(), note->GetKeyAlteration()});
 }
@@ -62,10 +90,17 @@ std::vector<TKeptSpelling> CSpellingsBefore::Changed() const {
 }
 
 void RestoreSpellings(const CSystemManager& manager, const std::vector<TKeptSpelling>& spellings) {
+    RestoreSpellings(manager, spellings, AllStaves(manager));
+}
+
+void RestoreSpellings(const CSystemManager& manager, const std::vector<TKeptSpelling>& spellings,
+                      const std::vector<int>& staves) {
+    if (spellings.empty())
+        return;
     std::unordered_map<TObjectId, const TKeptSpelling*> byNote;
     for (const TKeptSpelling& spelling : spellings)
         byNote.emplace(spelling.note, &spelling);
-    for (CNoteChunk* note : NotesOf(manager)) {
+    for (CNoteChunk* note : NotesOf(manager, staves)) {
         if (const auto kept = byNote.find(note->GetId()); kept != byNote.end())
             note->SetStoredSpelling(kept->second->step, kept->second->keyAlteration);
     }

@@ -9,6 +9,7 @@
 // the notes' bytes too.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -67,6 +68,8 @@ private:
 class CSpellingsBefore {
 public:
     explicit CSpellingsBefore(const CSystemManager* manager);
+    // Only the notes of the chords in the staves whose indexes are listed.
+    CSpellingsBefore(const CSystemManager* manager, const std::vector<int>& staves);
     // The kept spellings of the notes whose clef or spelling differs now.
     std::vector<TKeptSpelling> Changed() const;
 
@@ -76,5 +79,12 @@ private:
 
 // Gives each note of the grid that the list names its kept spelling back.
 void RestoreSpellings(const CSystemManager& manager, const std::vector<TKeptSpelling>& spellings);
+// The same over the notes of the chords in the staves whose indexes are listed.
+void RestoreSpellings(const CSystemManager& manager, const std::vector<TKeptSpelling>& spellings,
+                      const std::vector<int>& staves);
+
+// The indexes of the staves of the measures and of the staves beside them: a measure spelled afresh spells the
+// cross-staff notes of its neighbours too.
+std::vector<int> StavesAround(std::initializer_list<const CMeasure*> measures);
 
 }  // namespace corv
