@@ -124,7 +124,7 @@ bool CRelinkDlg::ApplyRelink() {
     recorder.Begin(kUndoRelinkParts);
     const int scope = m_applyTo == kApplySystemPlus ? CSystem::kRelinkOnward : 128;
     bool done = line->ReorderStaves(m_checkedStaves, &recorder, scope);
-    part->GetSystemManager()->RelinkStaves(&recorder);
+    part->GetSystemManager()->RelinkPartsPass(&recorder);
     done = part->GetSystemManager()->DeleteUnusedOssiaStaves(&recorder) && done;
     if (!done) {
         // A relink refused half way is taken back whole.

@@ -241,14 +241,17 @@ bool CScoreEditor::ApplyAutoBeaming() {
 }
 
 bool CScoreEditor::ApplyAutoSpacing() {
-    return ApplyToSelectedMeasures(kUndoApplyAutoSpace, [this](CMeasure& measure, std::vector<CSystem*>& done) {
-        CSystem* system = measure.GetSystem();
-        if (system == nullptr || std::find(done.begin(), done.end(), system) != done.end())
-            return false;
-        done.push_back(system);
-        system->Respace(&m_recorder);
-        return true;
-    });
+    EnsureInSync();
+    m_recorder.Begin(kUndoApplyAutoSpace);
+    const bool respaced = m_score.RespaceSelectedSystems(&m_recorder);
+    if (!respaced && m_dialogs != nullptr)
+        m_dialogs->ShowMessage(kStrSelectAllFirst);
+    for (int p = 0; p < m_score.GetPartCount(); ++p)
+        if (auto* part = dynamic_cast<CPart*>(m_score.GetPart(p)))
+            part->RequestRepaginate();
+    m_recorder.End();
+    RequestRepaginateAndResync();
+    return respaced;
 }
 
 bool CScoreEditor::ApplyToSelectedMeasures(std::int32_t undoName,

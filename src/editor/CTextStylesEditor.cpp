@@ -6,7 +6,6 @@
 #include "editor/ITextStylesWindows.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
-#include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "model/ScoreEdits.h"
 
@@ -27,8 +26,7 @@ int CTextStylesEditor::Run(int current, bool locked) {
             CSystemManager* manager = part != nullptr ? part->GetSystemManager() : nullptr;
             if (manager == nullptr)
                 continue;
-            for (CSystem* system : manager->GetSystems())
-                system->ResetTextStyleWithUndo(&m_recorder, removed);
+            manager->ApplyTextStyleChange(&m_recorder, CSystemManager::TTextStyleChange::kStyleRemoved, removed);
         }
     SetTextStylesWithUndo(m_score, &m_recorder, styles);
     m_score.SetStyleOfSelectedTexts(&m_recorder, chosen);

@@ -81,7 +81,7 @@ std::unique_ptr<CRepeatStructure> CMidiPart::BuildRepeatStructure() const {
     order->Clear();
     for (int index = 0; index < manager->GetSystemCount(); ++index) {
         CSystem* system = manager->GetSystem(index);
-        if (system && system->HasMarkedMeasure())
+        if (system && system->HasSelectedMeasure())
             order->Append(PlaybackOrderEntry{index, system, 0});
         else if (!order->IsEmpty())
             break;

@@ -40,6 +40,7 @@ public:
 
     CMidi* GetMidi() const { return m_midi; }
     CPart* GetScorePart() const;
+    CMidiPart* AsMidiPart() override { return this; }
     // The order the score part's systems play in: while some measure carries the measure mark, the first run
     // of systems that hold a marked measure, each once; otherwise the order through repeats and endings
     // (CPart::BuildPlayOrder). Null for a part without a score.

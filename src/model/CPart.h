@@ -26,6 +26,7 @@ class IPageImageReader;
 class CDeviceContext;
 class CHitList;
 class CLongChunkData;
+class CMidiPart;
 class CRepeatStructure;
 class CScore;
 class CScorePage;
@@ -57,6 +58,8 @@ public:
     // The change channel of the part's score; null while the part belongs to no score.
     IScoreChangeListener* GetChangeChannel() const;
     CSystemManager* GetSystemManager() const { return m_manager.get(); }
+    // The part's MIDI twin, null without one (ScoreMidiTwins.cpp).
+    CMidiPart* GetMidiPart() const;
     // Fills `order` with the systems in the order they are played (repeats, endings and jumps followed).
     void BuildPlayOrder(CRepeatStructure& order) const;
     IPropertiesOwner* GetDocumentProperties() const;

@@ -303,6 +303,9 @@ public:
     // was refused.
     bool RebeamSelectedMeasures(COperationRecorder* recorder);
     bool SetStyleOfSelectedTexts(COperationRecorder* recorder, int style);
+    // Every system that holds a measure selected as a whole spaces its content anew (CSystem::Respace), each
+    // once, in the caller's undo step; answers whether there was one.
+    bool RespaceSelectedSystems(COperationRecorder* recorder);
     // Every time column places its voices side by side where they overlap and stacks its accidentals again
     // (CVerticalEventChunk::ResolveCollisions), directly: what it writes is what every change of a column
     // writes, so a score kept up to date does not change.

@@ -126,9 +126,24 @@ void CScore::ResolveRestCollisions() {
 
 bool CScore::SetStyleOfSelectedTexts(COperationRecorder* recorder, int style) {
     bool done = true;
-    ForEachSystem(m_parts,
-                  [&](CSystem& system) { done = done && system.ApplyTextStyleToSelectedWithUndo(recorder, style); });
+    ForEachPart(m_parts, [&](CPart& part) {
+        if (CSystemManager* manager = part.GetSystemManager())
+            done = manager->ApplyTextStyleChange(recorder, CSystemManager::TTextStyleChange::kStyleChosenForSelection,
+                                                 style) &&
+                   done;
+    });
     return done;
+}
+
+bool CScore::RespaceSelectedSystems(COperationRecorder* recorder) {
+    bool any = false;
+    ForEachSystem(m_parts, [&](CSystem& system) {
+        if (!system.HasSelectedMeasure())
+            return;
+        system.Respace(recorder);
+        any = true;
+    });
+    return any;
 }
 
 void CScore::RecalcEventTimes() {

@@ -128,8 +128,7 @@ bool CScore::ApplyTempoProperties(COperationRecorder* recorder, std::int32_t tem
 
 bool CScore::SetArpeggioPropertyAll(COperationRecorder* recorder, std::uint8_t value) {
     return EveryPart(*this, [&](const CPart& part) {
-        return ForEachMeasure(part,
-                              [&](CMeasure& measure) { return measure.SetArpeggioPropertyWithUndo(recorder, value); });
+        return part.GetSystemManager() == nullptr || part.GetSystemManager()->ApplyArpeggioProperties(recorder, value);
     });
 }
 

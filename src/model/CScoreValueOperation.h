@@ -95,9 +95,23 @@ protected:
     bool Apply() override;
 };
 // Score parameter `index` (0: the first-edit flag).
-CORV_SCORE_VALUE_OPERATION(COpScoreParam, bool, CScore* score, int index, bool value);
-CORV_SCORE_VALUE_OPERATION(COpScoreDefaultTempo, CScore::TDefaultTempo, CScore* score,
-                           const CScore::TDefaultTempo& tempo);
+class COpScoreParam : public CScoreValueOperation<COpScoreParam, bool> {
+public:
+    COpScoreParam(CScore* score, int index, bool value);
+    COpScoreParam(TInverseOf tag, const COpScoreParam& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
+// The score's default tempo: beat unit, dotted flag and beats per minute.
+class COpScoreDefaultTempo : public CScoreValueOperation<COpScoreDefaultTempo, CScore::TDefaultTempo> {
+public:
+    COpScoreDefaultTempo(CScore* score, const CScore::TDefaultTempo& tempo);
+    COpScoreDefaultTempo(TInverseOf tag, const COpScoreDefaultTempo& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // The automatic drum track's plan and the part that plays it (0: none), by value.
 struct TDrumTrackSetting {
     CDrumTrackList list = CDrumTrackList();
@@ -123,8 +137,14 @@ protected:
     bool Apply() override;
 };
 // The whole instrument template table (the score's voices).
-CORV_SCORE_VALUE_OPERATION(COpScoreVoicesChange, CInstrumentTemplateTable, CScore* score,
-                           const CInstrumentTemplateTable& table);
+class COpScoreVoicesChange : public CScoreValueOperation<COpScoreVoicesChange, CInstrumentTemplateTable> {
+public:
+    COpScoreVoicesChange(CScore* score, const CInstrumentTemplateTable& table);
+    COpScoreVoicesChange(TInverseOf tag, const COpScoreVoicesChange& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // The part's name and its parameters. Each ApplyDirect is the change itself, which Apply makes on the resolved
 // part and an edit without a history makes at once.
 class COpPartName : public CScoreValueOperation<COpPartName, std::string> {
@@ -172,8 +192,22 @@ private:
     std::optional<TLaidOut> m_restored;
 };
 // Spacing parameter `index` 0..4, or the lock-to-time-signature flag at 5.
-CORV_SCORE_VALUE_OPERATION(COpSystemFavSysParam, std::int32_t, CSystem* system, int index, std::int32_t value);
-CORV_SCORE_VALUE_OPERATION(COpSystemSetMultiRest, std::int32_t, CSystem* system, std::int32_t count);
+class COpSystemFavSysParam : public CScoreValueOperation<COpSystemFavSysParam, std::int32_t> {
+public:
+    COpSystemFavSysParam(CSystem* system, int index, std::int32_t value);
+    COpSystemFavSysParam(TInverseOf tag, const COpSystemFavSysParam& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
+class COpSystemSetMultiRest : public CScoreValueOperation<COpSystemSetMultiRest, std::int32_t> {
+public:
+    COpSystemSetMultiRest(CSystem* system, std::int32_t count);
+    COpSystemSetMultiRest(TInverseOf tag, const COpSystemSetMultiRest& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // The staff's bracketing flags.
 CORV_SCORE_VALUE_OPERATION(COpStaffBracketing, std::uint32_t, CStaff* staff, std::uint32_t flags);
 // The staff's instrument-template index.

@@ -227,7 +227,7 @@ CMeasure* CSystem::GetVisibleMeasure(int index) const {
     return nullptr;
 }
 
-bool CSystem::HasMarkedMeasure() const {
+bool CSystem::HasSelectedMeasure() const {
     return std::any_of(m_measures.begin(), m_measures.end(),
                        [](const CMeasure* m) { return m && m->IsMeasureSelected(); });
 }

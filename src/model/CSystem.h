@@ -85,8 +85,8 @@ public:
     bool HasShownMeasureFrom(int slot) const;
     // The measure of the index-th staff shown in the system (counting shown measures only); null when none.
     CMeasure* GetVisibleMeasure(int index) const;
-    // Some measure of the system carries the measure mark (the measure selection that playback starts from).
-    bool HasMarkedMeasure() const;
+    // Some measure of the system is selected as a whole (the measure selection that playback starts from).
+    bool HasSelectedMeasure() const;
     // The measure of the slot above (below) the given one; with skipHidden, measures whose staff is not shown
     // on their line are passed over.
     CMeasure* GetMeasureAbove(const CMeasure* measure, bool skipHidden) const;

@@ -131,9 +131,18 @@ public:
     // Every note head of every selected chord of the part takes the head kind, in the caller's undo step
     // (CScoreSetAll.cpp); false when a change was refused.
     bool SetSelectedNoteHeadTypeWithUndo(COperationRecorder* recorder, std::int32_t kind);
-    // After bars moved between staves: every staff links its signatures again, and every spanning marking is
-    // rebuilt, one that lost an anchor deleted through the recorder.
-    void RelinkStaves(COperationRecorder* recorder);
+    // After bars moved between staves ("Relink parts"): every staff links its signatures again, and every
+    // spanning marking is rebuilt, one that lost an anchor deleted through the recorder.
+    void RelinkPartsPass(COperationRecorder* recorder);
+    // A change of the score's text styles reaching the texts of every system (CSystemManagerPasses.cpp): with
+    // kStyleRemoved every text of `style` falls back to style 0 (run before the style leaves the list); with
+    // kStyleChosenForSelection every selected text of another style takes `style`. False when a change was
+    // refused.
+    enum class TTextStyleChange { kStyleRemoved, kStyleChosenForSelection };
+    bool ApplyTextStyleChange(COperationRecorder* recorder, TTextStyleChange change, int style);
+    // Every arpeggio of every staff takes the playback value, in the caller's undo step; false when a change
+    // was refused.
+    bool ApplyArpeggioProperties(COperationRecorder* recorder, std::uint8_t value);
     // Keep flags per staff in manager order, four voices each: every voice flagged 0 loses its content in every
     // measure of its staff; staves past the table keep theirs. False when a deletion was refused.
     bool HideVoices(COperationRecorder* recorder, std::span<const std::array<std::int32_t, 4>> keep);

@@ -99,12 +99,36 @@ bool CSystemManager::SetLineGapAll(COperationRecorder* recorder, std::int32_t ga
     return done;
 }
 
-void CSystemManager::RelinkStaves(COperationRecorder* recorder) {
+void CSystemManager::RelinkPartsPass(COperationRecorder* recorder) {
     RelinkSignatures();
     for (CStaff* staff : m_staves) {
         if (staff)
             staff->PruneIncompleteSpanningMarkingsWithUndo(recorder);
     }
+}
+
+bool CSystemManager::ApplyTextStyleChange(COperationRecorder* recorder, TTextStyleChange change, int style) {
+    bool done = true;
+    for (CSystem* system : m_systems) {
+        if (system == nullptr)
+            continue;
+        done =
+            (change == TTextStyleChange::kStyleRemoved ? system->ResetTextStyleWithUndo(recorder, style)
+                                                       : system->ApplyTextStyleToSelectedWithUndo(recorder, style)) &&
+            done;
+    }
+    return done;
+}
+
+bool CSystemManager::ApplyArpeggioProperties(COperationRecorder* recorder, std::uint8_t value) {
+    bool done = true;
+    for (const CStaff* staff : m_staves) {
+        // A copy: a change may take a measure out of the staff.
+        for (CMeasure* measure : staff ? std::vector<CMeasure*>(staff->GetMeasures()) : std::vector<CMeasure*>{})
+            if (measure != nullptr)
+                done = measure->SetArpeggioPropertyWithUndo(recorder, value) && done;
+    }
+    return done;
 }
 
 bool CSystemManager::HideVoices(COperationRecorder* recorder, std::span<const std::array<std::int32_t, 4>> keep) {

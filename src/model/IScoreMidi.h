@@ -6,6 +6,7 @@
 
 namespace corv {
 
+class CMidiPart;
 class CMidiTempo;
 class CMidiTrack;
 class CScore;
@@ -24,6 +25,7 @@ public:
 class IScoreMidiTwin {
 public:
     virtual ~IScoreMidiTwin() = default;
+    virtual CMidiPart* AsMidiPart() { return nullptr; }
     virtual CMidiTrack* AsMidiTrack() { return nullptr; }
     virtual CMidiTempo* AsMidiTempo() { return nullptr; }
 };

@@ -2,6 +2,7 @@
 // says through IScoreMidiTwin what it is.
 
 #include "model/CMidiSyncObject.h"
+#include "model/CPart.h"
 #include "model/CScoreObject.h"
 #include "model/CStaff.h"
 #include "model/IScoreMidi.h"
@@ -19,6 +20,11 @@ IScoreMidiTwin* TwinOf(const CScoreSyncObject& object) {
 CMidiTrack* CStaff::GetMidiTrack() const {
     IScoreMidiTwin* twin = TwinOf(*this);
     return twin ? twin->AsMidiTrack() : nullptr;
+}
+
+CMidiPart* CPart::GetMidiPart() const {
+    IScoreMidiTwin* twin = TwinOf(*this);
+    return twin ? twin->AsMidiPart() : nullptr;
 }
 
 CMidiTempo* CScoreObject::GetMidiTempo() const {

@@ -304,6 +304,84 @@ TEST(ScoreWidePassesTest, TextsOfEveryPartAreMeasuredInTheirStylesAndSelectedOne
     EXPECT_EQ(styles, (std::vector<int>{3, large, 3, large}));
 }
 
+// Texts in the first bar of systems 0 and 2; the style change reaches both systems through the part's manager.
+TEST(ScoreWidePassesTest, ATextStyleChangeReachesTheTextsOfEverySystem) {
+    const struct {
+        const char* name;
+        CSystemManager::TTextStyleChange change;
+        int style;  // -1: the fixture's added style
+        std::vector<int> after;
+    } cases[] = {
+        // Texts of the removed style fall back to style 0, selected or not; the others keep theirs.
+        {"a style removed", CSystemManager::TTextStyleChange::kStyleRemoved, -1, {1, 0, 0, 1}},
+        // Only the selected texts (the second and third) take the chosen style.
+        {"a style chosen for the selection",
+         CSystemManager::TTextStyleChange::kStyleChosenForSelection,
+         3,
+         {1, 3, 3, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture f;
+        const int added = f.Score().GetTextStyles().AddRecognitionStyle(60, false);
+        CSystemManager& manager = *f.part->GetSystemManager();
+        std::vector<CTextChunk*> texts;
+        for (const auto& [system, style, selected] :
+             {std::tuple{0, 1, false}, {0, added, true}, {2, added, true}, {2, 1, false}}) {
+            CMeasure& bar = *manager.GetSystem(system)->GetMeasure(0);
+            auto* text = new CTextChunk(f.document.Next());
+            text->SetTextData(CTextData({"dolce"}, style));
+            text->SetPosition(0x2000);
+            text->AttachToMeasure(bar);
+            bar.SortChunks();
+            if (selected)
+                text->Select();
+            texts.push_back(text);
+        }
+        const int style = c.style < 0 ? added : c.style;
+        CheckEditUndoRedo(f, kUndoChangeText,
+                          [&] { return manager.ApplyTextStyleChange(&f.Recorder(), c.change, style); });
+        std::vector<int> styles;
+        for (const CTextChunk* text : texts)
+            styles.push_back(text->GetTextData().StyleIndex());
+        EXPECT_EQ(styles, c.after);
+    }
+}
+
+// The start positions of the vertical events of every measure of the system, in slot and chunk order.
+std::vector<std::int32_t> EventPositions(const CSystem& system) {
+    std::vector<std::int32_t> out;
+    for (const CMeasure* measure : system.GetMeasures())
+        for (const CMeasureChunk* chunk : measure->GetChunks())
+            if (dynamic_cast<const CVerticalEventChunk*>(chunk) != nullptr)
+                out.push_back(chunk->GetPosition());
+    return out;
+}
+
+TEST(ScoreWidePassesTest, OnlySystemsHoldingASelectedBarAreRespaced) {
+    TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    EXPECT_FALSE(f.Score().RespaceSelectedSystems(&f.Recorder())) << "no bar selected";
+    EXPECT_EQ(f.History().GetEditCount(), 0);
+
+    // One bar selected as a whole in system 1 (second staff) and one in system 3 (first staff).
+    manager.GetSystem(1)->GetMeasure(1)->SelectMeasure();
+    manager.GetSystem(3)->GetMeasure(0)->SelectMeasure();
+    std::vector<std::vector<std::int32_t>> before;
+    for (const CSystem* system : manager.GetSystems())
+        before.push_back(EventPositions(*system));
+    CheckEditUndoRedo(f, 44000, [&] { return f.Score().RespaceSelectedSystems(&f.Recorder()); });
+    for (int i = 0; i < manager.GetSystemCount(); ++i) {
+        SCOPED_TRACE(i);
+        if (manager.GetSystem(i)->HasSelectedMeasure())
+            EXPECT_NE(EventPositions(*manager.GetSystem(i)), before[static_cast<std::size_t>(i)]);
+        else
+            EXPECT_EQ(EventPositions(*manager.GetSystem(i)), before[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_TRUE(manager.GetSystem(1)->HasSelectedMeasure());
+    EXPECT_FALSE(manager.GetSystem(2)->HasSelectedMeasure());
+}
+
 TEST(ScoreWidePassesTest, RestsMoveClearOfStemsAgainInEveryPart) {
     // A rest beside the first chord of each part, its shift spoilt by hand after the column placed it.
     TTwoParts two(64, 64, 64, 64);
