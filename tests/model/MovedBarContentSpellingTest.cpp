@@ -48,9 +48,7 @@ TEST(MovedBarContentSpellingTest, UndoGivesTheMovedNotesTheirOwnSpellingBack) {
         TEdit edit;
     } cases[] = {
         {"column dragged past another",
-         [](TStaleSpelling& s, COperationRecorder& rec) {
-             return s.event->SetPositionWithUndo(&rec, 0x7000);
-         }},
+         [](TStaleSpelling& s, COperationRecorder& rec) { return s.event->SetPositionWithUndo(&rec, 0x7000); }},
         {"column moved to the next bar",
          [](TStaleSpelling& s, COperationRecorder& rec) {
              return s.event->MoveToMeasureWithUndo(&rec, *s.manager.GetStaff(0)->GetMeasure(2));
