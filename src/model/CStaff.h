@@ -430,7 +430,7 @@ public:
     // FlipSelectedStemsWithUndo turns the stem of every selected chord (a beamed one turns with its beam) and,
     // when one turned, orders the voices again from the first bar on; it answers whether one turned.
     // SplitSelectedEventsWithUndo (MergeSelectedEventsWithUndo) has every measure split (merge) its events with
-    // selected voices, then orders the voices again from the first bar on.
+    // selected voices, then, when one did, orders the voices again from the first bar on.
     bool FlipSelectedStemsWithUndo(COperationRecorder* recorder);
     bool SplitSelectedEventsWithUndo(COperationRecorder* recorder);
     bool MergeSelectedEventsWithUndo(COperationRecorder* recorder);
