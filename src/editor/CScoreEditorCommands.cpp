@@ -147,21 +147,9 @@ bool CScoreEditor::FlipStems() {
         CStaff* staff = manager->GetStaff(s);
         if (staff == nullptr)
             continue;
-        std::vector<CStemChunk*> chords;
-        for (int m = 0; m < staff->GetMeasureCount(); ++m)
-            if (CMeasure* measure = staff->GetMeasure(m)) {
-                const std::vector<CStemChunk*> found = SelectedChordsOf(*measure);
-                chords.insert(chords.end(), found.begin(), found.end());
-            }
-        // A beamed stem turns with its beam, so only unbeamed chords flip here.
-        bool staffFlipped = false;
-        for (CStemChunk* chord : chords)
-            staffFlipped = chord->FlipStemWithUndo(&m_recorder, false) || staffFlipped;
-        // The voices of the staff are ordered again from its first bar on: a flipped stem may change which
-        // voice reads as upper.
-        if (staffFlipped && staff->GetMeasure(0) != nullptr)
-            staff->GetMeasure(0)->ReorderVoicesEx(&m_recorder, false, false);
-        flipped = flipped || staffFlipped;
+        // The staff orders its voices again when a stem turned: a flipped stem may change which voice reads
+        // as upper.
+        flipped = staff->FlipSelectedStemsWithUndo(&m_recorder) || flipped;
     }
     m_recorder.End();
     if (flipped)

@@ -1,6 +1,6 @@
 // CPart's editing passes over its selection, run by the editor's commands of Edit > Special and Edit > Default
-// Voices inside the undo step the command opens: each hands the change to every staff's selection pass, or to
-// every measure's, of the same role.
+// Voices inside the undo step the command opens: each hands the change to every staff's selection pass of the
+// same role.
 
 #include "model/CMeasure.h"
 #include "model/CPart.h"
@@ -21,26 +21,23 @@ bool CPart::SetDefaultVoices(COperationRecorder* recorder) {
 
 bool CPart::SwapStems(COperationRecorder* recorder) {
     bool swapped = false;
-    ForEachMeasure(*this, [&](CMeasure& measure) {
-        swapped = measure.SwapVoiceOrderOfSelectionWithUndo(recorder) || swapped;
-        return true;
-    });
+    for (CStaff* staff : StavesOf(*this))
+        swapped = staff->SwapVoiceOrderOfSelectionWithUndo(recorder) || swapped;
     return swapped;
 }
 
 bool CPart::ChangeHalfBeamDirection(COperationRecorder* recorder) {
-    return ForEachMeasure(*this,
-                          [&](CMeasure& measure) { return measure.ToggleHalfBeamsOfSelectionWithUndo(recorder); });
+    return ForEachStaffOfPart(*this, [&](CStaff& staff) { return staff.ToggleHalfBeamsOfSelectionWithUndo(recorder); });
 }
 
 bool CPart::DeleteSelectedArticulations(COperationRecorder* recorder) {
-    return ForEachMeasure(*this,
-                          [&](CMeasure& measure) { return measure.ClearArticulationsOfSelectionWithUndo(recorder); });
+    return ForEachStaffOfPart(*this,
+                              [&](CStaff& staff) { return staff.ClearArticulationsOfSelectionWithUndo(recorder); });
 }
 
 bool CPart::ChangeArticulation(COperationRecorder* recorder, int kind, bool above) {
-    return ForEachMeasure(
-        *this, [&](CMeasure& measure) { return measure.ChangeArticulationOfSelectionWithUndo(recorder, kind, above); });
+    return ForEachStaffOfPart(
+        *this, [&](CStaff& staff) { return staff.ChangeArticulationOfSelectionWithUndo(recorder, kind, above); });
 }
 
 bool CPart::DeleteSelectionWithUndo(COperationRecorder* recorder) {

@@ -14,39 +14,39 @@ namespace {
 
 constexpr std::int32_t kResetVelocity = 85;
 
-// Runs the measure pass on every measure of every staff, staff after staff; answers whether any changed.
+// Runs the staff pass on every staff, in staff order; answers whether any changed.
 template <typename TPass>
-bool ChangeEveryMeasure(const CSystemManager* manager, TPass pass) {
+bool ChangeEveryStaff(const CSystemManager* manager, TPass pass) {
     bool changed = false;
-    for (CStaff* staff : manager ? manager->GetStaves() : std::vector<CStaff*>{}) {
-        for (CMeasure* measure : staff->GetMeasures()) {
-            if (measure)
-                changed = pass(*measure) || changed;
-        }
-    }
+    for (CStaff* staff : manager ? manager->GetStaves() : std::vector<CStaff*>{})
+        changed = pass(*staff) || changed;
     return changed;
 }
 
 }  // namespace
 
 bool CPart::NormalizeVelocityControllers(COperationRecorder* recorder, double factor) {
-    return ChangeEveryMeasure(m_manager.get(),
-                              [&](CMeasure& measure) { return measure.CompressVelocitiesWithUndo(recorder, factor); });
+    return ChangeEveryStaff(m_manager.get(),
+                            [&](CStaff& staff) { return staff.CompressVelocitiesWithUndo(recorder, factor); });
 }
 
 bool CPart::ResetVelocityControllers(COperationRecorder* recorder) {
-    return ChangeEveryMeasure(
-        m_manager.get(), [&](CMeasure& measure) { return measure.ResetVelocitiesWithUndo(recorder, kResetVelocity); });
+    return ChangeEveryStaff(m_manager.get(),
+                            [&](CStaff& staff) { return staff.ResetVelocitiesWithUndo(recorder, kResetVelocity); });
 }
 
 bool CPart::ResetTempoControllers(COperationRecorder* recorder) {
-    return ChangeEveryMeasure(m_manager.get(),
-                              [&](CMeasure& measure) { return measure.DeleteHiddenTempoMarksWithUndo(recorder) > 0; });
+    return ChangeEveryStaff(m_manager.get(),
+                            [&](CStaff& staff) { return staff.DeleteHiddenTempoMarksWithUndo(recorder); });
 }
 
 bool CPart::NormalizeTempoControllers(COperationRecorder* recorder, double factor) {
-    return ChangeEveryMeasure(m_manager.get(),
-                              [&](CMeasure& measure) { return measure.CompressTempoMarksWithUndo(recorder, factor); });
+    return ChangeEveryStaff(m_manager.get(), [&](CStaff& staff) {
+        bool changed = false;
+        for (CMeasure* measure : staff.GetMeasures())
+            changed = (measure && measure->CompressTempoMarksWithUndo(recorder, factor)) || changed;
+        return changed;
+    });
 }
 
 bool CPart::RemoveUselessClefs(COperationRecorder* recorder) {

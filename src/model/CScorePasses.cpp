@@ -114,13 +114,11 @@ bool CScore::RebeamSelectedMeasures(COperationRecorder* recorder) {
 }
 
 void CScore::ResolveRestCollisions() {
-    ForEachSystem(m_parts, [](CSystem& system) {
-        for (CMeasure* measure : system.GetMeasures()) {
-            for (CMeasureChunk* chunk : measure ? measure->GetChunks() : std::span<CMeasureChunk* const>{}) {
-                if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
-                    event->ResolveCollisions();
-            }
-        }
+    ForEachPart(m_parts, [](CPart& part) {
+        if (CSystemManager* manager = part.GetSystemManager())
+            for (CStaff* staff : manager->GetStaves())
+                if (staff)
+                    staff->ResolveCollisions();
     });
 }
 

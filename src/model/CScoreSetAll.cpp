@@ -134,9 +134,8 @@ bool CScore::SetArpeggioPropertyAll(COperationRecorder* recorder, std::uint8_t v
 
 bool CScore::SetDurationParamAll(COperationRecorder* recorder, int index, std::int32_t value, bool chords, bool rests) {
     return EveryPart(*this, [&](const CPart& part) {
-        return ForEachMeasure(part, [&](CMeasure& measure) {
-            return measure.SetDurationParamWithUndo(recorder, index, value, chords, rests);
-        });
+        return ForEachStaffOfPart(
+            part, [&](CStaff& staff) { return staff.SetDurationParamWithUndo(recorder, index, value, chords, rests); });
     });
 }
 
@@ -225,13 +224,13 @@ bool CPart::ApplyTupletProperties(COperationRecorder* recorder, std::int32_t act
 }
 
 bool CPart::ApplyDynamicSymbolProperties(COperationRecorder* recorder, std::int32_t volume, std::int32_t kind) {
-    return ForEachMeasure(*this,
-                          [&](CMeasure& measure) { return measure.SetDynamicsVolumeWithUndo(recorder, volume, kind); });
+    return ForEachStaffOfPart(*this,
+                              [&](CStaff& staff) { return staff.SetDynamicsVolumeWithUndo(recorder, volume, kind); });
 }
 
 bool CPart::ApplyTempoProperties(COperationRecorder* recorder, std::int32_t tempo, std::int32_t word) {
-    return ForEachMeasure(*this,
-                          [&](CMeasure& measure) { return measure.SetTempoWordTempoWithUndo(recorder, tempo, word); });
+    return ForEachStaffOfPart(*this,
+                              [&](CStaff& staff) { return staff.SetTempoWordTempoWithUndo(recorder, tempo, word); });
 }
 
 bool CStaff::SetFollowingTupletsHiddenWithUndo(COperationRecorder* recorder, std::int32_t division, std::int32_t value,

@@ -427,6 +427,51 @@ public:
     bool DropSingleStemBeamsWithUndo(COperationRecorder* recorder);
     bool SplitSelectedChordsWithUndo(COperationRecorder* recorder);
     bool ClearPermanentVoiceOfSelectionWithUndo(COperationRecorder* recorder);
+    // FlipSelectedStemsWithUndo turns the stem of every selected chord (a beamed one turns with its beam) and,
+    // when one turned, orders the voices again from the first bar on; it answers whether one turned.
+    // SplitSelectedEventsWithUndo (MergeSelectedEventsWithUndo) has every measure split (merge) its events with
+    // selected voices, then, when one did, orders the voices again from the first bar on.
+    bool FlipSelectedStemsWithUndo(COperationRecorder* recorder);
+    bool SplitSelectedEventsWithUndo(COperationRecorder* recorder);
+    bool MergeSelectedEventsWithUndo(COperationRecorder* recorder);
+    // The measure's selection pass of the same name on every measure, in slot order. SwapVoiceOrderOfSelection
+    // and ShiftSelected answer whether any measure changed; the others whether every measure did its part.
+    bool SwapVoiceOrderOfSelectionWithUndo(COperationRecorder* recorder);
+    bool ToggleHalfBeamsOfSelectionWithUndo(COperationRecorder* recorder);
+    bool ClearArticulationsOfSelectionWithUndo(COperationRecorder* recorder);
+    bool ChangeArticulationOfSelectionWithUndo(COperationRecorder* recorder, int kind, bool above);
+    bool ShiftSelectedWithUndo(COperationRecorder* recorder, std::int32_t steps, int staves);
+    // Every measure places the voices of its events clear of each other.
+    void ResolveCollisions();
+    // Deletes the voice from the measures first..last of the staff (null: the first and the last slot); nothing
+    // when a measure given is not on the staff.
+    bool DeleteVoiceWithUndo(COperationRecorder* recorder, const CMeasure* first, const CMeasure* last, int voice);
+    // Anchors of spanning markings lying before the first vertical event of the staff move onto it, from the
+    // first bar up to the first bar holding an event; then those after the last event, from the last bar back.
+    // Anchors listed in `deleted` are left alone.
+    bool RelocateEdgeAnchorsWithUndo(COperationRecorder* recorder, std::vector<CScoreObject*>* deleted);
+    // The smallest staff position of the chunks of the kind over the measures (selected ones only when asked),
+    // INT32_MAX without one; the setter gives each such chunk of every measure the position.
+    std::int32_t GetMinStaffPositionOfKind(TKindCode kind, bool selectedOnly) const;
+    bool SetStaffPositionOfKindWithUndo(COperationRecorder* recorder, TKindCode kind, std::int32_t position,
+                                        bool selectedOnly);
+    // Measure-wide value passes: the measure operation of the same name on every measure, in slot order.
+    // CompressVelocities, ResetVelocities, DeleteHiddenTempoMarks and CompressTempi answer whether any measure
+    // changed; the others whether every measure did its part.
+    bool CompressVelocitiesWithUndo(COperationRecorder* recorder, double factor);
+    bool ResetVelocitiesWithUndo(COperationRecorder* recorder, std::int32_t velocity);
+    bool DeleteHiddenTempoMarksWithUndo(COperationRecorder* recorder);
+    bool CompressTempiWithUndo(COperationRecorder* recorder, double factor);
+    bool SetDynamicsVolumeWithUndo(COperationRecorder* recorder, std::int32_t volume, std::int32_t kind);
+    bool SetTempoWordTempoWithUndo(COperationRecorder* recorder, std::int32_t tempo, std::int32_t word);
+    bool SetArpeggioPropertyWithUndo(COperationRecorder* recorder, std::uint8_t value);
+    bool SetDurationParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value, bool onStems,
+                                  bool onRests);
+    bool SetHeadKindWithUndo(COperationRecorder* recorder, const CNoteChunk* model, std::int32_t kind);
+    bool SetHeadKindOfSelectionWithUndo(COperationRecorder* recorder, std::int32_t kind);
+    // After recognition: every trill moves its anchors onto the event it was read at, and every tuplet fits
+    // itself to the beams of its members. No undo.
+    void FinishSpanningRecognition();
     // Measure-wide settings. HideAllMeasuresWithUndo hides every measure present; ShowRangeWithUndo shows the
     // hidden measures of systems first..last (last clamped), with addRests each with a whole rest.
     // SetSpaceAbove, SetSpaceBelow and SetStaffSpace store the value in every measure directly, for a new part.

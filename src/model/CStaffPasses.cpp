@@ -2,6 +2,8 @@
 // and applies one measure, symbol or marking operation to each. The passes that may delete or add what they walk
 // walk a copy of the list.
 
+#include <algorithm>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,6 +71,26 @@ bool ApplyToFamily(const std::vector<CLongChunkData*>& markings, TKindCode famil
             done = setter(*marking) && done;
     }
     return done;
+}
+
+// The measure pass on every measure present, in slot order; answers whether every measure did its part.
+template <typename TPass>
+bool EveryMeasure(const std::vector<CMeasure*>& measures, TPass pass) {
+    bool done = true;
+    for (CMeasure* measure : measures)
+        if (measure)
+            done = pass(*measure) && done;
+    return done;
+}
+
+// The same for the passes that answer whether they changed something: whether any measure did.
+template <typename TPass>
+bool AnyMeasure(const std::vector<CMeasure*>& measures, TPass pass) {
+    bool changed = false;
+    for (CMeasure* measure : measures)
+        if (measure)
+            changed = pass(*measure) || changed;
+    return changed;
 }
 
 // Hairpins and crescendo words carry their direction as their subtype; only directions 1 and 2 are applied.
@@ -276,6 +298,177 @@ bool CStaff::ClearPermanentVoiceOfSelectionWithUndo(COperationRecorder* recorder
     for (CDurationChunk* chunk : SelectedVoiceChunksOf(*this))
         done = chunk->ClearPermanentVoiceWithUndo(recorder) && done;
     return done;
+}
+
+bool CStaff::FlipSelectedStemsWithUndo(COperationRecorder* recorder) {
+    bool flipped = false;
+    for (CDurationChunk* stem : SelectedStemsOf(*this))
+        if (auto* chord = stem->GetKind() == kStemKind ? dynamic_cast<CStemChunk*>(stem) : nullptr)
+            flipped = chord->FlipStemWithUndo(recorder, false) || flipped;
+    // A turned stem may change which voice reads as the upper one, from the first bar on.
+    if (flipped && GetMeasure(0))
+        GetMeasure(0)->ReorderVoicesEx(recorder, false, false);
+    return flipped;
+}
+
+bool CStaff::SplitSelectedEventsWithUndo(COperationRecorder* recorder) {
+    const bool split =
+        AnyMeasure(m_measures, [&](CMeasure& measure) { return measure.SplitSelectedEventsWithUndo(recorder); });
+    // Events that changed may change which voice reads as which, from the first bar on; a pass that changed
+    // nothing leaves the voices as they are.
+    if (split && GetMeasure(0))
+        GetMeasure(0)->ReorderVoicesEx(recorder, false, false);
+    return split;
+}
+
+bool CStaff::MergeSelectedEventsWithUndo(COperationRecorder* recorder) {
+    const bool merged =
+        AnyMeasure(m_measures, [&](CMeasure& measure) { return measure.MergeSelectedEventsWithUndo(recorder); });
+    // Events that changed may change which voice reads as which, from the first bar on; a pass that changed
+    // nothing leaves the voices as they are.
+    if (merged && GetMeasure(0))
+        GetMeasure(0)->ReorderVoicesEx(recorder, false, false);
+    return merged;
+}
+
+bool CStaff::SwapVoiceOrderOfSelectionWithUndo(COperationRecorder* recorder) {
+    return AnyMeasure(m_measures,
+                      [&](CMeasure& measure) { return measure.SwapVoiceOrderOfSelectionWithUndo(recorder); });
+}
+
+bool CStaff::ToggleHalfBeamsOfSelectionWithUndo(COperationRecorder* recorder) {
+    return EveryMeasure(m_measures,
+                        [&](CMeasure& measure) { return measure.ToggleHalfBeamsOfSelectionWithUndo(recorder); });
+}
+
+bool CStaff::ClearArticulationsOfSelectionWithUndo(COperationRecorder* recorder) {
+    return EveryMeasure(m_measures,
+                        [&](CMeasure& measure) { return measure.ClearArticulationsOfSelectionWithUndo(recorder); });
+}
+
+bool CStaff::ChangeArticulationOfSelectionWithUndo(COperationRecorder* recorder, int kind, bool above) {
+    return EveryMeasure(m_measures, [&](CMeasure& measure) {
+        return measure.ChangeArticulationOfSelectionWithUndo(recorder, kind, above);
+    });
+}
+
+bool CStaff::ShiftSelectedWithUndo(COperationRecorder* recorder, std::int32_t steps, int staves) {
+    return AnyMeasure(m_measures,
+                      [&](CMeasure& measure) { return measure.ShiftSelectedWithUndo(recorder, steps, staves); });
+}
+
+void CStaff::ResolveCollisions() {
+    for (CMeasure* measure : m_measures)
+        if (measure)
+            measure->ResolveCollisions();
+}
+
+bool CStaff::DeleteVoiceWithUndo(COperationRecorder* recorder, const CMeasure* first, const CMeasure* last, int voice) {
+    const int from = first ? IndexOfMeasure(first) : 0;
+    const int to = last ? IndexOfMeasure(last) : GetMeasureCount() - 1;
+    if (from < 0 || to < 0)
+        return false;
+    bool done = true;
+    // Deleting a voice can take an emptied event along, never a measure: the slots stay where they are.
+    for (int slot = from; slot <= to; ++slot)
+        if (CMeasure* measure = GetMeasure(slot))
+            done = measure->DeleteVoiceWithUndo(recorder, voice) && done;
+    return done;
+}
+
+bool CStaff::RelocateEdgeAnchorsWithUndo(COperationRecorder* recorder, std::vector<CScoreObject*>* deleted) {
+    bool done = true;
+    for (CMeasure* measure : m_measures) {
+        if (!measure)
+            continue;
+        done = measure->RelocateLeadingAnchorsWithUndo(recorder, deleted) && done;
+        if (measure->CountVerticalEvents() > 0)
+            break;
+    }
+    for (auto it = m_measures.rbegin(); it != m_measures.rend(); ++it) {
+        if (!*it)
+            continue;
+        done = (*it)->RelocateTrailingAnchorsWithUndo(recorder, deleted) && done;
+        if ((*it)->CountVerticalEvents() > 0)
+            break;
+    }
+    return done;
+}
+
+std::int32_t CStaff::GetMinStaffPositionOfKind(TKindCode kind, bool selectedOnly) const {
+    std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+    for (const CMeasure* measure : m_measures)
+        if (measure)
+            lowest = std::min(lowest, measure->GetMinStaffPositionOfKind(kind, selectedOnly));
+    return lowest;
+}
+
+bool CStaff::SetStaffPositionOfKindWithUndo(COperationRecorder* recorder, TKindCode kind, std::int32_t position,
+                                            bool selectedOnly) {
+    return EveryMeasure(m_measures, [&](CMeasure& measure) {
+        return measure.SetStaffPositionOfKindWithUndo(recorder, kind, selectedOnly, position);
+    });
+}
+
+bool CStaff::CompressVelocitiesWithUndo(COperationRecorder* recorder, double factor) {
+    return AnyMeasure(m_measures,
+                      [&](CMeasure& measure) { return measure.CompressVelocitiesWithUndo(recorder, factor); });
+}
+
+bool CStaff::ResetVelocitiesWithUndo(COperationRecorder* recorder, std::int32_t velocity) {
+    return AnyMeasure(m_measures,
+                      [&](CMeasure& measure) { return measure.ResetVelocitiesWithUndo(recorder, velocity); });
+}
+
+bool CStaff::DeleteHiddenTempoMarksWithUndo(COperationRecorder* recorder) {
+    return AnyMeasure(m_measures,
+                      [&](CMeasure& measure) { return measure.DeleteHiddenTempoMarksWithUndo(recorder) > 0; });
+}
+
+bool CStaff::CompressTempiWithUndo(COperationRecorder* recorder, double factor) {
+    return AnyMeasure(m_measures, [&](CMeasure& measure) { return measure.CompressTempiWithUndo(recorder, factor); });
+}
+
+bool CStaff::SetDynamicsVolumeWithUndo(COperationRecorder* recorder, std::int32_t volume, std::int32_t kind) {
+    return EveryMeasure(m_measures,
+                        [&](CMeasure& measure) { return measure.SetDynamicsVolumeWithUndo(recorder, volume, kind); });
+}
+
+bool CStaff::SetTempoWordTempoWithUndo(COperationRecorder* recorder, std::int32_t tempo, std::int32_t word) {
+    return EveryMeasure(m_measures,
+                        [&](CMeasure& measure) { return measure.SetTempoWordTempoWithUndo(recorder, tempo, word); });
+}
+
+bool CStaff::SetArpeggioPropertyWithUndo(COperationRecorder* recorder, std::uint8_t value) {
+    return EveryMeasure(m_measures,
+                        [&](CMeasure& measure) { return measure.SetArpeggioPropertyWithUndo(recorder, value); });
+}
+
+bool CStaff::SetDurationParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value, bool onStems,
+                                      bool onRests) {
+    return EveryMeasure(m_measures, [&](CMeasure& measure) {
+        return measure.SetDurationParamWithUndo(recorder, index, value, onStems, onRests);
+    });
+}
+
+bool CStaff::SetHeadKindWithUndo(COperationRecorder* recorder, const CNoteChunk* model, std::int32_t kind) {
+    return EveryMeasure(m_measures,
+                        [&](CMeasure& measure) { return measure.SetHeadKindWithUndo(recorder, model, kind); });
+}
+
+bool CStaff::SetHeadKindOfSelectionWithUndo(COperationRecorder* recorder, std::int32_t kind) {
+    return EveryMeasure(m_measures,
+                        [&](CMeasure& measure) { return measure.SetHeadKindOfSelectionWithUndo(recorder, kind); });
+}
+
+void CStaff::FinishSpanningRecognition() {
+    // Fitting a tuplet moves its anchors, never a marking to another staff; the copy guards the walk anyway.
+    for (CLongChunkData* data : std::vector<CLongChunkData*>(m_spanning)) {
+        if (auto* trill = data->GetKind() == kTrillDataKind ? dynamic_cast<CTrillChunkData*>(data) : nullptr)
+            trill->SnapToEvent();
+        else if (auto* tuplet = data->GetKind() == kTupletDataKind ? dynamic_cast<CTupletChunkData*>(data) : nullptr)
+            tuplet->FitToBeams();
+    }
 }
 
 bool CStaff::HideAllMeasuresWithUndo(COperationRecorder* recorder) {

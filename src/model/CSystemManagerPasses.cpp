@@ -122,12 +122,9 @@ bool CSystemManager::ApplyTextStyleChange(COperationRecorder* recorder, TTextSty
 
 bool CSystemManager::ApplyArpeggioProperties(COperationRecorder* recorder, std::uint8_t value) {
     bool done = true;
-    for (const CStaff* staff : m_staves) {
-        // A copy: a change may take a measure out of the staff.
-        for (CMeasure* measure : staff ? std::vector<CMeasure*>(staff->GetMeasures()) : std::vector<CMeasure*>{})
-            if (measure != nullptr)
-                done = measure->SetArpeggioPropertyWithUndo(recorder, value) && done;
-    }
+    for (CStaff* staff : m_staves)
+        if (staff != nullptr)
+            done = staff->SetArpeggioPropertyWithUndo(recorder, value) && done;
     return done;
 }
 

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/ScoreKinds.h"
+#include "model/CLongChunkEnd.h"
 #include "model/EditUndoCheck.h"
 #include "model/ScoreUndoFixture.h"
 #include "spans/CAnchoredSpanData.h"
@@ -23,7 +25,9 @@
 #include "symbols/CClefChunk.h"
 #include "symbols/CMidiChunk.h"
 #include "symbols/CNoteChunk.h"
+#include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/MeasureChunkInsertion.h"
 
 namespace corv::test {
 namespace {
@@ -180,6 +184,166 @@ TEST(CStaffPassesTest, ABeamOfOneStemLetsItGoOrIsRemoved) {
         const auto& markings = f.Staff().GetSpanningData();
         EXPECT_EQ(std::find(markings.begin(), markings.end(), single) != markings.end(), c.beamStays);
     }
+}
+
+// The selection passes of the staff reach the selected chords of every bar and leave the others as they are,
+// each one undo step. The chords sit in two bars, so that a pass that stopped at the first bar shows.
+TEST(CStaffPassesTest, SelectionPassesChangeTheSelectedChordsOfEveryBarOnly) {
+    using TRead = std::function<std::int32_t(const CStemChunk&)>;
+    const TRead articulations = [](const CStemChunk& c) {
+        std::int32_t sum = 0;
+        for (const std::uint8_t byte : c.GetArticulations().bytes)
+            sum += byte;
+        return sum;
+    };
+    const struct {
+        const char* name;
+        std::function<bool(CStaff&, COperationRecorder*)> pass;
+        TRead read;
+    } cases[] = {
+        {"stems flipped", [](CStaff& s, COperationRecorder* r) { return s.FlipSelectedStemsWithUndo(r); },
+         [](const CStemChunk& c) { return c.GetStoredStemLength(); }},
+        {"half beams toggled", [](CStaff& s, COperationRecorder* r) { return s.ToggleHalfBeamsOfSelectionWithUndo(r); },
+         [](const CStemChunk& c) { return c.GetParam(CStemChunk::kParamHalfBeam); }},
+        {"articulation changed",
+         [](CStaff& s, COperationRecorder* r) { return s.ChangeArticulationOfSelectionWithUndo(r, 1, true); },
+         articulations},
+        {"articulations cleared",
+         [](CStaff& s, COperationRecorder* r) { return s.ClearArticulationsOfSelectionWithUndo(r); }, articulations},
+        {"head kind set", [](CStaff& s, COperationRecorder* r) { return s.SetHeadKindOfSelectionWithUndo(r, 3); },
+         [](const CStemChunk& c) { return c.GetNotes().front()->GetHeadKind(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TBeamFixture f;
+        f.chords.push_back(f.AddChord(*f.Staff().GetMeasure(2), 0x2000, 64));
+        CStemArticulations accent;
+        accent.bytes[CStemArticulations::kAccent] = 1;
+        for (CStemChunk* chord : f.chords) {
+            chord->SetStemLength(-30);
+            chord->SetArticulations(accent);
+        }
+        std::vector<std::int32_t> before;
+        for (const CStemChunk* chord : f.chords)
+            before.push_back(c.read(*chord));
+        const std::vector<std::size_t> selected{0, 4};
+        for (const std::size_t i : selected)
+            f.chords[i]->Select();
+        CheckEditUndoRedo(f, kPropertiesStep, [&] { return c.pass(f.Staff(), &f.Recorder()); });
+        for (std::size_t i = 0; i < f.chords.size(); ++i) {
+            const bool isSelected = std::find(selected.begin(), selected.end(), i) != selected.end();
+            EXPECT_EQ(c.read(*f.chords[i]) != before[i], isSelected) << "chord " << i;
+        }
+    }
+}
+
+// Flipping answers whether a stem turned: a beamed chord turns with its beam and a rest has no stem, so with
+// only those selected nothing is recorded.
+TEST(CStaffPassesTest, FlippingOnlyBeamedChordsAndRestsTurnsNothing) {
+    TBeamFixture f;
+    ASSERT_TRUE(CBeamChunkData::Create(f.Staff(), std::vector<CDurationChunk*>{f.chords[0], f.chords[1]}));
+    f.chords[0]->Select();
+    for (CMeasureChunk* chunk : f.Staff().GetMeasure(1)->GetChunks())
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+            event->GetVoiceChunk(0)->Select();
+    const std::int32_t length = f.chords[0]->GetStoredStemLength();
+    const int edits = f.History().GetEditCount();
+    f.Recorder().Begin(kPropertiesStep);
+    EXPECT_FALSE(f.Staff().FlipSelectedStemsWithUndo(&f.Recorder()));
+    f.Recorder().End();
+    EXPECT_EQ(f.History().GetEditCount(), edits);
+    EXPECT_EQ(f.chords[0]->GetStoredStemLength(), length);
+}
+
+// Merging moves a selected chord into the selected event before it; splitting spreads the voices of an event
+// over events of their own again. Both are one undo step each.
+TEST(CStaffPassesTest, SelectedEventsMergeAndSplitAgain) {
+    TBeamFixture f;
+    f.chords[0]->Select();
+    f.chords[1]->Select();
+    CheckEditUndoRedo(f, kPropertiesStep, [&] { return f.Staff().MergeSelectedEventsWithUndo(&f.Recorder()); });
+    ASSERT_EQ(f.chords[1]->GetVerticalEvent(), f.chords[0]->GetVerticalEvent());
+    EXPECT_EQ(f.chords[0]->GetVerticalEvent()->CountVoices(false), 2);
+    CheckEditUndoRedo(f, kPropertiesStep, [&] { return f.Staff().SplitSelectedEventsWithUndo(&f.Recorder()); });
+    EXPECT_NE(f.chords[1]->GetVerticalEvent(), f.chords[0]->GetVerticalEvent());
+    EXPECT_EQ(f.chords[0]->GetVerticalEvent()->CountVoices(false), 1);
+}
+
+// A voice goes from the bars of the range given (all bars for none); a bar of another staff changes nothing.
+TEST(CStaffPassesTest, AVoiceIsDeletedFromTheBarsOfTheRangeOnly) {
+    const auto voiceZeroIn = [](const CMeasure& measure) {
+        for (CMeasureChunk* chunk : measure.GetChunks())
+            if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk); event && event->GetVoiceChunk(0))
+                return true;
+        return false;
+    };
+    const struct {
+        const char* name;
+        int first, last;  // slots, -1 for none given
+        std::vector<bool> kept;
+    } cases[] = {
+        {"bars 1 to 2", 1, 2, {true, false, false, true}},
+        {"from bar 2 to the end", 2, -1, {true, true, false, false}},
+        {"every bar", -1, -1, {false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture f;
+        CStaff& staff = StaffOf(f, 1);
+        const CMeasure* first = c.first >= 0 ? staff.GetMeasure(c.first) : nullptr;
+        const CMeasure* last = c.last >= 0 ? staff.GetMeasure(c.last) : nullptr;
+        CheckEditUndoRedo(f, kPropertiesStep, [&] { return staff.DeleteVoiceWithUndo(&f.Recorder(), first, last, 0); });
+        for (int slot = 0; slot < staff.GetMeasureCount(); ++slot)
+            EXPECT_EQ(voiceZeroIn(*staff.GetMeasure(slot)), c.kept[static_cast<std::size_t>(slot)]) << "bar " << slot;
+    }
+    TScoreUndoFixture f;
+    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+    f.Recorder().Begin(kPropertiesStep);
+    EXPECT_FALSE(StaffOf(f, 1).DeleteVoiceWithUndo(&f.Recorder(), StaffOf(f, 0).GetMeasure(1), nullptr, 0));
+    f.Recorder().End();
+    EXPECT_EQ(SnapshotScore(f.Score()), before);
+}
+
+// The lowest staff position of a kind over all bars of the staff, and the setter reaching every bar.
+TEST(CStaffPassesTest, StaffPositionsOfAKindAreReadAndSetOverEveryBar) {
+    TScoreUndoFixture f;
+    CStaff& staff = StaffOf(f, 1);
+    EXPECT_EQ(staff.GetMinStaffPositionOfKind(kBreathKind, false), std::numeric_limits<std::int32_t>::max());
+    std::vector<CSimpleMeasureChunk*> marks;
+    for (const auto& [slot, height] : {std::pair{0, 0x500}, {2, 0x300}, {3, 0x700}}) {
+        f.Recorder().Begin(0);
+        CSimpleMeasureChunk* mark =
+            InsertSimpleMeasureChunk(&f.Recorder(), *staff.GetMeasure(slot), kBreathKind, 0, 0x2000);
+        f.Recorder().End();
+        ASSERT_TRUE(mark);
+        mark->SetPitch(static_cast<std::uint32_t>(height));
+        marks.push_back(mark);
+    }
+    marks[0]->Select();
+    marks[2]->Select();
+    EXPECT_EQ(staff.GetMinStaffPositionOfKind(kBreathKind, true), 0x500);
+    EXPECT_EQ(staff.GetMinStaffPositionOfKind(kBreathKind, false), 0x300);
+    CheckEditUndoRedo(f, kPropertiesStep,
+                      [&] { return staff.SetStaffPositionOfKindWithUndo(&f.Recorder(), kBreathKind, 0x900, true); });
+    EXPECT_EQ(marks[0]->GetStaffPosition(), 0x900);
+    EXPECT_EQ(marks[1]->GetStaffPosition(), 0x300);
+    EXPECT_EQ(marks[2]->GetStaffPosition(), 0x900);
+}
+
+// After recognition a trill read a little before a chord starts just before it and ends just after it.
+TEST(CStaffPassesTest, FinishingRecognitionSnapsTrillsToTheirChord) {
+    TBeamFixture f;
+    CMeasure& measure = *f.Staff().GetMeasure(0);
+    const std::int32_t chordAt = f.chords[1]->GetVerticalEvent()->GetPosition();
+    const std::int32_t near = chordAt - measure.GetHeadWidthPosition() / 2;
+    f.Recorder().Begin(0);
+    auto* trill = dynamic_cast<CTrillChunkData*>(
+        CAnchoredSpanData::CreateWithUndo(f.Recorder(), kTrillDataKind, 0, measure, near, measure, near + 2));
+    f.Recorder().End();
+    ASSERT_TRUE(trill);
+    f.Staff().FinishSpanningRecognition();
+    EXPECT_EQ(trill->GetStartAnchor()->GetPosition(), chordAt - 1);
+    EXPECT_EQ(trill->GetEndAnchor()->GetPosition(), chordAt + 1);
 }
 
 // While a score is built from MIDI data the clef chain is held; turning it on again chains the clefs at once,

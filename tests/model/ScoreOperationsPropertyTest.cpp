@@ -3,7 +3,8 @@
 // another system, every measure shown), measures (merged, cleared, made repeat-last, their symbols deleted by kind
 // and range, their geometry set and copied), measure symbols, rests, notes, vertical events and key and time
 // signatures, the whole-score passes (velocities, scaling, empty systems, useless clefs, staff geometry, ossia
-// staves), the editor's selection deleted, and bars copied through the score clipboard and pasted at a barline or a
+// staves), the staff passes over a selection and over every bar of a staff, the editor's selection deleted, and
+// bars copied through the score clipboard and pasted at a barline or a
 // note position in every mode, with undo and redo, on the small score of ScoreUndoFixture: undo must give back the
 // saved bytes from before each edit, redo those from after it, and the grid must stay sound throughout. One sequence
 // has a fixed seed; the second takes a new seed every run (printed; CORV_UNDO_SEED=<seed> replays it); a third adds
@@ -13,7 +14,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <iostream>
+#include <span>
 #include <tuple>
 
 #include "base/COperationRecorder.h"
@@ -134,6 +137,28 @@ CRestChunk* AnyRest(std::mt19937& random, CScore& score) {
 std::int32_t AnyPosition(std::mt19937& random) {
     // Few distinct positions, so that moves often land on a position another symbol already has.
     return 0x1000 * Pick(random, 9);
+}
+
+// Selects some voices of a random staff's events, runs the staff pass and clears the selection again: what
+// stays selected is not part of the saved score.
+bool WithSelectedVoices(std::mt19937& random, CScore& score, const std::function<bool(CStaff&)>& pass) {
+    CStaff& staff = *AnyStaff(random, score);
+    for (const CMeasure* measure : staff.GetMeasures()) {
+        for (CMeasureChunk* chunk : measure ? measure->GetChunks() : std::span<CMeasureChunk* const>()) {
+            const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+            for (int slot = 0; event && slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                if (CDurationChunk* voice = event->GetVoiceChunk(slot); voice && Pick(random, 2) == 0)
+                    voice->Select();
+            }
+        }
+    }
+    const bool done = pass(staff);
+    for (CSystem* system : Manager(score).GetSystems()) {
+        for (CMeasure* measure : system->GetMeasures())
+            if (measure)
+                measure->DeselectAll();
+    }
+    return done;
 }
 
 std::vector<TUndoAction> ScoreActions() {
@@ -939,6 +964,79 @@ std::vector<TUndoAction> ScoreActions() {
              return clipboard.HasContent() &&
                     clipboard.PasteAtVerticalEvent(*AnyMeasure(r, s), 0x1000 * Pick(r, 8), rec,
                                                    static_cast<std::uint8_t>(Pick(r, 2)));
+         }},
+        // The staff passes over the selection and over every bar of a staff, a few actions each picking one pass,
+        // so that the passes that often find nothing to do do not crowd out the other edits.
+        {"staff pass over a selection",
+         [](R& r, Rec& rec, CScore& s) {
+             const int what = Pick(r, 9);
+             const int kind = 1 + Pick(r, 15);
+             const bool above = Pick(r, 2) == 1;
+             const int steps = Pick(r, 5) - 2;
+             return WithSelectedVoices(r, s, [&](CStaff& staff) {
+                 switch (what) {
+                     case 0:
+                         return staff.FlipSelectedStemsWithUndo(&rec);
+                     case 1:
+                         return staff.MergeSelectedEventsWithUndo(&rec);
+                     case 2:
+                         return staff.SplitSelectedEventsWithUndo(&rec);
+                     case 3:
+                         return staff.SwapVoiceOrderOfSelectionWithUndo(&rec);
+                     case 4:
+                         return staff.ToggleHalfBeamsOfSelectionWithUndo(&rec);
+                     case 5:
+                         return staff.ChangeArticulationOfSelectionWithUndo(&rec, kind, above);
+                     case 6:
+                         return staff.ClearArticulationsOfSelectionWithUndo(&rec);
+                     case 7:
+                         return staff.ShiftSelectedWithUndo(&rec, steps, 0);
+                     default:
+                         return staff.SetHeadKindOfSelectionWithUndo(&rec, kind % 4);
+                 }
+             });
+         }},
+        {"staff pass over a run of bars",
+         [](R& r, Rec& rec, CScore& s) {
+             CStaff& staff = *AnyStaff(r, s);
+             switch (Pick(r, 3)) {
+                 case 0: {
+                     const int first = Pick(r, staff.GetMeasureCount() + 1) - 1;
+                     const int last = first < 0 ? -1 : std::min(staff.GetMeasureCount() - 1, first + Pick(r, 3));
+                     return staff.DeleteVoiceWithUndo(&rec, first < 0 ? nullptr : staff.GetMeasure(first),
+                                                      last < 0 ? nullptr : staff.GetMeasure(last), Pick(r, 4));
+                 }
+                 case 1:
+                     return staff.RelocateEdgeAnchorsWithUndo(&rec, nullptr);
+                 default:
+                     return staff.SetStaffPositionOfKindWithUndo(&rec, kDynamicKind, 0x8800000 + 0x100 * Pick(r, 16),
+                                                                 Pick(r, 2) == 1);
+             }
+         }},
+        {"staff pass over the values of every bar",
+         [](R& r, Rec& rec, CScore& s) {
+             CStaff& staff = *AnyStaff(r, s);
+             switch (Pick(r, 9)) {
+                 case 0:
+                     return staff.CompressVelocitiesWithUndo(&rec, 0.25 * (1 + Pick(r, 3)));
+                 case 1:
+                     return staff.ResetVelocitiesWithUndo(&rec, 40 + 20 * Pick(r, 4));
+                 case 2:
+                     return staff.DeleteHiddenTempoMarksWithUndo(&rec);
+                 case 3:
+                     return staff.CompressTempiWithUndo(&rec, 0.5);
+                 case 4:
+                     return staff.SetDynamicsVolumeWithUndo(&rec, 20 + 10 * Pick(r, 8), 3 + Pick(r, 13));
+                 case 5:
+                     return staff.SetTempoWordTempoWithUndo(&rec, 60 + 20 * Pick(r, 4), Pick(r, 8));
+                 case 6:
+                     return staff.SetArpeggioPropertyWithUndo(&rec, static_cast<std::uint8_t>(Pick(r, 4)));
+                 case 7:
+                     return staff.SetDurationParamWithUndo(&rec, 1 + Pick(r, 4), Pick(r, 3), Pick(r, 2) == 1,
+                                                           Pick(r, 2) == 1);
+                 default:
+                     return staff.SetHeadKindWithUndo(&rec, nullptr, Pick(r, 4));
+             }
          }},
     };
 }
