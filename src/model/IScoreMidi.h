@@ -6,6 +6,7 @@
 
 namespace corv {
 
+class CMidiMeasure;
 class CMidiTempo;
 class CMidiTrack;
 class CScore;
@@ -26,6 +27,7 @@ public:
     virtual ~IScoreMidiTwin() = default;
     virtual CMidiTrack* AsMidiTrack() { return nullptr; }
     virtual CMidiTempo* AsMidiTempo() { return nullptr; }
+    virtual CMidiMeasure* AsMidiMeasure() { return nullptr; }
 };
 
 }  // namespace corv

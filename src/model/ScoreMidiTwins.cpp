@@ -1,6 +1,7 @@
 // The score's typed answers about its MIDI twins. The score library does not link the MIDI model: each twin
 // says through IScoreMidiTwin what it is.
 
+#include "model/CMeasure.h"
 #include "model/CMidiSyncObject.h"
 #include "model/CScoreObject.h"
 #include "model/CStaff.h"
@@ -19,6 +20,11 @@ IScoreMidiTwin* TwinOf(const CScoreSyncObject& object) {
 CMidiTrack* CStaff::GetMidiTrack() const {
     IScoreMidiTwin* twin = TwinOf(*this);
     return twin ? twin->AsMidiTrack() : nullptr;
+}
+
+CMidiMeasure* CMeasure::GetMidiMeasure() const {
+    IScoreMidiTwin* twin = TwinOf(*this);
+    return twin ? twin->AsMidiMeasure() : nullptr;
 }
 
 CMidiTempo* CScoreObject::GetMidiTempo() const {
