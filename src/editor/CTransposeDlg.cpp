@@ -231,7 +231,7 @@ void CTransposeCommand::Prepare() {
     int clef = CClefChunk::kTreble;
     if (start != nullptr) {
         key = transpose::KeyOfMeasure(*start);
-        if (const CClefChunk* inForce = start->FindClefInForce(0); inForce != nullptr)
+        if (const CClefChunk* inForce = start->GetClefAt(0); inForce != nullptr)
             clef = inForce->GetClefKind();
     }
     m_type.Init(m_settings, key, clef, staff);

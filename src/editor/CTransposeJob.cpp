@@ -82,7 +82,7 @@ bool IsPitchedClef(int kind) {
 }
 
 int ClefInForce(const CMeasure& measure, std::int32_t position) {
-    const CClefChunk* clef = measure.FindClefInForce(position);
+    const CClefChunk* clef = measure.GetClefAt(position);
     return clef != nullptr ? clef->GetClefKind() : CClefChunk::kTreble;
 }
 

@@ -224,7 +224,7 @@ TStaffPropValues TStaffPropValues::ForStaff(const CStaff& staff, const CStaffLay
         values.typeIndex = FindStaffTypeRow(reference->GetParam(kLineCountParam), reference->GetParam(kLineBaseParam),
                                             reference->GetParam(kLineFlagParam), kStaffKindPercussion);
     } else if (reference != nullptr && staff.IsTablature()) {
-        const CClefChunk* clef = reference->FindClefInForce(0);
+        const CClefChunk* clef = reference->GetClefAt(0);
         const bool custom =
             clef != nullptr && clef->GetClefKind() == CClefChunk::kTablature && !clef->GetStringPitches().empty();
         const std::int32_t lines = reference->GetParam(kLineCountParam);

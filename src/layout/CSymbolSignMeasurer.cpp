@@ -18,7 +18,7 @@ const CSymbolSignMeasurer& CSymbolSignMeasurer::Instance() {
 }
 
 std::int32_t CSymbolSignMeasurer::ClefWidth(const CMeasure& measure, std::int32_t staffSpace) const {
-    const CClefChunk* clef = measure.FindClefInForce(0);
+    const CClefChunk* clef = measure.GetClefAt(0);
     if (!clef)
         return 0;
     const IPropertiesOwner* properties = measure.GetDocumentProperties();

@@ -35,7 +35,7 @@ CMidiNote* TwinOf(const CNoteChunk* head) {
 
 CMidiMeasure* MidiMeasureOf(const CDurationChunk* chunk) {
     const CMeasure* measure = chunk ? chunk->GetMeasure() : nullptr;
-    return measure ? dynamic_cast<CMidiMeasure*>(measure->GetMidiObject()) : nullptr;
+    return measure ? measure->GetMidiMeasure() : nullptr;
 }
 
 std::uint8_t RecordByte(const CStemChunk& stem, int byte) {

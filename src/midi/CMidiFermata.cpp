@@ -21,7 +21,7 @@ constexpr std::int32_t kMicrosecondsPerMinute = 60000000;
 
 CMidiMeasure* MidiMeasureOf(const CDurationChunk* chunk) {
     const CMeasure* measure = chunk ? chunk->GetMeasure() : nullptr;
-    return measure ? dynamic_cast<CMidiMeasure*>(measure->GetMidiObject()) : nullptr;
+    return measure ? measure->GetMidiMeasure() : nullptr;
 }
 
 CMidiTrack* ConductorOf(const CMidiMeasure& measure) {

@@ -37,6 +37,7 @@ public:
     void SetSystem(CMidiSystem* system) { m_system = system; }
     // Its track, its system, and the part of either.
     IMidiPathObject* GetPathOwner(int level) const override;
+    CMidiMeasure* AsMidiMeasure() override { return this; }
     CMidiMeasure* GetNext() const;
     CMidiMeasure* GetPrevious() const;
 

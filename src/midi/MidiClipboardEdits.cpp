@@ -228,7 +228,7 @@ CMidiTrack* AddMidiTrackWithUndo(COperationRecorder* recorder, CMidiPart& part, 
         staff->SetNameAndAbbreviationWithUndo(recorder, name, name);
     // The new staff starts with a treble clef: without a clef in force no note could be written on it, and what
     // the MIDI editor or a recording puts into its track would never reach the score.
-    if (staff && staff->GetMeasureCount() > 0 && !staff->GetMeasure(0)->FindClefInForce(0) &&
+    if (staff && staff->GetMeasureCount() > 0 && !staff->GetMeasure(0)->GetClefAt(0) &&
         InsertClef(recorder, *staff->GetMeasure(0), 0, recorder->NewObjectId()))
         staff->PropagateClefs();
     if (!recorder->End() || !staff)

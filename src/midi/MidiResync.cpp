@@ -125,7 +125,7 @@ void MarkForScratchCopy(CPart& part, const std::vector<std::pair<CMidiMeasure*, 
 
 // The scratch staff's first measure starts with the clef in force in the real one.
 void CarryClefIn(const CMeasure& real, CMeasure& scratch, COperationRecorder& recorder) {
-    const CClefChunk* inForce = real.FindClefInForce(0);
+    const CClefChunk* inForce = real.GetClefAt(0);
     if (!inForce || scratch.FindStartClefChunk())
         return;
     CClefChunk* clef = InsertClef(&recorder, scratch, 0, recorder.NewObjectId());

@@ -498,7 +498,7 @@ void RemoveMidiEventsOfChunk(CMeasureChunk& chunk) {
     }
     if (const auto* control = dynamic_cast<const IControlChange*>(&chunk)) {
         const auto* measure = dynamic_cast<const CMeasure*>(chunk.GetMeasure());
-        if (auto* twin = measure ? dynamic_cast<CMidiMeasure*>(measure->GetMidiObject()) : nullptr) {
+        if (auto* twin = measure ? measure->GetMidiMeasure() : nullptr) {
             for (CMidiControlEvent* event : ControlEventsOf(*twin, *control))
                 twin->RemoveEvent(event, true);
         }
@@ -566,7 +566,7 @@ void SyncMidiKeySignature(const CMeasure& measure, CMidiMeasure& midiMeasure) {
         const CMeasure* next = staff->GetMeasure(slot);
         if (!next || !next->OwnsKeySignature())
             continue;
-        if (auto* twin = dynamic_cast<CMidiMeasure*>(next->GetMidiObject()))
+        if (auto* twin = next->GetMidiMeasure())
             SyncOwnMidiKeySignature(*next, *twin);
         break;
     }

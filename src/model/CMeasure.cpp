@@ -227,6 +227,30 @@ CPart* CMeasure::GetPart() const {
     return m_system ? m_system->GetPart() : nullptr;
 }
 
+CScore* CMeasure::GetScore() const {
+    const CPart* part = GetPart();
+    return part ? part->GetScore() : nullptr;
+}
+
+void CMeasure::RemoveFromSystemAndStaff(std::vector<CScoreObject*>* deleted) {
+    if (m_system) {
+        if (const int slot = m_system->IndexOfMeasure(this); slot >= 0)
+            m_system->TakeMeasure(slot);
+    }
+    if (m_staff) {
+        if (const int slot = m_staff->IndexOfMeasure(this); slot >= 0)
+            m_staff->TakeMeasure(slot, true);
+    }
+    DetachAndDelete(deleted);
+}
+
+void CMeasure::DetachAndDelete(std::vector<CScoreObject*>* deleted) {
+    // The destructor lets go of the key signature and the dynamic marks; the twin goes with the object's links.
+    if (deleted)
+        deleted->push_back(this);
+    delete this;
+}
+
 IPropertiesOwner* CMeasure::GetDocumentProperties() const {
     return m_system ? m_system->GetDocumentProperties() : nullptr;
 }

@@ -32,12 +32,15 @@ class CDynaSymbolChunk;
 class CKeySignatureChunk;
 class CLongChunkEnd;
 class CMeasureChunk;
+class CMidiChunk;
+class CMidiMeasure;
 class CNoteBaseChunk;
 class CNoteChunk;
 class CPart;
 class CPasteAssociations;
 class CPasteAssociationsMap;
 class CRestChunk;
+class CScore;
 class CScorePainter;
 class CStaff;
 class CSystem;
@@ -71,8 +74,19 @@ public:
     CStaff* GetStaff() const { return m_staff; }
     // Plain stores used by the system and the staff when they place measures.
     void SetSystemRef(CSystem* system) { m_system = system; }
-    void SetStaffRef(CStaff* staff) { m_staff = staff; }
+    void SetStaff(CStaff* staff) { m_staff = staff; }
     CSystemManager* GetSystemManager() const;
+    // The score of the system's part; null for a measure outside a part.
+    CScore* GetScore() const;
+    // The measure's twin in the MIDI model, null when it has none (an ossia staff's measure, a score without a
+    // MIDI model).
+    CMidiMeasure* GetMidiMeasure() const;
+    // Takes the measure out of its system's and its staff's slots and deletes it (DetachAndDelete). What the
+    // deletion of a measure does once its content and values are recorded.
+    void RemoveFromSystemAndStaff(std::vector<CScoreObject*>* deleted);
+    // The measure leaves its key signature and dynamic marks (a key signature left without measures deletes
+    // itself), is appended to `deleted` when given, and deletes itself with its chunks.
+    void DetachAndDelete(std::vector<CScoreObject*>* deleted);
 
     // Key signature in force. Replacing one with another first leaves the old one's list.
     CKeySignatureChunk* GetKeySignature() const { return m_keySignature; }
@@ -449,11 +463,30 @@ public:
     // when none is; the staff's chain supplies the clef carried in from the measure before).
     CClefChunk* FindStartClefChunk() const;
     CClefChunk* GetClefChunkAt(std::int32_t position) const;
+    // Widths of the signs a line starts with, for a staff space `unit`. The start clef's is 0 without a clef in
+    // force, and when the document shows clefs in the first system only and the clef is carried in from an
+    // earlier measure. The key signature's is 0 without one; with `always` its width without cancelling
+    // naturals, otherwise its width with them where this measure starts it, else 0.
+    std::int32_t GetStartClefWidth(std::int32_t unit) const;
+    std::int32_t GetKeySignatureWidth(std::int32_t unit, bool always) const;
+    // The first and the last measure of the staff that ties link to this one: stepping back (forward) goes to
+    // the earliest (latest) measure that holds the start (end) note of a tie shown in the measure, as long as
+    // that lies before (after) it. Both are this measure when no tie leaves it.
+    void GetTieChain(CMeasure*& first, CMeasure*& last);
+    // The note whose source-image rectangle lies nearest the point over the measure's vertical events, and with
+    // searchNeighbours over those of the same staff's measures in the previous and next systems too; the
+    // smallest squared distance wins, the earlier candidate on ties. `distance` gets it (INT64_MAX with none).
+    // `toLeft` and `below` as each chord reads them (CStemChunk::FindNearestNoteInImage).
+    CNoteChunk* FindNearestNote(std::int32_t x, std::int32_t y, bool toLeft, bool below, bool searchNeighbours,
+                                std::int64_t& distance) const;
+    // The next score-side MIDI event after `after` (null: from the start) of the kind (0: any) whose key (the
+    // controller, the pressed key, the program: the first number of its value block) is `key`, any for -1.
+    CMidiChunk* FindMidiChunk(const CMeasureChunk* after, TKindCode kind, std::int32_t key) const;
     // The alterations in force at the start of the measure: the key signature's, nothing carried over.
     CAccidentalState BuildAccidentalState() const;
-    // Pitches (CMeasurePitches.cpp). FindClefInForce: the last clef at or before the position in this measure,
-    // else the last clef of the same staff's measures in the systems before; none when the staff has none yet.
-    const CClefChunk* FindClefInForce(std::int32_t position) const;
+    // Pitches (CMeasurePitches.cpp). GetClefAt: the last clef at or before the position in this measure, else
+    // the last clef of the same staff's measures in the systems before; none when the staff has none yet.
+    const CClefChunk* GetClefAt(std::int32_t position) const;
     const CClefChunk* GetClefCarriedIn() const;
     // Recomputes the pitches of every note of the measure: the clef in force starts at `carriedIn` and each
     // clef chunk replaces it; the alterations start from the key signature and run through the vertical events

@@ -1,7 +1,7 @@
 // CMeasure's clef edits (declared in CMeasure.h): clefs that repeat the clef in force at a bar's start removed,
 // a clef put at the start of a bar or given a kind there, a bar's own leading clef and key handed over to
 // another bar, and a clef made to govern a range of positions. The clef in force is read along the staff
-// (FindClefInForce), so nothing here keeps clef lists; the pitch passes follow each inserted, changed or deleted
+// (GetClefAt), so nothing here keeps clef lists; the pitch passes follow each inserted, changed or deleted
 // clef (CMeasure::Respell).
 
 #include <cstdint>
@@ -125,10 +125,10 @@ CClefChunk* CMeasure::SetClefRangeWithUndo(COperationRecorder* recorder, std::in
     std::int32_t restoreKind = 0;
     if (toEnd) {
         to = kBarEnd;
-        const CClefChunk* nextClef = next ? next->FindClefInForce(0) : nullptr;
-        restoreKind = KindOf(nextClef ? nextClef : FindClefInForce(kBarEnd));
+        const CClefChunk* nextClef = next ? next->GetClefAt(0) : nullptr;
+        restoreKind = KindOf(nextClef ? nextClef : GetClefAt(kBarEnd));
     } else {
-        restoreKind = KindOf(FindClefInForce(to));
+        restoreKind = KindOf(GetClefAt(to));
     }
     std::vector<CClefChunk*> inRange;
     for (CMeasureChunk* chunk : m_chunks) {
@@ -140,13 +140,13 @@ CClefChunk* CMeasure::SetClefRangeWithUndo(COperationRecorder* recorder, std::in
             return nullptr;
     }
     CClefChunk* inserted = nullptr;
-    const CClefChunk* atFrom = FindClefInForce(from);
+    const CClefChunk* atFrom = GetClefAt(from);
     if (!atFrom || atFrom->GetClefKind() != kind) {
         inserted = InsertClefOfKind(*recorder, *this, from, kind);
         if (!inserted)
             return nullptr;
     }
-    if (KindOf(FindClefInForce(to)) == restoreKind)
+    if (KindOf(GetClefAt(to)) == restoreKind)
         return inserted;
     if (!toEnd) {
         InsertClefOfKind(*recorder, *this, to, restoreKind);

@@ -39,13 +39,33 @@ bool SystemStartsSignature(const CSystem* system, const CTimeSignatureChunk* sig
 
 }  // namespace
 
+std::int32_t CMeasure::GetStartClefWidth(std::int32_t unit) const {
+    const CClefChunk* clef = GetClefAt(0);
+    if (!clef)
+        return 0;
+    // A clef carried in from an earlier measure is not repeated when clefs show in the first system only.
+    const IPropertiesOwner* properties = GetDocumentProperties();
+    if (properties && properties->GetPrefInt(kPropClefsFirstSystemOnly) == 1 && clef->GetMeasure() != this)
+        return 0;
+    return CClefChunk::GetWidth(unit, false);
+}
+
+std::int32_t CMeasure::GetKeySignatureWidth(std::int32_t unit, bool always) const {
+    const CKeySignatureChunk* key = GetKeySignature();
+    if (!key)
+        return 0;
+    if (always)
+        return key->GetWidth(unit, false);
+    return OwnsKeySignature() ? key->GetWidth(unit, true) : 0;
+}
+
 CMeasure::TSignOffsets CMeasure::GetSignOffsets(std::int32_t space, bool lineStart) const {
     TSignOffsets offsets;
     const std::int64_t gap = space / 2;
     std::int64_t at = gap;
     if (lineStart) {
         offsets.clef = Clamp32(at);
-        if (FindClefInForce(0))
+        if (GetClefAt(0))
             at += CClefChunk::GetWidth(space, false) + gap;
     }
     offsets.key = Clamp32(at);
@@ -61,7 +81,7 @@ void CMeasure::LayoutChunks(CLayoutBoxPool& pool, std::int32_t x, std::int32_t s
     const TSignOffsets offsets = GetSignOffsets(space, lineStart);
     const IPropertiesOwner* properties = GetDocumentProperties();
     const bool firstSystemOnly = properties && properties->GetPrefInt(kPropClefsFirstSystemOnly) == 1;
-    auto* startClef = const_cast<CClefChunk*>(FindClefInForce(0));
+    auto* startClef = const_cast<CClefChunk*>(GetClefAt(0));
     if (lineStart && startClef) {
         const bool own = startClef->GetMeasure() == this && startClef->GetPosition() == 0;
         if (!firstSystemOnly || startClef->GetMeasure() == this)
@@ -96,7 +116,7 @@ void CMeasure::LayoutChunks(CLayoutBoxPool& pool, std::int32_t x, std::int32_t s
     if (nextKey && nextKey != GetKeySignature() && next->OwnsKeySignature() && nextKey->HasCourtesy() &&
         !nextKey->IsHidden()) {
         right -= nextKey->GetWidth(space, true);
-        nextKey->BuildLayoutBoxes(pool, Clamp32(right), space, list, 0, FindClefInForce(CMeasureChunk::kMaxPosition));
+        nextKey->BuildLayoutBoxes(pool, Clamp32(right), space, list, 0, GetClefAt(CMeasureChunk::kMaxPosition));
     }
 }
 

@@ -302,7 +302,7 @@ CNoteChunk* CMeasure::AddNoteAtFraction(COperationRecorder* recorder, std::int32
     if (occupant && (!chord || chord->GetDurationCode() != code || chord->GetDots() != dots))
         return nullptr;
     const std::int32_t position = found ? found->GetPosition() : static_cast<std::int32_t>(fraction * kBarEnd);
-    if (!CNoteChunk::CanPlaceKey(*this, FindClefInForce(position), key))
+    if (!CNoteChunk::CanPlaceKey(*this, GetClefAt(position), key))
         return nullptr;
     CVerticalEventChunk* event = GetOrInsertEventAtFraction(recorder, fraction, found);
     if (!event)

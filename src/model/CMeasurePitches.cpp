@@ -22,7 +22,7 @@
 
 namespace corv {
 
-const CClefChunk* CMeasure::FindClefInForce(std::int32_t position) const {
+const CClefChunk* CMeasure::GetClefAt(std::int32_t position) const {
     if (const CClefChunk* clef = GetClefChunkAt(position))
         return clef;
     return GetClefCarriedIn();

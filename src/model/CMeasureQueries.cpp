@@ -12,13 +12,17 @@
 
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
+#include "model/CLongChunk.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/COpGridValue.h"
 #include "model/CStaff.h"
+#include "spans/CTieChunkData.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CMidiChunk.h"
 #include "symbols/CNoteBaseChunk.h"
+#include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CVeBaseChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -212,6 +216,83 @@ void CMeasure::HandOverAllChunks(CMeasure& other) {
     for (CMeasureChunk* chunk : chunks)
         chunk->AttachToMeasure(other);
     m_chunks.clear();
+}
+
+namespace {
+
+// The system index of the measure that holds the tie's start note (end note with `forward`), -1 without one.
+int TieEndSystemIndex(const CMeasureChunk& piece, bool forward) {
+    const auto* tiePiece = dynamic_cast<const CLongChunk*>(&piece);
+    const auto* tie = tiePiece ? dynamic_cast<const CTieChunkData*>(tiePiece->GetData()) : nullptr;
+    const CNoteChunk* note = tie ? (forward ? tie->GetEndNote() : tie->GetStartNote()) : nullptr;
+    const CMeasure* measure = note ? note->GetMeasure() : nullptr;
+    return measure && measure->GetSystem() ? measure->GetSystemIndex() : -1;
+}
+
+// One step along the ties shown in the measure: the staff's measure at the earliest (latest) system index their
+// start (end) notes lie in, when that lies before (after) the measure; null otherwise.
+CMeasure* StepAlongTies(const CMeasure& measure, bool forward) {
+    const int own = measure.GetSystemIndex();
+    int reached = own;
+    for (const CMeasureChunk* chunk : measure.GetChunks()) {
+        if (chunk->GetKind() != kTiePieceKind || chunk->IsHidden())
+            continue;
+        const int index = TieEndSystemIndex(*chunk, forward);
+        if (index >= 0)
+            reached = forward ? std::max(reached, index) : std::min(reached, index);
+    }
+    if (reached == own || reached < 0 || !measure.GetStaff())
+        return nullptr;
+    return measure.GetStaff()->GetMeasure(reached);
+}
+
+}  // namespace
+
+void CMeasure::GetTieChain(CMeasure*& first, CMeasure*& last) {
+    first = this;
+    while (CMeasure* previous = StepAlongTies(*first, false))
+        first = previous;
+    last = this;
+    while (CMeasure* next = StepAlongTies(*last, true))
+        last = next;
+}
+
+CNoteChunk* CMeasure::FindNearestNote(std::int32_t x, std::int32_t y, bool toLeft, bool below, bool searchNeighbours,
+                                      std::int64_t& distance) const {
+    distance = INT64_MAX;
+    CNoteChunk* nearest = nullptr;
+    const auto search = [&](const CMeasure& measure) {
+        for (CMeasureChunk* chunk : measure.GetChunks()) {
+            const CVerticalEventChunk* event = AsEvent(chunk);
+            if (!event)
+                continue;
+            std::int64_t best = INT64_MAX;
+            CNoteChunk* note = event->FindNearestNote(x, y, toLeft, below, best);
+            if (note && best < distance) {
+                distance = best;
+                nearest = note;
+            }
+        }
+    };
+    // The previous system's measure comes first, so that on equal distances its note, the earlier one, stays.
+    const CMeasure* previous = searchNeighbours ? GetMeasureInPreviousSystem() : nullptr;
+    if (previous)
+        search(*previous);
+    search(*this);
+    if (const CMeasure* next = searchNeighbours ? GetMeasureInNextSystem() : nullptr)
+        search(*next);
+    return nearest;
+}
+
+CMidiChunk* CMeasure::FindMidiChunk(const CMeasureChunk* after, TKindCode kind, std::int32_t key) const {
+    const CMeasureChunk* from = after;
+    while (CMeasureChunk* chunk = FindNextChunkOfKind(from, kind)) {
+        auto* event = dynamic_cast<CMidiChunk*>(chunk);
+        if (event && (key == -1 || event->GetValues().valueA == key))
+            return event;
+        from = chunk;
+    }
+    return nullptr;
 }
 
 }  // namespace corv

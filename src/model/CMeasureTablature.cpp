@@ -31,7 +31,7 @@ TMeasurePitchGroups CMeasure::CollectPitchGroups() const {
 }
 
 std::int32_t CMeasure::GetTabStringPitch(std::int32_t string, std::int32_t fret) const {
-    const CClefChunk* clef = FindClefInForce(0);
+    const CClefChunk* clef = GetClefAt(0);
     if (clef && clef->GetClefKind() == CClefChunk::kTablature)
         return fret + clef->GetStringPitch(string);
     return fret + CClefChunk::DefaultStringPitch(m_lineCount, string);

@@ -28,9 +28,7 @@ bool COpMeasureDel::Apply() {
     const int systemIndex = staff->IndexOfMeasure(measure);
     if (slot < 0 || systemIndex < 0)
         return false;
-    system->TakeMeasure(slot);
-    staff->TakeMeasure(systemIndex, true);
-    delete measure;
+    measure->RemoveFromSystemAndStaff(nullptr);
     return true;
 }
 

@@ -132,10 +132,10 @@ bool CSystemManager::RestoreClefContinuity(COperationRecorder* recorder, int fir
     for (CStaff* staff : m_staves) {
         CMeasure* before = first > 0 ? staff->GetMeasure(first - 1) : nullptr;
         CMeasure* after = staff->GetMeasure(end);
-        const CClefChunk* held = before ? before->FindClefInForce(kBarEnd) : nullptr;
+        const CClefChunk* held = before ? before->GetClefAt(kBarEnd) : nullptr;
         if (!after || !held || after->FindStartClefChunk())
             continue;
-        const CClefChunk* now = after->FindClefInForce(0);
+        const CClefChunk* now = after->GetClefAt(0);
         if (now && now->GetClefKind() == held->GetClefKind())
             continue;
         CClefChunk* clef = InsertClef(recorder, *after, 0, static_cast<TObjectId>(recorder->NewObjectId()));

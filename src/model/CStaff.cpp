@@ -132,12 +132,12 @@ void CStaff::SetMeasure(int slot, CMeasure* measure) {
         m_measures.resize(static_cast<std::size_t>(slot) + 1, nullptr);
     m_measures[static_cast<std::size_t>(slot)] = measure;
     if (measure)
-        measure->SetStaffRef(this);
+        measure->SetStaff(this);
 }
 
 void CStaff::InsertMeasure(int slot, CMeasure* measure) {
     if (measure)
-        measure->SetStaffRef(this);
+        measure->SetStaff(this);
     slot = std::clamp(slot, 0, GetMeasureCount());
     m_measures.insert(m_measures.begin() + slot, measure);
 }
@@ -321,13 +321,13 @@ void CStaff::MoveSpanningMarkingsTo(CStaff& other) {
 
 bool CStaff::IsTablature() const {
     const CMeasure* first = GetMeasure(0);
-    const CClefChunk* clef = first ? first->FindClefInForce(0) : nullptr;
+    const CClefChunk* clef = first ? first->GetClefAt(0) : nullptr;
     return clef && clef->GetClefKind() == CClefChunk::kTablature;
 }
 
 bool CStaff::IsPercussion() const {
     const CMeasure* first = GetMeasure(0);
-    const CClefChunk* clef = first ? first->FindClefInForce(0) : nullptr;
+    const CClefChunk* clef = first ? first->GetClefAt(0) : nullptr;
     return clef && clef->GetClefKind() == CClefChunk::kPercussion;
 }
 

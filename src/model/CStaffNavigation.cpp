@@ -181,7 +181,7 @@ void CStaff::AppendMeasuresFrom(CStaff& other) {
         return;
     for (CMeasure*& measure : other.m_measures) {
         if (measure)
-            measure->SetStaffRef(this);
+            measure->SetStaff(this);
         m_measures.push_back(measure);
         measure = nullptr;
     }

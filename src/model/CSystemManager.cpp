@@ -568,7 +568,7 @@ void CSystemManager::RemoveStaff(CStaff* staff) {
         return;
     for (CMeasure* measure : staff->GetMeasures()) {
         if (measure && measure->GetStaff() == staff)
-            measure->SetStaffRef(nullptr);
+            measure->SetStaff(nullptr);
     }
     m_staves.erase(m_staves.begin() + index);
     if (IScoreChangeListener* changes = GetChangeChannel())

@@ -76,7 +76,7 @@ TRecognisedKind RecognisedKindOf(const CStaff& staff) {
     bool percussion = firstShown && firstShown->GetParam(kLineCountParam) <= 4;
     bool afterFirst = false;
     const CMeasure* first = staff.GetMeasure(0);
-    const bool startsWithoutClef = !first || !first->FindClefInForce(0);
+    const bool startsWithoutClef = !first || !first->GetClefAt(0);
     bool percussionClef = false;
     int sixLines = 0;
     int fiveLines = 0;
@@ -87,7 +87,7 @@ TRecognisedKind RecognisedKindOf(const CStaff& staff) {
         if (afterFirst && lines >= 5)
             percussion = false;
         afterFirst = afterFirst || measure == firstShown;
-        const CClefChunk* clef = measure->FindClefInForce(0);
+        const CClefChunk* clef = measure->GetClefAt(0);
         percussionClef = percussionClef || (clef && clef->GetClefKind() == CClefChunk::kPercussion);
         if (measure->IsShown()) {
             sixLines += lines == 6 ? 1 : 0;

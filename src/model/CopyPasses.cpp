@@ -128,12 +128,12 @@ void CSystem::CarryClefChangesToNext(COperationRecorder* recorder) {
     if (!IsEmpty())
         return;
     for (CMeasure* measure : m_measures) {
-        const CClefChunk* atEnd = measure ? measure->FindClefInForce(kBarEnd) : nullptr;
+        const CClefChunk* atEnd = measure ? measure->GetClefAt(kBarEnd) : nullptr;
         CMeasure* next = atEnd ? measure->GetMeasureInNextSystem() : nullptr;
         if (!next || next->FindStartClefChunk())
             continue;
         const CMeasure* previous = measure->GetMeasureInPreviousSystem();
-        const CClefChunk* before = previous ? previous->FindClefInForce(kBarEnd) : nullptr;
+        const CClefChunk* before = previous ? previous->GetClefAt(kBarEnd) : nullptr;
         if (before && before->GetClefKind() == atEnd->GetClefKind())
             continue;
         const std::int32_t kind = atEnd->GetClefKind();

@@ -6,6 +6,7 @@
 
 namespace corv {
 
+class CMidiMeasure;
 class CMidiPart;
 class CMidiTempo;
 class CMidiTrack;
@@ -28,6 +29,7 @@ public:
     virtual CMidiPart* AsMidiPart() { return nullptr; }
     virtual CMidiTrack* AsMidiTrack() { return nullptr; }
     virtual CMidiTempo* AsMidiTempo() { return nullptr; }
+    virtual CMidiMeasure* AsMidiMeasure() { return nullptr; }
 };
 
 }  // namespace corv

@@ -1,6 +1,7 @@
 // The score's typed answers about its MIDI twins. The score library does not link the MIDI model: each twin
 // says through IScoreMidiTwin what it is.
 
+#include "model/CMeasure.h"
 #include "model/CMidiSyncObject.h"
 #include "model/CPart.h"
 #include "model/CScoreObject.h"
@@ -25,6 +26,11 @@ CMidiTrack* CStaff::GetMidiTrack() const {
 CMidiPart* CPart::GetMidiPart() const {
     IScoreMidiTwin* twin = TwinOf(*this);
     return twin ? twin->AsMidiPart() : nullptr;
+}
+
+CMidiMeasure* CMeasure::GetMidiMeasure() const {
+    IScoreMidiTwin* twin = TwinOf(*this);
+    return twin ? twin->AsMidiMeasure() : nullptr;
 }
 
 CMidiTempo* CScoreObject::GetMidiTempo() const {

@@ -256,11 +256,7 @@ bool CMeasure::DeleteWithUndo(COperationRecorder* recorder) {
         }
     }
     if (!KeepsHistory(recorder)) {
-        if (m_system)
-            m_system->TakeMeasure(m_system->IndexOfMeasure(this));
-        if (m_staff)
-            m_staff->TakeMeasure(m_staff->IndexOfMeasure(this), true);
-        delete this;
+        RemoveFromSystemAndStaff(nullptr);
         return true;
     }
     if (!DeleteSavedChunksWithUndo(recorder))

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -451,6 +452,24 @@ std::int32_t CVerticalEventChunk::GetAverageVelocity() const {
     return count == 0 ? 0 : static_cast<std::int32_t>(sum / count);
 }
 
+CNoteChunk* CVerticalEventChunk::FindNearestNote(std::int32_t x, std::int32_t y, bool toLeft, bool below,
+                                                 std::int64_t& distance) const {
+    distance = INT64_MAX;
+    CNoteChunk* nearest = nullptr;
+    for (const CDurationChunk* chunk : m_voices) {
+        const auto* chord = dynamic_cast<const CStemChunk*>(chunk);
+        if (!chord)
+            continue;
+        std::int64_t best = INT64_MAX;
+        CNoteChunk* note = chord->FindNearestNoteInImage(x, y, toLeft, below, best);
+        if (note && best < distance) {
+            distance = best;
+            nearest = note;
+        }
+    }
+    return nearest;
+}
+
 void CVerticalEventChunk::MarkVoices(std::span<const int> slots, bool unmarkOthers) {
     for (int slot = 0; slot < kVoiceSlots; ++slot) {
         CDurationChunk* chunk = m_voices[static_cast<std::size_t>(slot)];
@@ -766,7 +785,7 @@ CMeasure* CVerticalEventChunk::GetMeasureForStaff(std::int32_t staffFlag) const 
 
 const CClefChunk* CVerticalEventChunk::GetClefForStaff(std::int32_t staffFlag) const {
     const CMeasure* measure = GetMeasureForStaff(staffFlag);
-    return measure ? measure->FindClefInForce(GetPosition()) : nullptr;
+    return measure ? measure->GetClefAt(GetPosition()) : nullptr;
 }
 
 CAccidentalState CVerticalEventChunk::GetAccidentalTables(std::int32_t staffFlag) const {

@@ -29,6 +29,7 @@ class CDurationChunk;
 class CDynaSymbolChunk;
 class CLongChunkData;
 class CMeasure;
+class CNoteChunk;
 class COperationRecorder;
 class CPasteAssociations;
 class CStaffLayout;
@@ -160,6 +161,10 @@ public:
     // Note heads of every chord, and the mean of their velocities (integer division), 0 without notes.
     int CountNotes() const;
     std::int32_t GetAverageVelocity() const;
+    // The note whose source-image rectangle lies nearest the point, as each chord finds it
+    // (CStemChunk::FindNearestNoteInImage); the smallest squared distance wins, the lower slot on ties.
+    // `distance` gets it; none, with INT64_MAX, when no chord has a note near enough.
+    CNoteChunk* FindNearestNote(std::int32_t x, std::int32_t y, bool toLeft, bool below, std::int64_t& distance) const;
     // Marks the voices of the listed slots (and so the event); with unmarkOthers the other voices are unmarked.
     // Slots outside 0..3 are passed over.
     void MarkVoices(std::span<const int> slots, bool unmarkOthers);

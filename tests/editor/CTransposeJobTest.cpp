@@ -484,8 +484,8 @@ TEST(CTransposeJobTest, ClefChangeKeepsEveryKey) {
     run.amount = CClefChunk::kBass;
     run.direction = 0;  // octaves
     ASSERT_TRUE(Transpose(s, run));
-    ASSERT_NE(s.builder.Bar(0, 0).FindClefInForce(0), nullptr);
-    EXPECT_EQ(s.builder.Bar(0, 0).FindClefInForce(0)->GetClefKind(), CClefChunk::kBass);
+    ASSERT_NE(s.builder.Bar(0, 0).GetClefAt(0), nullptr);
+    EXPECT_EQ(s.builder.Bar(0, 0).GetClefAt(0)->GetClefKind(), CClefChunk::kBass);
     const std::vector<TNoteView> after = Notes(s);
     ASSERT_EQ(after.size(), original.size());
     for (std::size_t i = 0; i < after.size(); ++i) {
@@ -512,10 +512,10 @@ TEST(CTransposeJobTest, ClefChangeOfAMiddleBarKeepsEveryKeyInAndAfterIt) {
     run.first = 1;
     run.last = 1;
     ASSERT_TRUE(Transpose(s, run));
-    ASSERT_NE(s.builder.Bar(0, 1).FindClefInForce(0), nullptr);
-    EXPECT_EQ(s.builder.Bar(0, 1).FindClefInForce(0)->GetClefKind(), CClefChunk::kBass);
-    ASSERT_NE(s.builder.Bar(0, 2).FindClefInForce(0), nullptr);
-    EXPECT_EQ(s.builder.Bar(0, 2).FindClefInForce(0)->GetClefKind(), CClefChunk::kTreble);
+    ASSERT_NE(s.builder.Bar(0, 1).GetClefAt(0), nullptr);
+    EXPECT_EQ(s.builder.Bar(0, 1).GetClefAt(0)->GetClefKind(), CClefChunk::kBass);
+    ASSERT_NE(s.builder.Bar(0, 2).GetClefAt(0), nullptr);
+    EXPECT_EQ(s.builder.Bar(0, 2).GetClefAt(0)->GetClefKind(), CClefChunk::kTreble);
     const std::vector<TNoteView> after = Notes(s);
     ASSERT_EQ(after.size(), original.size());
     for (std::size_t i = 0; i < after.size(); ++i)

@@ -117,11 +117,11 @@ TEST(CHitListTest, MeasuresPagesAndHighlighting) {
     CMeasure lowerEarly(5);
     CMeasure upperLate(6);
     CMeasure upperEarly(7);
-    lowerEarly.SetStaffRef(&lower);
+    lowerEarly.SetStaff(&lower);
     lowerEarly.SetSystemRef(&early);
-    upperLate.SetStaffRef(&upper);
+    upperLate.SetStaff(&upper);
     upperLate.SetSystemRef(&late);
-    upperEarly.SetStaffRef(&upper);
+    upperEarly.SetStaff(&upper);
     upperEarly.SetSystemRef(&early);
     for (CMeasure* m : {&lowerEarly, &upperLate, &upperEarly})
         hits.AddMeasure(m);

@@ -211,7 +211,7 @@ TEST_F(MidiToScoreTest, ClefsFollowTheAverageKeyOfEachBar) {
     Build({{50, 0, 240}, {60, 240, 240}, {65, 480, 480}, {72, 960, 480}}, 3);
     const std::vector<std::int32_t> expected = {CClefChunk::kBass, CClefChunk::kBass, CClefChunk::kTreble};
     for (int bar = 0; bar < 3; ++bar) {
-        const CClefChunk* clef = Bar(bar).FindClefInForce(0);
+        const CClefChunk* clef = Bar(bar).GetClefAt(0);
         ASSERT_NE(clef, nullptr) << bar;
         EXPECT_EQ(clef->GetClefKind(), expected[static_cast<std::size_t>(bar)]) << "bar " << bar;
     }

@@ -112,7 +112,7 @@ TEST(CPartSetUpTest, SettingsGiveSystemsStavesSpacingsSignaturesAndBarsPerLine) 
                   {1, CClefChunk::kBass, 2, CKeySignatureChunk::kSharps, 1}};
     for (const auto& s : staves) {
         CStaff& staff = *manager.GetStaff(s.staff);
-        const CClefChunk* clef = staff.GetMeasure(5)->FindClefInForce(0);
+        const CClefChunk* clef = staff.GetMeasure(5)->GetClefAt(0);
         ASSERT_NE(clef, nullptr);
         EXPECT_EQ(clef->GetClefKind(), s.clef);
         const CKeySignatureChunk* key = staff.GetMeasure(5)->GetKeySignature();

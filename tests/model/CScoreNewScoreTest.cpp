@@ -126,8 +126,8 @@ TEST(CScoreNewScoreTest, EveryShippedTemplateGivesItsStavesClefsKeysTimeAndLayou
             const TStaffTemplate& want = entry.staves[static_cast<std::size_t>(s)];
             CStaff& staff = *manager.GetStaff(s);
             const CMeasure& first = *staff.GetMeasure(0);
-            ASSERT_NE(first.FindClefInForce(0), nullptr) << s;
-            EXPECT_EQ(first.FindClefInForce(0)->GetClefKind(), want.value1) << s;
+            ASSERT_NE(first.GetClefAt(0), nullptr) << s;
+            EXPECT_EQ(first.GetClefAt(0)->GetClefKind(), want.value1) << s;
             ASSERT_NE(first.GetKeySignature(), nullptr) << s;
             EXPECT_EQ(first.GetKeySignature()->GetCount(), std::abs(want.value2)) << s;
             EXPECT_EQ(staff.GetTemplate(), want.staffNumber) << s;
@@ -210,7 +210,7 @@ TEST(CScoreNewScoreTest, CustomTypeBuildsTheSoloOrPianoPartWithoutAFile) {
             EXPECT_EQ(manager.GetStaff(s)->GetTemplate(), from.staves[static_cast<std::size_t>(s)].staffNumber);
             EXPECT_EQ(manager.GetStaff(s)->GetGrouping(),
                       static_cast<std::uint32_t>(from.staves[static_cast<std::size_t>(s)].flags));
-            EXPECT_NE(manager.GetStaff(s)->GetMeasure(0)->FindClefInForce(0), nullptr);
+            EXPECT_NE(manager.GetStaff(s)->GetMeasure(0)->GetClefAt(0), nullptr);
         }
         // A new part takes the chosen page templates even though nothing of it is undoable.
         EXPECT_EQ(part.GetPageTemplates().GetPaperKind(), kPaperA4);

@@ -10,6 +10,10 @@
 #include "base/ScoreKinds.h"
 #include "model/EditUndoCheck.h"
 #include "model/ScoreUndoFixture.h"
+#include "properties/PropertyIds.h"
+#include "spans/CTieChunkData.h"
+#include "symbols/CClefChunk.h"
+#include "symbols/CMidiChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -141,6 +145,177 @@ TEST(MeasureQueriesTest, EveryChunkIsHandedOver) {
     EXPECT_EQ(to.GetChunks().size(), moving + staying);
     for (std::size_t i = 0; i < moving; ++i)
         EXPECT_EQ(static_cast<CMeasureChunk*>(objects[i])->GetMeasure(), &to);
+}
+
+// Staff 0 of every system holds a chord at 0x2000 whose notes ties can join.
+struct TChordRow {
+    TScoreUndoFixture f;
+    std::vector<CStemChunk*> chords;
+    TChordRow() {
+        for (CSystem* system : f.part->GetSystemManager()->GetSystems())
+            chords.push_back(f.AddChord(*system->GetMeasure(0), 0x2000, 64));
+    }
+    CMeasure& Bar(int system) { return *f.part->GetSystemManager()->GetSystem(system)->GetMeasure(0); }
+    CNoteChunk* Low(int system) { return chords[static_cast<std::size_t>(system)]->GetNotes()[0]; }
+    CNoteChunk* High(int system) { return chords[static_cast<std::size_t>(system)]->GetNotes()[1]; }
+    CTieChunkData* Tie(CNoteChunk* from, CNoteChunk* to) {
+        auto* tie = new CTieChunkData(f.document.Next());
+        tie->SetStaff(f.part->GetSystemManager()->GetStaff(0));
+        tie->AddNote(*from);
+        tie->AddNote(*to);
+        tie->RebuildPieces();
+        return tie;
+    }
+};
+
+TEST(MeasureQueriesTest, TheTieChainReachesEveryBarTheTiedNotesTouch) {
+    TChordRow r;
+    r.Tie(r.Low(0), r.Low(1));
+    r.Tie(r.Low(1), r.Low(2));
+    struct TCase {
+        int system;
+        int first;
+        int last;
+    };
+    const auto check = [&](const std::vector<TCase>& cases) {
+        for (const TCase& c : cases) {
+            CMeasure* first = nullptr;
+            CMeasure* last = nullptr;
+            r.Bar(c.system).GetTieChain(first, last);
+            EXPECT_EQ(first, &r.Bar(c.first)) << "system " << c.system;
+            EXPECT_EQ(last, &r.Bar(c.last)) << "system " << c.system;
+        }
+    };
+    // The fourth bar has no tie: its chain is the bar alone.
+    check({{0, 0, 2}, {1, 0, 2}, {2, 0, 2}, {3, 3, 3}});
+    // A tie across two barlines takes the chain on to the fourth bar and back from it in one step.
+    const CTieChunkData* across = r.Tie(r.High(1), r.High(3));
+    check({{0, 0, 3}, {2, 0, 3}, {3, 0, 3}});
+    // A tie to a note of a hidden chord is hidden, and is not followed.
+    r.chords[3]->SetHidden(true);
+    ASSERT_TRUE(across->IsHidden());
+    check({{0, 0, 2}, {2, 0, 2}, {3, 3, 3}});
+}
+
+TEST(MeasureQueriesTest, TheNearestImagedNoteIsFoundInTheBarAndItsNeighbours) {
+    TChordRow r;
+    // Lower notes stacked down the page: the first bar's lowest, the third bar's highest; the second bar's upper
+    // note just above its lower one. Notes without a rectangle never qualify.
+    r.Low(0)->SetSourceImageRect({100, 300, 110, 308, 0});
+    r.Low(1)->SetSourceImageRect({100, 200, 110, 208, 0});
+    r.chords[1]->GetNotes()[1]->SetSourceImageRect({100, 180, 110, 188, 0});
+    r.Low(2)->SetSourceImageRect({100, 100, 110, 108, 0});
+    struct TCase {
+        std::int32_t y;
+        bool neighbours;
+        CNoteChunk* note;
+        std::int64_t distance;
+    };
+    const std::vector<TCase> cases = {
+        {205, false, r.Low(1), 1},        {185, false, r.chords[1]->GetNotes()[1], 1},
+        {305, false, nullptr, INT64_MAX}, {305, true, r.Low(0), 1},
+        {105, true, r.Low(2), 1},
+    };
+    for (const TCase& c : cases) {
+        std::int64_t distance = 0;
+        EXPECT_EQ(r.Bar(1).FindNearestNote(105, c.y, false, false, c.neighbours, distance), c.note) << c.y;
+        EXPECT_EQ(distance, c.distance) << c.y;
+    }
+    // On equal distances the earlier candidate stays: the previous bar's note, and in one column the lower slot.
+    r.Low(0)->SetSourceImageRect({100, 200, 110, 208, 0});
+    std::int64_t distance = 0;
+    EXPECT_EQ(r.Bar(1).FindNearestNote(105, 205, false, false, true, distance), r.Low(0));
+    CVerticalEventChunk& column = *r.chords[1]->GetVerticalEvent();
+    auto* second = new CStemChunk(r.f.document.Next(), CDurationChunk::kQuarter, 1);
+    ASSERT_TRUE(second->SetVerticalEvent(&column));
+    second->AddNewNote(r.f.document.Next(), 0x88000)->SetSourceImageRect({100, 200, 110, 208, 0});
+    EXPECT_EQ(column.FindNearestNote(105, 205, false, false, distance), r.Low(1));
+    EXPECT_EQ(distance, 1);
+    EXPECT_EQ(column.FindNearestNote(500, 205, false, false, distance), nullptr);
+    EXPECT_EQ(distance, INT64_MAX);
+}
+
+TEST(MeasureQueriesTest, MidiEventsAreFoundByKindAndKey) {
+    TScoreUndoFixture f;
+    CMeasure& measure = *f.part->GetSystemManager()->GetSystem(0)->GetMeasure(0);
+    const auto add = [&](CMidiChunk* event, std::int32_t key) {
+        CMidiChunkValues values = event->GetValues();
+        values.valueA = key;
+        event->SetValues(values);
+        event->AttachToMeasure(measure);
+        measure.SortChunks();
+        return event;
+    };
+    CMidiChunk* volume = add(new CControlEvChunk(f.document.Next()), 7);
+    CMidiChunk* bend = add(new CPitchBendChunk(f.document.Next()), 7);
+    CMidiChunk* pan = add(new CControlEvChunk(f.document.Next()), 10);
+    struct TCase {
+        const CMeasureChunk* after;
+        TKindCode kind;
+        std::int32_t key;
+        CMidiChunk* found;
+    };
+    // The fixture's marks and rests come first in the list and are never answered, whatever the key.
+    const std::vector<TCase> cases = {
+        {nullptr, 0, -1, volume},
+        {nullptr, kControlEventKind, 10, pan},
+        {volume, 0, 7, bend},
+        {volume, kControlEventKind, 7, nullptr},
+        {bend, kControlEventKind, -1, pan},
+        {pan, 0, -1, nullptr},
+        {nullptr, kPitchBendKind, 10, nullptr},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(measure.FindMidiChunk(cases[i].after, cases[i].kind, cases[i].key), cases[i].found) << "case " << i;
+}
+
+TEST(MeasureQueriesTest, LineStartSignsAreMeasuredWhereTheyAreShown) {
+    TScoreUndoFixture f(true);
+    CSystemManager& manager = *f.part->GetSystemManager();
+    constexpr std::int32_t kUnit = 600;
+    // No clef yet on any staff, and staff 2 has no key.
+    EXPECT_EQ(manager.GetSystem(0)->GetMeasure(0)->GetStartClefWidth(kUnit), 0);
+    EXPECT_EQ(manager.GetSystem(0)->GetMeasure(2)->GetKeySignatureWidth(kUnit, true), 0);
+
+    CMeasure& first = *manager.GetSystem(0)->GetMeasure(0);
+    auto* clef = new CClefChunk(f.document.Next());
+    clef->AttachToMeasure(first);
+    first.SortChunks();
+    first.GetStaff()->PropagateClefs();
+    const CKeySignatureChunk& key = *first.GetKeySignature();
+    CMeasure& second = *manager.GetSystem(1)->GetMeasure(0);
+    ASSERT_EQ(second.GetKeySignature(), &key);
+    struct TCase {
+        const CMeasure* measure;
+        bool firstSystemOnly;
+        std::int32_t clefWidth;
+    };
+    for (const TCase& c :
+         std::vector<TCase>{{&first, false, 2100}, {&first, true, 2100}, {&second, false, 2100}, {&second, true, 0}}) {
+        f.document.m_properties.SetPrefInt(kPropClefsFirstSystemOnly, c.firstSystemOnly ? 1 : 0);
+        EXPECT_EQ(c.measure->GetStartClefWidth(kUnit), c.clefWidth) << c.firstSystemOnly;
+    }
+    // The key is measured with its cancelling naturals only where it starts, and always without them on asking.
+    EXPECT_EQ(first.GetKeySignatureWidth(kUnit, false), key.GetWidth(kUnit, true));
+    EXPECT_EQ(first.GetKeySignatureWidth(kUnit, true), key.GetWidth(kUnit, false));
+    EXPECT_EQ(second.GetKeySignatureWidth(kUnit, false), 0);
+    EXPECT_EQ(second.GetKeySignatureWidth(kUnit, true), key.GetWidth(kUnit, false));
+    EXPECT_GT(key.GetWidth(kUnit, false), 0);
+}
+
+TEST(MeasureQueriesTest, AMeasureLeavesItsSlotsAndNamesItselfDeleted) {
+    TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    CMeasure* measure = manager.GetSystem(2)->GetMeasure(1);
+    EXPECT_EQ(measure->GetScore(), &f.Score());
+    // The fixture's score has no MIDI model.
+    EXPECT_EQ(measure->GetMidiMeasure(), nullptr);
+    std::vector<CScoreObject*> deleted;
+    measure->RemoveFromSystemAndStaff(&deleted);
+    EXPECT_EQ(deleted, std::vector<CScoreObject*>{measure});
+    EXPECT_EQ(manager.GetSystem(2)->GetMeasure(1), nullptr);
+    EXPECT_EQ(manager.GetStaff(1)->GetMeasure(2), nullptr);
+    EXPECT_EQ(manager.GetStaff(1)->GetMeasure(3), manager.GetSystem(3)->GetMeasure(1));
 }
 
 }  // namespace

@@ -726,7 +726,7 @@ std::vector<TUndoAction> ScoreActions() {
              // Two eighths side by side in a voice free of the fixture's rests, for the beaming passes; a staff
              // without a clef to spell them is made standard first.
              CMeasure* measure = AnyMeasure(r, s);
-             const bool madeStandard = !measure->FindClefInForce(0);
+             const bool madeStandard = !measure->GetClefAt(0);
              if (madeStandard && !measure->GetStaff()->MakeStandardStaff(&rec))
                  return false;
              const int voice = 2 + Pick(r, 2);

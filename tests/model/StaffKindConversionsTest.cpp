@@ -163,7 +163,7 @@ TEST(StaffKindConversionsTest, TablatureTakesItsTuningHighestStringFirst) {
     CStaff& staff = *f.part->GetSystemManager()->GetStaff(1);
     const std::vector<std::int32_t> tuning{64, 59, 55, 50, 45, 40};
     CheckEditUndoRedo(f, kInsertClef, [&] { return staff.MakeTablature(&f.Recorder(), 6, &tuning, false); });
-    const auto* clef = dynamic_cast<const CClefChunk*>(staff.GetMeasure(0)->FindClefInForce(0));
+    const auto* clef = dynamic_cast<const CClefChunk*>(staff.GetMeasure(0)->GetClefAt(0));
     ASSERT_TRUE(clef);
     EXPECT_EQ(clef->GetStringPitch(5), 64);
     EXPECT_EQ(clef->GetStringPitch(0), 40);

@@ -43,7 +43,7 @@ std::string DumpBars(const CPart& part, int first, int count, const std::vector<
             out << " staff " << s << " shown " << measure->IsShown();
             if (const CKeySignatureChunk* key = measure->GetKeySignature())
                 out << " key " << int(key->GetCount()) << 'x' << int(key->GetKeyKind());
-            const CClefChunk* inForce = measure->FindClefInForce(0);
+            const CClefChunk* inForce = measure->GetClefAt(0);
             out << " clef " << (inForce ? inForce->GetClefKind() : 0) << '\n';
             for (const CMeasureChunk* chunk : measure->GetChunks()) {
                 // A paste starts its bars with the clef in force where they were copied, which the line above

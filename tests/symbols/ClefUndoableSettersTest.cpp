@@ -40,7 +40,7 @@ CMeasure& MeasureAt(TScoreUndoFixture& fixture, int staff, int system) {
 std::vector<int> KindsInForce(CStaff& staff) {
     std::vector<int> kinds;
     for (const CMeasure* measure : staff.GetMeasures()) {
-        const CClefChunk* clef = measure ? measure->FindClefInForce(0) : nullptr;
+        const CClefChunk* clef = measure ? measure->GetClefAt(0) : nullptr;
         kinds.push_back(clef ? clef->GetClefKind() : 0);
     }
     return kinds;

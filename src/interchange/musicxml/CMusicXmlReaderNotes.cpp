@@ -417,7 +417,7 @@ bool CMusicXmlReader::ReadNote(const CCVXmlElement& element, int measureIndex, s
                     staffFlag = kOwnStaff;
                 }
             }
-            const CClefChunk* clef = clefMeasure->FindClefInForce(event->GetPosition());
+            const CClefChunk* clef = clefMeasure->GetClefAt(event->GetPosition());
             if (!clef && pitched) {
                 // A file that names no clef is read in the treble clef, as MusicXML means it; without one the
                 // model could give the heads no pitch at all.
@@ -428,7 +428,7 @@ bool CMusicXmlReader::ReadNote(const CCVXmlElement& element, int measureIndex, s
                     treble->AttachToMeasure(*first);
                     first->SortChunks();
                     first->GetStaff()->PropagateClefs();
-                    clef = clefMeasure->FindClefInForce(event->GetPosition());
+                    clef = clefMeasure->GetClefAt(event->GetPosition());
                 }
             }
             std::int32_t pitch = kOwnStaff | 0x8000;

@@ -380,7 +380,7 @@ void CMusicXmlWriter::WriteFirstAttributes(const TXmlExportPart& exportPart) {
         m_xml.WriteIntegerElement("staves", static_cast<int>(exportPart.staves.size()));
     for (int i = 0; i < static_cast<int>(exportPart.staves.size()); ++i) {
         const CMeasure* measure = exportPart.staves[static_cast<std::size_t>(i)]->GetMeasure(0);
-        WriteClef(measure ? measure->FindClefInForce(0) : nullptr, multiStaff ? i + 1 : 0);
+        WriteClef(measure ? measure->GetClefAt(0) : nullptr, multiStaff ? i + 1 : 0);
     }
     for (int i = 0; i < static_cast<int>(exportPart.staves.size()); ++i) {
         if (const CMeasure* measure = exportPart.staves[static_cast<std::size_t>(i)]->GetMeasure(0))

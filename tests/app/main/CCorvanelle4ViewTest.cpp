@@ -660,7 +660,7 @@ TEST_F(CScoreWindowTest, DeletingAClefSelectedWithTheMouse) {
     ASSERT_EQ(part.GetSystemManager()->GetStaffCount(), 2);
     CStaff& leftHand = *part.GetSystemManager()->GetStaff(1);
     ASSERT_GE(leftHand.GetMeasureCount(), 4);
-    const CClefChunk* recognised = leftHand.GetMeasure(2)->FindClefInForce(0);
+    const CClefChunk* recognised = leftHand.GetMeasure(2)->GetClefAt(0);
     ASSERT_NE(recognised, nullptr);
     ASSERT_EQ(recognised->GetClefKind(), CClefChunk::kBass);
     const auto recognisedSpelling = StaffSpelling(leftHand);
@@ -672,7 +672,7 @@ TEST_F(CScoreWindowTest, DeletingAClefSelectedWithTheMouse) {
     const CClefChunk* treble = InsertClef(&recorder, *leftHand.GetMeasure(2), 0, recorder.NewObjectId());
     ASSERT_TRUE(recorder.End());
     ASSERT_NE(treble, nullptr);
-    ASSERT_EQ(leftHand.GetMeasure(3)->FindClefInForce(0), treble);
+    ASSERT_EQ(leftHand.GetMeasure(3)->GetClefAt(0), treble);
     ASSERT_NE(StaffSpelling(leftHand), recognisedSpelling);
     EXPECT_EQ(document.GetHistory().GetUndoCount(), 1);
 
@@ -705,8 +705,8 @@ TEST_F(CScoreWindowTest, DeletingAClefSelectedWithTheMouse) {
     ASSERT_TRUE(app->Router().Route(CCorvanelle4View::kCmdEditClear));
     EXPECT_EQ(document.GetHistory().GetUndoCount(), 2);
     EXPECT_EQ(leftHand.GetMeasure(2)->GetClefChunkAt(0), nullptr);
-    ASSERT_NE(leftHand.GetMeasure(3)->FindClefInForce(0), nullptr);
-    EXPECT_EQ(leftHand.GetMeasure(3)->FindClefInForce(0)->GetClefKind(), CClefChunk::kBass);
+    ASSERT_NE(leftHand.GetMeasure(3)->GetClefAt(0), nullptr);
+    EXPECT_EQ(leftHand.GetMeasure(3)->GetClefAt(0)->GetClefKind(), CClefChunk::kBass);
     EXPECT_EQ(StaffSpelling(leftHand), recognisedSpelling);
     EXPECT_EQ(test::DumpBars(part, 0, leftHand.GetMeasureCount(), {1}), recognisedBars);
     const std::string deleted = saved("deleted.diz");
