@@ -8,9 +8,7 @@ namespace corv {
 namespace {
 
 constexpr TMarkReferences kRows[] = {
-    {16532, 0, {320, 198, 38, 13, 0, 4}},  // Ped, engraver font
-    {16532, 0, {349, 242, 42, 14, 0, 3}},  // Ped, engraver font
-    {16533, 0, {265, 35, 21, 5, 0, 0}},  // *, engraver font
+    {16533, 0, {264, 36, 22, 5, 0, 0}},  // *, engraver font
     {16533, 1, {268, 21, 12, 2, 0, 0}},  // *, own font
 };
 
@@ -21,7 +19,7 @@ std::span<const TMarkReferences> FittedMarkReferences() {
 }
 
 std::uint32_t FittedMarkReferencesChecksum() {
-    return 169614856u;
+    return 315845148u;
 }
 
 }  // namespace corv
