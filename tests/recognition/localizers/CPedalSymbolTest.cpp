@@ -65,14 +65,15 @@ TEST(CPedalSymbolTest, ThePressMarkTests) {
         int width;
         int top;
         Draw draw;
-        int offset;  // added to the first invariant
+        int offset;  // added to the first invariant; the tolerance cases go below the references, away from the
+                     // rows fitted to the engraver's font above them
         int answer;
     } cases[] = {
         {"a solid mark", 64, 320, SolidPed, 0, 0},
         {"2.9 spaces wide", 58, 320, SolidPed, 0, 0},
         {"3.9 spaces wide", 78, 320, SolidPed, 0, -1},
-        {"at the tolerance", 64, 320, SolidPed, 45, 45},
-        {"past the tolerance", 64, 320, SolidPed, 46, -1},
+        {"at the tolerance", 64, 320, SolidPed, -45, 45},
+        {"past the tolerance", 64, 320, SolidPed, -46, -1},
         {"above the stave", 64, 100, SolidPed, 0, -1},
         {"one gap before a low stop", 64, 320, PedWithStop, 0, 0},
         {"two gaps after the stem", 64, 320, PedWithTwoGaps, 0, -1},
