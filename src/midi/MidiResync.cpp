@@ -35,6 +35,7 @@
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/EventPasting.h"
 #include "symbols/MeasureChunkInsertion.h"
 
 namespace corv {
@@ -165,7 +166,8 @@ bool CarryIntoRealMeasure(CMeasure& scratch, CMeasure& real, COperationRecorder*
         return false;
     CPasteAssociations associations;
     for (CVerticalEventChunk* event : VerticalEventsOf(scratch)) {
-        if (!event->Paste(real, recorder, associations, 0))
+        // The scratch columns stand at their own times, however close: each stays a column of its own.
+        if (!PasteAsOwnColumn(*event, real, recorder, associations))
             return false;
     }
     auto copyOf = [&associations](const CNoteChunk* head) {

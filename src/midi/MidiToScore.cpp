@@ -35,7 +35,7 @@ namespace corv {
 namespace {
 
 constexpr std::int32_t kWholeUnits = 512;
-constexpr std::int32_t kShortestUnits = 4;  // a 128th
+constexpr std::int32_t kShortestUnits = 8;  // a 64th, the shortest value a score holds
 constexpr int kVoiceCount = 4;
 
 std::int32_t HighestBit(std::int32_t value) {

@@ -4,12 +4,15 @@
 
 #include <cstdlib>
 
+#include "symbols/EventPasting.h"
+
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
 #include "model/CPasteAssociations.h"
 #include "model/CStaff.h"
 #include "symbols/CArpeggioChunk.h"
+#include "symbols/CLyricItem.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
@@ -96,12 +99,16 @@ CDurationChunk* CDurationChunk::PasteInto(CVerticalEventChunk& event, int voice,
     return done ? copy : nullptr;
 }
 
-CVerticalEventChunk* CVerticalEventChunk::Paste(CMeasure& target, COperationRecorder* recorder,
-                                                CPasteAssociations& associations, std::int32_t offset) const {
-    const CMeasure* source = MeasureOf(*this);
+namespace {
+
+// The column copied into `target` at its own place plus `offset`; with `join`, a copy that lands on a column the
+// target already has at the same place (nearer than a head's width) joins it.
+CVerticalEventChunk* PasteColumn(const CVerticalEventChunk& event, CMeasure& target, COperationRecorder* recorder,
+                                 CPasteAssociations& associations, std::int32_t offset, bool join) {
+    const CMeasure* source = MeasureOf(event);
     if (!recorder || (source && source->IsTablature() != target.IsTablature()))
         return nullptr;
-    std::int64_t position = std::int64_t{GetPosition()} + offset;
+    std::int64_t position = std::int64_t{event.GetPosition()} + offset;
     CMeasure* measure = &target;
     while (position > kBarEnd) {
         measure = measure->GetMeasureInNextSystem();
@@ -110,37 +117,50 @@ CVerticalEventChunk* CVerticalEventChunk::Paste(CMeasure& target, COperationReco
         position -= kBarEnd;
     }
     const auto at = static_cast<std::int32_t>(position < 0 ? 0 : position);
-    CVerticalEventChunk* nearest = measure->FindNearestVerticalEvent(at, 0);
+    CVerticalEventChunk* nearest = join ? measure->FindNearestVerticalEvent(at, 0) : nullptr;
     auto* copy = dynamic_cast<CVerticalEventChunk*>(InsertMeasureChunk(
         recorder, *measure, kVerticalEventKind, static_cast<TObjectId>(recorder->NewObjectId()), at));
     if (!copy)
         return nullptr;
-    associations.Register(GetId(), copy);
-    bool done = !m_grace || copy->SetGraceWithUndo(recorder, true);
-    for (int slot = 0; slot < kVoiceSlots && done; ++slot) {
-        if (const CDurationChunk* voice = m_voices[static_cast<std::size_t>(slot)])
+    associations.Register(event.GetId(), copy);
+    bool done = !event.IsGrace() || copy->SetGraceWithUndo(recorder, true);
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots && done; ++slot) {
+        if (const CDurationChunk* voice = event.GetVoiceChunk(slot))
             done = voice->PasteInto(*copy, slot, recorder, associations) != nullptr;
     }
-    if (done && m_arpeggio)
-        done = m_arpeggio->PasteInto(*copy, recorder, associations) != nullptr;
-    for (int line = 0; line < GetLyricCount() && done; ++line) {
-        if (!m_lyrics[static_cast<std::size_t>(line)].IsEmpty())
-            done = copy->SetLyricWithUndo(recorder, line, m_lyrics[static_cast<std::size_t>(line)]);
+    if (done && event.GetArpeggio())
+        done = event.GetArpeggio()->PasteInto(*copy, recorder, associations) != nullptr;
+    for (int line = 0; line < event.GetLyricCount() && done; ++line) {
+        const CLyricItem lyric = event.GetLyric(line);
+        if (!lyric.IsEmpty())
+            done = copy->SetLyricWithUndo(recorder, line, lyric);
     }
     if (!done)
         return nullptr;
     // A column pasted onto one the target already has at the same place joins it, when nothing links its
     // voices to other events.
-    if (nearest && nearest->IsGrace() == m_grace && !KeepsOwnEvent(*this) &&
+    if (nearest && nearest->IsGrace() == event.IsGrace() && !KeepsOwnEvent(event) &&
         std::abs(nearest->GetPosition() - at) < measure->GetHeadWidthPosition() && copy->CanMergeWith(*nearest)) {
         if (!copy->MergeInto(recorder, *nearest))
             return nullptr;
         if (copy->HasVoices())
             return copy;
-        associations.Remove(GetId());
+        associations.Remove(event.GetId());
         return copy->Delete(recorder) ? nearest : nullptr;
     }
     return copy;
+}
+
+}  // namespace
+
+CVerticalEventChunk* CVerticalEventChunk::Paste(CMeasure& target, COperationRecorder* recorder,
+                                                CPasteAssociations& associations, std::int32_t offset) const {
+    return PasteColumn(*this, target, recorder, associations, offset, true);
+}
+
+CVerticalEventChunk* PasteAsOwnColumn(const CVerticalEventChunk& event, CMeasure& target, COperationRecorder* recorder,
+                                      CPasteAssociations& associations) {
+    return PasteColumn(event, target, recorder, associations, 0, false);
 }
 
 }  // namespace corv
