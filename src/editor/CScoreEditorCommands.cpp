@@ -83,6 +83,13 @@ constexpr std::int32_t kStrSelectAllFirst = 44196;
 // Note value codes from the eighth on take beams.
 constexpr int kFirstBeamedCode = 5;
 
+// Spacing and bar-wide commands may change any part's systems: each part lays its pages out again.
+void RequestRepaginateOfEveryPart(CScore& score) {
+    for (int p = 0; p < score.GetPartCount(); ++p)
+        if (auto* part = dynamic_cast<CPart*>(score.GetPart(p)))
+            part->RequestRepaginate();
+}
+
 // The selected chords of one measure, in the order of its events and, within an event, of its voice slots.
 std::vector<CStemChunk*> SelectedChordsOf(const CMeasure& measure) {
     std::vector<CStemChunk*> chords;
@@ -234,9 +241,7 @@ bool CScoreEditor::ApplyAutoSpacing() {
     const bool respaced = m_score.RespaceSelectedSystems(&m_recorder);
     if (!respaced && m_dialogs != nullptr)
         m_dialogs->ShowMessage(kStrSelectAllFirst);
-    for (int p = 0; p < m_score.GetPartCount(); ++p)
-        if (auto* part = dynamic_cast<CPart*>(m_score.GetPart(p)))
-            part->RequestRepaginate();
+    RequestRepaginateOfEveryPart(m_score);
     m_recorder.End();
     RequestRepaginateAndResync();
     return respaced;
@@ -262,9 +267,7 @@ bool CScoreEditor::ApplyToSelectedMeasures(std::int32_t undoName,
     }
     if (!anySelected && m_dialogs != nullptr)
         m_dialogs->ShowMessage(kStrSelectAllFirst);
-    for (int p = 0; p < m_score.GetPartCount(); ++p)
-        if (auto* part = dynamic_cast<CPart*>(m_score.GetPart(p)))
-            part->RequestRepaginate();
+    RequestRepaginateOfEveryPart(m_score);
     m_recorder.End();
     RequestRepaginateAndResync();
     return changed;
