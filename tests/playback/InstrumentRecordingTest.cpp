@@ -73,6 +73,10 @@ TEST(InstrumentRecordingTest, TheMelodyIsHeardInTheRecordedFile) {
         messages.push_back({on, 0x90u | key | 100u << 16});
         messages.push_back({on + 440, 0x80u | key});
     }
+    // The loop renders far faster than real time; it waits whenever the writer has half its blocks still to
+    // write, as playback at real time would give it time to, so a busy machine cannot make it drop blocks.
+    const std::uint64_t blockBytes = 882 * 4;
+    std::uint64_t renderedBytes = 0;
     std::size_t next = 0;
     for (std::uint32_t ms = 0; ms < 2200; ms += 20) {
         clock.Set(5000 + ms);
@@ -80,7 +84,11 @@ TEST(InstrumentRecordingTest, TheMelodyIsHeardInTheRecordedFile) {
             ASSERT_TRUE(engine.QueueMessage(messages[next++].word));
         while (engine.Device()->QueuedBufferCount() > 5)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (renderedBytes > writer.DataBytes() + 50 * blockBytes && std::chrono::steady_clock::now() < waitUntil)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         engine.RenderBlock(882, 5000 + ms);
+        renderedBytes += blockBytes;
     }
     ASSERT_TRUE(engine.Device()->AttachWriter(nullptr));
     worker.join();
