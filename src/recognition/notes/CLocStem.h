@@ -276,6 +276,11 @@ public:
     // was cleared. An accidental that meets it closer to its head than a head width belongs to the head: the
     // search stops there with `out` 1 and the result 1, that accidental kept.
     int ClearAccidentalsIn(const TRect32& rect, int& out);
+    // Gives up the dots that meet `rect`, a symbol read elsewhere (a staccato, a rest's dot), when the stem has
+    // dots at all. A head's single dot, or its dots when the symbol covers more than three quarters of their width,
+    // go; of several dots only partly covered, the part left of the symbol stays and counts the dots that fit in
+    // it (never more than before). 1 when a head's dots changed; the stem's dot count is then tallied again.
+    int ClearDotsIn(const TRect32& rect);
     // CheckMarksAgainst a rectangle of ledger lines, under the name the stem-pair pass uses.
     int ClearMarksNearLedgers(const TRect32& rect, const CStaveParams& params);
     // A tenuto of this stem that meets `rect` (a neighbour's beams or ledger lines) widened by a tenth of the stave

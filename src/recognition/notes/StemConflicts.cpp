@@ -464,6 +464,38 @@ int CLocStem::ClearAccidentalsIn(const TRect32& rect, int& out) {
     return changed || out == 1 ? 1 : 0;
 }
 
+int CLocStem::ClearDotsIn(const TRect32& rect) {
+    if (DotCount == 0)
+        return 0;
+    bool changed = false;
+    for (int i = 0; i < NoteCount; ++i) {
+        TStemNote& n = m_notes[static_cast<std::size_t>(i)];
+        if (n.dotCount == 0 || !RectsMeet(n.dots, rect))
+            continue;
+        const int width = n.dots.right - n.dots.left;
+        const int covered = OverlapWidth(n.dots, rect);
+        // What stays is the part left of the symbol; the dots in it are counted from its size: a dot is about
+        // half the part's height wide and the gap after it about as wide again.
+        TRect32 kept = n.dots;
+        kept.right = std::max(n.dots.left, std::min(n.dots.right, rect.left));
+        const int keptWidth = kept.right - kept.left;
+        const int keptHeight = kept.bottom - kept.top;
+        const int halfHeight = (keptHeight + 1) / 2;
+        const int fit = halfHeight > 0 ? ((keptHeight / 4 + keptWidth) / halfHeight + 2) / 3 : 0;
+        if (n.dotCount == 1 || 4 * covered > 3 * width || fit <= 0) {
+            n.dotCount = 0;
+            n.dots = {};
+        } else {
+            n.dots = kept;
+            n.dotCount = std::min(n.dotCount, fit);
+        }
+        changed = true;
+    }
+    if (changed)
+        TallyDots();
+    return changed ? 1 : 0;
+}
+
 int CLocStem::ClearMarksNearLedgers(const TRect32& rect, const CStaveParams& params) {
     return CheckMarksAgainst(rect, params);
 }

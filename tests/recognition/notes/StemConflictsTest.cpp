@@ -226,6 +226,58 @@ TEST(StemConflictsTest, AKeyBoxClearsTheAccidentalsTakenFromItButNotOneBesideIts
     }
 }
 
+// A symbol read elsewhere over a head's dots (a staccato, a rest's dot) takes them: a single dot, or dots covered over
+// more than three quarters of their width, go; of several dots covered only at their right end, the part left of the
+// symbol stays and counts the dots that fit in it. A stem without dots keeps whatever its heads carry.
+TEST(StemConflictsTest, ASymbolOverAHeadsDotsTakesWhatItCovers) {
+    const struct {
+        const char* name;
+        int dots;         // on the head, over `dotsBox`
+        TRect32 dotsBox;  // dots 6 pixels tall and wide, 5 apart
+        bool tallied;     // the stem's dot count taken from its heads
+        TRect32 symbol;   // the rectangle handed over
+        int result;       // of ClearDotsIn
+        int dotsAfter;    // on the head
+        int rightAfter;   // of the head's dots rectangle (0 when cleared)
+    } cases[] = {
+        {"a single dot partly covered", 1, {430, 107, 436, 113}, true, {434, 100, 450, 120}, 1, 0, 0},
+        {"two dots, the right one and the gap before it covered",
+         2,
+         {430, 107, 447, 113},
+         true,
+         {439, 100, 460, 120},
+         1,
+         1,
+         439},
+        {"two dots covered over most of their width", 2, {430, 107, 447, 113}, true, {433, 100, 460, 120}, 1, 0, 0},
+        {"three dots, the last and a bit of the middle one covered",
+         3,
+         {430, 107, 458, 113},
+         true,
+         {446, 100, 470, 120},
+         1,
+         2,
+         446},
+        {"a symbol clear of the dots", 2, {430, 107, 447, 113}, true, {450, 100, 470, 120}, 0, 2, 447},
+        {"a stem whose dot count was never tallied", 1, {430, 107, 436, 113}, false, {430, 100, 450, 120}, 0, 1, 436},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLocStem stem = StemAt(400, 40, 120, 0, {{132, 100, false}});
+        TStemNote& note = stem.GetNote(0);
+        note.dotCount = c.dots;
+        note.dots = c.dotsBox;
+        if (c.tallied)
+            stem.TallyDots();
+        EXPECT_EQ(stem.ClearDotsIn(c.symbol), c.result);
+        EXPECT_EQ(note.dotCount, c.dotsAfter);
+        EXPECT_EQ(note.dots.right, c.rightAfter);
+        if (c.tallied) {
+            EXPECT_EQ(stem.DotCount, c.dotsAfter);
+        }
+    }
+}
+
 TEST(StemConflictsTest, AnEdgeGapIsTwoWhiteRowsAfterInk) {
     test::CTestBitmap page(100, 200);
     page.Fill(40, 10, 43, 100);   // the stem
