@@ -26,7 +26,9 @@ constexpr std::int32_t kWholeTicks = CDurationChunk::kBreveTicks / 2;
 // or does not overlap the previous bar's rows, starts a new line.
 class CLineCounter {
 public:
-    void Next(const SourceImageRect& rect, TRecognisedNote& note) {
+    // Fills the page, line and bar in the line of anything read from an image (a note, a bar).
+    template <class TRead>
+    void Next(const SourceImageRect& rect, TRead& note) {
         if (!rect.HasImage()) {
             note.page = note.line = note.lineBar = -1;
             return;
@@ -119,6 +121,31 @@ std::vector<TRecognisedNote> ListRecognisedNotes(const CScore& score) {
         }
     }
     return notes;
+}
+
+std::vector<TRecognisedBar> ListRecognisedBars(const CScore& score) {
+    std::vector<TRecognisedBar> bars;
+    for (int p = 0; p < score.GetPartCount(); ++p) {
+        const CSystemManager* manager = static_cast<CPart&>(score.GetPart(p)->GetPartObject()).GetSystemManager();
+        if (!manager)
+            continue;
+        for (const CStaff* staff : manager->GetStaves()) {
+            CLineCounter lines;
+            for (const CSystem* system : manager->GetSystems()) {
+                for (const CMeasure* measure : system->GetMeasures()) {
+                    if (measure->GetStaff() != staff || !measure->IsShown())
+                        continue;
+                    TRecognisedBar bar;
+                    bar.part = p;
+                    bar.staff = staff->GetIndex();
+                    bar.bar = system->GetIndex();
+                    lines.Next(measure->GetSourceImageRect(), bar);
+                    bars.push_back(bar);
+                }
+            }
+        }
+    }
+    return bars;
 }
 
 std::string DurationClassName(int code) {

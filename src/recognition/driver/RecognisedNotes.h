@@ -34,6 +34,20 @@ struct TRecognisedNote {
 // Every note head of every chord of the score's shown bars.
 std::vector<TRecognisedNote> ListRecognisedNotes(const CScore& score);
 
+// Where one shown bar of a staff was read, counted as for the notes.
+struct TRecognisedBar {
+    int part = 0;
+    int staff = 0;
+    int bar = 0;
+    int page = -1;
+    int line = -1;
+    int lineBar = -1;
+};
+
+// Every shown bar of every staff of the score, staff by staff and, for each staff, in the order of its part's
+// bars: a page's stave lines and the bars each of them holds.
+std::vector<TRecognisedBar> ListRecognisedBars(const CScore& score);
+
 // "whole", "half", "quarter", "eighth", "16th" ... for a note-value code; "?" outside 1..9.
 std::string DurationClassName(int code);
 

@@ -172,16 +172,21 @@ using TBarPlace = std::tuple<int, int, int>;
 // one column, columns left to right, and inside a column the heads from the lowest up. `groups` says whether
 // the truth numbers the beam groups; without it every beamed note counts as being in one group of its bar.
 // Whole notes (no stem; a head of its own) are compared only `withWholeNotes`; `wholeNotes` counts them.
-std::map<TBarPlace, std::vector<TBarNote>> TruthBars(const nlohmann::json& page, bool withWholeNotes, bool& groups,
-                                                     int& wholeNotes) {
-    // truth staff -> (line, staff in the system). The listing counts the lines of each staff of the score among
-    // the lines that show it: where systems differ in size, the k-th staff of a system stands on the line that
-    // counts the earlier systems with a k-th staff.
+// truth staff -> (line, staff in the system). The listing counts the lines of each staff of the score among the
+// lines that show it: where systems differ in size, the k-th staff of a system stands on the line that counts the
+// earlier systems with a k-th staff.
+std::map<int, std::pair<int, int>> PlacesOfTruthStaves(const nlohmann::json& page) {
     std::map<int, std::pair<int, int>> placeOfStaff;
     std::map<std::size_t, int> linesOfStaff;
     for (const auto& system : page["systems"])
         for (std::size_t k = 0; k < system.size(); ++k)
             placeOfStaff[system[k].get<int>()] = {linesOfStaff[k]++, static_cast<int>(k)};
+    return placeOfStaff;
+}
+
+std::map<TBarPlace, std::vector<TBarNote>> TruthBars(const nlohmann::json& page, bool withWholeNotes, bool& groups,
+                                                     int& wholeNotes) {
+    std::map<int, std::pair<int, int>> placeOfStaff = PlacesOfTruthStaves(page);
     groups = true;
     wholeNotes = 0;
     std::map<TBarPlace, std::vector<TBarNote>> bars;
@@ -285,6 +290,10 @@ struct TFigures {
     int wholeNotes = 0;       // in the truth
     int wholeNotesFound = 0;  // in the score
     bool groups = false;      // beam groups compared (else beamed or not)
+    bool recognised = false;  // the run finished
+    int truthStaves = 0;      // engraved staves of the page
+    int staves = 0;           // of them, the ones whose stave line holds bars in the score
+    int stavesBarsRight = 0;  // of them, the ones holding as many bars as engraved (none left out or split)
     double NotePercent() const { return notes ? 100.0 * notesRight / notes : 0; }
     double BarPercent() const { return bars ? 100.0 * barsRight / bars : 0; }
 };
@@ -292,11 +301,26 @@ struct TFigures {
 TFigures Measure(const std::string& name, bool details) {
     CStandaloneScoreDocument document;
     CScore score;
-    EXPECT_TRUE(test::RecognizeCorpusPage(name + ".tif", score, document));
+    const bool recognised = test::RecognizeCorpusPage(name + ".tif", score, document);
+    EXPECT_TRUE(recognised);
 
     std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
     const nlohmann::json page = nlohmann::json::parse(in);
     TFigures f;
+    f.recognised = recognised;
+    std::map<std::pair<int, int>, int> barsAt;  // (line, staff in the system) -> bars the score holds there
+    for (const TRecognisedBar& bar : ListRecognisedBars(score))
+        if (bar.line >= 0)
+            ++barsAt[{bar.line, bar.staff}];
+    for (const auto& [staff, place] : PlacesOfTruthStaves(page)) {
+        ++f.truthStaves;
+        const auto held = barsAt.find(place);
+        f.staves += held != barsAt.end() ? 1 : 0;
+        f.stavesBarsRight +=
+            held != barsAt.end() && held->second == page["staves"][static_cast<std::size_t>(staff)]["bars"].get<int>()
+                ? 1
+                : 0;
+    }
     const std::vector<TRecognisedNote> listed = ListRecognisedNotes(score);
     // Whole notes come from passes other than the stem road; they are counted in the figure all the same, as
     // missed while the score holds none.
@@ -558,5 +582,170 @@ TEST(RecognisedNotesTest, NotesOfTurnedPagesPerAngle) {
     }
 }
 
+// One line of the table of recognition figures: every page of one engraver and music font made in one form
+// (a resolution, a photocopy-like degradation or a turn), summed.
+struct TTableRow {
+    std::string engraver;
+    std::string font;
+    std::string form;  // "300", "200", "600", "photocopy", "turned 1.5" ...
+    std::vector<std::string> pages;
+};
+
+// The least a row keeps: staves found, staves with every bar (none left out or split), share of notes right;
+// and the most extra heads.
+struct TRowFloor {
+    int staves;
+    int stavesBarsRight;
+    double notes;
+    int extra;
+};
+
+// Measures every page of every row, prints the table (with the pages that miss anything under their row) and checks
+// each row against the aim of its form: on the clean 300-dpi pages every stave and every bar, 99 percent of the
+// notes right with at most one percent of extra heads; in every other form 97 percent, with no page without its
+// staves (and, as the straight pages, every stave with its bars). A row listed in `held` falls short of the aim and
+// is held at what it measures today. Staves and bars are counted in the finished score: a stave line of the page
+// holding as many bars as the engraving, none left out or split.
+void CheckTable(const std::vector<TTableRow>& rows, const std::map<std::string, TRowFloor>& held) {
+    const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
+    std::printf("%-9s %-9s %-12s %5s %13s %13s %16s %7s %s\n", "engraver", "font", "form", "pages", "staves",
+                "staves: bars", "notes right", "extra", "");
+    for (const TTableRow& row : rows) {
+        const std::string name = row.engraver + " " + row.font + " " + row.form;
+        SCOPED_TRACE(name);
+        int pagesWithoutStaves = 0;
+        TFigures sum;
+        std::string shortPages;  // the pages of the row that miss anything, and what they miss
+        for (const std::string& page : row.pages) {
+            const TFigures f = Measure(page, details);
+            pagesWithoutStaves += f.staves == 0 ? 1 : 0;
+            sum.truthStaves += f.truthStaves;
+            sum.staves += f.staves;
+            sum.stavesBarsRight += f.stavesBarsRight;
+            // A page whose truth lists no notes (the choir's) counts for its staves and bars only: every note read
+            // there would count as extra.
+            if (f.notes > 0) {
+                sum.notes += f.notes;
+                sum.notesRight += f.notesRight;
+                sum.extra += f.extra;
+            }
+            if (f.staves < f.truthStaves || f.stavesBarsRight < f.truthStaves || f.notesRight < f.notes ||
+                (f.notes > 0 && f.extra > 0)) {
+                char text[200];
+                std::snprintf(text, sizeof text,
+                              "    %-30s staves %2d/%2d, with their bars %2d/%2d, notes %3d/%3d, extra %d\n",
+                              page.c_str(), f.staves, f.truthStaves, f.stavesBarsRight, f.truthStaves, f.notesRight,
+                              f.notes, f.notes > 0 ? f.extra : 0);
+                shortPages += text;
+            }
+        }
+        const bool straight300 = row.form == "300";
+        const double aim = straight300 ? 99 : 97;
+        const bool belowAim = sum.NotePercent() < aim ||
+                              (straight300 && (sum.staves < sum.truthStaves || sum.stavesBarsRight < sum.truthStaves ||
+                                               100 * sum.extra > sum.notes)) ||
+                              pagesWithoutStaves > 0;
+        std::printf("%-9s %-9s %-12s %5zu %6d/%6d %6d/%6d %4d/%4d %5.1f%% %7d%s\n", row.engraver.c_str(),
+                    row.font.c_str(), row.form.c_str(), row.pages.size(), sum.staves, sum.truthStaves,
+                    sum.stavesBarsRight, sum.truthStaves, sum.notesRight, sum.notes, sum.NotePercent(), sum.extra,
+                    belowAim ? "  below the aim" : "");
+        std::printf("%s", shortPages.c_str());
+        const auto listed = held.find(name);
+        const TRowFloor floor = listed != held.end() ? listed->second
+                                : straight300        ? TRowFloor{sum.truthStaves, sum.truthStaves, aim, sum.notes / 100}
+                                                     : TRowFloor{sum.truthStaves, sum.truthStaves, aim, sum.notes};
+        EXPECT_EQ(pagesWithoutStaves, 0);
+        EXPECT_GE(sum.staves, floor.staves);
+        EXPECT_GE(sum.stavesBarsRight, floor.stavesBarsRight);
+        EXPECT_GT(sum.notes, 0);
+        EXPECT_GE(sum.NotePercent(), floor.notes);
+        EXPECT_LE(sum.extra, floor.extra);
+    }
+}
+
+// The forms a page is made in, as its name ends and as the table prints them.
+const std::vector<std::pair<std::string, std::string>>& TurnForms() {
+    static const std::vector<std::pair<std::string, std::string>> forms = {
+        {"300-rot0.5", "turned 0.5"}, {"300-rot-0.5", "turned -0.5"}, {"300-rot1", "turned 1"},
+        {"300-rot-1", "turned -1"},   {"300-rot1.5", "turned 1.5"},   {"300-rot-1.5", "turned -1.5"},
+        {"300-rot2.5", "turned 2.5"}, {"300-rot-2.5", "turned -2.5"}, {"300-rot4", "turned 4"},
+        {"300-rot-4", "turned -4"},
+    };
+    return forms;
+}
+
+// The whole table of the second engraver: per music font (one of them in a hand-written style) and form, the
+// pieces of the notes test above and the staff of repeat signs (its seven notes are whole notes, read by the
+// stemless pass). The rows held short of the aim: at 200, 300 and 600 dpi and turned by 1.5 degrees, the three-staff
+// chords (`spans`, 0 to 50 percent of their 70 notes, see the notes test above; in the hand-written font turned by
+// 1.5 degrees clockwise a stave and every stave's bars are lost too); in the hand-written font every row, as its
+// hand-drawn whole head is read on none of the repeat page's seven whole notes, and the finished score of that
+// repeat page at 300 dpi and turned by -0.5, -1.5, -2.5 and -4 degrees holds another number of bars than engraved
+// (the page road finds every barline and bar of those pages).
+TEST(RecognisedNotesTest, TheFiguresOfTheSecondEngraverAsOneTable) {
+    std::vector<std::pair<std::string, std::string>> forms = {
+        {"300", "300"}, {"200", "200"}, {"600", "600"}, {"300-photocopy", "photocopy"}};
+    forms.insert(forms.end(), TurnForms().begin(), TurnForms().end());
+    const std::set<std::string> shortPieceForms = {"300", "200", "600", "300-rot1.5", "300-rot-1.5"};
+    std::vector<TTableRow> rows;
+    for (const char* font : {"bravura", "leipzig", "petaluma"}) {
+        for (const auto& [suffix, form] : forms) {
+            TTableRow row{"verovio", font, form, {}};
+            for (const char* piece : {"pitches", "repeats", "grandstaff", "crossbeams", "spans"}) {
+                const bool everyForm = std::string(piece) != "crossbeams" && std::string(piece) != "spans";
+                if (everyForm || shortPieceForms.count(suffix) != 0)
+                    row.pages.push_back(std::string(piece) + "-" + font + "-" + suffix);
+            }
+            rows.push_back(row);
+        }
+    }
+    const std::map<std::string, TRowFloor> held = {
+        {"verovio bravura 300", {13, 13, 80.6, 16}},         {"verovio bravura 200", {13, 13, 76.9, 4}},
+        {"verovio bravura 600", {13, 13, 83.4, 6}},          {"verovio bravura turned 1.5", {13, 13, 79.2, 21}},
+        {"verovio bravura turned -1.5", {13, 13, 72.3, 47}}, {"verovio leipzig 300", {13, 13, 80.6, 16}},
+        {"verovio leipzig 200", {13, 13, 76.9, 6}},          {"verovio leipzig 600", {13, 13, 83.8, 5}},
+        {"verovio leipzig turned 1.5", {13, 13, 76.9, 7}},   {"verovio leipzig turned -1.5", {13, 13, 76.0, 13}},
+        {"verovio petaluma 300", {13, 12, 77.4, 16}},        {"verovio petaluma 200", {13, 13, 73.7, 4}},
+        {"verovio petaluma 600", {13, 13, 80.6, 5}},         {"verovio petaluma photocopy", {8, 8, 94.9, 0}},
+        {"verovio petaluma turned 0.5", {8, 8, 94.9, 0}},    {"verovio petaluma turned -0.5", {8, 7, 94.9, 1}},
+        {"verovio petaluma turned 1", {8, 8, 94.9, 0}},      {"verovio petaluma turned -1", {8, 8, 94.9, 0}},
+        {"verovio petaluma turned 1.5", {12, 10, 64.5, 34}}, {"verovio petaluma turned -1.5", {13, 12, 73.2, 32}},
+        {"verovio petaluma turned 2.5", {8, 8, 94.9, 0}},    {"verovio petaluma turned -2.5", {8, 7, 94.9, 2}},
+        {"verovio petaluma turned 4", {8, 8, 94.2, 0}},      {"verovio petaluma turned -4", {8, 7, 94.2, 1}},
+    };
+    CheckTable(rows, held);
+}
+
+// The whole table of the first engraver (its one music font): at 300 dpi the melody, piano, rhythm, grace-note,
+// time-signature, two- to eleven-staff, cross-staff beam and three-staff chord pages; at 200 and 600 dpi those made
+// there; the photocopy-like pages with noise; and the melody, piano, rhythm, cross-staff beam and choir pages
+// turned (the melody's smallest turn is 0.3 degrees, the others' 0.5; the choir pages have no note truth, their
+// staves and bars count).
+TEST(RecognisedNotesTest, TheFiguresOfTheFirstEngraverAsOneTable) {
+    std::vector<TTableRow> rows = {
+        {"lilypond",
+         "default",
+         "300",
+         {"melody-300", "piano-300", "rhythms-300", "graces-300", "meters-300", "systems-300", "tutti-300",
+          "crossbeams-300", "spans-300"}},
+        {"lilypond",
+         "default",
+         "200",
+         {"melody-200", "piano-200", "graces-200", "systems-200", "crossbeams-200", "spans-200"}},
+        {"lilypond", "default", "600", {"melody-600", "piano-600", "graces-600", "crossbeams-600", "spans-600"}},
+        {"lilypond", "default", "noise", {"piano-300-noise", "meters-300-noise", "crossbeams-300-noise"}},
+    };
+    for (const auto& [suffix, form] : TurnForms()) {
+        TTableRow row{"lilypond", "default", form, {}};
+        for (const char* family : {"melody", "piano", "rhythms", "crossbeams", "choir"}) {
+            std::string page = std::string(family) + "-" + suffix;
+            if (std::string(family) == "melody" && suffix.find("0.5") != std::string::npos)
+                page = std::string("melody-300-rot") + (suffix.find("-0.5") != std::string::npos ? "-" : "") + "0.3";
+            row.pages.push_back(page);
+        }
+        rows.push_back(row);
+    }
+    CheckTable(rows, {});
+}
 }  // namespace
 }  // namespace corv
