@@ -118,6 +118,11 @@ private:
     int SearchStave(int stave, TSystemTable& table, TBarlineBlock& block);
     void FindColumnSegments(TSegmentList& list, const std::vector<int>& profile, const TWindow& window, int startX,
                             int threshold) const;
+    // Whether the column heights of the segment first .. last of the window's profile have the shape of a brace's
+    // curve beside a stave (TestStaveCurve) or across the gap between two staves (TestGapCurve): a falling line or
+    // a parabola, each within its own bounds. TestCurve is both, `gap` choosing the bounds.
+    bool TestStaveCurve(const TWindow& window, const std::vector<int>& profile, int first, int last) const;
+    bool TestGapCurve(const TWindow& window, const std::vector<int>& profile, int first, int last) const;
     bool TestCurve(const TWindow& window, const std::vector<int>& profile, int first, int last, bool gap) const;
     bool StripHasCurve(const TWindow& window, int threshold, int lowThreshold, bool gap, TSegmentList& list) const;
     int MeasureStroke(const TWindow& window, int threshold, int& left, int& width) const;

@@ -86,17 +86,29 @@ bool CBarlineFinder::TestCurve(const TWindow& window, const std::vector<int>& pr
     return gap ? (c1 > -1.2f && c1 < -0.12f && c2 > 10 && c2 < 40) : (c1 > -1.2f && c1 < -0.2f && c2 > 10 && c2 < 30);
 }
 
+bool CBarlineFinder::TestStaveCurve(const TWindow& window, const std::vector<int>& profile, int first, int last) const {
+    return TestCurve(window, profile, first, last, false);
+}
+
+bool CBarlineFinder::TestGapCurve(const TWindow& window, const std::vector<int>& profile, int first, int last) const {
+    return TestCurve(window, profile, first, last, true);
+}
+
 // Whether a strip holds a curve: its segments one by one, then, when none has the shape, everything from the
 // segments found so far to the window's left edge, found again at a lower threshold.
 bool CBarlineFinder::StripHasCurve(const TWindow& window, int threshold, int lowThreshold, bool gap,
                                    TSegmentList& list) const {
     TProfile profile;
     ColumnProfile(m_image, window, profile);
+    const auto hasShape = [&](int first, int last) {
+        return gap ? TestGapCurve(window, profile.counts, first, last)
+                   : TestStaveCurve(window, profile.counts, first, last);
+    };
     FindColumnSegments(list, profile.counts, window, window.right - 1, threshold);
     // A segment at the window's left edge is cut by the window, not a mark.
     std::erase_if(list.segments, [&](const TSegment& s) { return s.right <= window.left + 1; });
     for (std::size_t k = 0; k < list.segments.size(); ++k) {
-        if (TestCurve(window, profile.counts, list.segments[k].left, list.segments[k].right, gap)) {
+        if (hasShape(list.segments[k].left, list.segments[k].right)) {
             list.curve = static_cast<int>(k);
             return true;
         }
@@ -110,7 +122,7 @@ bool CBarlineFinder::StripHasCurve(const TWindow& window, int threshold, int low
     // Only what the second search found is tested: the strokes the first search passed over nearer the staves
     // (the system's opening line) are no part of the curve, and their full-height columns flattened its shape.
     const int left = second.segments.back().left;
-    return TestCurve(window, profile.counts, left, from + 1, gap);
+    return hasShape(left, from + 1);
 }
 
 void CBarlineFinder::FindLeftGroupMarks(TSystemTable& table) {
