@@ -294,6 +294,7 @@ struct TFigures {
     int truthStaves = 0;      // engraved staves of the page
     int staves = 0;           // of them, the ones whose stave line holds bars in the score
     int stavesBarsRight = 0;  // of them, the ones holding as many bars as engraved (none left out or split)
+    std::string barCounts;    // bars per engraved stave, held/engraved
     double NotePercent() const { return notes ? 100.0 * notesRight / notes : 0; }
     double BarPercent() const { return bars ? 100.0 * barsRight / bars : 0; }
 };
@@ -315,11 +316,11 @@ TFigures Measure(const std::string& name, bool details) {
     for (const auto& [staff, place] : PlacesOfTruthStaves(page)) {
         ++f.truthStaves;
         const auto held = barsAt.find(place);
+        const int engraved = page["staves"][static_cast<std::size_t>(staff)]["bars"].get<int>();
+        const int bars = held != barsAt.end() ? held->second : 0;
         f.staves += held != barsAt.end() ? 1 : 0;
-        f.stavesBarsRight +=
-            held != barsAt.end() && held->second == page["staves"][static_cast<std::size_t>(staff)]["bars"].get<int>()
-                ? 1
-                : 0;
+        f.stavesBarsRight += held != barsAt.end() && bars == engraved ? 1 : 0;
+        f.barCounts += (f.barCounts.empty() ? "" : " ") + std::to_string(bars) + "/" + std::to_string(engraved);
     }
     const std::vector<TRecognisedNote> listed = ListRecognisedNotes(score);
     // Whole notes come from passes other than the stem road; they are counted in the figure all the same, as
@@ -631,11 +632,11 @@ void CheckTable(const std::vector<TTableRow>& rows, const std::map<std::string, 
             }
             if (f.staves < f.truthStaves || f.stavesBarsRight < f.truthStaves || f.notesRight < f.notes ||
                 (f.notes > 0 && f.extra > 0)) {
-                char text[200];
+                char text[300];
                 std::snprintf(text, sizeof text,
-                              "    %-30s staves %2d/%2d, with their bars %2d/%2d, notes %3d/%3d, extra %d\n",
-                              page.c_str(), f.staves, f.truthStaves, f.stavesBarsRight, f.truthStaves, f.notesRight,
-                              f.notes, f.notes > 0 ? f.extra : 0);
+                              "    %-30s staves %2d/%2d, with their bars %2d/%2d [%s], notes %3d/%3d, extra %d\n",
+                              page.c_str(), f.staves, f.truthStaves, f.stavesBarsRight, f.truthStaves,
+                              f.barCounts.c_str(), f.notesRight, f.notes, f.notes > 0 ? f.extra : 0);
                 shortPages += text;
             }
         }
