@@ -18,6 +18,11 @@ int CPageRecognizer::PageDpi(const RasterImage& page) {
     return dpi > 0 ? dpi : 300;
 }
 
+void CPageRecognizer::RunGlyphDispatcher(const TSystemTable& staves) {
+    if (m_signStage)
+        m_signStage->RunGlyphDispatcher(m_image, staves, m_cancelled);
+}
+
 std::string CPageRecognizer::Dump() const {
     std::ostringstream out;
     out << "page " << m_desc.width << "x" << m_desc.height << " dpi " << m_nDpi << " unit " << m_nUnit << "\n";

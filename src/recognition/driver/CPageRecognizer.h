@@ -53,6 +53,11 @@ public:
     // far also stops with PageResult::Skewed, and Skew() stays 0: its staves were pieces too short to measure.
     void SetMeasuredTurn(double degrees) { m_measuredTurn = degrees; }
 
+    // The glyph dispatcher's run of the recognition driver over this recognizer's image: through the sign stage
+    // (nothing without one), on `staves` (the recognizer's own after RecognizePage, or a caller's copy), stopped
+    // between its steps by the cancel test. What it finds stays in the sign stage's page localizer.
+    void RunGlyphDispatcher(const TSystemTable& staves);
+
     int Dpi() const { return m_nDpi; }
     int Unit() const { return m_nUnit; }
     int SixthInch() const { return m_nSixthInch; }

@@ -45,6 +45,11 @@ public:
     // Told after each step of the stage (`step` of `steps`), on the worker's thread, for the progress display.
     // A stage without steps of its own tells nothing.
     virtual void SetStepReport(std::function<void(int step, int steps)> /*stepDone*/) {}
+    // The unassigned-glyph run that RecognizeSigns makes among its steps, on its own: the ink of the spaces above,
+    // between and below `staves` offered to the dynamics and pedal marks, what they take kept for the page's
+    // hand-over. `cancelled`, when given, ends it between its steps. A stage without such a run does nothing.
+    virtual void RunGlyphDispatcher(const CRleImage& /*image*/, const TSystemTable& /*staves*/,
+                                    const std::function<bool()>& /*cancelled*/) {}
 };
 
 }  // namespace corv

@@ -363,10 +363,13 @@ int CDynamicFP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatur
     int end = 0;
     if (image.GetRowRun(split, box.bottom - 1, start, end) != kRunBlack && end < box.right)
         split = end;
-    // The p's own box: rows above its top are white at the right edge, rows below its bottom white throughout.
+    // The p's own box: rows above its top are white at the right edge, at least a tenth of a space in from it,
+    // rows below its bottom white throughout. The white is measured inside the box: the gap goes on right of
+    // it to whatever ink follows, and would let the top move down to the row where the bowl's round side just
+    // touches the edge, cutting the bowl in two.
     TRect32 p{split, box.top, box.right, box.bottom};
     for (int y = box.top; y < box.bottom; ++y) {
-        if (image.GetRowRun(box.right - 1, y, start, end) == kRunBlack || end - start < 0.1 * sp) {
+        if (image.GetRowRun(box.right - 1, y, start, end) == kRunBlack || std::min(end, box.right) - start < 0.1 * sp) {
             p.top = y;
             break;
         }

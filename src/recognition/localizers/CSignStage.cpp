@@ -696,6 +696,7 @@ void CSignStage::FindOssias(TSignStagePage& page) {
 
 void CSignStage::RunGlyphDispatcher(const CRleImage& image, const TSystemTable& staves,
                                     const std::function<bool()>& cancelled) {
+    m_localizer.SetPageImage(&image);
     CGlyphDispatcher dispatcher(image, staves, m_localizer, m_pedals);
     dispatcher.SetFlags(CGlyphDispatcher::kDriverRun);
     dispatcher.Run(cancelled);

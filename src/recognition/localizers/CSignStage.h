@@ -58,7 +58,7 @@ public:
     // pedal verifiers only when the "Pedals" option is on. What the verifiers take stays in the page localizer
     // for the page's hand-over. `cancelled`, when given, ends the run between its steps.
     void RunGlyphDispatcher(const CRleImage& image, const TSystemTable& staves,
-                            const std::function<bool()>& cancelled = {});
+                            const std::function<bool()>& cancelled = {}) override;
 
     // Progress steps completed on the last page.
     int StepsDone() const { return m_stepsDone; }

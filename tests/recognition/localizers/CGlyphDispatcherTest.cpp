@@ -1,9 +1,12 @@
 // The glyph dispatcher on drawn pages: where strips start, how boxes merge, the single pass and the pairs, the
-// arpeggio-piece row, and a page without staves.
+// arpeggio-piece row, and a page without staves; and the recognition driver's own run on a recognised page.
 
+#include "../notes/CorpusPage.h"
 #include "VerifierPage.h"
+#include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/TRleRect.h"
 #include "recognition/localizers/CGlyphDispatcher.h"
+#include "recognition/localizers/CSignStage.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +165,40 @@ TEST(CGlyphDispatcherTest, APageWithoutStavesIsLeftAlone) {
     dispatcher.Run();
     EXPECT_TRUE(dispatcher.Boxes().empty());
     EXPECT_EQ(page.localizer.Verifiers()[1]->GetCount(), 0);
+}
+
+// The page recognizer's run of the dispatcher, through its sign stage, on the page it recognised: the marks its
+// stage's localizer is left with are those of a dispatcher made on the same image and staves with the driver's
+// flags, and the page's pedal marks and dynamics are among them.
+TEST(CGlyphDispatcherTest, TheRecognizersRunLeavesTheMarksInItsSignStage) {
+    CPageRecognizer recognizer;
+    CSignStage stage;
+    recognizer.SetSignStage(&stage);
+    ASSERT_EQ(test::RunCorpusPage("dynpiano-300", recognizer), PageResult::Recognised);
+    const TSystemTable staves = recognizer.Systems();
+    recognizer.RunGlyphDispatcher(staves);
+
+    CPageLocalizer direct;
+    direct.SetPageImage(&recognizer.Image());
+    CGlyphDispatcher dispatcher(recognizer.Image(), staves, direct, true);
+    dispatcher.SetFlags(CGlyphDispatcher::kDriverRun);
+    dispatcher.Run();
+    const auto held = stage.Localizer().Verifiers();
+    const auto expected = direct.Verifiers();
+    int marks = 0;
+    for (std::size_t k = 0; k < held.size(); ++k) {
+        ASSERT_EQ(held[k]->GetCount(), expected[k]->GetCount()) << "verifier " << k;
+        for (int i = 0; i < held[k]->GetCount(); ++i) {
+            const TRect32& a = held[k]->GetData(i).rect;
+            const TRect32& b = expected[k]->GetData(i).rect;
+            EXPECT_TRUE(a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom)
+                << "verifier " << k << " box " << i;
+        }
+        marks += held[k]->GetCount();
+    }
+    EXPECT_GT(held[0]->GetCount(), 0);  // press marks
+    EXPECT_GT(marks, held[0]->GetCount() + held[1]->GetCount());
+    stage.Localizer().Clear();
 }
 
 }  // namespace

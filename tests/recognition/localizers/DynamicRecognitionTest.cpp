@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -149,15 +152,16 @@ TEST(DynamicRecognitionTest, DynamicsAndPedalMarksOfEngravedPagesMatchTheirSourc
     // that stay below it keep today's figure as their floor: an f under a note keeps the piece of the note's stem
     // that hangs beside the f's top rows in its box (the rows of the stem alone above the f are left out), which
     // moves its features just past the f's tolerance for about half of them, and references fitted to that would
-    // take flagged grace notes for f; at 200 dpi the m and the f of an mf are not put together; and at 600 dpi
-    // the fp's p, cut at the row where its bowl nears the box's right edge, fails the letter test.
+    // take flagged grace notes for f; at 200 dpi the stem, three pixels wide, is no thin stroke to the growing,
+    // which follows it up past four spaces and refuses the f; and at 200 dpi the m and the f of an mf are not put
+    // together.
     const struct {
         const char* kind;
         double least[4];
     } limits[] = {
         {"pp", {90, 85, 85, 85}}, {"p", {90, 85, 85, 85}},   {"mp", {90, 85, 85, 85}},
         {"mf", {90, 60, 85, 85}}, {"f", {54, 36, 54, 54}},   {"ff", {90, 85, 85, 85}},
-        {"fp", {90, 85, 0, 85}},  {"Ped", {90, 85, 85, 85}}, {"*", {90, 85, 85, 85}},
+        {"fp", {90, 85, 85, 85}}, {"Ped", {90, 85, 85, 85}}, {"*", {90, 85, 85, 85}},
     };
     const bool details = std::getenv("CORV_DYNAMIC_DETAILS") != nullptr;
     for (std::size_t g = 0; g < std::size(groups); ++g) {
@@ -196,6 +200,40 @@ TEST(DynamicRecognitionTest, PagesWithoutDynamicsGetNone) {
         std::printf("%-16s marks reported where none stands %d\n", page, f.falseMarks);
         EXPECT_EQ(f.falseMarks, 0);
     }
+}
+
+// Every corpus page whose source carries no dynamics and no pedal marks gets none. The grand-staff family's
+// source has dynamics between its staves that its truth does not list, so it is left out. Disabled: over the
+// whole corpus it runs for minutes, and it still fails on titles above the first stave, whose letters (the p of
+// a title word, an m beside another letter) are taken as dynamics. Run it with --gtest_also_run_disabled_tests.
+TEST(DynamicRecognitionTest, DISABLED_EveryCorpusPageWithoutDynamicsGetsNone) {
+    std::vector<std::string> pages;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(CORV_TEST_DATA_DIR) + "/corpus")) {
+        if (entry.path().extension() != ".json")
+            continue;
+        std::ifstream in(entry.path());
+        const nlohmann::json truth = nlohmann::json::parse(in, nullptr, false);
+        if (truth.is_discarded() || !truth.contains("staves") || truth.value("family", "") == "grandstaff")
+            continue;
+        bool marked = false;
+        for (const auto& stave : truth["staves"])
+            marked = marked || !stave.value("dynamics", nlohmann::json::array()).empty();
+        if (!marked)
+            pages.push_back(entry.path().stem().string());
+    }
+    std::sort(pages.begin(), pages.end());
+    const bool details = std::getenv("CORV_DYNAMIC_DETAILS") != nullptr;
+    int falseMarks = 0;
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page);
+        TMarkFigures f;
+        Measure(page, details, f);
+        if (f.falseMarks > 0)
+            std::printf("%-28s marks reported where none stands %d\n", page.c_str(), f.falseMarks);
+        falseMarks += f.falseMarks;
+    }
+    std::printf("%zu pages without dynamics, marks reported where none stands %d\n", pages.size(), falseMarks);
+    EXPECT_EQ(falseMarks, 0);
 }
 
 }  // namespace
