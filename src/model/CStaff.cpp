@@ -42,6 +42,18 @@ constexpr int kStrOssiaBottom = 63066;
 constexpr std::uint32_t kVolumePresent = 1;
 constexpr std::uint32_t kPanPresent = 2;
 
+// One measure's step of the key signature chain along a staff: a measure with a key signature of its own links
+// it after the one in force, which it then becomes; any other measure is listed by the key signature in force.
+CKeySignatureChunk* CarryKeySignature(CMeasure& measure, CKeySignatureChunk* inForce) {
+    if (measure.OwnsKeySignature()) {
+        CKeySignatureChunk::LinkNeighbours(inForce, measure.GetKeySignature());
+        return measure.GetKeySignature();
+    }
+    if (inForce && measure.GetKeySignature() != inForce)
+        inForce->AddMeasure(&measure);
+    return inForce;
+}
+
 }  // namespace
 
 CStaff::CStaff(TObjectId id) : CScoreObject(kStaffKind, id) {
@@ -408,14 +420,8 @@ void CStaff::PruneIncompleteSpanningMarkingsWithUndo(COperationRecorder* recorde
 void CStaff::RelinkKeySignatures() {
     CKeySignatureChunk* inForce = nullptr;
     for (CMeasure* measure : m_measures) {
-        if (!measure)
-            continue;
-        if (measure->OwnsKeySignature()) {
-            CKeySignatureChunk::LinkNeighbours(inForce, measure->GetKeySignature());
-            inForce = measure->GetKeySignature();
-        } else if (inForce && measure->GetKeySignature() != inForce) {
-            inForce->AddMeasure(measure);
-        }
+        if (measure)
+            inForce = CarryKeySignature(*measure, inForce);
     }
     if (inForce)
         CKeySignatureChunk::LinkNeighbours(inForce, nullptr);
@@ -710,10 +716,30 @@ void CStaff::CollectLeafObjects(std::vector<CScoreObject*>& list) {
 void CStaff::AfterLoad() {
     RebuildSpanningMarkings();
     RegisterVoices();
-    // Pedal copies are never saved: the file's marks make them again on the grouped staves.
-    RefreshPedals();
-    RelinkKeySignatures();
-    RelinkDynamics();
+    // Three chains along the staff are made in one walk over its measures, each measure finished while its
+    // symbols are in the processor's caches: on a long score a walk of its own would read the whole staff from
+    // memory again. Pedal copies are never saved: the file's marks make them again, in the grouped staves'
+    // measures. The key signatures in force link measures only. The dynamics read this measure's marks and
+    // events. None of the three reads what another makes, so each measure's order of them does not matter.
+    const bool relinkDynamics = !m_chainingDynamics;
+    if (relinkDynamics) {
+        m_chainingDynamics = true;
+        ClearDynamics();
+    }
+    CKeySignatureChunk* keyInForce = nullptr;
+    CDynaSymbolChunk* dynamicInForce = nullptr;
+    for (CMeasure* measure : m_measures) {
+        if (!measure)
+            continue;
+        measure->RefreshPedals();
+        keyInForce = CarryKeySignature(*measure, keyInForce);
+        if (relinkDynamics)
+            dynamicInForce = measure->PropagateDynamic(dynamicInForce);
+    }
+    if (keyInForce)
+        CKeySignatureChunk::LinkNeighbours(keyInForce, nullptr);
+    if (relinkDynamics)
+        m_chainingDynamics = false;
 }
 
 void CStaff::RefreshPedals() {

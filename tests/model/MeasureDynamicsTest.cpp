@@ -20,6 +20,7 @@
 #include "model/ScoreUndoFixture.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CDynaSymbolChunk.h"
+#include "symbols/CPedalBaseChunk.h"
 #include "symbols/MeasureChunkInsertion.h"
 
 namespace corv::test {
@@ -216,10 +217,19 @@ TEST(MeasureDynamicsTest, AnOpenedScoreChainsItsDynamicsAsTheSavedOneDid) {
             }
         }
         CStaff& staff = *manager.GetStaff(0);
+        // A grand staff whose marked bars also hold a pedal: the opened staff makes the pedal's copies in the
+        // staff below in the same walk that chains its dynamics, and neither disturbs the other.
+        staff.SetGrouping(CStaff::kGroupMember | CStaff::kGroupStart);
+        manager.GetStaff(1)->SetGrouping(CStaff::kGroupMember | CStaff::kGroupEnd);
+        int pedals = 0;
         for (const auto& [system, place] : c.marks) {
             auto* dynamic = new CDynaSymbolChunk(++ids);
             dynamic->SetPosition(place);
             staff.GetMeasure(system)->AddChunk(*dynamic);
+            auto* pedal = new CPedalChunk(++ids);
+            pedal->SetPosition(place + 0x10);
+            pedal->AttachToMeasure(*staff.GetMeasure(system));
+            ++pedals;
         }
         score.AddPart(std::move(owned));
         ASSERT_TRUE(DynamicsOf(staff).listsMatch);
@@ -238,6 +248,14 @@ TEST(MeasureDynamicsTest, AnOpenedScoreChainsItsDynamicsAsTheSavedOneDid) {
             EXPECT_EQ(loaded.chain, DynamicsOf(*manager.GetStaff(s)).chain);
             EXPECT_TRUE(loaded.listsMatch);
         }
+        int copies = 0;
+        for (const CMeasure* measure : loadedPart->GetSystemManager()->GetStaff(1)->GetMeasures()) {
+            copies += static_cast<int>(
+                std::count_if(measure->GetChunks().begin(), measure->GetChunks().end(),
+                              [](const CMeasureChunk* chunk) { return chunk->GetKind() == kVisitingPedalKind; }));
+        }
+        EXPECT_EQ(copies, pedals);
+        EXPECT_TRUE(CheckScoreGrid(*loadedPart).empty());
     }
 }
 
