@@ -13,7 +13,14 @@
 namespace corv {
 
 // The part of the scanned page the measure was recognised from.
-CORV_SCORE_VALUE_OPERATION(COpMeasureRecogRect, SourceImageRect, CMeasure* measure, const SourceImageRect& rect);
+class COpMeasureRecogRect : public CScoreValueOperation<COpMeasureRecogRect, SourceImageRect> {
+public:
+    COpMeasureRecogRect(CMeasure* measure, const SourceImageRect& rect);
+    COpMeasureRecogRect(TInverseOf tag, const COpMeasureRecogRect& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // The custom text of a symbol that has one (empty: the symbol's usual text).
 CORV_SCORE_VALUE_OPERATION(COpMeasureChunkSetUncommonName, std::string, CMeasureChunk* chunk, std::string name);
 // All of the staff's drum-key maps.

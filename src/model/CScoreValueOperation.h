@@ -225,10 +225,32 @@ struct TStaffValues {
 };
 CORV_SCORE_VALUE_OPERATION(COpStaffOwnValues, TStaffValues, CStaff* staff, TStaffValues values);
 // Measure geometry parameter `index` (see CMeasure::GetParam).
-CORV_SCORE_VALUE_OPERATION(COpMeasureParam, std::int32_t, CMeasure* measure, int index, std::int32_t value);
+class COpMeasureParam : public CScoreValueOperation<COpMeasureParam, std::int32_t> {
+public:
+    COpMeasureParam(CMeasure* measure, int index, std::int32_t value);
+    COpMeasureParam(TInverseOf tag, const COpMeasureParam& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // The value is the hidden state: the measure's shown flag is its opposite.
-CORV_SCORE_VALUE_OPERATION(COpHideMeasure, bool, CMeasure* measure, bool hidden);
-CORV_SCORE_VALUE_OPERATION(COpMeasureMakeRepeatLast, bool, CMeasure* measure, bool repeatLast);
+class COpHideMeasure : public CScoreValueOperation<COpHideMeasure, bool> {
+public:
+    COpHideMeasure(CMeasure* measure, bool hidden);
+    COpHideMeasure(TInverseOf tag, const COpHideMeasure& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
+// The measure's repeat-last flag (see CMeasure::MakeRepeatLastWithUndo).
+class COpMeasureMakeRepeatLast : public CScoreValueOperation<COpMeasureMakeRepeatLast, bool> {
+public:
+    COpMeasureMakeRepeatLast(CMeasure* measure, bool repeatLast);
+    COpMeasureMakeRepeatLast(TInverseOf tag, const COpMeasureMakeRepeatLast& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 CORV_SCORE_VALUE_OPERATION(COpHideChunk, bool, CMeasureChunk* chunk, bool hidden);
 // A chunk's position in its measure (0..0x8000) and its rank among the saved chunks of that position
 // (CMeasure::RankAtPositionOfChunk). A new move has no rank yet: its first execution sorts the chunk into place

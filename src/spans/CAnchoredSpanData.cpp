@@ -423,6 +423,21 @@ void CAnchoredSpanData::RebuildPieces() {
     LayoutPieces();
 }
 
+void CAnchoredSpanData::RestorePieces(const std::vector<std::pair<CMeasure*, TObjectId>>& pieces) {
+    std::vector<CAnchoredSpanPiece*> old = std::move(m_pieces);
+    m_pieces.clear();
+    DeletePieces(old);
+    for (const auto& [measure, id] : pieces) {
+        if (!measure || id == 0 || measure->FindChunkById(id))
+            continue;
+        auto* piece = MakePiece(id);
+        piece->SetPosition(CLongChunk::kPiecePosition);
+        m_pieces.push_back(piece);
+        piece->AttachToMeasure(*measure);
+    }
+    LayoutPieces();
+}
+
 void CAnchoredSpanData::LayoutPieces() {
     if (m_pieces.empty()) {
         // Nothing of the marking is shown (its anchors are crossed, say): the length is that of no pieces, not

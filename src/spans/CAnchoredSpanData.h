@@ -149,6 +149,10 @@ public:
     // bar of the staff, or the anchors lie on another staff than the marking, every piece goes. New pieces take ids
     // from the part's counter; without one no piece is made. Ends with the lay-out.
     void RebuildPieces() override;
+    // Undo of a deletion: the pieces become exactly the listed ones, each made under its id in its measure (at
+    // the end of the measure's list), in the listed order, and are laid out. A listed id that another chunk of
+    // the measure holds now is passed over. The pieces there were go.
+    void RestorePieces(const std::vector<std::pair<CMeasure*, TObjectId>>& pieces);
     // Start x and end x of every piece (anchor x in the first and last, else 0 and the bar's width), then the
     // lengths before and after and the total.
     void LayoutPieces() override;

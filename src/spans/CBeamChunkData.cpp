@@ -634,17 +634,24 @@ std::vector<CChunk*> CBeamChunkData::GetLinkedMembers() const {
 
 void CBeamChunkData::RelinkMembers(const std::vector<CChunk*>& members) {
     // The stems come back in the order the beam kept, which need not be the sorted one (a column moved since
-    // the beam last sorted keeps its stem's place), so that undo gives back the saved list as it was.
+    // the beam last sorted keeps its stem's place), so that undo gives back the saved list as it was. Stems the
+    // beam holds already take their place in that order; stems it holds that are not listed follow them.
+    std::vector<CDurationChunk*> ordered;
     for (CChunk* member : members) {
         auto* stem = dynamic_cast<CDurationChunk*>(member);
-        if (!stem || !IsBeamableKind(stem->GetKind()))
+        if (!stem || !IsBeamableKind(stem->GetKind()) ||
+            std::find(ordered.begin(), ordered.end(), stem) != ordered.end())
             continue;
         if (auto* other = dynamic_cast<CBeamChunkData*>(stem->GetBeam()); other && other != this)
             other->RemoveStem(*stem);
         stem->StoreBeamLink(this);
-        if (std::find(m_stems.begin(), m_stems.end(), stem) == m_stems.end())
-            m_stems.push_back(stem);
+        ordered.push_back(stem);
     }
+    for (CDurationChunk* stem : m_stems) {
+        if (std::find(ordered.begin(), ordered.end(), stem) == ordered.end())
+            ordered.push_back(stem);
+    }
+    m_stems = std::move(ordered);
     CAnchoredSpanData::RebuildPieces();
 }
 

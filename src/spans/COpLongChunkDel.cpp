@@ -122,7 +122,41 @@ TSpanSnapshot Snapshot(CAnchoredSpanData& data) {
         saved.record = RecordOf(*end);
         snapshot.ends.push_back(std::move(saved));
     }
+    for (const CAnchoredSpanPiece* piece : data.GetPieces()) {
+        CMeasure* measure = MeasureOfChunk(piece);
+        if (!measure)
+            continue;
+        snapshot.pieces.push_back({paths.MeasurePath(measure), piece->GetPieceId(), measure->IndexOfChunk(*piece)});
+    }
     return snapshot;
+}
+
+// The pieces the snapshot kept, made again under their ids in their measures and moved to their list places
+// (lowest place first, so that each move finds the chunks before it in place). Pieces whose measure is gone are
+// not made.
+void RestoreSavedPieces(const CScoreAtomOperation& operation, CAnchoredSpanData& data,
+                        const std::vector<TSpanSnapshot::TPiece>& saved) {
+    std::vector<std::pair<CMeasure*, TObjectId>> pieces;
+    for (const TSpanSnapshot::TPiece& entry : saved) {
+        CScoreAtomOperation::TObjectPath objects{};
+        auto* measure = operation.ResolvePath(operation.GetRoot(), entry.measurePath, objects)
+                            ? dynamic_cast<CMeasure*>(objects[CScoreAtomOperation::kMeasure])
+                            : nullptr;
+        if (measure)
+            pieces.emplace_back(measure, entry.id);
+    }
+    data.RestorePieces(pieces);
+    std::vector<const TSpanSnapshot::TPiece*> byPlace;
+    for (const TSpanSnapshot::TPiece& entry : saved)
+        byPlace.push_back(&entry);
+    std::stable_sort(byPlace.begin(), byPlace.end(), [](const auto* a, const auto* b) { return a->index < b->index; });
+    for (const TSpanSnapshot::TPiece* entry : byPlace) {
+        const auto made =
+            std::find_if(data.GetPieces().begin(), data.GetPieces().end(),
+                         [entry](const CAnchoredSpanPiece* piece) { return piece->GetPieceId() == entry->id; });
+        if (made != data.GetPieces().end() && entry->index >= 0)
+            MeasureOfChunk(*made)->MoveChunkTo(**made, entry->index);
+    }
 }
 
 }  // namespace
@@ -224,13 +258,18 @@ bool COpLongChunkRestore::Apply() {
         if (found != placed.end())
             data->TakeEnd(*found->second);
     }
-    if (!m_snapshot.memberIds.empty()) {
-        std::vector<CChunk*> members;
-        for (const TObjectId memberId : m_snapshot.memberIds)
-            members.push_back(FindMemberInPart(*staff, memberId));
+    std::vector<CChunk*> members;
+    for (const TObjectId memberId : m_snapshot.memberIds)
+        members.push_back(FindMemberInPart(*staff, memberId));
+    if (!members.empty())
         data->RelinkMembers(members);
-    }
     data->RebuildPieces();
+    // The rebuild puts the members in the family's order (a beam sorts its stems); the marking comes back with
+    // the order it had, which a column moved since the last rebuild may have left unsorted.
+    if (!members.empty())
+        data->RelinkMembers(members);
+    if (!m_snapshot.pieces.empty())
+        RestoreSavedPieces(*this, *data, m_snapshot.pieces);
     for (int index = 0; arc && index < 4; ++index)
         arc->SetPoint(index, savedCurve[static_cast<std::size_t>(index)]);
     return true;

@@ -2,8 +2,9 @@
 // Deleting a whole spanning marking, and bringing it back: the data object leaves its staff's list and its ends
 // (anchors or pedal steps) leave their measures, in one step. The operation keeps what its inverse needs to
 // re-create the marking exactly: the data object's record and, for every end, its measure, place in the
-// measure's list and record, all taken when the deletion executes. The restoring operation also creates a new
-// marking that a paste made aside (COpLongChunkRestore::Capture), so that the paste is one undoable step.
+// measure's list and record, and the ids and places of its pieces, all taken when the deletion executes. The restoring
+// operation also creates a new marking that a paste made aside (COpLongChunkRestore::Capture), so that the paste is one
+// undoable step.
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,14 @@ struct TSpanSnapshot {
     std::vector<TEnd> ends;
     // The ids of the chunks the marking links directly (GetLinkedMembers), 0 for an empty place.
     std::vector<TObjectId> memberIds;
+    // The visible pieces: made again from the anchors, they take back the ids and list places they had, so that
+    // edits recorded before the deletion (a piece moved with its bar's content) find them again.
+    struct TPiece {
+        CScoreAtomOperation::TIdPath measurePath{};
+        TObjectId id = 0;
+        int index = -1;  // place in the measure's chunk list
+    };
+    std::vector<TPiece> pieces;
 };
 
 class COpLongChunkDel : public CScoreAtomOperation {

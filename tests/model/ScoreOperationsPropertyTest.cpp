@@ -30,6 +30,7 @@
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CClefChunk.h"
 #include "symbols/CDynaSymbolChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
@@ -45,6 +46,8 @@ namespace {
 
 constexpr std::uint32_t kFixedSeed = 20261213;
 constexpr int kSteps = 2500;
+// How often the edits that fill bars are listed among the others.
+constexpr int kContentCopies = 3;
 
 int Pick(std::mt19937& random, int count) {
     return std::uniform_int_distribution<int>(0, count - 1)(random);
@@ -161,7 +164,84 @@ bool WithSelectedVoices(std::mt19937& random, CScore& score, const std::function
     return done;
 }
 
+// A bar without a time column when there is one, else any bar.
+CMeasure* AnyBarToFill(std::mt19937& random, CScore& score) {
+    std::vector<CMeasure*> empty;
+    for (CSystem* system : Manager(score).GetSystems()) {
+        for (CMeasure* measure : system->GetMeasures()) {
+            if (measure && measure->CountVerticalEvents() == 0)
+                empty.push_back(measure);
+        }
+    }
+    return empty.empty() || Pick(random, 4) == 0
+               ? AnyMeasure(random, score)
+               : empty[static_cast<std::size_t>(Pick(random, static_cast<int>(empty.size())))];
+}
+
+// Duration bits of a half, a quarter or an eighth.
+std::uint32_t AnyShortValue(std::mt19937& random) {
+    return 0x100u >> Pick(random, 3);
+}
+
+std::vector<TUndoAction> ContentActions() {
+    using R = std::mt19937;
+    using Rec = COperationRecorder;
+    return {
+        {"rests added to a bar",
+         [](R& r, Rec& rec, CScore& s) {
+             // A column of rests in one or two voices at a beat; a filled slot refuses its rest.
+             CMeasure* measure = AnyBarToFill(r, s);
+             const double fraction = 0.25 * Pick(r, 4);
+             const int first = Pick(r, CVerticalEventChunk::kVoiceSlots);
+             bool any = false;
+             for (int i = 0, n = 1 + Pick(r, 2); i < n; ++i) {
+                 const int voice = (first + i) % CVerticalEventChunk::kVoiceSlots;
+                 any = measure->AddRestAtFraction(&rec, fraction, AnyShortValue(r), voice) != nullptr || any;
+             }
+             return any;
+         }},
+        {"chord added to a bar",
+         [](R& r, Rec& rec, CScore& s) {
+             // Up to three heads of one value in one voice at a beat; a bar without a clef in force takes one at
+             // its start first, which keeps what the staff holds.
+             CMeasure* measure = AnyBarToFill(r, s);
+             bool clefAdded = false;
+             if (!measure->GetClefAt(0)) {
+                 const std::int32_t kinds[] = {CClefChunk::kTreble, CClefChunk::kBass, CClefChunk::kAlto};
+                 if (!measure->SetStartClefKindWithUndo(&rec, kinds[Pick(r, 3)]))
+                     return false;
+                 clefAdded = true;
+             }
+             const double fraction = 0.25 * Pick(r, 4);
+             const std::uint32_t bits = AnyShortValue(r);
+             const int voice = Pick(r, CVerticalEventChunk::kVoiceSlots);
+             bool any = false;
+             for (int i = 0, n = 1 + Pick(r, 3); i < n; ++i) {
+                 CNoteChunk* note = measure->AddNoteAtFraction(&rec, 48 + Pick(r, 30), fraction, bits, voice);
+                 any = (note && note->SetRawVelocityWithUndo(&rec, 30 + 10 * Pick(r, 9))) || any;
+             }
+             return any || clefAdded;
+         }},
+    };
+}
+
+std::vector<TUndoAction> EditActions();
+
+// Many edits empty bars (cleared, deleted, whole staves converted) and one empty bar stays empty for every edit
+// that works on columns, voices and notes: the edits that fill bars again come as often as those that empty
+// them, so that the later steps still find content to work on.
 std::vector<TUndoAction> ScoreActions() {
+    std::vector<TUndoAction> actions;
+    for (int copy = 0; copy < kContentCopies; ++copy) {
+        const std::vector<TUndoAction> content = ContentActions();
+        actions.insert(actions.end(), content.begin(), content.end());
+    }
+    const std::vector<TUndoAction> edits = EditActions();
+    actions.insert(actions.end(), edits.begin(), edits.end());
+    return actions;
+}
+
+std::vector<TUndoAction> EditActions() {
     using R = std::mt19937;
     using Rec = COperationRecorder;
     return {

@@ -224,6 +224,88 @@ TEST_F(SpanUndoTest, UndoingTheDeletionOfABeamOrATieLinksItsChordsAndNotesAgain)
     EXPECT_EQ(chords[0]->GetBeam(), restored);
 }
 
+// A beam from the first bar into the second: the next system's content is appended (the second bar's piece moves
+// with it and the move keeps the piece's id), then the beam is deleted and the deletion undone. The beam's pieces
+// come back under the ids and in the places they had, so the append before it still undoes to the saved score.
+TEST_F(SpanUndoTest, AnEditMadeBeforeABeamWasDeletedStillUndoesOnceTheDeletionIsUndone) {
+    std::vector<CDurationChunk*> chords;
+    for (const auto& [slot, position] : {std::pair{0, 0x2000}, std::pair{0, 0x6000}, std::pair{1, 0x2000}}) {
+        auto* event = new CVerticalEventChunk(m_document.Next());
+        event->SetPosition(position);
+        event->AttachToMeasure(*Staff(1).GetMeasure(slot));
+        auto* chord = new CStemChunk(m_document.Next(), CDurationChunk::kEighth, 0);
+        chord->AddNewNote(m_document.Next(), 0x88004);
+        int voice = 0;
+        ASSERT_TRUE(event->AddDurationChunk(*chord, voice));
+        chords.push_back(chord);
+    }
+    CBeamChunkData* beam = CBeamChunkData::Create(Staff(1), chords);
+    ASSERT_NE(beam, nullptr);
+    Staff(1).RebuildSpanningMarkings();
+    ASSERT_EQ(beam->GetPieces().size(), 2u);
+    const TObjectId beamId = beam->GetId();
+    const std::vector<std::uint8_t> before = test::SnapshotScore(m_document.m_score);
+    CSystemManager& manager = *m_part->GetSystemManager();
+    COperationRecorder& recorder = m_document.m_recorder;
+
+    recorder.Begin(44164);
+    ASSERT_TRUE(manager.GetSystem(0)->AppendNextWithUndo(*manager.GetSystem(1), &recorder, false));
+    ASSERT_TRUE(recorder.End());
+    const std::vector<std::uint8_t> appended = test::SnapshotScore(m_document.m_score);
+    // Which pieces the beam has now, by id, and where each stands in its bar's list.
+    const auto places = [&] {
+        std::vector<std::pair<TObjectId, int>> list;
+        const auto* data = dynamic_cast<const CAnchoredSpanData*>(Staff(1).FindSpanningDataById(beamId));
+        for (const CAnchoredSpanPiece* piece : data ? data->GetPieces() : std::vector<CAnchoredSpanPiece*>{})
+            list.emplace_back(piece->GetPieceId(), MeasureOfChunk(piece)->IndexOfChunk(*piece));
+        return list;
+    };
+    const auto placesAppended = places();
+    ASSERT_FALSE(placesAppended.empty());
+
+    ASSERT_TRUE(beam->DeleteWithUndo(&recorder));
+    ASSERT_TRUE(m_document.m_history.Undo());
+    EXPECT_EQ(places(), placesAppended);
+    EXPECT_EQ(test::SnapshotScore(m_document.m_score), appended);
+
+    ASSERT_TRUE(m_document.m_history.Undo());
+    EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
+    ASSERT_TRUE(m_document.m_history.Redo());
+    EXPECT_EQ(test::SnapshotScore(m_document.m_score), appended);
+    ASSERT_TRUE(m_document.m_history.Undo());
+    EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
+}
+
+// A column moved since the beam last sorted its stems leaves the beam's list out of order; deleting the beam and
+// undoing that gives the list back in the order it had, not sorted afresh.
+TEST_F(SpanUndoTest, UndoingTheDeletionOfABeamGivesItsStemsBackInTheirOrder) {
+    std::vector<CDurationChunk*> chords;
+    for (const std::int32_t position : {0x2000, 0x4000, 0x6000}) {
+        auto* event = new CVerticalEventChunk(m_document.Next());
+        event->SetPosition(position);
+        event->AttachToMeasure(*Staff(1).GetMeasure(0));
+        auto* chord = new CStemChunk(m_document.Next(), CDurationChunk::kEighth, 0);
+        chord->AddNewNote(m_document.Next(), 0x88004);
+        int voice = 0;
+        ASSERT_TRUE(event->AddDurationChunk(*chord, voice));
+        chords.push_back(chord);
+    }
+    CBeamChunkData* beam = CBeamChunkData::Create(Staff(1), chords);
+    ASSERT_NE(beam, nullptr);
+    Staff(1).RebuildSpanningMarkings();
+    chords[0]->GetVerticalEvent()->SetPosition(0x5000);
+    Staff(1).GetMeasure(0)->SortChunks();
+    ASSERT_EQ(beam->GetStems(), chords);
+    const std::vector<std::uint8_t> before = test::SnapshotScore(m_document.m_score);
+
+    ASSERT_TRUE(beam->DeleteWithUndo(&m_document.m_recorder));
+    ASSERT_TRUE(m_document.m_history.Undo());
+    const auto* restored = dynamic_cast<const CBeamChunkData*>(Staff(1).GetSpanningData().front());
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetStems(), chords);
+    EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
+}
+
 TEST_F(SpanUndoTest, WithoutAHistoryTheMarkingGoesAtOnceAndNothingIsRecorded) {
     COperationRecorder plain(&m_document, nullptr, &m_document.m_counter);
     const std::size_t anchors = Staff(0).GetMeasure(0)->GetChunks().size();
