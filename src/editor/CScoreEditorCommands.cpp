@@ -80,8 +80,6 @@ constexpr std::int32_t kUndoApplyAutoSpace = 44195;
 constexpr std::int32_t kUndoHalfBeamDirection = 44197;
 constexpr std::int32_t kUndoDeleteSelectedArticulations = 44199;
 constexpr std::int32_t kStrSelectAllFirst = 44196;
-// Note value codes from the eighth on take beams.
-constexpr int kFirstBeamedCode = 5;
 
 // Spacing and bar-wide commands may change any part's systems: each part lays its pages out again.
 void RequestRepaginateOfEveryPart(CScore& score) {
@@ -145,19 +143,11 @@ bool CScoreEditor::RunOnSelectedChords(std::int32_t undoName, const std::functio
 }
 
 bool CScoreEditor::FlipStems() {
-    CSystemManager* manager = CurrentSystemManager();
-    if (manager == nullptr)
+    EnsureInSync();
+    if (m_part == nullptr)
         return false;
-    bool flipped = false;
     m_recorder.Begin(kUndoFlipSelectedStems);
-    for (int s = 0; s < manager->GetStaffCount(); ++s) {
-        CStaff* staff = manager->GetStaff(s);
-        if (staff == nullptr)
-            continue;
-        // The staff orders its voices again when a stem turned: a flipped stem may change which voice reads
-        // as upper.
-        flipped = staff->FlipSelectedStemsWithUndo(&m_recorder) || flipped;
-    }
+    const bool flipped = m_part->FlipSelectedStems(&m_recorder);
     m_recorder.End();
     if (flipped)
         RequestRepaginateAndResync();
@@ -194,34 +184,11 @@ bool CScoreEditor::SwapStems() {
 }
 
 bool CScoreEditor::BeamSelectedNotes() {
-    CSystemManager* manager = CurrentSystemManager();
-    if (manager == nullptr)
+    EnsureInSync();
+    if (m_part == nullptr)
         return false;
-    bool beamed = false;
     m_recorder.Begin(kUndoBeamNotes);
-    ForEachMeasure(*manager, [&](CStaff& staff, CMeasure& measure) {
-        const std::vector<CStemChunk*> selected = SelectedChordsOf(measure);
-        // One beam per voice and kind (grace or not) over its selected eighths and shorter, in time order.
-        for (int voice = 0; voice < CVerticalEventChunk::kVoiceSlots; ++voice)
-            for (const bool grace : {false, true}) {
-                std::vector<CDurationChunk*> chords;
-                for (CStemChunk* chord : selected)
-                    if (chord->GetVoice() == voice && chord->IsGrace() == grace &&
-                        chord->GetDurationCode() >= kFirstBeamedCode)
-                        chords.push_back(chord);
-                if (chords.size() < 2)
-                    continue;
-                std::stable_sort(chords.begin(), chords.end(), [](const CDurationChunk* a, const CDurationChunk* b) {
-                    return a->GetVeTime() < b->GetVeTime();
-                });
-                // The chords leave the beams they were in; a beam left over one chord goes.
-                for (CDurationChunk* chord : chords)
-                    if (auto* beam = dynamic_cast<CAnchoredSpanData*>(chord->GetBeam()))
-                        beam->Deassociate(&m_recorder, *chord);
-                measure.RemoveTrivialBeamsWithUndo(&m_recorder);
-                beamed = InsertBeamWithUndo(staff, chords, &m_recorder) != nullptr || beamed;
-            }
-    });
+    const bool beamed = m_part->BeamSelectedNotes(&m_recorder);
     m_recorder.End();
     RequestRepaginateAndResync();
     RequestRepaginateAndResync();

@@ -509,7 +509,7 @@ void CScoreEditor::EditStemProperties(IPropertyDialogs& dialogs, CScoreObject& s
             CSystemManager* manager =
                 staff != nullptr && staff->GetPart() != nullptr ? staff->GetPart()->GetSystemManager() : nullptr;
             if (values.applyToSelected != 0 && manager != nullptr)
-                done = manager->SetSelectedNoteHeadTypeWithUndo(&m_recorder, values.headTypeIndex) && done;
+                done = manager->ApplySelectionProperties(&m_recorder, values.headTypeIndex) && done;
         }
         if (stem != nullptr)
             done = stem->SetParamWithUndo(&m_recorder, CStemChunk::kParamHalfBeam, values.halfBeamIndex) && done;

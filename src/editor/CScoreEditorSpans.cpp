@@ -473,10 +473,8 @@ int CScoreEditor::OfferAutoTuplets(const std::string& pattern, std::int32_t nume
         m_recorder.Begin(kUndoInsertTuplet);
         for (int p = 0; p < m_score.GetPartCount(); ++p) {
             auto* part = dynamic_cast<CPart*>(m_score.GetPart(p));
-            CSystemManager* manager = part != nullptr ? part->GetSystemManager() : nullptr;
-            for (int s = 0; manager != nullptr && s < manager->GetStaffCount(); ++s)
-                if (CStaff* staff = manager->GetStaff(s))
-                    made += staff->InsertTupletsWithUndo(&m_recorder, pattern, numerator, denominator, label);
+            if (CSystemManager* manager = part != nullptr ? part->GetSystemManager() : nullptr)
+                made += manager->InsertTupletPass(&m_recorder, pattern, numerator, denominator, label);
         }
         m_recorder.End();
         m_score.RecalcEventTimes();

@@ -230,6 +230,12 @@ public:
     // their articulations and ChangeArticulation (kind, above) applies one articulation change to them (the
     // measure passes of those names); false when a change was refused. DeleteSelectionWithUndo is the system
     // manager's "Delete selection".
+    // BeamSelectedNotes has every staff make one beam per voice, and per kind (grace or not), over its selected
+    // chords of an eighth or shorter (CStaff::BeamSelectedWithUndo); a beam the chords left holding a single
+    // chord (not a grace chord) goes. It answers whether a beam was made. FlipSelectedStems turns the stems of the
+    // selected chords (CStaff::FlipSelectedStemsWithUndo) and answers whether one turned.
+    bool BeamSelectedNotes(COperationRecorder* recorder);
+    bool FlipSelectedStems(COperationRecorder* recorder);
     bool SplitVoices(COperationRecorder* recorder);
     bool SetDefaultVoices(COperationRecorder* recorder);
     bool SwapStems(COperationRecorder* recorder);

@@ -10,6 +10,31 @@
 
 namespace corv {
 
+bool CPart::BeamSelectedNotes(COperationRecorder* recorder) {
+    // The staff's beam pass makes one beam over the selected chords of one voice and kind.
+    constexpr int kVoices = 4;
+    bool beamed = false;
+    for (CStaff* staff : StavesOf(*this)) {
+        bool staffBeamed = false;
+        for (int voice = 0; voice < kVoices; ++voice)
+            for (const bool grace : {false, true})
+                staffBeamed = staff->BeamSelectedWithUndo(recorder, voice, grace) != nullptr || staffBeamed;
+        // A beam the chords left with a single chord of its own goes (a lone grace chord keeps its beam).
+        for (CMeasure* measure : staffBeamed ? staff->GetMeasures() : std::vector<CMeasure*>{})
+            if (measure != nullptr)
+                measure->RemoveTrivialBeamsWithUndo(recorder);
+        beamed = staffBeamed || beamed;
+    }
+    return beamed;
+}
+
+bool CPart::FlipSelectedStems(COperationRecorder* recorder) {
+    bool flipped = false;
+    for (CStaff* staff : StavesOf(*this))
+        flipped = staff->FlipSelectedStemsWithUndo(recorder) || flipped;
+    return flipped;
+}
+
 bool CPart::SplitVoices(COperationRecorder* recorder) {
     return ForEachStaffOfPart(*this, [&](CStaff& staff) { return staff.SplitSelectedChordsWithUndo(recorder); });
 }

@@ -274,28 +274,8 @@ bool CScore::AdjustDefaultTempo(COperationRecorder* recorder) {
 bool CScore::AlignChunksOfKind(COperationRecorder* recorder, TKindCode kind, bool selectedOnly) {
     bool found = false;
     ForEachPart(m_parts, [&](CPart& part) {
-        std::vector<CMeasureSimplePosChunk*> symbols;
-        for (CStaff* staff : part.GetSystemManager() ? part.GetSystemManager()->GetStaves() : std::vector<CStaff*>{}) {
-            for (CMeasure* measure : staff->GetMeasures()) {
-                if (!measure)
-                    continue;
-                for (CMeasureChunk* chunk : measure->GetChunks()) {
-                    auto* symbol = chunk->GetKind() == kind ? dynamic_cast<CMeasureSimplePosChunk*>(chunk) : nullptr;
-                    if (symbol && (!selectedOnly || symbol->IsSelected()))
-                        symbols.push_back(symbol);
-                }
-            }
-        }
-        if (symbols.empty())
-            return;
-        found = true;
-        const auto lowest = std::min_element(
-            symbols.begin(), symbols.end(), [](const auto* a, const auto* b) { return a->GetPitch() < b->GetPitch(); });
-        const std::uint32_t position = (*lowest)->GetPitch();
-        for (CMeasureSimplePosChunk* symbol : symbols) {
-            if (symbol->GetPitch() != position)
-                symbol->SetPitchWithUndo(recorder, position);
-        }
+        if (CSystemManager* manager = part.GetSystemManager())
+            found = manager->AlignSymbols(recorder, kind, selectedOnly) || found;
     });
     return found;
 }

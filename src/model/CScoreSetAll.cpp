@@ -255,23 +255,6 @@ bool CStaff::SetMatchingNoteHeadTypeWithUndo(COperationRecorder* recorder, const
     });
 }
 
-bool CSystemManager::SetSelectedNoteHeadTypeWithUndo(COperationRecorder* recorder, std::int32_t kind) {
-    bool done = true;
-    for (const CStaff* staff : m_staves) {
-        if (staff == nullptr)
-            continue;
-        done = ForEachChunkOfStaff<CVerticalEventChunk>(
-                   *staff,
-                   [&](CVerticalEventChunk& event) {
-                       return ForEachHead(event, [&](const CStemChunk& chord, CNoteChunk& head) {
-                           return !chord.IsSelected() || head.SetParam4WithUndo(recorder, kind);
-                       });
-                   }) &&
-               done;
-    }
-    return done;
-}
-
 bool CMeasure::ApplyAutoBeamsWithUndo(COperationRecorder* recorder) {
     return AutoBeamWithUndo(recorder);
 }

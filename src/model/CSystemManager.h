@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -128,9 +129,21 @@ public:
     // (CSystem::AutoBeamWithUndo); answers whether any system changed.
     bool ReorderVoicesDownward(COperationRecorder* recorder);
     bool ApplyAutoBeams(COperationRecorder* recorder);
-    // Every note head of every selected chord of the part takes the head kind, in the caller's undo step
-    // (CScoreSetAll.cpp); false when a change was refused.
-    bool SetSelectedNoteHeadTypeWithUndo(COperationRecorder* recorder, std::int32_t kind);
+    // The "Properties" dialog's "apply to the selection": every staff gives every head of its selected chords
+    // the head kind (CStaff::SetHeadKindOfSelectionWithUndo), in the caller's undo step; false when a change was
+    // refused.
+    bool ApplySelectionProperties(COperationRecorder* recorder, std::int32_t headKind);
+    // Symbols of one kind lined up: the lowest staff position any staff holds for the kind (selected symbols
+    // only when asked) is taken and every such symbol of every staff moves to it. False, changing nothing,
+    // when no staff holds one.
+    bool AlignSymbols(COperationRecorder* recorder, TKindCode kind, bool selectedOnly);
+    // Every staff puts a tuplet of the numbers and label over each group of the rhythm `pattern`
+    // (CStaff::InsertTupletsWithUndo); answers how many were made.
+    int InsertTupletPass(COperationRecorder* recorder, const std::string& pattern, std::int32_t actual,
+                         std::int32_t normal, const std::string& label);
+    // After recognition, every staff settles its spanning markings on what was read
+    // (CStaff::FinishSpanningRecognition). No undo.
+    void RecognitionStaffPass();
     // After bars moved between staves ("Relink parts"): every staff links its signatures again, and every
     // spanning marking is rebuilt, one that lost an anchor deleted through the recorder.
     void RelinkPartsPass(COperationRecorder* recorder);

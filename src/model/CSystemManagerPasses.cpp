@@ -1,5 +1,8 @@
 // CSystemManager's passes that visit every system or every staff of the part in order.
 
+#include <algorithm>
+#include <limits>
+
 #include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
@@ -126,6 +129,43 @@ bool CSystemManager::ApplyArpeggioProperties(COperationRecorder* recorder, std::
         if (staff != nullptr)
             done = staff->SetArpeggioPropertyWithUndo(recorder, value) && done;
     return done;
+}
+
+bool CSystemManager::ApplySelectionProperties(COperationRecorder* recorder, std::int32_t headKind) {
+    bool done = true;
+    for (CStaff* staff : m_staves)
+        if (staff != nullptr)
+            done = staff->SetHeadKindOfSelectionWithUndo(recorder, headKind) && done;
+    return done;
+}
+
+bool CSystemManager::AlignSymbols(COperationRecorder* recorder, TKindCode kind, bool selectedOnly) {
+    std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+    for (const CStaff* staff : m_staves)
+        if (staff != nullptr)
+            lowest = std::min(lowest, staff->GetMinStaffPositionOfKind(kind, selectedOnly));
+    // The staves answer the largest value when they hold no such symbol.
+    if (lowest == std::numeric_limits<std::int32_t>::max())
+        return false;
+    for (CStaff* staff : m_staves)
+        if (staff != nullptr)
+            staff->SetStaffPositionOfKindWithUndo(recorder, kind, lowest, selectedOnly);
+    return true;
+}
+
+int CSystemManager::InsertTupletPass(COperationRecorder* recorder, const std::string& pattern, std::int32_t actual,
+                                     std::int32_t normal, const std::string& label) {
+    int made = 0;
+    for (CStaff* staff : m_staves)
+        if (staff != nullptr)
+            made += staff->InsertTupletsWithUndo(recorder, pattern, actual, normal, label);
+    return made;
+}
+
+void CSystemManager::RecognitionStaffPass() {
+    for (CStaff* staff : m_staves)
+        if (staff != nullptr)
+            staff->FinishSpanningRecognition();
 }
 
 bool CSystemManager::HideVoices(COperationRecorder* recorder, std::span<const std::array<std::int32_t, 4>> keep) {

@@ -345,6 +345,46 @@ TEST_F(EditorProperties, TheNoteDialogsApplyToAllReachesEveryChordAndTheHeadsWri
     EXPECT_EQ(SavePartRecords(Part()), before);
 }
 
+// The note dialog's "apply to the selection" gives the chosen head to every head of the selected chords of the
+// part, and to no other; one step, undone to the bytes of before.
+TEST_F(EditorProperties, TheNoteDialogsHeadReachesTheSelectedChords) {
+    CScoreObject* symbol = nullptr;
+    const CPoint at = FindSymbol(kNoteKind, &symbol);
+    ASSERT_NE(symbol, nullptr);
+    auto* clicked = dynamic_cast<CStemChunk*>(static_cast<CNoteChunk*>(symbol)->GetStem());
+    ASSERT_NE(clicked, nullptr);
+    std::vector<CStemChunk*> chords;
+    for (CMeasure* measure : s.builder.Staff(0).GetMeasures())
+        for (CMeasureChunk* chunk : measure->GetChunks())
+            if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+                if (auto* each = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(0)); each && each != clicked)
+                    chords.push_back(each);
+    ASSERT_GT(chords.size(), 2U);
+    // Every other chord after the clicked one is selected with its heads.
+    for (std::size_t i = 0; i < chords.size(); i += 2) {
+        chords[i]->Select();
+        for (CNoteChunk* head : chords[i]->GetNotes())
+            head->Select();
+    }
+    dialogs.stem = [](TStemPropValues& v) {
+        v.headTypeIndex = 3;
+        v.applyToSelected = 1;
+        return true;
+    };
+    const std::vector<std::uint8_t> before = SavePartRecords(Part());
+    Click(at);
+    ASSERT_EQ(dialogs.opened, (std::vector<std::string>{"stem"}));
+    EXPECT_EQ(clicked->GetNotes().front()->GetHeadKind(), 3);
+    for (std::size_t i = 0; i < chords.size(); ++i)
+        for (const CNoteChunk* head : chords[i]->GetNotes())
+            EXPECT_EQ(head->GetHeadKind(), i % 2 == 0 ? 3 : 0) << "chord " << i;
+    ASSERT_EQ(History().GetUndoCount(), 1);
+    EXPECT_EQ(History().GetCurrent()->GetUndoNameId(), 44164);
+    ASSERT_TRUE(History().Undo());
+    s.Score().Repaginate();
+    EXPECT_EQ(SavePartRecords(Part()), before);
+}
+
 // Tuplets: "All subsequent symbols" hides the clicked tuplet and every later one of the staff with the same
 // numbers; "All symbols" gives every tuplet of the score the numbers and label. One step, undone to the bytes.
 TEST(EditorTupletProperties, TheScopesReachTheFollowingTupletsAndEveryTuplet) {

@@ -346,6 +346,23 @@ TEST(CStaffPassesTest, FinishingRecognitionSnapsTrillsToTheirChord) {
     EXPECT_EQ(trill->GetEndAnchor()->GetPosition(), chordAt + 1);
 }
 
+// The system manager's recognition pass reaches the markings of every staff: a trill read off its chord on
+// the second staff snaps to it as the staff's own pass does.
+TEST(CStaffPassesTest, TheManagersRecognitionPassSnapsTheTrillsOfEveryStaff) {
+    TBeamFixture f;
+    CMeasure& measure = *f.Staff().GetMeasure(0);
+    const std::int32_t chordAt = f.chords[2]->GetVerticalEvent()->GetPosition();
+    const std::int32_t near = chordAt - measure.GetHeadWidthPosition() / 2;
+    f.Recorder().Begin(0);
+    auto* trill = dynamic_cast<CTrillChunkData*>(
+        CAnchoredSpanData::CreateWithUndo(f.Recorder(), kTrillDataKind, 0, measure, near, measure, near + 2));
+    f.Recorder().End();
+    ASSERT_TRUE(trill);
+    f.part->GetSystemManager()->RecognitionStaffPass();
+    EXPECT_EQ(trill->GetStartAnchor()->GetPosition(), chordAt - 1);
+    EXPECT_EQ(trill->GetEndAnchor()->GetPosition(), chordAt + 1);
+}
+
 // While a score is built from MIDI data the clef chain is held; turning it on again chains the clefs at once,
 // so that the notes after a clef added meanwhile sound under it.
 TEST(CStaffPassesTest, TurningTheClefChainOnAgainSpellsTheNotesUnderTheClefsAddedMeanwhile) {

@@ -14,6 +14,8 @@
 #include "interchange/musicxml/ScoreBuilder.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
+#include "model/CStaff.h"
+#include "spans/CBeamChunkData.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
@@ -32,8 +34,9 @@ struct TStaffChords {
     CStemChunk* untouched = nullptr;
     // The order keys of the second beat's two chords as built.
     std::pair<int, int> keys;
-    // The eighth's half-beam direction as built.
+    // The eighth's half-beam direction and stem as built.
     int halfBeam = 0;
+    std::int32_t eighthStem = 0;
 };
 
 // One part of two staves, one bar each, with the same chords on both; the wide chord and the unselected one
@@ -62,6 +65,7 @@ struct TFixture {
         for (TStaffChords& c : staves) {
             c.keys = {c.upper->GetOrderKey(), c.lower->GetOrderKey()};
             c.halfBeam = c.eighth->GetParam(CStemChunk::kParamHalfBeam);
+            c.eighthStem = c.eighth->GetStoredStemLength();
         }
         for (const TStaffChords& c : staves)
             for (CStemChunk* chord : {c.wide, c.upper, c.lower, c.eighth})
@@ -92,6 +96,7 @@ std::vector<const CStemChunk*> ChordsOf(const CMeasure& measure) {
 }
 
 constexpr std::int32_t kEditorStep = 44099;
+constexpr std::int32_t kBeamNotesStep = 44016;
 constexpr int kAccentKind = 3;  // the articulation change that sets byte 1 (accent)
 
 TEST(PartEditPassesTest, EachPassChangesTheSelectedChordsOfEveryStaffAndUndoRedoGiveTheBytes) {
@@ -110,6 +115,8 @@ TEST(PartEditPassesTest, EachPassChangesTheSelectedChordsOfEveryStaffAndUndoRedo
              EXPECT_EQ(c.wide->GetVerticalEvent()->CountVoices(false), 2);
              EXPECT_EQ(c.upper->GetNotes().size(), 1U);
          }},
+        {"flip stems", [](CPart& p, COperationRecorder* r) { return p.FlipSelectedStems(r); }, true,
+         [](TFixture&, const TStaffChords& c) { EXPECT_EQ(c.eighth->GetStoredStemLength(), -c.eighthStem); }},
         {"default voices", [](CPart& p, COperationRecorder* r) { return p.SetDefaultVoices(r); }, true,
          [](TFixture&, const TStaffChords& c) { EXPECT_EQ(c.wide->GetPermanentVoice(), -1); }},
         {"swap stems", [](CPart& p, COperationRecorder* r) { return p.SwapStems(r); }, true,
@@ -183,6 +190,8 @@ TEST(PartEditPassesTest, WithNothingSelectedNoPassLeavesAStep) {
         [](CPart& p, COperationRecorder* r) { return p.SplitVoices(r); },
         [](CPart& p, COperationRecorder* r) { return p.SetDefaultVoices(r); },
         [](CPart& p, COperationRecorder* r) { return !p.SwapStems(r); },
+        [](CPart& p, COperationRecorder* r) { return !p.FlipSelectedStems(r); },
+        [](CPart& p, COperationRecorder* r) { return !p.BeamSelectedNotes(r); },
         [](CPart& p, COperationRecorder* r) { return p.ChangeHalfBeamDirection(r); },
         [](CPart& p, COperationRecorder* r) { return p.DeleteSelectedArticulations(r); },
         [](CPart& p, COperationRecorder* r) { return p.ChangeArticulation(r, kAccentKind, false); },
@@ -195,6 +204,55 @@ TEST(PartEditPassesTest, WithNothingSelectedNoPassLeavesAStep) {
         EXPECT_EQ(document.m_history.GetUndoCount(), steps);
         EXPECT_EQ(SnapshotScore(f.b.Score()), before);
     }
+}
+
+// Beaming the selection: on each staff the selected eighths of a voice get one new beam; a chord taken from an
+// old beam takes it along only as far as the old beam can still stand (a beam left with one chord goes), and
+// the selected quarter stays out.
+TEST(PartEditPassesTest, BeamingTheSelectionMakesOneBeamPerStaffAndVoice) {
+    CScoreBuilder b;
+    b.AddPart(2, 1);
+    std::array<std::array<CStemChunk*, 5>, 2> chords{};
+    for (int s = 0; s < 2; ++s) {
+        auto& row = chords[static_cast<std::size_t>(s)];
+        for (int i = 0; i < 4; ++i)
+            row[static_cast<std::size_t>(i)] = &b.Chord(s, 0, 0x1000 * i, 5, {kG4});
+        row[4] = &b.Chord(s, 0, 0x5000, 4, {kG4});
+    }
+    b.Finish();
+    CTestEditDocument& document = b.Document();
+    // The first two eighths of each staff share a beam before the command.
+    document.m_recorder.Begin(kEditorStep);
+    for (int s = 0; s < 2; ++s) {
+        auto& row = chords[static_cast<std::size_t>(s)];
+        row[0]->Select();
+        row[1]->Select();
+        ASSERT_NE(b.Part().GetSystemManager()->GetStaff(s)->BeamSelectedWithUndo(&document.m_recorder, 0, false),
+                  nullptr);
+        row[0]->Deselect();
+        for (int i = 2; i < 5; ++i)
+            row[static_cast<std::size_t>(i)]->Select();
+    }
+    ASSERT_TRUE(document.m_recorder.End());
+    const std::vector<std::uint8_t> before = SnapshotScore(b.Score());
+    const int steps = document.m_history.GetUndoCount();
+
+    document.m_recorder.Begin(kBeamNotesStep);
+    EXPECT_TRUE(b.Part().BeamSelectedNotes(&document.m_recorder));
+    ASSERT_TRUE(document.m_recorder.End());
+    ASSERT_EQ(document.m_history.GetUndoCount(), steps + 1);
+    for (const auto& row : chords) {
+        const auto* beam = dynamic_cast<const CBeamChunkData*>(row[1]->GetBeam());
+        ASSERT_NE(beam, nullptr);
+        EXPECT_EQ(beam->GetStems(), (std::vector<CDurationChunk*>{row[1], row[2], row[3]}));
+        EXPECT_EQ(row[0]->GetBeam(), nullptr) << "the old beam kept one chord and went";
+        EXPECT_EQ(row[4]->GetBeam(), nullptr) << "a quarter takes no beam";
+    }
+    const std::vector<std::uint8_t> after = SnapshotScore(b.Score());
+    ASSERT_TRUE(document.m_history.Undo());
+    EXPECT_EQ(SnapshotScore(b.Score()), before);
+    ASSERT_TRUE(document.m_history.Redo());
+    EXPECT_EQ(SnapshotScore(b.Score()), after);
 }
 
 }  // namespace

@@ -1118,6 +1118,24 @@ std::vector<TUndoAction> EditActions() {
                      return staff.SetHeadKindWithUndo(&rec, nullptr, Pick(r, 4));
              }
          }},
+        {"page templates of the part replaced",
+         [](R& r, Rec& rec, CScore& s) {
+             CPageTemplateList templates = ThePart(s).GetPageTemplates();
+             if (Pick(r, 2) == 0) {
+                 templates.InitDefaults(Pick(r, kPaperCustom), Pick(r, kOrientationUnset));
+             } else {
+                 templates.EnsureEntry(0);
+                 templates.AdjustTop(0, 50 * (1 + Pick(r, 4)));
+             }
+             return ThePart(s).SetPageTemplatesWithUndo(&rec, templates);
+         }},
+        {"selected notes beamed or their stems flipped by the part",
+         [](R& r, Rec& rec, CScore& s) {
+             const bool beam = Pick(r, 2) == 0;
+             return WithSelectedVoices(r, s, [&](CStaff&) {
+                 return beam ? ThePart(s).BeamSelectedNotes(&rec) : ThePart(s).FlipSelectedStems(&rec);
+             });
+         }},
     };
 }
 

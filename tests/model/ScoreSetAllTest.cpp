@@ -381,8 +381,7 @@ TEST_F(ScoreSetAll, NoteHeadTypesReachTheHeadsWrittenAlikeOrTheSelectedChordsOfT
                 chord->Select();
     EXPECT_EQ(
         EditAndUndo(
-            b,
-            [&](COperationRecorder* r) { return b.Part(0).GetSystemManager()->SetSelectedNoteHeadTypeWithUndo(r, 5); },
+            b, [&](COperationRecorder* r) { return b.Part(0).GetSystemManager()->ApplySelectionProperties(r, 5); },
             kinds),
         (std::vector<int>{0, 5, 0, 5, 0, 0, 0}));
 }
