@@ -36,9 +36,9 @@ public:
     bool SetStem(CDurationChunk* chord);
     // The chord lets go of the note, which deletes itself.
     void DetachAndDelete();
-    // Undoable forms (NoteUndoableSetters.cpp). SetStemWithUndo moves the note under another chord, keeping its
+    // Undoable forms (NoteUndoableSetters.cpp). ChangeStemWithUndo moves the note under another chord, keeping its
     // id; DeleteWithUndo refuses a note that a tie or glissando still links.
-    bool SetStemWithUndo(COperationRecorder* recorder, CDurationChunk& chord);
+    bool ChangeStemWithUndo(COperationRecorder* recorder, CDurationChunk& chord);
     bool DeleteWithUndo(COperationRecorder* recorder);
 
     // Parameter 3 is the stored velocity in both directions, so that undoing a change restores exactly what

@@ -226,7 +226,7 @@ bool CTabulatureNoteChunk::SetVoiceWithUndo(COperationRecorder* recorder, int vo
                                    GetOrCreateTabulatureStem(recorder, *event, slot, stem->GetDurationCode()));
         if (!target || (!there && stem->GetDots() > 0 && !target->SetDotsWithUndo(recorder, stem->GetDots(), false)))
             return false;
-        if (!SetStemWithUndo(recorder, *target))
+        if (!ChangeStemWithUndo(recorder, *target))
             return false;
         return !stem->GetNotes().empty() || stem->Delete(recorder);
     });
@@ -290,7 +290,7 @@ bool CTabulatureStemChunk::MergeNotesFrom(COperationRecorder* recorder, CTabulat
         return false;
     const std::vector<CTabulatureNoteChunk*> notes = other.GetNotes();
     for (CTabulatureNoteChunk* note : notes) {
-        if (!HasNoteOnString(note->GetString()) && !note->SetStemWithUndo(recorder, *this))
+        if (!HasNoteOnString(note->GetString()) && !note->ChangeStemWithUndo(recorder, *this))
             return false;
     }
     if (other.GetDurationCode() > GetDurationCode() && !SetDurationCodeWithUndo(recorder, other.GetDurationCode()))
@@ -355,14 +355,14 @@ void CVerticalEventChunk::CollectTabNotes(std::vector<CTabulatureNoteChunk*>& no
     }
 }
 
-bool CVerticalEventChunk::RefingerTablature(COperationRecorder* recorder) {
+bool CVerticalEventChunk::AssignTabFingering(COperationRecorder* recorder) {
     CTabFingeringSolver solver;
     return solver.Solve(recorder, *this, -1);
 }
 
 bool CTabulatureStemChunk::RefingerWithUndo(COperationRecorder* recorder) {
     CVerticalEventChunk* event = GetVerticalEvent();
-    return event && event->RefingerTablature(recorder);
+    return event && event->AssignTabFingering(recorder);
 }
 
 }  // namespace corv
