@@ -213,6 +213,8 @@ public:
     std::int32_t GetHandPosition() const;
     void CollectTabNotes(std::vector<CTabulatureNoteChunk*>& notes) const;
     bool AssignTabFingering(COperationRecorder* recorder);
+    // The tablature stems' name for the same job.
+    bool RefingerTablature(COperationRecorder* recorder) { return AssignTabFingering(recorder); }
 
     // Visiting columns. FindVisitingVe answers the column in the staff above (pitchword::kStaffAbove) or below
     // (kStaffBelow), none for any other flag or when there is none. GetVisitingVe makes it when missing, in the

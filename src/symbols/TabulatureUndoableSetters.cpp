@@ -290,7 +290,7 @@ bool CTabulatureStemChunk::MergeNotesFrom(COperationRecorder* recorder, CTabulat
         return false;
     const std::vector<CTabulatureNoteChunk*> notes = other.GetNotes();
     for (CTabulatureNoteChunk* note : notes) {
-        if (!HasNoteOnString(note->GetString()) && !note->ChangeStemWithUndo(recorder, *this))
+        if (!HasNoteOnString(note->GetString()) && !note->SetStemWithUndo(recorder, *this))
             return false;
     }
     if (other.GetDurationCode() > GetDurationCode() && !SetDurationCodeWithUndo(recorder, other.GetDurationCode()))
@@ -362,7 +362,7 @@ bool CVerticalEventChunk::AssignTabFingering(COperationRecorder* recorder) {
 
 bool CTabulatureStemChunk::RefingerWithUndo(COperationRecorder* recorder) {
     CVerticalEventChunk* event = GetVerticalEvent();
-    return event && event->AssignTabFingering(recorder);
+    return event && event->RefingerTablature(recorder);
 }
 
 }  // namespace corv
