@@ -162,7 +162,7 @@ void CStaffTupletMatcher::MatchVoice(CVerticalEventChunk& event, CNoteBaseChunk&
         }
         occupant = stem;
     }
-    if (!t.SetStemWithUndo(nullptr, *occupant))
+    if (!t.ChangeStemWithUndo(nullptr, *occupant))
         return;
     if (chord->CollectNotes().empty())
         chord->DeleteWithUndo(nullptr);

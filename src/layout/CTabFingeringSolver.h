@@ -3,7 +3,7 @@
 // notes, lowest pitch first, on rising strings is one candidate; each is scored by how playable it is and how
 // far it lies from the hand position of the chord before, and the cheapest is written into the notes.
 //
-// Lives on the stack of CVerticalEventChunk::RefingerTablature. The candidates grow with the binomial of the
+// Lives on the stack of CVerticalEventChunk::AssignTabFingering. The candidates grow with the binomial of the
 // string count over the note count, so a chord whose search would pass kWorkBudget (candidates x strings) is
 // left as it is and Solve answers false: a damaged file can give a staff thousands of lines.
 

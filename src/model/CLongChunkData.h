@@ -143,6 +143,8 @@ public:
     // Has the MIDI twin track of the marking's staff refilled from the score, measure by measure, after a change
     // of a value the marking's playback reads; nothing without a staff or without a twin of the staff.
     void RefreshMidiTrack() const;
+    // The marking's MIDI twin takes the notes it stands for again; nothing for a marking without a twin of its own.
+    virtual void RefillMidiPeer() {}
     virtual void HighlightMembers(bool) {}
     virtual void SetUncommonName(const std::string&) {}
     virtual std::string GetUncommonName() const { return {}; }

@@ -167,7 +167,7 @@ bool CLongChunkEnd::MoveWithUndo(std::span<CMeasure* const> lineMeasures, std::i
     if (target != GetMeasure()) {
         if (!target->IsShown() && !target->SetShownWithUndo(recorder, true))
             return false;
-        if (!MoveToMeasureWithUndo(recorder, *target))
+        if (!ChangeMeasureWithUndo(recorder, *target))
             return false;
     }
     if (!SetPositionWithUndo(recorder, position))

@@ -259,7 +259,7 @@ bool CMeasure::MoveTextsAndTemposTo(COperationRecorder* recorder, CMeasure& othe
     for (CMeasureChunk* chunk : chunks) {
         const TKindCode kind = chunk->GetKind();
         const bool moves = kind == kTextKind || kind == kTempoMarkKind || kind == kTempoWordKind;
-        if (moves && IndexOfChunk(*chunk) >= 0 && !chunk->MoveToMeasureWithUndo(recorder, other))
+        if (moves && IndexOfChunk(*chunk) >= 0 && !chunk->ChangeMeasureWithUndo(recorder, other))
             return false;
     }
     return true;

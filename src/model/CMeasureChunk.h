@@ -54,11 +54,14 @@ public:
     // in the same transaction, so a drag is one step (a vertical event takes its markings' anchors along).
     bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
     virtual bool SetPositionWithUndo(COperationRecorder* recorder, std::int32_t position);
-    // GridUndoableSetters.cpp: the chunk moves into another measure of the part, keeping id and position; the
-    // custom text of a dynamic or tempo word, the text of an expression.
-    bool MoveToMeasureWithUndo(COperationRecorder* recorder, CMeasure& destination);
+    // GridUndoableSetters.cpp: ChangeMeasureWithUndo moves the chunk into another measure of the part, keeping id
+    // and position (false, changing nothing, when it is there already); MoveToMeasureWithUndo also gives it the
+    // position, in its own measure too. SetUncommonNameWithUndo: the custom text of a dynamic or tempo word, the
+    // text of an expression.
+    bool ChangeMeasureWithUndo(COperationRecorder* recorder, CMeasure& destination);
+    bool MoveToMeasureWithUndo(COperationRecorder* recorder, CMeasure& destination, std::int32_t position);
     // ChunkTimeMoves.cpp: when `system` is not the system of the chunk's measure, the chunk moves into its
-    // staff's measure there (MoveToMeasureWithUndo); MoveToTimePositionWithUndo then moves it to the measure's
+    // staff's measure there (ChangeMeasureWithUndo); MoveToTimePositionWithUndo then moves it to the measure's
     // position for `time` (ticks from the measure's start), or to the nearest position the chunk accepts. Null
     // `system` keeps the measure. False when the chunk has no measure, the system has no measure on its staff,
     // or a change was refused; true when nothing needed to change.

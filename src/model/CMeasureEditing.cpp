@@ -179,7 +179,7 @@ bool CMeasure::SplitAtWithUndo(std::int32_t x, CMeasure& right, COperationRecord
     for (CMeasureChunk* chunk : chunks) {
         // A visiting column is no symbol of this staff: its event's measure places it again.
         if (IsListed(*this, chunk) && chunk->GetKind() != kVisitingEventKind && chunk->GetPosition() >= s &&
-            !chunk->MoveToMeasureWithUndo(recorder, right))
+            !chunk->ChangeMeasureWithUndo(recorder, right))
             return false;
     }
     for (CMeasureChunk* chunk : chunks) {
@@ -217,7 +217,7 @@ bool CMeasure::MergeWithUndo(CMeasure& next, COperationRecorder* recorder, bool 
         return false;
     const std::vector<CMeasureChunk*> chunks = next.m_chunks;
     for (CMeasureChunk* chunk : chunks) {
-        if (IsListed(next, chunk) && !chunk->MoveToMeasureWithUndo(recorder, *this))
+        if (IsListed(next, chunk) && !chunk->ChangeMeasureWithUndo(recorder, *this))
             return false;
     }
     SourceImageRect joined;

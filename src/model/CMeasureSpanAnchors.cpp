@@ -95,7 +95,7 @@ bool CMeasure::RelocateSpanAnchorWithUndo(COperationRecorder* recorder, CLongChu
     std::int32_t position = start ? 0 : kBarEnd;
     if (const CMeasureChunk* music = FirstWhere(*neighbour, &IsMusic, !start))
         position = start ? std::max(music->GetPosition() - 1, 0) : std::min(music->GetPosition() + 1, kBarEnd);
-    return anchor.MoveToMeasureWithUndo(recorder, *neighbour) && anchor.SetPositionWithUndo(recorder, position);
+    return anchor.ChangeMeasureWithUndo(recorder, *neighbour) && anchor.SetPositionWithUndo(recorder, position);
 }
 
 bool CMeasure::RelocateLeadingAnchorsWithUndo(COperationRecorder* recorder, std::vector<CScoreObject*>* deleted) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/COperationRecorder.h"
+#include "base/ScoreKinds.h"
 #include "base/UndoNames.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
@@ -245,6 +246,37 @@ bool CStaff::SetFollowingTupletsHiddenWithUndo(COperationRecorder* recorder, std
             return true;
         return tuplet->SetHiddenWithUndo(recorder, hidden);
     });
+}
+
+namespace {
+
+const CMeasure* MeasureOfAnchor(const CMeasureChunk& anchor) {
+    return anchor.GetMeasure() ? dynamic_cast<const CMeasure*>(&anchor.GetMeasure()->GetMeasureObject()) : nullptr;
+}
+
+}  // namespace
+
+bool CStaff::SetTupletsHiddenWithUndo(COperationRecorder* recorder, std::int32_t division, std::int32_t value,
+                                      const CTupletChunkData& from, bool hidden) {
+    const CLongChunkEnd* start = from.GetStartAnchor();
+    const CMeasure* startMeasure = start ? MeasureOfAnchor(*start) : nullptr;
+    if (!startMeasure || startMeasure->GetStaff() != this)
+        return false;
+    // A run of tuplets of the same numbers, bar after bar: a bar without one ends it.
+    int lastHit = IndexOfMeasure(startMeasure);
+    bool done = true;
+    for (const CMeasureChunk* chunk = start; chunk; chunk = FindNextChunkOfKind(*chunk, kTupletStartKind)) {
+        const int at = IndexOfMeasure(MeasureOfAnchor(*chunk));
+        if (at < 0 || (at != lastHit && at != lastHit + 1))
+            break;
+        const auto* anchor = static_cast<const CLongChunkEnd*>(chunk);
+        auto* tuplet = dynamic_cast<CTupletChunkData*>(anchor->GetData());
+        if (!tuplet || tuplet->GetActualCount() != division || tuplet->GetNormalCount() != value)
+            continue;
+        done = tuplet->SetHiddenWithUndo(recorder, hidden) && done;
+        lastHit = at;
+    }
+    return done;
 }
 
 bool CStaff::SetMatchingNoteHeadTypeWithUndo(COperationRecorder* recorder, const CNoteChunk& model, std::int32_t kind) {

@@ -389,6 +389,11 @@ void CStaff::RebuildSpanningMarkings() {
     }
 }
 
+void CStaff::RefillMidiPeers() {
+    for (CLongChunkData* data : m_spanning)
+        data->RefillMidiPeer();
+}
+
 void CStaff::LayoutSpanningMarkings() {
     for (CLongChunkData* data : m_spanning)
         data->LayoutPieces();
@@ -425,6 +430,13 @@ void CStaff::RelinkKeySignatures() {
     }
     if (inForce)
         CKeySignatureChunk::LinkNeighbours(inForce, nullptr);
+}
+
+void CStaff::ClearClefs() {
+    // The clef each measure carries in and out is not kept apart from the part's memo of it: forgetting the memo
+    // leaves every measure to work it out again from the clefs before it.
+    if (m_manager)
+        m_manager->ForgetClefCarry();
 }
 
 void CStaff::PropagateClefs() {

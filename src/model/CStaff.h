@@ -191,6 +191,12 @@ public:
     bool SetFollowingTupletsHiddenWithUndo(COperationRecorder* recorder, std::int32_t division, std::int32_t value,
                                            const CTupletChunkData& from, bool hidden);
     bool SetMatchingNoteHeadTypeWithUndo(COperationRecorder* recorder, const CNoteChunk& model, std::int32_t kind);
+    // From the tuplet `from` on, along the staff, every tuplet whose numbers are `division` and `value` takes the
+    // hidden flag, as long as each such tuplet lies in the bar of the one before it or in the next bar: the walk
+    // ends at the first tuplet further away (`from`'s own bar counts as the first). False when a change was
+    // refused.
+    bool SetTupletsHiddenWithUndo(COperationRecorder* recorder, std::int32_t division, std::int32_t value,
+                                  const CTupletChunkData& from, bool hidden);
     // Appends the data object unless the list holds it; the data object's SetStaff calls it.
     void AddSpanningData(CLongChunkData& data);
     // Takes it out of the list without deleting it.
@@ -210,6 +216,8 @@ public:
     bool TakeLoadedSpanningData(CLongChunkData& data);
     // Re-creates and lays out the visible pieces of every marking.
     void RebuildSpanningMarkings();
+    // Every marking fills the notes of its MIDI twin again (CLongChunkData::RefillMidiPeer).
+    void RefillMidiPeers();
     // Lays the existing pieces of every marking out again.
     void LayoutSpanningMarkings();
     // Every marking of the staff hears of a change in the measure that may change the notes it covers. Calls made
@@ -234,8 +242,16 @@ public:
     // Every measure without a key signature of its own takes the one in force from the measure before it.
     // Every measure in slot order recomputes its pitches with the clef the measure before it ends with.
     void PropagateClefs();
-    // The clefs along the staff linked again after clefs were added: PropagateClefs.
-    void RelinkClefs() { PropagateClefs(); }
+    // ClearClefs forgets the clef every measure of the part was remembered to carry in, so that each asks the
+    // measures before it again. RelinkClefs, after clefs were added or removed, does that and PropagateClefs
+    // while clef chaining is on, nothing while it is off.
+    void ClearClefs();
+    void RelinkClefs() {
+        if (!m_clefChaining)
+            return;
+        ClearClefs();
+        PropagateClefs();
+    }
     void RelinkKeySignatures();
     // Dynamics along the staff (CMeasureDynamics.cpp): ClearDynamics gives every measure no start or end dynamic;
     // PropagateDynamics walks the measures in slot order, each starting with the end dynamic of the one before;

@@ -25,7 +25,7 @@ bool CMeasureChunk::MoveToSystemWithUndo(COperationRecorder* recorder, CSystem* 
         return true;
     CMeasure* destination = system->GetMeasure(measure->GetStaff()->GetIndex());
     return destination && destination->GetStaff() == measure->GetStaff() &&
-           MoveToMeasureWithUndo(recorder, *destination);
+           ChangeMeasureWithUndo(recorder, *destination);
 }
 
 bool CMeasureChunk::MoveToTimePositionWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time) {

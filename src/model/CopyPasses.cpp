@@ -72,7 +72,7 @@ void DeleteMarking(CAnchoredSpanData& data, COperationRecorder* recorder, std::v
 }
 
 bool MoveAnchor(CLongChunkEnd& anchor, CMeasure& measure, std::int32_t position, COperationRecorder* recorder) {
-    if (MeasureOf(anchor) != &measure && !anchor.MoveToMeasureWithUndo(recorder, measure))
+    if (MeasureOf(anchor) != &measure && !anchor.ChangeMeasureWithUndo(recorder, measure))
         return false;
     return anchor.GetPosition() == position || anchor.SetPositionWithUndo(recorder, position);
 }

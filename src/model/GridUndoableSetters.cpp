@@ -14,10 +14,18 @@
 
 namespace corv {
 
-bool CMeasureChunk::MoveToMeasureWithUndo(COperationRecorder* recorder, CMeasure& destination) {
+bool CMeasureChunk::ChangeMeasureWithUndo(COperationRecorder* recorder, CMeasure& destination) {
     if (!m_measure || &m_measure->GetMeasureObject() == &destination)
         return false;
     return RecordOrExecute<COpMeasureChunkChangeMeasure>(recorder, this, &destination);
+}
+
+bool CMeasureChunk::MoveToMeasureWithUndo(COperationRecorder* recorder, CMeasure& destination, std::int32_t position) {
+    if (!m_measure)
+        return false;
+    if (&m_measure->GetMeasureObject() != &destination && !ChangeMeasureWithUndo(recorder, destination))
+        return false;
+    return GetPosition() == position || SetPositionWithUndo(recorder, position);
 }
 
 bool CMeasureChunk::SetUncommonNameWithUndo(COperationRecorder* recorder, std::string name) {

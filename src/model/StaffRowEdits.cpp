@@ -56,7 +56,7 @@ bool CMeasure::MoveTextsTo(COperationRecorder* recorder, CMeasure& target) {
     }
     bool done = true;
     for (CMeasureChunk* chunk : texts)
-        done = chunk->MoveToMeasureWithUndo(recorder, target) && done;
+        done = chunk->ChangeMeasureWithUndo(recorder, target) && done;
     return done;
 }
 

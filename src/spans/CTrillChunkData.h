@@ -61,6 +61,7 @@ public:
     bool SetAccidentalWithUndo(COperationRecorder* recorder, int accidental);
     // The MIDI twin, when there is one, drops its notes and takes the MIDI notes of every member chord again.
     void RefillMidiTwin() const;
+    void RefillMidiPeer() override { RefillMidiTwin(); }
     // The MIDI twin as the note group that plays the trill, null without one. Defined with the MIDI model
     // (CMidiSpanGroups.cpp), the only code that asks.
     CMidiTrill* GetMidiTrill() const;

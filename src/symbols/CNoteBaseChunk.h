@@ -36,9 +36,13 @@ public:
     bool SetStem(CDurationChunk* chord);
     // The chord lets go of the note, which deletes itself.
     void DetachAndDelete();
-    // Undoable forms (NoteUndoableSetters.cpp). SetStemWithUndo moves the note under another chord, keeping its
-    // id; DeleteWithUndo refuses a note that a tie or glissando still links.
-    bool SetStemWithUndo(COperationRecorder* recorder, CDurationChunk& chord);
+    // Undoable forms (NoteUndoableSetters.cpp). ChangeStemWithUndo moves the note under another chord, keeping its
+    // id (the chord editing code knows the same move as SetStemWithUndo); DeleteWithUndo refuses a note that a tie
+    // or glissando still links.
+    bool ChangeStemWithUndo(COperationRecorder* recorder, CDurationChunk& chord);
+    bool SetStemWithUndo(COperationRecorder* recorder, CDurationChunk& chord) {
+        return ChangeStemWithUndo(recorder, chord);
+    }
     bool DeleteWithUndo(COperationRecorder* recorder);
 
     // Parameter 3 is the stored velocity in both directions, so that undoing a change restores exactly what

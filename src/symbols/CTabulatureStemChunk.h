@@ -41,7 +41,7 @@ public:
     // Every note of `other` whose string is free here moves to this stem; a shorter value of the other stem
     // becomes this stem's; without a beam of its own this stem joins the other's beam.
     bool MergeNotesFrom(COperationRecorder* recorder, CTabulatureStemChunk& other);
-    // The vertical event re-chooses the strings and frets of all its tablature notes (RefingerTablature).
+    // The vertical event re-chooses the strings and frets of all its tablature notes (AssignTabFingering).
     bool RefingerWithUndo(COperationRecorder* recorder);
     // Sorts the notes by string, equal strings by id.
     void SortNotes() override;

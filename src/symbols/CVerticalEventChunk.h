@@ -208,11 +208,13 @@ public:
     PitchGroupList GetPitchGroups();
     // Tablature (TabulatureUndoableSetters.cpp). The hand position is the smallest non-zero fret over the
     // tablature stems of the slots, INT_MAX when none. CollectTabNotes appends the notes of every tablature stem,
-    // in slot order. RefingerTablature re-chooses the strings and frets of those notes together
+    // in slot order. AssignTabFingering re-chooses the strings and frets of those notes together
     // (CTabFingeringSolver), from the hand position of the event before; false when the solver refused.
     std::int32_t GetHandPosition() const;
     void CollectTabNotes(std::vector<CTabulatureNoteChunk*>& notes) const;
-    bool RefingerTablature(COperationRecorder* recorder);
+    bool AssignTabFingering(COperationRecorder* recorder);
+    // The tablature stems' name for the same job.
+    bool RefingerTablature(COperationRecorder* recorder) { return AssignTabFingering(recorder); }
 
     // Visiting columns. FindVisitingVe answers the column in the staff above (pitchword::kStaffAbove) or below
     // (kStaffBelow), none for any other flag or when there is none. GetVisitingVe makes it when missing, in the

@@ -59,7 +59,7 @@ std::vector<CNoteChunk*> TieChainOf(CNoteChunk& note) {
 
 }  // namespace
 
-bool CNoteBaseChunk::SetStemWithUndo(COperationRecorder* recorder, CDurationChunk& chord) {
+bool CNoteBaseChunk::ChangeStemWithUndo(COperationRecorder* recorder, CDurationChunk& chord) {
     CDurationChunk* current = GetStem();
     if (!current || current == &chord || !current->GetVerticalEvent() || !chord.GetVerticalEvent() ||
         !chord.GetMeasure())
@@ -154,7 +154,7 @@ bool CStemChunk::SplitWithUndo(COperationRecorder* recorder) {
     // The notes are sorted from the lowest up.
     const std::vector<CNoteChunk*> notes = GetNotes();
     for (std::size_t i = 0; i < count / 2; ++i) {
-        if (!notes[i]->SetStemWithUndo(recorder, *lower))
+        if (!notes[i]->ChangeStemWithUndo(recorder, *lower))
             return false;
     }
     return true;

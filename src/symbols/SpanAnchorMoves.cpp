@@ -17,7 +17,7 @@ bool MoveSpanAnchorWithUndo(COperationRecorder* recorder, CLongChunkEnd* anchor,
         return true;
     // An anchor at -1 or past the bar's end would stand where no measure has a place.
     const std::int32_t target = std::clamp<std::int32_t>(position, 0, CMeasureChunk::kMaxPosition);
-    if (!inMeasure && !anchor->MoveToMeasureWithUndo(recorder, measure))
+    if (!inMeasure && !anchor->ChangeMeasureWithUndo(recorder, measure))
         return false;
     return anchor->GetPosition() == target || anchor->SetPositionWithUndo(recorder, target);
 }

@@ -226,7 +226,7 @@ bool CTabulatureNoteChunk::SetVoiceWithUndo(COperationRecorder* recorder, int vo
                                    GetOrCreateTabulatureStem(recorder, *event, slot, stem->GetDurationCode()));
         if (!target || (!there && stem->GetDots() > 0 && !target->SetDotsWithUndo(recorder, stem->GetDots(), false)))
             return false;
-        if (!SetStemWithUndo(recorder, *target))
+        if (!ChangeStemWithUndo(recorder, *target))
             return false;
         return !stem->GetNotes().empty() || stem->Delete(recorder);
     });
@@ -355,7 +355,7 @@ void CVerticalEventChunk::CollectTabNotes(std::vector<CTabulatureNoteChunk*>& no
     }
 }
 
-bool CVerticalEventChunk::RefingerTablature(COperationRecorder* recorder) {
+bool CVerticalEventChunk::AssignTabFingering(COperationRecorder* recorder) {
     CTabFingeringSolver solver;
     return solver.Solve(recorder, *this, -1);
 }

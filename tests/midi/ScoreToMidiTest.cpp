@@ -107,7 +107,7 @@ TEST_F(ScoreToMidiTest, HeadsInsertedDeletedAndMovedKeepTheirMidiNotesInStep) {
     // A head moved to a chord of the next bar sounds there instead.
     CStemChunk* later = AddChord(1, {kC4});
     CNoteChunk* moving = chord->GetNotes()[1];
-    ASSERT_TRUE(moving->SetStemWithUndo(nullptr, *later));
+    ASSERT_TRUE(moving->ChangeStemWithUndo(nullptr, *later));
     ASSERT_NE(TwinOf(*moving), nullptr);
     EXPECT_EQ(TwinOf(*moving)->GetMidiMeasure(), &MidiBar(1));
     EXPECT_EQ(TwinOf(*moving)->GetKey(), 72);

@@ -25,7 +25,7 @@ TEST(COpMeasureChunkChangeMeasureTest, TheSymbolKeepsIdAndPositionAndUndoPutsItB
         const auto before = SnapshotScore(fixture.Score());
 
         fixture.Recorder().Begin(44164);
-        ASSERT_TRUE(chunk->MoveToMeasureWithUndo(&fixture.Recorder(), to));
+        ASSERT_TRUE(chunk->ChangeMeasureWithUndo(&fixture.Recorder(), to));
         ASSERT_TRUE(fixture.Recorder().End());
         EXPECT_EQ(from.FindChunkById(id), nullptr);
         ASSERT_EQ(to.FindChunkById(id), chunk);
@@ -40,10 +40,48 @@ TEST(COpMeasureChunkChangeMeasureTest, TheSymbolKeepsIdAndPositionAndUndoPutsItB
     }
 }
 
+TEST(COpMeasureChunkChangeMeasureTest, AMoveToAMeasureAndPositionIsOneStepEvenInItsOwnMeasure) {
+    struct TCase {
+        const char* name;
+        int system;  // of the destination, on the mark's staff
+        std::int32_t shift;
+    };
+    const TCase cases[] = {
+        {"other measure, new position", 2, 0x100},
+        {"other measure, same position", 2, 0},
+        {"own measure, new position", 0, 0x100},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScoreUndoFixture fixture;
+        CSystemManager& manager = *fixture.part->GetSystemManager();
+        CMeasure& from = *manager.GetSystem(0)->GetMeasure(1);
+        CMeasure& to = *manager.GetSystem(c.system)->GetMeasure(1);
+        CMeasureChunk* mark = from.FindFirstChunkOfKind(CTestMark::Kind());
+        ASSERT_NE(mark, nullptr);
+        const std::int32_t position = mark->GetPosition() + c.shift;
+        const auto before = SnapshotScore(fixture.Score());
+        const int steps = fixture.History().GetUndoCount();
+
+        fixture.Recorder().Begin(44164);
+        ASSERT_TRUE(mark->MoveToMeasureWithUndo(&fixture.Recorder(), to, position));
+        ASSERT_TRUE(fixture.Recorder().End());
+        EXPECT_EQ(fixture.History().GetUndoCount(), steps + 1);
+        EXPECT_GE(to.IndexOfChunk(*mark), 0);
+        EXPECT_EQ(mark->GetPosition(), position);
+        const auto after = SnapshotScore(fixture.Score());
+
+        ASSERT_TRUE(fixture.History().Undo());
+        EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+        ASSERT_TRUE(fixture.History().Redo());
+        EXPECT_EQ(SnapshotScore(fixture.Score()), after);
+    }
+}
+
 TEST(COpMeasureChunkChangeMeasureTest, AMoveIntoItsOwnMeasureIsRefused) {
     TScoreUndoFixture fixture;
     CMeasure& measure = *fixture.part->GetSystemManager()->GetSystem(0)->GetMeasure(0);
-    EXPECT_FALSE(measure.GetChunks().front()->MoveToMeasureWithUndo(&fixture.Recorder(), measure));
+    EXPECT_FALSE(measure.GetChunks().front()->ChangeMeasureWithUndo(&fixture.Recorder(), measure));
 }
 
 }  // namespace

@@ -89,6 +89,9 @@ TEST(CSystemManagerRecognitionTest, CourtesyBarsJoinTheirNeighbours) {
     } cases[] = {
         {"a courtesy key joins the bar before it, keeping its barline", {"n", "k", "n"}, {1, 2, 1, 3}, "1[n]2[nk]3"},
         {"a clef before a left repeat joins the bar it opens", {"n", "c", "n"}, {1, 3, 4, 1}, "1[n]8[nc]1"},
+        {"... its start barline 2 joins the repeat as 7", {"n", "c", "n"}, {1, 2, 4, 1}, "1[n]7[nc]1"},
+        {"... 5 as 6", {"n", "c", "n"}, {1, 5, 4, 1}, "1[n]6[nc]1"},
+        {"... any other as the left repeat itself", {"n", "c", "n"}, {1, 1, 4, 1}, "1[n]4[nc]1"},
         {"a clef before a plain barline stays", {"n", "c", "n"}, {1, 2, 1, 1}, "1[n]2[c]1[n]1"},
         {"a bar with notes stays", {"n", "nk", "n"}, {1, 2, 1, 1}, "1[n]2[nk]1[n]1"},
         {"an empty bar before a key joins the bar before it", {"n", "", "nk"}, {1, 2, 1, 1}, "1[n]2[nk]1"},

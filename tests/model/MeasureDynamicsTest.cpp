@@ -317,7 +317,7 @@ TEST(MeasureDynamicsTest, TheChainsFollowBarsAndMarksThatComeGoOrMove) {
          bare},
         {"the soft mark moved into the last bar of the staff below",
          [](TDynamicsFixture& f, COperationRecorder* r) {
-             return f.soft->MoveToMeasureWithUndo(r, *f.part->GetSystemManager()->GetStaff(1)->GetMeasure(3));
+             return f.soft->ChangeMeasureWithUndo(r, *f.part->GetSystemManager()->GetStaff(1)->GetMeasure(3));
          },
          true,
          loudOnly,

@@ -51,7 +51,7 @@ TEST(MovedBarContentSpellingTest, UndoGivesTheMovedNotesTheirOwnSpellingBack) {
          [](TStaleSpelling& s, COperationRecorder& rec) { return s.event->SetPositionWithUndo(&rec, 0x7000); }},
         {"column moved to the next bar",
          [](TStaleSpelling& s, COperationRecorder& rec) {
-             return s.event->MoveToMeasureWithUndo(&rec, *s.manager.GetStaff(0)->GetMeasure(2));
+             return s.event->ChangeMeasureWithUndo(&rec, *s.manager.GetStaff(0)->GetMeasure(2));
          }},
         {"bars merged",
          [](TStaleSpelling& s, COperationRecorder& rec) {

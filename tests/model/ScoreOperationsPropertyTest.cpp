@@ -601,7 +601,7 @@ std::vector<TUndoAction> EditActions() {
          [](R& r, Rec& rec, CScore& s) {
              CMeasureChunk* chunk = AnyChunk(r, s);
              CMeasure* destination = AnyMeasure(r, s);
-             return chunk && chunk->MoveToMeasureWithUndo(&rec, *destination);
+             return chunk && chunk->ChangeMeasureWithUndo(&rec, *destination);
          }},
         {"measures swapped",
          [](R& r, Rec& rec, CScore& s) {

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "base/COperationHistory.h"
+#include "base/ScoreKinds.h"
 #include "base/UndoNames.h"
 #include "interchange/musicxml/ScoreBuilder.h"
+#include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
@@ -346,6 +349,60 @@ TEST_F(ScoreSetAll, FollowingTupletsOfTheSameNumbersHideFromTheGivenOneOn) {
             [&](COperationRecorder* r) {
                 return b.Staff(0).SetFollowingTupletsHiddenWithUndo(r, c.division, c.value,
                                                                     *tuplets[static_cast<std::size_t>(c.from)], true);
+            },
+            hidden);
+        EXPECT_EQ(after, c.expected);
+    }
+}
+
+// Bars 0 to 4 of one staff hold one tuplet each: three eighths 3:2 in every bar but bar 2, five sixteenths 5:4
+// there. From a given tuplet on, the tuplets of its numbers take the flag as long as each lies in the bar of the
+// one before it or in the next bar: the 5:4 bar is passed over, but the 3:2 of bar 3 is two bars from the last
+// one taken and ends the run.
+TEST(StaffTupletRuns, TupletsOfTheSameNumbersHideBarAfterBarUntilABarWithoutOne) {
+    CScoreBuilder b;
+    b.AddPart(1, 5);
+    for (int bar = 0; bar < 5; ++bar) {
+        std::vector<CDurationChunk*> chords;
+        const int count = bar == 2 ? 5 : 3;
+        for (int i = 0; i < count; ++i)
+            chords.push_back(&b.Chord(0, bar, i * (bar == 2 ? 0xCCC : 0x1555), bar == 2 ? 6 : 5, {kB4}));
+        b.Tuplet(0, chords, count, count == 5 ? 4 : 2);
+    }
+    b.Finish();
+    // Bar by bar, as the walk meets them.
+    std::vector<CTupletChunkData*> tuplets;
+    for (const CMeasure* measure : b.Staff(0).GetMeasures())
+        if (const auto* start = dynamic_cast<const CLongChunkEnd*>(measure->FindFirstChunkOfKind(kTupletStartKind)))
+            tuplets.push_back(dynamic_cast<CTupletChunkData*>(start->GetData()));
+    ASSERT_EQ(tuplets.size(), 5U);
+    ASSERT_EQ(std::count(tuplets.begin(), tuplets.end(), nullptr), 0);
+    const auto hidden = [&] {
+        std::vector<bool> out;
+        for (const CTupletChunkData* tuplet : tuplets)
+            out.push_back(tuplet->GetStoredHidden());
+        return out;
+    };
+    struct TCase {
+        int from;
+        std::int32_t division;
+        std::int32_t value;
+        std::vector<bool> expected;
+    };
+    const TCase cases[] = {
+        {0, 3, 2, {true, true, false, false, false}},   {1, 3, 2, {false, true, false, false, false}},
+        {3, 3, 2, {false, false, false, true, true}},   {2, 5, 4, {false, false, true, false, false}},
+        {1, 5, 4, {false, false, true, false, false}},   // the given tuplet's bar starts the run
+        {0, 5, 4, {false, false, false, false, false}},  // two bars on: the run ended before it
+        {4, 5, 4, {false, false, false, false, false}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.from * 100 + c.division);
+        const std::vector<bool> after = EditAndUndo(
+            b,
+            [&](COperationRecorder* r) {
+                return b.Staff(0).SetTupletsHiddenWithUndo(r, c.division, c.value,
+                                                           *tuplets[static_cast<std::size_t>(c.from)], true);
             },
             hidden);
         EXPECT_EQ(after, c.expected);

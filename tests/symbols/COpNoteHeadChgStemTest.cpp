@@ -18,7 +18,7 @@ TEST(COpNoteHeadChgStemTest, ANoteMovedToAnotherChordComesBackOnUndo) {
     const auto before = SnapshotScore(fixture.Score());
 
     fixture.Recorder().Begin(44164);
-    ASSERT_TRUE(note->SetStemWithUndo(&fixture.Recorder(), *fixture.second));
+    ASSERT_TRUE(note->ChangeStemWithUndo(&fixture.Recorder(), *fixture.second));
     ASSERT_TRUE(fixture.Recorder().End());
     EXPECT_EQ(note->GetStem(), fixture.second);
     EXPECT_EQ(fixture.second->FindChildById(id), note);
@@ -40,7 +40,7 @@ TEST(COpNoteHeadChgStemTest, MovesTheChordsCannotTakeAreRefused) {
     const auto before = SnapshotScore(fixture.Score());
     CNoteChunk* note = fixture.first->GetNotes()[0];
     fixture.Recorder().Begin(44164);
-    EXPECT_FALSE(note->SetStemWithUndo(&fixture.Recorder(), *fixture.first));
+    EXPECT_FALSE(note->ChangeStemWithUndo(&fixture.Recorder(), *fixture.first));
     fixture.Recorder().End();
     EXPECT_FALSE(fixture.History().CanUndo());
 

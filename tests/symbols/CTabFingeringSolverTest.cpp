@@ -103,7 +103,7 @@ TEST(CTabFingeringSolverTest, TiesGoToTheFirstCandidateAndTheHandComesFromTheCho
     note->SetParam(CTabulatureNoteChunk::kParamString, 5);
     note->SetParam(CTabulatureNoteChunk::kParamFret, 3);
     EXPECT_EQ(before->GetHandPosition(), 5);
-    ASSERT_TRUE(ExpectOneUndoStep(f, [&] { return event->RefingerTablature(&f.Recorder()); }));
+    ASSERT_TRUE(ExpectOneUndoStep(f, [&] { return event->AssignTabFingering(&f.Recorder()); }));
     EXPECT_EQ(Places(*event), (TPlaces{{5, 3}}));
 }
 

@@ -486,7 +486,7 @@ TEST(CVerticalEventChunkTest, AnchorMovesFollowTheKeepAndAnyMeasureRules) {
 
     // An anchor of another measure comes back only when any measure is allowed.
     CMeasure& next = *f.part->GetSystemManager()->GetStaff(0)->GetMeasure(1);
-    ASSERT_TRUE(f.end->MoveToMeasureWithUndo(nullptr, next));
+    ASSERT_TRUE(f.end->ChangeMeasureWithUndo(nullptr, next));
     EXPECT_TRUE(last.MoveSpanEnds(nullptr, 0x6001, false, false));
     EXPECT_EQ(&f.end->GetMeasure()->GetMeasureObject(), &next);
     EXPECT_TRUE(last.MoveSpanEnds(nullptr, 0x6001, true, true));

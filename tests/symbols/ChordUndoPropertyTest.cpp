@@ -185,7 +185,7 @@ std::vector<TUndoAction> ChordActions(const TChordFixture& fixture) {
          [](R& r, Rec& rec, CScore& s) {
              CNoteChunk* note = AnyNote(r, s);
              CStemChunk* chord = AnyChord(r, s);
-             return note && chord && note->SetStemWithUndo(&rec, *chord);
+             return note && chord && note->ChangeStemWithUndo(&rec, *chord);
          }},
         {"chord inserted with notes",
          [](R& r, Rec& rec, CScore& s) {
