@@ -825,44 +825,36 @@ void CMidi::SetPortVolumeRight(std::uint32_t value, int port) {
         m_portVolumeRight[static_cast<std::size_t>(port)] = std::min(value, kFullPortVolume);
 }
 
-void CMidi::SetSnap(int command) {
+std::int32_t CMidi::SetSnapCommand(int command) {
     m_snapCommand = command;
     auto triplet = [this](int value) { return std::max(1, 2 * GetNoteValueTicks(value) / 3); };
-    switch (command) {
-        case kSnapNone:
-            m_snapGrid = 1;
-            return;
-        case 22402:
-            m_snapGrid = GetNoteValueTicks(2);
-            return;
-        case 22403:
-            m_snapGrid = GetNoteValueTicks(3);
-            return;
-        case 22404:
-            m_snapGrid = GetNoteValueTicks(5);
-            return;
-        case 22405:
-            m_snapGrid = triplet(5);
-            return;
-        case 22406:
-            m_snapGrid = GetNoteValueTicks(4);
-            return;
-        case 22407:
-            m_snapGrid = GetNoteValueTicks(6);
-            return;
-        case 22408:
-            m_snapGrid = triplet(6);
-            return;
-        case 22409:
-            m_snapGrid = GetNoteValueTicks(7);
-            return;
-        case 22410:
-            m_snapGrid = triplet(7);
-            return;
-        default:
-            m_snapGrid = GetNoteValueTicks(kLongestNoteValue);
-            return;
-    }
+    m_snapGrid = [&]() -> std::int32_t {
+        switch (command) {
+            case kSnapNone:
+                return 1;
+            case 22402:
+                return GetNoteValueTicks(2);
+            case 22403:
+                return GetNoteValueTicks(3);
+            case 22404:
+                return GetNoteValueTicks(5);
+            case 22405:
+                return triplet(5);
+            case 22406:
+                return GetNoteValueTicks(4);
+            case 22407:
+                return GetNoteValueTicks(6);
+            case 22408:
+                return triplet(6);
+            case 22409:
+                return GetNoteValueTicks(7);
+            case 22410:
+                return triplet(7);
+            default:
+                return GetNoteValueTicks(kLongestNoteValue);
+        }
+    }();
+    return m_snapGrid;
 }
 
 void CMidi::SetPlayRange(std::int32_t first, std::int32_t last, bool wholePiece, bool loop) {

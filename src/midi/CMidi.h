@@ -228,6 +228,10 @@ public:
     bool SetDivision(std::int32_t division);
     // The same as an undoable edit (COpMidiDivisionChg); the current division records nothing.
     bool ChangeDivisionWithUndo(COperationRecorder* recorder, std::int32_t division);
+    // The MIDI editor's settings dialog changes the division through this name; the same edit.
+    bool SetDivisionWithUndo(COperationRecorder* recorder, std::int32_t division) {
+        return ChangeDivisionWithUndo(recorder, division);
+    }
     int GetFileFormat() const { return m_fileFormat; }
     void SetFileFormat(int format) { m_fileFormat = format; }
     // A format-0 model becomes format 1: every part moves its events onto tracks of their own.
@@ -244,10 +248,12 @@ public:
     void SetPortVolumeLeft(std::uint32_t value, int port) override;
     void SetPortVolumeRight(std::uint32_t value, int port) override;
 
-    // The snap command and its grid (at least one tick).
+    // The snap command and its grid (at least one tick). SetSnapCommand stores the command and answers the
+    // grid it sets, in ticks of the current division.
     int GetSnapCommand() const { return m_snapCommand; }
     std::int32_t GetSnapGrid() const { return m_snapGrid; }
-    void SetSnap(int command);
+    std::int32_t SetSnapCommand(int command);
+    void SetSnap(int command) { SetSnapCommand(command); }
 
     std::int32_t GetPlayStartTick() const { return m_playStartTick; }
     void SetPlayStartTick(std::int32_t tick) { m_playStartTick = tick; }

@@ -98,6 +98,8 @@ public:
     // track's), as after a cut or paste that moved events away from their program changes. Events twinned
     // with score symbols are left to the score.
     bool ReassignInstrumentsWithUndo(COperationRecorder* recorder);
+    // The MIDI editor's dialogs re-link the part's events through this name, inside their own edit.
+    bool ReassignInstruments(COperationRecorder* recorder) { return ReassignInstrumentsWithUndo(recorder); }
     // Over all tracks, the latest program change at or before the tick whose instrument plays on the channel
     // and port (the first track's on a tie); FindProgramChangeFor asks the event's own track first, at the
     // event's time. GetInstrumentInForce answers that program change's instrument. Null when there is none.

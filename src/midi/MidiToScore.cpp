@@ -125,6 +125,21 @@ private:
     std::vector<TValuePiece> m_pieces;
 };
 
+// A place in the bar as the score can write it: the nearest 64th (kShortestUnits), the bar's end staying its end.
+// Notes, rests and split points all go through this one rounding, which keeps their order, so the values of a voice
+// add up to the times between its notes: nothing shorter than a 64th is left over to shift the voice, and a note
+// tied over the bar line ends on it.
+std::int32_t WritableUnits(std::int32_t ticks, std::int32_t division, std::int32_t measureUnits,
+                           std::int32_t measureTicks) {
+    if (division <= 0 || ticks <= 0)
+        return 0;
+    if (ticks >= measureTicks)
+        return measureUnits;
+    // Units are ticks * 128 / division; in 64ths that is ticks * 16 / division, rounded to the nearest.
+    const std::int64_t sixtyFourths = (std::int64_t{ticks} * 32 + division) / (std::int64_t{division} * 2);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(sixtyFourths * kShortestUnits, measureUnits));
+}
+
 bool IsNoteEnd(const CMidiTrackEvent& event) {
     return dynamic_cast<const CMidiDurationEndEvent*>(&event) != nullptr;
 }
@@ -415,8 +430,10 @@ CNoteChunk* BuildNoteChunks(CMidiNote& note, const CMidiMeasure& midiMeasure, CM
     const std::int32_t measureUnits = MidiTicksToUnits(midiMeasure.GetLength(), division);
     if (measureUnits <= 0)
         return nullptr;
-    const std::int32_t start = MidiTicksToUnits(note.GetNotatedOffset(), division);
-    const std::int32_t length = MidiTicksToUnits(NotatedEnd(note, midiMeasure), division) - start;
+    const std::int32_t measureTicks = midiMeasure.GetLength();
+    const std::int32_t start = WritableUnits(note.GetNotatedOffset(), division, measureUnits, measureTicks);
+    const std::int32_t length =
+        WritableUnits(NotatedEnd(note, midiMeasure), division, measureUnits, measureTicks) - start;
     const int denominator = midiMeasure.GetSystem() ? midiMeasure.GetSystem()->GetDenominator() : 4;
     const std::int32_t key = note.GetKey() - transposition;
     CNoteChunk* first = nullptr;
@@ -449,8 +466,11 @@ void BuildVoiceFromMidi(const std::vector<CMidiTrackEvent*>& events, const CMidi
     const std::int32_t measureUnits = MidiTicksToUnits(midiMeasure.GetLength(), division);
     bool hasNotes = false;
     std::vector<std::int32_t> splitPoints;
+    auto writable = [&](std::int32_t ticks) {
+        return WritableUnits(ticks, division, measureUnits, midiMeasure.GetLength());
+    };
     auto addPoint = [&](std::int32_t ticks) {
-        const std::int32_t unit = MidiTicksToUnits(ticks, division);
+        const std::int32_t unit = writable(ticks);
         if (splitPoints.empty() || splitPoints.back() != unit)
             splitPoints.push_back(unit);
     };
@@ -471,8 +491,8 @@ void BuildVoiceFromMidi(const std::vector<CMidiTrackEvent*>& events, const CMidi
         return;
     }
     auto writeRests = [&](std::int32_t from, std::int32_t to) {
-        const std::int32_t a = MidiTicksToUnits(from, division);
-        const std::int32_t b = MidiTicksToUnits(to, division);
+        const std::int32_t a = writable(from);
+        const std::int32_t b = writable(to);
         if (b <= a || measureUnits <= 0)
             return;
         for (const TValuePiece& piece : SplitRestValues(a, b - a, splitPoints)) {

@@ -124,6 +124,9 @@ TEST_F(MidiToScoreTest, NotesAndRestsTakeTheValuesTheirLengthsSpell) {
         {"a rest before a note on the third beat", {{72, 240, 240}}, "0:r3 0:3(72)"},
         {"a quarter off the beat stays one quarter", {{72, 60, 120}}, "0:r5 0:4(72) 0:r5 0:r3"},
         {"a chord is one stem", {{60, 0, 480}, {64, 0, 480}, {67, 0, 480}}, "0:2(60)(64)(67)"},
+        // 20 ticks are 21 and a third 512ths of a whole: the note starts at the nearest 64th (24) and keeps its
+        // quarter, and the rests around it fill the bar to its end.
+        {"a note 20 ticks late starts on the nearest 64th", {{72, 20, 120}}, "0:r7. 0:4(72) 0:r8 0:r6 0:r5 0:r3"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,6 +184,14 @@ TEST_F(MidiToScoreTest, ATieOverTheBarLineJoinsTheTwoHeads) {
     Build({{72, 360, 240}}, 2);
     EXPECT_EQ(Describe(0), "0:r3. 0:4(72)~");
     EXPECT_EQ(Describe(1), "0:4(72) 0:r3.");
+}
+
+// A note off every writable place (20 ticks past a beat) tied over the bar line: its first part still reaches the
+// line, so the tie joins two heads that sound as one note (it once stopped three 512ths short, and played twice).
+TEST_F(MidiToScoreTest, ANoteOffTheGridTiedOverTheBarLineReachesTheLine) {
+    Build({{72, 380, 120}}, 2);
+    EXPECT_EQ(Describe(0), "0:r3 0:r4 0:r7. 0:8(72)~ 0:6(72)~ 0:5(72)~");
+    EXPECT_EQ(Describe(1), "0:7.(72) 0:r8 0:r6 0:r5 0:r4 0:r3");
 }
 
 TEST_F(MidiToScoreTest, NotesBeyondTheHighestVoiceGetNoChunk) {

@@ -764,10 +764,13 @@ CChildFrame* CCorvanelle4App::CreateFrame(TOpenDocument& entry) {
         scoreFrame->Splitter().SplitLater(scoreFrame->Splitter().height() / 2);
         frame = scoreFrame;
     } else {
-        frame = MakeMidiFrame(*entry.document);
-        frame->SetClosedCallback([this](CChildFrame* closed) { FrameClosed(closed); });
-        entry.frames.push_back(frame);
-        m_mainFrame->AddChild(frame);
+        CMidiBaseFrame* midiFrame = MakeMidiFrame(*entry.document);
+        midiFrame->SetClosedCallback([this](CChildFrame* closed) { FrameClosed(closed); });
+        entry.frames.push_back(midiFrame);
+        // Once the frame is the document's, the view's first part gives it its title.
+        midiFrame->View().OnInitialUpdate();
+        m_mainFrame->AddChild(midiFrame);
+        frame = midiFrame;
     }
     UpdateTitles(entry);
     m_mainFrame->UpdateToolbarsForDocKind(entry.kind, false);
@@ -781,6 +784,7 @@ CMidiBaseFrame* CCorvanelle4App::AddMidiFrame(CCorvanelle4Doc& document) {
     CMidiBaseFrame* frame = MakeMidiFrame(document);
     frame->SetClosedCallback([this](CChildFrame* closed) { FrameClosed(closed); });
     entry->frames.push_back(frame);
+    frame->View().OnInitialUpdate();
     m_mainFrame->AddChild(frame);
     UpdateTitles(*entry);
     return frame;
@@ -801,8 +805,6 @@ CMidiBaseFrame* CCorvanelle4App::MakeMidiFrame(CCorvanelle4Doc& document) {
     services.setSyncViews = [this](bool on) { SetSettingInt(kPreferenceSyncMidiViews, on ? 1 : 0); };
     services.shuttle = [this] { return m_shuttle; };
     services.setShuttle = [this](bool on) { m_shuttle = on; };
-    // The view shows another part: the frame has its new suffix, every caption of the document is composed
-    // again (the window numbers stay as they were).
     services.playController = [this](CMidi& model) {
         return m_playback ? m_playback->GetPlayController(model) : nullptr;
     };
@@ -812,15 +814,10 @@ CMidiBaseFrame* CCorvanelle4App::MakeMidiFrame(CCorvanelle4Doc& document) {
         if (m_mainFrame)
             m_mainFrame->StatusBar()->SetPaneText(kPanePart, QString::fromStdString(text));
     };
-    services.setTitleSuffix = [this, &document](const std::string&) {
-        if (TOpenDocument* entry = EntryOf(&document))
-            UpdateTitles(*entry);
-    };
     auto* frame = new CMidiBaseFrame(document, std::move(services));
     frame->setAttribute(Qt::WA_DeleteOnClose);
     // The MIDI clipboard's copy, cut, delete and paste: disabled until one is set.
     frame->View().SetClipboard(m_midiEditClipboard);
-    frame->View().OnInitialUpdate();
     return frame;
 }
 
@@ -950,6 +947,19 @@ void CCorvanelle4App::UndoSteps(CCorvanelle4Doc& document, bool undo, int steps)
         score->Repaginate();
     }
     document.UpdateAllViews(nullptr, 0);
+}
+
+void CCorvanelle4App::SetViewTitleSuffix(IDocumentView& view, const std::string& suffix) {
+    for (const auto& entry : m_documents) {
+        for (CChildFrame* frame : entry->frames) {
+            auto* midi = dynamic_cast<CMidiBaseFrame*>(frame);
+            if (midi && static_cast<IDocumentView*>(&midi->View()) == &view) {
+                frame->SetTitleSuffix(suffix);
+                UpdateTitles(*entry);
+                return;
+            }
+        }
+    }
 }
 
 void CCorvanelle4App::UpdateTitles(TOpenDocument& entry) {

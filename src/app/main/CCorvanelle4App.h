@@ -231,6 +231,7 @@ public:
     // The playback window, dialogs and MIDI windows of the documents' playback commands
     // (CCorvanelle4AppDocPlayback.cpp).
     IDocumentPlayback* DocumentPlayback() override;
+    void SetViewTitleSuffix(IDocumentView& view, const std::string& suffix) override;
     CInstrumentTemplateTable ProgramInstrumentTemplates() override;
 
     // IStartupServices
@@ -315,6 +316,8 @@ private:
     CChildFrame* CreateFrame(TOpenDocument& entry);
     // A pane of a score window, with its rulers.
     CScrollZoomView* MakeScorePane(CCorvanelle4Doc& document);
+    // A MIDI window on the document, its view not yet updated: the caller does that once the frame is the
+    // document's, so that the view can give the frame its title.
     CMidiBaseFrame* MakeMidiFrame(CCorvanelle4Doc& document);
     // Another MIDI window of an open document, shown in the main window; null when the document is not open.
     CMidiBaseFrame* AddMidiFrame(CCorvanelle4Doc& document);

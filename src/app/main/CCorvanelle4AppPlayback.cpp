@@ -255,6 +255,9 @@ CMidiConsole* CCorvanelle4App::OpenPlaybackConsole(CCorvanelle4Doc& document) {
 }
 
 void CCorvanelle4App::MidiFrameActivated(CMidiBaseFrame& frame) {
+    // A MIDI window shows the MIDI documents' tool bars, whichever document it belongs to.
+    if (m_mainFrame)
+        m_mainFrame->UpdateToolbarsForDocKind(kDocKindMidi, false);
     CMidiConsole* console = CMidiConsole::Instance();
     CCorvanelle4Doc* document = frame.View().GetDocument();
     // Compared with the console's own document rather than the window left: going through another document's

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/shell/CCheckedMessageBox.h"
@@ -217,6 +218,9 @@ public:
     // channels exactly when the software-instrument player is the output.
     void ReassignInstruments();
     void NotifyMidiViews(int hint);
+    // The frame of the view shows the document's title followed by " : text", or the title alone for an empty
+    // text.
+    void SetViewTitleSuffix(IDocumentView& view, std::string_view text);
     IDocumentView* OpenMidiView(int kind, CMidiPart* part, CMidiTrack* track);
     // The recording state: the armed record views (null: disarmed), the record channel and the flags.
     // The application's property store, as the document's host keeps it.

@@ -7,6 +7,7 @@
 
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CommandIds.h"
+#include "app/shell/FrameTitle.h"
 #include "app/shell/IDocumentHost.h"
 #include "app/shell/IDocumentPlayback.h"
 #include "app/shell/IDocumentView.h"
@@ -254,6 +255,10 @@ void CCorvanelle4Doc::OnRewind() {
     OnStop();
     m_midi->SetPlayStartTick(-1);
     NotifyMidiViews(kHintPlayPosition);
+}
+
+void CCorvanelle4Doc::SetViewTitleSuffix(IDocumentView& view, std::string_view text) {
+    m_host.SetViewTitleSuffix(view, FrameTitleSuffix(text));
 }
 
 void CCorvanelle4Doc::NotifyMidiViews(int hint) {

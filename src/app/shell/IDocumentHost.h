@@ -24,6 +24,7 @@ class IUiThreadServices;
 struct NewScoreSettings;
 
 class IDocumentPlayback;
+class IDocumentView;
 class MidiToScoreConverter;
 struct TMidiToScoreOptions;
 
@@ -88,6 +89,9 @@ public:
     virtual void ScoreDocumentActive() = 0;
     // The playback window, its dialogs and the MIDI windows the playback commands reach; null: none.
     virtual IDocumentPlayback* DocumentPlayback() { return nullptr; }
+    // The child frame showing the view takes the suffix after the document's title, and every caption of the
+    // document is composed again; nothing when no frame shows the view.
+    virtual void SetViewTitleSuffix(IDocumentView& /*view*/, const std::string& /*suffix*/) {}
     // The instrument templates a new score starts with: the user's file, else the program's; empty without either.
     virtual CInstrumentTemplateTable ProgramInstrumentTemplates() { return {}; }
 };

@@ -88,9 +88,9 @@ bool ApplyMidiFileValues(COperationRecorder* recorder, CMidiPart& part, const TM
     if (CMidiTempo* tempo = StartTempo(part); ok && tempo && wanted.tempo > 0 && tempo->GetBpm() != wanted.tempo)
         ok = recorder->Do(std::make_unique<COpMidiTempoChg>(*tempo, TempoBpmToMicroseconds(wanted.tempo)));
     if (ok && values.division != midi->GetDivision())
-        ok = midi->ChangeDivisionWithUndo(recorder, values.division);
+        ok = midi->SetDivisionWithUndo(recorder, values.division);
     if (ok)
-        part.ReassignInstrumentsWithUndo(recorder);
+        part.ReassignInstruments(recorder);
     if (!ok) {
         recorder->Abort();
         return false;

@@ -9,12 +9,6 @@ namespace corv {
 
 CMidiBaseFrame::CMidiBaseFrame(CCorvanelle4Doc& document, CMidiOverView::TServices services, QWidget* parent)
     : CChildFrame(parent) {
-    auto previous = services.setTitleSuffix;
-    services.setTitleSuffix = [this, previous](const std::string& suffix) {
-        SetTitleSuffix(suffix);
-        if (previous)
-            previous(suffix);
-    };
     // The view's part went and no other is left: the window closes once the hint has been handled.
     services.closeFrame = [this] {
         QMetaObject::invokeMethod(

@@ -94,16 +94,14 @@ void CMidiOverView::SetPart(CMidiPart* part) {
 }
 
 void CMidiOverView::RenewTitle() {
-    if (!m_services.setTitleSuffix)
-        return;
-    const std::string name = m_part ? m_part->GetName() : std::string();
-    m_services.setTitleSuffix(name.empty() ? std::string() : " : " + name);
+    if (m_document)
+        m_document->SetViewTitleSuffix(*this, m_part ? m_part->GetName() : std::string());
 }
 
 void CMidiOverView::OnInitialUpdate() {
     CMidi* midi = GetMidi();
     if (midi)
-        midi->SetSnap(midi->GetSnapCommand());
+        midi->SetSnapCommand(midi->GetSnapCommand());
     if (!m_part && midi && midi->GetPartCount() > 0)
         SetPart(midi->GetPart(0));
     if (m_document && !m_document->IsScoreDocument())
@@ -427,7 +425,7 @@ bool CMidiOverView::SnapNotes(int snapCommand) {
     CMidi* midi = GetMidi();
     if (!midi)
         return false;
-    midi->SetSnap(snapCommand);
+    midi->SetSnapCommand(snapCommand);
     if (!EditsAllowed() || !m_part->HasSelection())
         return false;
     const bool ok = SnapPartNotes(*m_part, MidiSnapTicks(midi), m_document->GetOperationRecorder());
@@ -560,10 +558,14 @@ void CMidiOverView::RunSystemDialog(CPoint at) {
     if (CMidiTempo* tempo = midi ? midi->FindTempoAt(system->GetStartTick()) : nullptr;
         ok && tempo && values.tempo > 0 && tempo->GetBpm() != values.tempo)
         ok = recorder->Do(std::make_unique<COpMidiTempoChg>(*tempo, TempoBpmToMicroseconds(values.tempo)));
+    // A changed bar length moves events between bars: each takes the instrument in force where it now lies.
+    if (ok)
+        ok = m_part->ReassignInstruments(recorder);
     if (!ok) {
         recorder->Abort();
     } else {
         recorder->End();
+        m_part->RequestRepaginate();
         m_document->SetModifiedFlag(true);
     }
     NotifyAll(kHintRefresh);

@@ -105,8 +105,6 @@ public:
         std::function<void(const std::string&)> setPositionText;
         // The frame closes (the shown part went and no other is left).
         std::function<void()> closeFrame;
-        // The frame's title suffix changed (" : part name" or empty).
-        std::function<void(const std::string&)> setTitleSuffix;
         IMidiEditClipboard* clipboard = nullptr;
     };
 

@@ -552,11 +552,12 @@ TEST_F(MidiEditorAppTest, OnAScorePasteChangesTheScoreAndUndoAndRedoGiveEachSave
     app.ExitInstance();
 }
 
-// On a score's twin, the first bar pasted a sixteenth late over the third and then snapped to eighths: the
-// score plays the first bar's notes once more, the snap brings every note onto the grid and leaves the bars
-// after the pasted one alone, and each undo gives the saved bytes of before. The pasted notes sound over the
-// third bar's own notes, so the rebuilt bar gives them a voice of their own (once they were built over the
-// sounding notes of voice 0, and the snap then lost or misplaced them).
+// On a score's twin, the first bar pasted late over the third and then snapped to eighths: the score plays the
+// first bar's notes once more, the snap brings every note onto the grid and leaves the bars after the pasted one
+// alone, and each undo gives the saved bytes of before. The pasted notes sound over the third bar's own notes, so
+// the rebuilt bar gives them a voice of their own (once they were built over the sounding notes of voice 0, and
+// the snap then lost or misplaced them). A row takes how late the bar is pasted and how far from that tick a
+// note may sound (what the score can write).
 TEST_F(MidiEditorAppTest, OnAScorePasteAndSnapChangeTheScoreAndUndoGivesEachSavedDocumentBack) {
     if (!fs::exists("/usr/bin/midicsv"))
         GTEST_SKIP() << "midicsv is not installed";
@@ -572,44 +573,61 @@ TEST_F(MidiEditorAppTest, OnAScorePasteAndSnapChangeTheScoreAndUndoGivesEachSave
     ASSERT_FALSE(played.empty());
     const std::int32_t division = document.GetMidi()->GetDivision();
     const std::int32_t bar = 4 * division;
-
-    // Pasted a sixteenth late, off the eighths' grid, so that the snap has work.
-    PasteFirstBarOverThird(app, document, division / 4);
-    ASSERT_FALSE(HasFatalFailure());
-    const std::string pasted = saveDiz("pasted.diz");
-    EXPECT_TRUE(pasted != before) << "the score holds the pasted notes";
-    const std::multiset<TNote> afterPaste = notes("pasted.mid");
     std::size_t firstBar = 0;
     for (const TNote& note : played)
         firstBar += note.on < bar ? 1 : 0;
-    EXPECT_EQ(afterPaste.size(), played.size() + firstBar) << "the first bar's notes once more";
-    for (const TNote& note : played) {
-        if (note.on >= bar)
-            continue;
-        const long on = note.on + 2 * bar + division / 4;
-        EXPECT_TRUE(std::any_of(afterPaste.begin(), afterPaste.end(),
-                                [&](const TNote& n) { return n.on == on && n.key == note.key; }))
-            << "pasted at " << on << ": " << note;
-    }
-    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdSelectAll));
-    ASSERT_TRUE(app.Router().Route(22404));
-    const std::multiset<TNote> afterSnap = notes("snapped.mid");
-    for (const TNote& note : afterSnap)
-        EXPECT_EQ(note.on % (division / 2), 0) << note;
     std::multiset<long> untouched;  // the notes after the pasted bar stay where they were
     for (const TNote& note : played)
         if (note.on >= 3 * bar)
             untouched.insert(note.on);
-    std::multiset<long> stayed;
-    for (const TNote& note : afterSnap)
-        if (note.on >= 3 * bar)
-            stayed.insert(note.on);
-    EXPECT_EQ(stayed, untouched);
 
-    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
-    EXPECT_TRUE(saveDiz("snap-undone.diz") == pasted);
-    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
-    EXPECT_TRUE(saveDiz("paste-undone.diz") == before);
+    struct TCase {
+        const char* name;
+        std::int32_t late;
+        std::int32_t offBy;  // how far from the pasted tick a note may sound: what the score can write
+    };
+    // Off the eighths' grid, so that the snap has work; the score writes nothing shorter than a 64th.
+    const TCase cases[] = {
+        {"a sixteenth late", division / 4, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PasteFirstBarOverThird(app, document, c.late);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string pasted = saveDiz("pasted.diz");
+        EXPECT_TRUE(pasted != before) << "the score holds the pasted notes";
+        const std::multiset<TNote> afterPaste = notes("pasted.mid");
+        EXPECT_EQ(afterPaste.size(), played.size() + firstBar) << "the first bar's notes once more";
+        for (const TNote& note : played) {
+            if (note.on >= bar)
+                continue;
+            const long on = note.on + 2 * bar + c.late;
+            EXPECT_TRUE(
+                std::any_of(afterPaste.begin(), afterPaste.end(),
+                            [&](const TNote& n) { return std::abs(n.on - on) <= c.offBy && n.key == note.key; }))
+                << "pasted at " << on << ": " << note;
+        }
+        std::multiset<long> kept;
+        for (const TNote& note : afterPaste)
+            if (note.on >= 3 * bar)
+                kept.insert(note.on);
+        EXPECT_EQ(kept, untouched) << "a note tied over the bar line starts nothing in the next bar";
+        ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdSelectAll));
+        ASSERT_TRUE(app.Router().Route(22404));
+        const std::multiset<TNote> afterSnap = notes("snapped.mid");
+        for (const TNote& note : afterSnap)
+            EXPECT_EQ(note.on % (division / 2), 0) << note;
+        std::multiset<long> stayed;
+        for (const TNote& note : afterSnap)
+            if (note.on >= 3 * bar)
+                stayed.insert(note.on);
+        EXPECT_EQ(stayed, untouched);
+
+        ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+        EXPECT_TRUE(saveDiz("snap-undone.diz") == pasted);
+        ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+        EXPECT_TRUE(saveDiz("paste-undone.diz") == before);
+    }
     app.ExitInstance();
 }
 

@@ -78,7 +78,7 @@ TEST(MidiDialogValuesTest, PlayRangeShowsTheWholePieceAndRefusesAReversedRange) 
 class MidiSelectionValuesTest : public testing::Test {
 protected:
     MidiSelectionValuesTest() {
-        m_model.Midi().SetSnap(22404);  // eighths: 60 ticks
+        m_model.Midi().SetSnapCommand(22404);  // eighths: 60 ticks
         m_model.Midi().SetTimeDisplay(MidiTimeDisplay::Ticks);
     }
     CMidiTestModel& model() { return m_model; }

@@ -25,7 +25,7 @@ TEST(MidiViewGeometryTest, SnapStepsFollowTheCommandAndTheDivision) {
     } steps[] = {{22401, 1},   {22402, 480}, {22403, 240}, {22404, 60}, {22405, 40},
                  {22406, 120}, {22407, 30},  {22408, 20},  {22409, 15}, {22410, 10}};
     for (const auto& c : steps) {
-        model.Midi().SetSnap(c.command);
+        EXPECT_EQ(model.Midi().SetSnapCommand(c.command), c.step) << c.command;
         EXPECT_EQ(MidiSnapTicks(&model.Midi()), c.step) << c.command;
     }
 }
@@ -40,7 +40,7 @@ TEST(MidiViewGeometryTest, SnapRoundsToTheGridOrKeepsANearerAlternative) {
         EXPECT_EQ(SnapToGrid(c.position, c.alternative, 60), c.expected) << c.position << " / " << c.alternative;
 
     CMidiTestModel model(1);
-    model.Midi().SetSnap(22401);  // No snap
+    model.Midi().SetSnapCommand(22401);  // No snap
     for (const std::int32_t tick : {0, 1, 59, 61, 12345})
         EXPECT_EQ(MidiSnap(&model.Midi(), tick, 0), tick);
     // A view without a model: step 1, every position unchanged.
