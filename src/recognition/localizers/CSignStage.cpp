@@ -318,8 +318,8 @@ struct TSignStageAccess {
                 staves[static_cast<std::size_t>(i - first)].box = run.work->starts[i].slot;
                 staves[static_cast<std::size_t>(i - first)].key = run.work->starts[i].key;
             }
-            RecognizeSystemTimeSignatures(run.page.image, run.page.unit, table, first, staves,
-                                          run.stage.m_localizer.TimeSigns());
+            CPageRecognizer::RecognizeSystemTimeSignatures(run.page.image, run.page.unit, table, first, staves,
+                                                           run.stage.m_localizer.TimeSigns());
             for (int i = first; i <= last; ++i)
                 run.work->starts[i].slot[8] = staves[static_cast<std::size_t>(i - first)].box[8];
         }
@@ -386,8 +386,9 @@ struct TSignStageAccess {
                     if (at < block.NextFree())
                         KeyChange(run, i, x, keys[static_cast<std::size_t>(i)], stave, profile);
                 }
-                const bool time = RecognizeSystemTimeSignatures(run.page.image, run.page.unit, table, first, staves,
-                                                                run.stage.m_localizer.TimeSigns()) != 0;
+                const bool time =
+                    CPageRecognizer::RecognizeSystemTimeSignatures(run.page.image, run.page.unit, table, first, staves,
+                                                                   run.stage.m_localizer.TimeSigns()) != 0;
                 for (int i = first; i <= last; ++i) {
                     const TStaveSignBoxes& stave = staves[static_cast<std::size_t>(i - first)];
                     if (!time && stave.key == 0)

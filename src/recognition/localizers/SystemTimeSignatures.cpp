@@ -78,8 +78,9 @@ int VoteSystemTimeSignature(std::span<const int> codes) {
     return kTimeNone;
 }
 
-int RecognizeSystemTimeSignatures(const CRleImage& image, int unit, const TSystemTable& table, int first,
-                                  std::span<TStaveSignBoxes> staves, CLocMgrTimeSign& manager) {
+int CPageRecognizer::RecognizeSystemTimeSignatures(const CRleImage& image, int unit, const TSystemTable& table,
+                                                   int first, std::span<TStaveSignBoxes> staves,
+                                                   CLocMgrTimeSign& manager) {
     const int n = static_cast<int>(staves.size());
     std::vector<int> codes(staves.size(), 0);
     std::vector<int> foundX(staves.size(), kNoSignatureX);
