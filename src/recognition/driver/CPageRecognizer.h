@@ -11,9 +11,13 @@
 #include "recognition/driver/TPageScale.h"
 #include "recognition/driver/TSystemTable.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,14 @@ namespace corv {
 
 class CScoreBuilder;
 struct RasterImage;
+// The sign readers' own records (recognition/notes).
+struct TAccidentalBox;
+struct TAccidentalCandidate;
+struct TAccidentalHead;
+struct TAccidentalSearch;
+struct TKeyReader;
+struct TSignatureChange;
+struct TTimeReader;
 
 enum class PageResult {
     Recognised,  // every stage ran
@@ -79,6 +91,57 @@ public:
     // The page stages in running order: how many, and the name of stage `stage` (1 the first; "" outside).
     static int StageCount();
     static const char* StageName(int stage);
+
+    // The readers of accidentals, key signatures and time signatures on one stave. They work on the run-length
+    // image and the stave they are handed, and keep nothing between calls. They build into the notes library
+    // (recognition/notes: AccidentalScores.cpp, KeySignatures.cpp, KeyChanges.cpp, HeadAccidentals.cpp,
+    // TimeSignatures.cpp, PeakRuns.cpp), whose headers say what each one reads and answers; the page stages here
+    // never call them, so this library does not link that one.
+    //
+    // Profile measures shared by the accidental scores.
+    static int FirstPeakIndex(std::span<const int> profile, int key, int drop);
+    static int LastPeakIndex(std::span<const int> profile, int from, int key, int drop);
+    static int MinInRange(std::span<const int> profile, int a, int b);
+    static bool HasAtMostOneFall(std::span<const int> profile, int n);
+    static void ColumnRunHeights(const CRleImage& image, int x0, int x1, int y, std::vector<int>& buffer, int& max,
+                                 int& min);
+    static void BridgedColumnRunHeights(const CRleImage& image, int x0, int x1, int y, std::vector<int>& buffer,
+                                        int& max, int& min, int gap, int reach);
+    static void DiagonalRunHeights(const CRleImage& image, const TRleRect& box, std::vector<int>& buffer, int& max,
+                                   int& min, int direction);
+    static int CountEmptyRows(const TRleRect& rect, std::span<const int> rows);
+    static int OverlapPermille(const TRleRect& a, const TRleRect& b);
+    static TRleRect UnionOfPackedRects(std::uint32_t a1, std::uint32_t a2, std::uint32_t b1, std::uint32_t b2);
+    // The point scores of one sign's box.
+    static int ScoreSharp(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& buffer,
+                          TRleRect& accepted);
+    static int ScoreNatural(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& buffer,
+                            TRleRect& accepted);
+    static int ScoreFlat(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& buffer,
+                         TRleRect& accepted);
+    // Key signatures at a stave start and key changes at a barline.
+    static int ReadKeySignature(const TKeyReader& reader, bool staveStart, int clefKind,
+                                std::array<TRleRect, 8>& boxes);
+    static int ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<int, 7>& sequence,
+                                      bool retries, bool atBarline, std::array<TRleRect, 8>& boxes);
+    static int FindKeyAccidentalAt(const TKeyReader& reader, int kind, TRleRect& box, int p);
+    static int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p);
+    static int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p);
+    static int ReadNaturals(const TKeyReader& reader, int clefKind, int keyInForce, TRleRect& box);
+    static TSignatureChange RecognizeSignatureChange(const TKeyReader& reader, int clefKind, int keyInForce, int x,
+                                                     std::array<TRleRect, 9>& boxes);
+    // Time signatures, and the guard that keeps the key reader off them.
+    static int RecognizeTimeSignature(const TTimeReader& reader, TRleRect& region);
+    static int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region,
+                                 int leftLimit = std::numeric_limits<int>::min());
+    // Accidentals beside the note heads of one stem.
+    static bool FindAccidentals(const CRleImage& image, const TStaveEntry& entry, std::span<TRleRect> heads,
+                                std::span<int> positions, std::vector<int>& buffer);
+    static int ScoreDoubleSharp(const TAccidentalSearch& search, const TAccidentalHead& head, TRleRect& result);
+    static int FindFlat(const TAccidentalSearch& search, const TAccidentalHead& head, TRleRect& result);
+    static int FindSharpOrNatural(const TAccidentalSearch& search, const TAccidentalHead& head, TRleRect& result,
+                                  int& kind);
+    static bool ChooseAccidental(const CRleImage& image, TAccidentalCandidate& candidate, std::vector<int>& buffer);
 
 private:
     friend struct TPageStageAccess;
