@@ -264,7 +264,7 @@ struct TSignStageAccess {
         TKeyBoxes boxes{};
         boxes[0] = start.slot[0];
         const TKeyReader reader{run.page.image, run.page.unit, run.page.systems.entries[i], profile};
-        const int key = ReadKeySignature(reader, true, clefKind, boxes);
+        const int key = CPageRecognizer::ReadKeySignature(reader, true, clefKind, boxes);
         const int count = key & 0xFF;
         if (count == 0)
             return;
@@ -338,7 +338,7 @@ struct TSignStageAccess {
             return;
         const TKeyReader reader{run.page.image, run.page.unit, entry, profile};
         TSignatureBoxes boxes{};
-        const TSignatureChange change = RecognizeSignatureChange(reader, clef, keyInForce, x, boxes);
+        const TSignatureChange change = CPageRecognizer::RecognizeSignatureChange(reader, clef, keyInForce, x, boxes);
         stave.box = boxes;
         if (!change.changed)
             return;
@@ -354,7 +354,7 @@ struct TSignStageAccess {
         if (change.naturals > 0) {
             TRect32 rect;
             TRleRectToRect(rect, change.naturalsBox);
-            localizer.Trash().AddTrash(i, rect);
+            localizer.Trash().AddRect(i, rect);
         }
     }
 

@@ -94,7 +94,7 @@ int CPageRecognizer::RecognizeSystemTimeSignatures(const CRleImage& image, int u
         const int k = keyCount(s);
         s.box[8] = s.box[static_cast<std::size_t>(k)];
         const TTimeReader reader{image, unit, table.entries[static_cast<std::size_t>(first + i)]};
-        s.code = RecognizeTimeSignature(reader, s.box[8]);
+        s.code = CPageRecognizer::RecognizeTimeSignature(reader, s.box[8]);
         if (s.code == kTimeNone)
             s.box[8] = s.box[static_cast<std::size_t>(k)];
         else

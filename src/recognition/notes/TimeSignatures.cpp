@@ -261,7 +261,7 @@ int ReadPair(const TTimeReader& reader, TRleRect& box, int h) {
 
 }  // namespace
 
-int RecognizeTimeSignature(const TTimeReader& reader, TRleRect& region) {
+int CPageRecognizer::RecognizeTimeSignature(const TTimeReader& reader, TRleRect& region) {
     const CRleImage& image = reader.image;
     const int u = reader.unit;
     const int h = StaveHeight(reader.entry);
@@ -469,7 +469,7 @@ constexpr int kGuardMiddleSymbol = 4;
 
 }  // namespace
 
-int CountEmptyRows(const TRleRect& rect, std::span<const int> rows) {
+int CPageRecognizer::CountEmptyRows(const TRleRect& rect, std::span<const int> rows) {
     if (rect.top >= rect.bottom)
         return 0;
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(rect.bottom - rect.top), rows.size());
@@ -501,7 +501,7 @@ TTwoRuns TwoRuns(const TDigitProfile& p, int level, int gap) {
 
 }  // namespace
 
-int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region, int leftLimit) {
+int CPageRecognizer::IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region, int leftLimit) {
     const CRleImage& image = reader.image;
     const int u = reader.unit;
     const TStaveLines lines = StaveLinesAt(reader.entry, region.left);
@@ -526,7 +526,7 @@ int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region, int lef
         SetRect16(band, sliceLeft, l3 + offsets[k] - half, sliceRight, l3 + offsets[k] + half);
         TDigitProfile rows;
         TakeDigitProfile(image, band, true, rows);
-        const int empty = rows.empty() ? bandHeight : CountEmptyRows(band, rows);
+        const int empty = rows.empty() ? bandHeight : CPageRecognizer::CountEmptyRows(band, rows);
         inked[k] = bandHeight - empty;
         TDigitProfile columns;
         columnStats[k] = TakeDigitProfile(image, band, false, columns);

@@ -73,7 +73,7 @@ TStaveLines StaveLinesAt(const TStaveEntry& entry, int x);
 // The time signature right of `region` on the stave (the last accidental of a key, or a zero-width box at the
 // search start; its left is where the stave lines are taken). Returns the code; when one is found the region
 // holds the signature's box (the digits', or the symbol's columns from line 1 to line 5).
-int RecognizeTimeSignature(const TTimeReader& reader, TRleRect& region);
+// CPageRecognizer::RecognizeTimeSignature(reader, region)
 // 0 for two tall thin bars side by side in the region (a double barline), non-zero otherwise.
 // CPageRecognizer::IsDoubleBar(reader, region)
 // 1 when the region (rows line 1 to line 5, widened) of a stave holds the cut-time or the common-time symbol.
@@ -85,9 +85,8 @@ int RecognizeTimeSignature(const TTimeReader& reader, TRleRect& region);
 // pixel inside lines 1 and 5 of the stave's first sample): 4 a symbol in the middle of the stave, 2 a stroke
 // figure, or the digit code read. Asked about a later accidental of the key, `leftLimit` is the right edge of the
 // accidental before it: the stroke tests' windows, widened beyond the region, stop there (that ink is the key's).
-int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region,
-                      int leftLimit = std::numeric_limits<int>::min());
+// CPageRecognizer::IsTimeSignatureAt(reader, region, leftLimit)
 // The number of zero values among the first bottom - top values of a row profile of `rect`; 0 when top >= bottom.
-int CountEmptyRows(const TRleRect& rect, std::span<const int> rows);
+// CPageRecognizer::CountEmptyRows(rect, rows)
 
 }  // namespace corv
