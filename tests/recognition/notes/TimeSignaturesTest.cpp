@@ -19,14 +19,14 @@ namespace corv {
 namespace {
 
 TEST(TimeSignaturesTest, AcceptedNumbers) {
-    EXPECT_TRUE(IsInZeroTerminatedList(kTimeNumerators, 12));
-    EXPECT_FALSE(IsInZeroTerminatedList(kTimeNumerators, 7));
-    EXPECT_FALSE(IsInZeroTerminatedList(kTimeNumerators, 16));
-    EXPECT_TRUE(IsInZeroTerminatedList(kTimeDenominators, 16));
-    EXPECT_FALSE(IsInZeroTerminatedList(kTimeDenominators, 1));
+    EXPECT_TRUE(CPageRecognizer::IsInZeroTerminatedList(kTimeNumerators, 12));
+    EXPECT_FALSE(CPageRecognizer::IsInZeroTerminatedList(kTimeNumerators, 7));
+    EXPECT_FALSE(CPageRecognizer::IsInZeroTerminatedList(kTimeNumerators, 16));
+    EXPECT_TRUE(CPageRecognizer::IsInZeroTerminatedList(kTimeDenominators, 16));
+    EXPECT_FALSE(CPageRecognizer::IsInZeroTerminatedList(kTimeDenominators, 1));
     // Nothing after the list's end counts.
     const std::int16_t list[] = {3, 0, 5, -1};
-    EXPECT_FALSE(IsInZeroTerminatedList(list, 5));
+    EXPECT_FALSE(CPageRecognizer::IsInZeroTerminatedList(list, 5));
 }
 
 TEST(TimeSignaturesTest, ReadingRules) {
@@ -118,7 +118,7 @@ TEST(TimeSignaturesTest, TrimRowsDropsStaveLinesOnlyAcrossTheWholeWidthAndUnderA
         ASSERT_TRUE(image.Build(b.desc, b.bits));
         TRleRect box;
         SetRect16(box, 10, 0, 40, 40);
-        TrimRows(image, box, 4);
+        CPageRecognizer::TrimRows(image, box, 4);
         EXPECT_EQ(box.top, c.topAfter) << c.what;
         EXPECT_EQ(box.bottom, 40) << c.what;
     }
@@ -131,7 +131,7 @@ TEST(TimeSignaturesTest, TrimWideNarrowsToTheInkBetweenTheMargins) {
     ASSERT_TRUE(image.Build(b.desc, b.bits));
     TRleRect box;
     SetRect16(box, 5, 5, 70, 45);
-    TrimWide(image, box, 25);
+    CPageRecognizer::TrimWide(image, box, 25);
     EXPECT_EQ(box.left, 20);
     EXPECT_EQ(box.right, 31);
 }
@@ -148,7 +148,7 @@ TEST(TimeSignaturesTest, TrimColumnsNarrowsAWideBoxOnlyOverBlankColumns) {
         ASSERT_TRUE(image.Build(b.desc, b.bits));
         TRleRect box;
         SetRect16(box, 15, 5, 75, 45);
-        TrimColumns(image, box);
+        CPageRecognizer::TrimColumns(image, box);
         EXPECT_EQ(box.left, inkBeside ? 15 : 40) << inkBeside;
         EXPECT_EQ(box.right, 56) << inkBeside;
     }
@@ -194,7 +194,7 @@ TEST(TimeSignaturesTest, TwelveAndSixteenReadAsALeadingOneAndADigit) {
         SetRect16(box, x0, lines.y[0], static_cast<int>(t["x1"].get<double>()) + 1, lines.y[4]);
         int numerator = 0;
         int denominator = 0;
-        EXPECT_EQ(ReadTimeSignature(reader, box, numerator, denominator), 1) << "stave " << c.stave;
+        EXPECT_EQ(CPageRecognizer::ReadTimeSignature(reader, box, numerator, denominator), 1) << "stave " << c.stave;
         EXPECT_EQ(TimeCode(numerator, denominator), c.code) << "stave " << c.stave;
     }
     // Found right of the key or clef: 12/8, and 3/16 whose 3 is half as wide as the 16 and whose 16 holds a dip
