@@ -43,4 +43,22 @@ std::string CPageRecognizer::Dump() const {
     return out.str();
 }
 
+int CPageRecognizer::ClipRectToPage(TRleRect& destination, const TRleRect& source, int width, int height) {
+    if (IsRectEmpty16(source))
+        return 0;
+    SetRect16(destination, std::max<int>(source.left, 0), std::max<int>(source.top, 0),
+              std::min<int>(source.right, width), std::min<int>(source.bottom, height));
+    return IsRectEmpty16(destination) ? 0 : 1;
+}
+
+int CPageRecognizer::InflateRectInPage(TRleRect& rect, int dx, int dy, int width, int height) {
+    const TRect32 grown{rect.left - dx, rect.top - dy, rect.right + dx, rect.bottom + dy};
+    TRleRect source;
+    SetRect16(source, grown.left, grown.top, grown.right, grown.bottom);
+    ClipRectToPage(rect, source, width, height);
+    return rect.left == grown.left && rect.top == grown.top && rect.right == grown.right && rect.bottom == grown.bottom
+               ? 1
+               : 0;
+}
+
 }  // namespace corv

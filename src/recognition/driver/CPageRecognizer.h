@@ -11,16 +11,34 @@
 #include "recognition/driver/TPageScale.h"
 #include "recognition/driver/TSystemTable.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace corv {
 
+class CLocMgrTimeSign;
 class CScoreBuilder;
 struct RasterImage;
+// The sign readers' own records (recognition/notes and recognition/localizers).
+struct TAccidentalBox;
+struct TAccidentalCandidate;
+struct TAccidentalHead;
+struct TAccidentalSearch;
+struct TDigitStats;
+struct TKeyReader;
+struct TSignatureChange;
+struct TStaveSignBoxes;
+struct TTimeReader;
+
+// A row or column profile of a box: one black count per row or column.
+using TDigitProfile = std::vector<int>;
 
 enum class PageResult {
     Recognised,  // every stage ran
@@ -84,6 +102,112 @@ public:
     // The page stages in running order: how many, and the name of stage `stage` (1 the first; "" outside).
     static int StageCount();
     static const char* StageName(int stage);
+
+    // Rectangles kept on the page: 0 and the destination untouched when the source is empty, else the source
+    // clipped to the page and 1 when the result is not empty; and a rectangle grown by dx and dy on each side,
+    // then clipped in place, 1 when the clipping changed nothing.
+    static int ClipRectToPage(TRleRect& destination, const TRleRect& source, int width, int height);
+    static int InflateRectInPage(TRleRect& rect, int dx, int dy, int width, int height);
+
+    // The readers of accidentals, key signatures and time signatures on one stave and one system. They work on
+    // the run-length image and the stave they are handed, and keep nothing between calls. They build into the
+    // libraries named beside them (recognition/notes: AccidentalScores.cpp, KeySignatures.cpp, KeyChanges.cpp,
+    // HeadAccidentals.cpp, PeakRuns.cpp, DigitShapes.cpp, TimeSignatures.cpp, TimeSignatureNumbers.cpp;
+    // recognition/localizers: SystemTimeSignatures.cpp), whose headers say what each one reads and answers; the
+    // page stages here never call them, so this library does not link those.
+    //
+    // Profile measures shared by the accidental scores.
+    static int FirstPeakIndex(std::span<const int> profile, int key, int drop);
+    static int LastPeakIndex(std::span<const int> profile, int from, int key, int drop);
+    static int MinInRange(std::span<const int> profile, int a, int b);
+    static bool HasAtMostOneFall(std::span<const int> profile, int n);
+    static void ColumnRunHeights(const CRleImage& image, int x0, int x1, int y, std::vector<int>& buffer, int& max,
+                                 int& min);
+    static void BridgedColumnRunHeights(const CRleImage& image, int x0, int x1, int y, std::vector<int>& buffer,
+                                        int& max, int& min, int gap, int reach);
+    static void DiagonalRunHeights(const CRleImage& image, const TRleRect& box, std::vector<int>& buffer, int& max,
+                                   int& min, int direction);
+    static int CountEmptyRows(const TRleRect& rect, std::span<const int> rows);
+    static int OverlapPermille(const TRleRect& a, const TRleRect& b);
+    static TRleRect UnionOfPackedRects(std::uint32_t a1, std::uint32_t a2, std::uint32_t b1, std::uint32_t b2);
+    // The point scores of one sign's box.
+    static int ScoreSharp(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& buffer,
+                          TRleRect& accepted);
+    static int ScoreNatural(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& buffer,
+                            TRleRect& accepted);
+    static int ScoreFlat(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& buffer,
+                         TRleRect& accepted);
+    // Key signatures at a stave start and key changes at a barline.
+    static int ReadKeySignature(const TKeyReader& reader, bool staveStart, int clefKind,
+                                std::array<TRleRect, 8>& boxes);
+    static int ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<int, 7>& sequence,
+                                      bool retries, bool atBarline, std::array<TRleRect, 8>& boxes);
+    static int FindKeyAccidentalAt(const TKeyReader& reader, int kind, TRleRect& box, int p);
+    static int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p);
+    static int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p);
+    static int ReadNaturals(const TKeyReader& reader, int clefKind, int keyInForce, TRleRect& box);
+    static TSignatureChange RecognizeSignatureChange(const TKeyReader& reader, int clefKind, int keyInForce, int x,
+                                                     std::array<TRleRect, 9>& boxes);
+    // Time signatures, and the guard that keeps the key reader off them.
+    static int RecognizeTimeSignature(const TTimeReader& reader, TRleRect& region);
+    static int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region,
+                                 int leftLimit = std::numeric_limits<int>::min());
+    // Accidentals beside the note heads of one stem.
+    static bool FindAccidentals(const CRleImage& image, const TStaveEntry& entry, std::span<TRleRect> heads,
+                                std::span<int> positions, std::vector<int>& buffer);
+    static int ScoreDoubleSharp(const TAccidentalSearch& search, const TAccidentalHead& head, TRleRect& result);
+    static int FindFlat(const TAccidentalSearch& search, const TAccidentalHead& head, TRleRect& result);
+    static int FindSharpOrNatural(const TAccidentalSearch& search, const TAccidentalHead& head, TRleRect& result,
+                                  int& kind);
+    static bool ChooseAccidental(const CRleImage& image, TAccidentalCandidate& candidate, std::vector<int>& buffer);
+    // The questions the time-signature digit reader asks of a half box (recognition/notes: DigitShapes.cpp).
+    static TDigitStats LowerHalfColumnProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p);
+    static TDigitStats LeftHalfRowProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p);
+    static TDigitStats RightHalfRowProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p);
+    static TDigitStats LeftQuarterRowProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p);
+    static TDigitStats RightQuarterRowProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p);
+    static TDigitStats ThirdQuarterRowProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p);
+    static int MinOfRange(const TDigitProfile& p, int a, int b, int* index = nullptr);
+    static int MaxOfRange(const TDigitProfile& p, int a, int b, int* index = nullptr);
+    static int MeanOfRange(const TDigitProfile& p, int a, int b);
+    static bool TwoRightGapTest(const TDigitProfile& rightHalf, int n, int w, int yB);
+    static bool TwoLeftEndsTest(const TDigitProfile& leftHalf, int n, int w);
+    static bool TwoBaseTest(const TDigitProfile& lowerColumns, const TDigitStats& stats, int n, int w);
+    static bool RightHalfInkedTest(const TDigitProfile& rightHalf, int n, int w, int yB);
+    static bool RightUpperGapTest(const TDigitProfile& rightHalf, int n, int w, int yB);
+    static bool RightQuarterClosedTest(const TDigitProfile& rightQuarter, const TDigitStats& stats, int n, int w);
+    static bool LeftMiddleInkedTest(const TDigitProfile& leftHalf, int n, int w);
+    static bool LeftEndsInkedTest(const TDigitProfile& leftHalf, int n, int w);
+    static bool FiveLeftHalfTest(const TDigitProfile& leftHalf, int n, int w, int yB);
+    static bool FiveRightHalfTest(const TDigitProfile& rightHalf, int n, int w, int yB);
+    static bool FourCrossbarTest(const TDigitProfile& rows, int n, int w, int yB);
+    static bool OneStemTest(const TDigitProfile& rows, int n, int w, int yB, int unit);
+    static bool TwoColumnPeaksTest(const TDigitProfile& columns, const TDigitStats& stats, int n, int w);
+    static bool LeftQuarterDipTest(const TDigitProfile& leftQuarter, int n);
+    static bool NoRiseAndFallTest(const TDigitProfile& thirdQuarter, int n);
+    static bool TwoDiagonalTest(const CRleImage& image, const TRleRect& box, int yB);
+    static int DigitHalfShape(const CRleImage& image, const TRleRect& half, int y0, bool upper);
+    static int ClassifyLoops(int upperShape, int lowerShape, bool& closed);
+    static int ClassifyLoops(const CRleImage& image, const TRleRect& box, bool& closed);
+    static int TestFiveShape(const CRleImage& image, const TRleRect& box);
+    static int TraceFourDiagonal(const CRleImage& image, const TRleRect& box, int lineB);
+    // The time-signature number reader and the symbol tests (recognition/notes: TimeSignatureNumbers.cpp,
+    // TimeSignatures.cpp).
+    static int IsInZeroTerminatedList(const std::int16_t* list, int value);
+    static int ReadTimeSignature(const TTimeReader& reader, const TRleRect& box, int& numerator, int& denominator);
+    static void SplitAtMiddleLine(const CRleImage& image, const TRleRect& box, int middleLine, int lineGap,
+                                  TRleRect& upper, TRleRect& lower);
+    static int ReadNumber(const TTimeReader& reader, TRleRect box, int lineA, int lineB, int lineC);
+    static int ReadDigit(const TTimeReader& reader, const TRleRect& box, int lineA, int lineB, int lineC);
+    static void TrimRows(const CRleImage& image, TRleRect& box, int lineGap);
+    static void TrimColumns(const CRleImage& image, TRleRect& box);
+    static void TrimWide(const CRleImage& image, TRleRect& box, int lineB);
+    static int IsDoubleBar(const TTimeReader& reader, const TRleRect& region);
+    static int VerifyCutTime(const TTimeReader& reader, const TRleRect& region, const TStaveLines& lines);
+    static int VerifyCommonTime(const TTimeReader& reader, const TRleRect& region, const TStaveLines& lines);
+    // The time signatures of one system (recognition/localizers: SystemTimeSignatures.cpp).
+    static int RecognizeSystemTimeSignatures(const CRleImage& image, int unit, const TSystemTable& table, int first,
+                                             std::span<TStaveSignBoxes> staves, CLocMgrTimeSign& manager);
 
 private:
     friend struct TPageStageAccess;

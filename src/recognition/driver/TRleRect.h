@@ -47,11 +47,6 @@ bool RectsMeet(const TRect32& a, const TRect32& b);
 // Raises every value to at least 0, then lowers right to the width and bottom to the height.
 TRect32& ClipRect(TRect32& rect, int width, int height);
 TRleRect& ClipRect16(TRleRect& rect, int width, int height);
-
-// 0 and the destination untouched when the source is empty; else the source clipped to the page, and 1 when
-// the result is not empty.
-int ClipRectToPage(TRleRect& destination, const TRleRect& source, int width, int height);
-// Grows by dx and dy on each side, then clips to the page in place; 1 when the clipping changed nothing.
-int InflateRectInPage(TRleRect& rect, int dx, int dy, int width, int height);
+// Kept on the page: CPageRecognizer::ClipRectToPage and CPageRecognizer::InflateRectInPage.
 
 }  // namespace corv

@@ -54,6 +54,9 @@ public:
     // Appends a position-only record (stave and box), as the symbol matcher keeps the boxes it examined and the
     // verifiers the boxes they took.
     void AddBox(int stave, const TRect32& box) { AddData(stave, box, 0); }
+    // Appends a position-only record of a rectangle as it stands (the trash keeps the boxes of a key change's
+    // cancelling naturals so).
+    void AddRect(int stave, const TRect32& rect) { AddData(stave, rect, 0); }
     // True when a record of stave `stave` holds `box` whole (edges may coincide).
     bool ContainsBox(const TRect32& box, int stave) const;
     // Appends a plain record unless its rectangle meets the rectangle of a record already held; true when appended.

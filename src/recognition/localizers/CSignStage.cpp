@@ -264,7 +264,7 @@ struct TSignStageAccess {
         TKeyBoxes boxes{};
         boxes[0] = start.slot[0];
         const TKeyReader reader{run.page.image, run.page.unit, run.page.systems.entries[i], profile};
-        const int key = ReadKeySignature(reader, true, clefKind, boxes);
+        const int key = CPageRecognizer::ReadKeySignature(reader, true, clefKind, boxes);
         const int count = key & 0xFF;
         if (count == 0)
             return;
@@ -318,8 +318,8 @@ struct TSignStageAccess {
                 staves[static_cast<std::size_t>(i - first)].box = run.work->starts[i].slot;
                 staves[static_cast<std::size_t>(i - first)].key = run.work->starts[i].key;
             }
-            RecognizeSystemTimeSignatures(run.page.image, run.page.unit, table, first, staves,
-                                          run.stage.m_localizer.TimeSigns());
+            CPageRecognizer::RecognizeSystemTimeSignatures(run.page.image, run.page.unit, table, first, staves,
+                                                           run.stage.m_localizer.TimeSigns());
             for (int i = first; i <= last; ++i)
                 run.work->starts[i].slot[8] = staves[static_cast<std::size_t>(i - first)].box[8];
         }
@@ -338,7 +338,7 @@ struct TSignStageAccess {
             return;
         const TKeyReader reader{run.page.image, run.page.unit, entry, profile};
         TSignatureBoxes boxes{};
-        const TSignatureChange change = RecognizeSignatureChange(reader, clef, keyInForce, x, boxes);
+        const TSignatureChange change = CPageRecognizer::RecognizeSignatureChange(reader, clef, keyInForce, x, boxes);
         stave.box = boxes;
         if (!change.changed)
             return;
@@ -354,7 +354,7 @@ struct TSignStageAccess {
         if (change.naturals > 0) {
             TRect32 rect;
             TRleRectToRect(rect, change.naturalsBox);
-            localizer.Trash().AddTrash(i, rect);
+            localizer.Trash().AddRect(i, rect);
         }
     }
 
@@ -386,8 +386,9 @@ struct TSignStageAccess {
                     if (at < block.NextFree())
                         KeyChange(run, i, x, keys[static_cast<std::size_t>(i)], stave, profile);
                 }
-                const bool time = RecognizeSystemTimeSignatures(run.page.image, run.page.unit, table, first, staves,
-                                                                run.stage.m_localizer.TimeSigns()) != 0;
+                const bool time =
+                    CPageRecognizer::RecognizeSystemTimeSignatures(run.page.image, run.page.unit, table, first, staves,
+                                                                   run.stage.m_localizer.TimeSigns()) != 0;
                 for (int i = first; i <= last; ++i) {
                     const TStaveSignBoxes& stave = staves[static_cast<std::size_t>(i - first)];
                     if (!time && stave.key == 0)

@@ -78,8 +78,9 @@ int VoteSystemTimeSignature(std::span<const int> codes) {
     return kTimeNone;
 }
 
-int RecognizeSystemTimeSignatures(const CRleImage& image, int unit, const TSystemTable& table, int first,
-                                  std::span<TStaveSignBoxes> staves, CLocMgrTimeSign& manager) {
+int CPageRecognizer::RecognizeSystemTimeSignatures(const CRleImage& image, int unit, const TSystemTable& table,
+                                                   int first, std::span<TStaveSignBoxes> staves,
+                                                   CLocMgrTimeSign& manager) {
     const int n = static_cast<int>(staves.size());
     std::vector<int> codes(staves.size(), 0);
     std::vector<int> foundX(staves.size(), kNoSignatureX);
@@ -93,7 +94,7 @@ int RecognizeSystemTimeSignatures(const CRleImage& image, int unit, const TSyste
         const int k = keyCount(s);
         s.box[8] = s.box[static_cast<std::size_t>(k)];
         const TTimeReader reader{image, unit, table.entries[static_cast<std::size_t>(first + i)]};
-        s.code = RecognizeTimeSignature(reader, s.box[8]);
+        s.code = CPageRecognizer::RecognizeTimeSignature(reader, s.box[8]);
         if (s.code == kTimeNone)
             s.box[8] = s.box[static_cast<std::size_t>(k)];
         else

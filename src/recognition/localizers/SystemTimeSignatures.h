@@ -4,6 +4,7 @@
 // time-signature manager, each stave's box a part of it. The sign stage runs it at the system starts and at every
 // measure column inside the systems.
 
+#include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/TRleRect.h"
 
 #include <array>
@@ -31,7 +32,6 @@ int VoteSystemTimeSignature(std::span<const int> codes);
 // One system: staves [first, first + staves.size()) of the table, whose boxes and codes are in `staves`. Reads,
 // votes, re-tests and hands the system's signature to `manager` (one record spanning its staves). Returns the
 // system's code (0 none).
-int RecognizeSystemTimeSignatures(const CRleImage& image, int unit, const TSystemTable& table, int first,
-                                  std::span<TStaveSignBoxes> staves, CLocMgrTimeSign& manager);
+// CPageRecognizer::RecognizeSystemTimeSignatures(image, unit, table, first, staves, manager)
 
 }  // namespace corv

@@ -159,15 +159,15 @@ TRleRect MakeRect16(int left, int top, int right, int bottom) {
     return r;
 }
 
-int FirstPeakIndex(std::span<const int> profile, int key, int drop) {
+int CPageRecognizer::FirstPeakIndex(std::span<const int> profile, int key, int drop) {
     return PeakScan(profile, 0, 1, key, drop);
 }
 
-int LastPeakIndex(std::span<const int> profile, int from, int key, int drop) {
+int CPageRecognizer::LastPeakIndex(std::span<const int> profile, int from, int key, int drop) {
     return PeakScan(profile, std::min(from, static_cast<int>(profile.size()) - 1), -1, key, drop);
 }
 
-int MinInRange(std::span<const int> profile, int a, int b) {
+int CPageRecognizer::MinInRange(std::span<const int> profile, int a, int b) {
     if (a < 0 || a >= static_cast<int>(profile.size()))
         return 0;
     if (a >= b)
@@ -176,7 +176,7 @@ int MinInRange(std::span<const int> profile, int a, int b) {
     return *std::min_element(profile.begin() + a, profile.begin() + b);
 }
 
-bool HasAtMostOneFall(std::span<const int> profile, int n) {
+bool CPageRecognizer::HasAtMostOneFall(std::span<const int> profile, int n) {
     n = std::min<int>(n, static_cast<int>(profile.size()));
     int falls = 0;
     bool falling = false;
@@ -193,12 +193,13 @@ bool HasAtMostOneFall(std::span<const int> profile, int n) {
     return falls <= 1;
 }
 
-void ColumnRunHeights(const CRleImage& image, int x0, int x1, int y, std::vector<int>& buffer, int& max, int& min) {
-    BridgedColumnRunHeights(image, x0, x1, y, buffer, max, min, 0, 0);
+void CPageRecognizer::ColumnRunHeights(const CRleImage& image, int x0, int x1, int y, std::vector<int>& buffer,
+                                       int& max, int& min) {
+    CPageRecognizer::BridgedColumnRunHeights(image, x0, x1, y, buffer, max, min, 0, 0);
 }
 
-void BridgedColumnRunHeights(const CRleImage& image, int x0, int x1, int y, std::vector<int>& buffer, int& max,
-                             int& min, int gap, int reach) {
+void CPageRecognizer::BridgedColumnRunHeights(const CRleImage& image, int x0, int x1, int y, std::vector<int>& buffer,
+                                              int& max, int& min, int gap, int reach) {
     max = 0;
     min = 4095;
     const int n = std::max(0, x1 - x0);
@@ -246,7 +247,8 @@ int AccidentalResult(int points, int threshold, int divisor) {
     return points > threshold ? (points - threshold) * 1000 / divisor : 0;
 }
 
-int ScoreSharp(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& p, TRleRect& accepted) {
+int CPageRecognizer::ScoreSharp(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& p,
+                                TRleRect& accepted) {
     const int L = sign.box.left;
     const int T = sign.box.top;
     const int R = sign.box.right;
@@ -261,7 +263,7 @@ int ScoreSharp(const CRleImage& image, const TAccidentalBox& sign, std::vector<i
     const int quarter = (B - T) / 4;
     const TRleRect middle = MakeRect16(L, T + quarter, R, B - quarter);
     AccidentalProfile(image, middle, true, p);
-    if (CountEmptyRows(middle, p) > 0)
+    if (CPageRecognizer::CountEmptyRows(middle, p) > 0)
         return 0;
 
     // Upper part: the two strokes about as tall, the left one in the left half, the right one in the right.
@@ -304,14 +306,14 @@ int ScoreSharp(const CRleImage& image, const TAccidentalBox& sign, std::vector<i
     // The crossing bars through the centre row, bridged over small gaps.
     int tallest = 0;
     int lowest = 0;
-    BridgedColumnRunHeights(image, L, R, y, p, tallest, lowest, 4, S >> 3);
+    CPageRecognizer::BridgedColumnRunHeights(image, L, R, y, p, tallest, lowest, 4, S >> 3);
     if (tallest >= S >> 2) {
         ++v;
         if (tallest <= (S >> 3) + (S >> 2) + (S >> 1)) {
             ++v;
             const std::span<const int> heights(p.data(), static_cast<std::size_t>(R - L));
-            const int f = FirstPeakIndex(heights, tallest, tallest >> 2);
-            const int g = LastPeakIndex(heights, R - L - 1, tallest, tallest >> 2);
+            const int f = CPageRecognizer::FirstPeakIndex(heights, tallest, tallest >> 2);
+            const int g = CPageRecognizer::LastPeakIndex(heights, R - L - 1, tallest, tallest >> 2);
             if (f != g) {
                 ++v;
                 if (f <= (R - L) >> 1) {
@@ -330,7 +332,8 @@ int ScoreSharp(const CRleImage& image, const TAccidentalBox& sign, std::vector<i
     return Accepted(v, kSharpThreshold, 27, sign, accepted);
 }
 
-int ScoreNatural(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& p, TRleRect& accepted) {
+int CPageRecognizer::ScoreNatural(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& p,
+                                  TRleRect& accepted) {
     const int L = sign.box.left;
     const int T = sign.box.top;
     const int R = sign.box.right;
@@ -382,7 +385,8 @@ int ScoreNatural(const CRleImage& image, const TAccidentalBox& sign, std::vector
     return Accepted(v, kNaturalThreshold, 24, sign, accepted);
 }
 
-int ScoreFlat(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& p, TRleRect& accepted) {
+int CPageRecognizer::ScoreFlat(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& p,
+                               TRleRect& accepted) {
     const int L = sign.box.left;
     const int T = sign.box.top;
     const int R = sign.box.right;
@@ -403,7 +407,8 @@ int ScoreFlat(const CRleImage& image, const TAccidentalBox& sign, std::vector<in
     const TRleRect topRegion = MakeRect16(L, T - (S >> 2), R - (R - L) / 4, T + (S >> 3));
     const TProfileStats st = AccidentalProfile(image, topRegion, false, p);
     const int w = topRegion.right - topRegion.left;
-    const int peak = FirstPeakIndex(std::span<const int>(p.data(), static_cast<std::size_t>(st.count)), st.max, 3);
+    const int peak =
+        CPageRecognizer::FirstPeakIndex(std::span<const int>(p.data(), static_cast<std::size_t>(st.count)), st.max, 3);
     const int limit = w - (S >> 4) - (S >> 3);
     if (peak >= 0 && (peak < limit || (limit <= 4 && peak < 5) || peak < (w >> 2))) {
         v = 2;
@@ -423,7 +428,8 @@ int ScoreFlat(const CRleImage& image, const TAccidentalBox& sign, std::vector<in
     // The whole box: the stem at the left, narrow, and the bowl falling away to the right.
     const TProfileStats whole = AccidentalProfile(image, sign.box, false, p);
     const int W = R - L;
-    const int s = FirstPeakIndex(std::span<const int>(p.data(), static_cast<std::size_t>(W)), whole.max, 1);
+    const int s =
+        CPageRecognizer::FirstPeakIndex(std::span<const int>(p.data(), static_cast<std::size_t>(W)), whole.max, 1);
     v += s >= 0 && s <= W >> 2 ? 3 : 0;
     int g = 0;
     for (int i = s; i >= 0 && ProfileAt(p, i) > whole.mean; --i)
@@ -465,14 +471,14 @@ int ScoreFlat(const CRleImage& image, const TAccidentalBox& sign, std::vector<in
 
     int tallest = 0;
     int lowest = 0;
-    BridgedColumnRunHeights(image, L, R, y, p, tallest, lowest, 3, S >> 3);
+    CPageRecognizer::BridgedColumnRunHeights(image, L, R, y, p, tallest, lowest, 3, S >> 3);
     if (tallest >= S >> 2) {
         ++v;
         if (tallest <= (S >> 1) + (S >> 2)) {
             ++v;
             int tallest2 = 0;
             int lowest2 = 0;
-            ColumnRunHeights(image, L, R, y, p, tallest2, lowest2);
+            CPageRecognizer::ColumnRunHeights(image, L, R, y, p, tallest2, lowest2);
             bool reaches = false;
             for (int i = W >> 1; i < W && !reaches; ++i)
                 reaches = ProfileAt(p, i) >= (tallest2 >> 2) + (tallest2 >> 1);

@@ -6,6 +6,7 @@
 // image and one profile buffer the caller owns: a profile is written into it from index 0 and the entries past
 // its length keep what earlier profiles left there (the sharp score reads some of them on purpose).
 
+#include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/TRleRect.h"
 
 #include <span>
@@ -37,23 +38,22 @@ TRleRect MakeRect16(int left, int top, int right, int bottom);
 // Scanning from index 0: the first index whose value is `key`; but when before that a running maximum above
 // key - drop was set and a later value falls below both it and key - drop, the index where that maximum was
 // first reached. -1 when neither.
-int FirstPeakIndex(std::span<const int> profile, int key, int drop);
+// CPageRecognizer::FirstPeakIndex(profile, key, drop)
 // The same scan from index `from` down to 0.
-int LastPeakIndex(std::span<const int> profile, int from, int key, int drop);
+// CPageRecognizer::LastPeakIndex(profile, from, key, drop)
 // The smallest of profile[a .. b - 1]; profile[a] when a >= b.
-int MinInRange(std::span<const int> profile, int a, int b);
+// CPageRecognizer::MinInRange(profile, a, b)
 // True when profile[0 .. n - 1] falls at most once: a fall starts with a strict decrease and runs on through
 // non-increasing values until the next increase. True for n <= 1.
-bool HasAtMostOneFall(std::span<const int> profile, int n);
+// CPageRecognizer::HasAtMostOneFall(profile, n)
 
 // Per column x of [x0, x1) the height of the black column run through (x, y), 0 where white, into `buffer`
 // from index 0; `max` starts at 0 and `min` at 4095.
-void ColumnRunHeights(const CRleImage& image, int x0, int x1, int y, std::vector<int>& buffer, int& max, int& min);
+// CPageRecognizer::ColumnRunHeights(image, x0, x1, y, buffer, max, min)
 // The same, bridging small gaps: when the run (or white gap) through (x, y) starts less than `reach` above y,
 // the height of the black run through row start - gap is added; when it ends less than `reach` below y, that
 // of the run through row end - 1 + gap.
-void BridgedColumnRunHeights(const CRleImage& image, int x0, int x1, int y, std::vector<int>& buffer, int& max,
-                             int& min, int gap, int reach);
+// CPageRecognizer::BridgedColumnRunHeights(image, x0, x1, y, buffer, max, min, gap, reach)
 
 // One sign to score: its box, the sign's centre row, half its width (its two strokes are looked for in the
 // columns 0 .. h - 1 and h .. 2h - 1 of the box), a unit and the stave height. The score writes the box into
@@ -77,9 +77,9 @@ constexpr int kSharpThreshold = 33;
 constexpr int kNaturalThreshold = 28;
 constexpr int kFlatThreshold = 18;
 
-int ScoreSharp(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& buffer, TRleRect& accepted);
-int ScoreNatural(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& buffer, TRleRect& accepted);
+// CPageRecognizer::ScoreSharp(image, sign, buffer, accepted)
+// CPageRecognizer::ScoreNatural(image, sign, buffer, accepted)
 // The flat reads the box, the centre row and the stave height.
-int ScoreFlat(const CRleImage& image, const TAccidentalBox& sign, std::vector<int>& buffer, TRleRect& accepted);
+// CPageRecognizer::ScoreFlat(image, sign, buffer, accepted)
 
 }  // namespace corv

@@ -2,6 +2,7 @@
 // along a stroke: find the apex, follow both arms away from it one row (or column) at a time, and judge the arms'
 // length, opening, symmetry, divergence and straightness.
 
+#include "recognition/driver/CPageRecognizer.h"
 #include "recognition/notes/Articulations.h"
 
 #include "recognition/driver/CRleImage.h"
@@ -238,7 +239,7 @@ template <typename Accept>
 int TraceApexShape(const CRleImage& image, const TRleRect& window, int headWidth, TTransferBuffers& buffers,
                    ApexAt apex, Accept accept) {
     TRleRect w;
-    if (headWidth <= 0 || !ClipRectToPage(w, window, image.Width(), image.Height()))
+    if (headWidth <= 0 || !CPageRecognizer::ClipRectToPage(w, window, image.Width(), image.Height()))
         return 0;
     const int xm = (w.left + w.right) / 2;
     for (int y = w.top; y < w.bottom;) {
@@ -386,7 +387,7 @@ int TraceArc(const CRleImage& image, const TRleRect& window, int unit, int headW
 int TraceAccent(const CRleImage& image, const TRleRect& window, int unit, int headWidth, TTransferBuffers& buffers,
                 TRleRect& result) {
     TRleRect w;
-    if (headWidth <= 0 || !ClipRectToPage(w, window, image.Width(), image.Height()))
+    if (headWidth <= 0 || !CPageRecognizer::ClipRectToPage(w, window, image.Width(), image.Height()))
         return 0;
     const int xm = (w.left + w.right) / 2;
     const int hmax = (w.bottom - w.top) / 2;

@@ -2,6 +2,7 @@
 // answer with, and the two bar finders (the down-bow bracket and the tenuto bar).
 
 #include "recognition/notes/Articulations.h"
+#include "recognition/driver/CPageRecognizer.h"
 
 #include "recognition/driver/CRleImage.h"
 #include "recognition/notes/DotFinder.h"
@@ -202,7 +203,7 @@ bool TenutoBarAt(const CRleImage& image, const TRleRect& w, const TRleRect& sear
 
 int FindDownBow(const CRleImage& image, const TRleRect& window, int headWidth, TRleRect& result) {
     TRleRect w;
-    if (!ClipRectToPage(w, window, image.Width(), image.Height()))
+    if (!CPageRecognizer::ClipRectToPage(w, window, image.Width(), image.Height()))
         return 0;
     std::vector<int> rows;
     int min = 0;
@@ -227,7 +228,7 @@ int FindDownBow(const CRleImage& image, const TRleRect& window, int headWidth, T
 int FindTenutoBar(const CRleImage& image, const TRleRect& window, int unit, int headWidth, TenutoSide side,
                   TRleRect& result) {
     TRleRect w;
-    if (headWidth <= 0 || !ClipRectToPage(w, window, image.Width(), image.Height()))
+    if (headWidth <= 0 || !CPageRecognizer::ClipRectToPage(w, window, image.Width(), image.Height()))
         return 0;
     const TRleRect search = PageRect(image, w.left - headWidth / 2, w.top, w.right + headWidth / 2, w.bottom);
     std::vector<int> rows;

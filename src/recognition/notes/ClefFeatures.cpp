@@ -1,6 +1,7 @@
 // The traced shape features of the clef scorers and the profile helpers they share.
 
 #include "recognition/notes/ClefFeatures.h"
+#include "recognition/driver/CPageRecognizer.h"
 
 #include "recognition/driver/CRleImage.h"
 
@@ -52,7 +53,7 @@ void ClippedProfile(const CRleImage& image, const TRleRect& rect, bool rows, std
     const int length = std::max(0, rows ? rect.bottom - rect.top : rect.right - rect.left);
     profile.assign(static_cast<std::size_t>(length), 0);
     TRleRect inside;
-    if (!ClipRectToPage(inside, rect, image.Width(), image.Height()))
+    if (!CPageRecognizer::ClipRectToPage(inside, rect, image.Width(), image.Height()))
         return;
     std::vector<int> part;
     int min = 0;

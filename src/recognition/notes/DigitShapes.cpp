@@ -2,6 +2,7 @@
 // around a digit's hole, the loop classifier and the traced tests for 4 and 5.
 
 #include "recognition/notes/DigitShapes.h"
+#include "recognition/driver/CPageRecognizer.h"
 
 #include "recognition/driver/CRleImage.h"
 
@@ -44,7 +45,7 @@ bool RightmostRun(const CRleImage& image, const TRleRect& box, int y, int& start
 TDigitStats TakeDigitProfile(const CRleImage& image, const TRleRect& rect, bool rows, TDigitProfile& p) {
     TRleRect clipped;
     TDigitStats stats;
-    if (!ClipRectToPage(clipped, rect, image.Width(), image.Height())) {
+    if (!CPageRecognizer::ClipRectToPage(clipped, rect, image.Width(), image.Height())) {
         p.clear();
         return stats;
     }
@@ -69,29 +70,29 @@ int Mid(const TRleRect& box) {
 
 }  // namespace
 
-TDigitStats LowerHalfColumnProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p) {
+TDigitStats CPageRecognizer::LowerHalfColumnProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p) {
     TRleRect r;
     SetRect16(r, box.left, (box.top + box.bottom) / 2, box.right, box.bottom);
     return TakeDigitProfile(image, r, false, p);
 }
 
-TDigitStats LeftHalfRowProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p) {
+TDigitStats CPageRecognizer::LeftHalfRowProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p) {
     return ColumnsRowProfile(image, box, box.left, Mid(box), p);
 }
 
-TDigitStats RightHalfRowProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p) {
+TDigitStats CPageRecognizer::RightHalfRowProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p) {
     return ColumnsRowProfile(image, box, Mid(box), box.right, p);
 }
 
-TDigitStats LeftQuarterRowProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p) {
+TDigitStats CPageRecognizer::LeftQuarterRowProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p) {
     return ColumnsRowProfile(image, box, box.left, (box.left + Mid(box)) / 2, p);
 }
 
-TDigitStats RightQuarterRowProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p) {
+TDigitStats CPageRecognizer::RightQuarterRowProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p) {
     return ColumnsRowProfile(image, box, (Mid(box) + box.right) / 2, box.right, p);
 }
 
-TDigitStats ThirdQuarterRowProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p) {
+TDigitStats CPageRecognizer::ThirdQuarterRowProfile(const CRleImage& image, const TRleRect& box, TDigitProfile& p) {
     return ColumnsRowProfile(image, box, Mid(box), (Mid(box) + box.right) / 2, p);
 }
 
@@ -117,15 +118,15 @@ int ExtremeOfRange(const TDigitProfile& p, int a, int b, int* index, TBetter bet
 
 }  // namespace
 
-int MinOfRange(const TDigitProfile& p, int a, int b, int* index) {
+int CPageRecognizer::MinOfRange(const TDigitProfile& p, int a, int b, int* index) {
     return ExtremeOfRange(p, a, b, index, [](int v, int best) { return v < best; });
 }
 
-int MaxOfRange(const TDigitProfile& p, int a, int b, int* index) {
+int CPageRecognizer::MaxOfRange(const TDigitProfile& p, int a, int b, int* index) {
     return ExtremeOfRange(p, a, b, index, [](int v, int best) { return v > best; });
 }
 
-int MeanOfRange(const TDigitProfile& p, int a, int b) {
+int CPageRecognizer::MeanOfRange(const TDigitProfile& p, int a, int b) {
     if (a >= b || p.empty())
         return 0;
     a = std::max(a, 0);
@@ -139,48 +140,49 @@ int MeanOfRange(const TDigitProfile& p, int a, int b) {
     return static_cast<int>((sum + count / 2) / count);
 }
 
-bool TwoRightGapTest(const TDigitProfile& rightHalf, int n, int w, int yB) {
+bool CPageRecognizer::TwoRightGapTest(const TDigitProfile& rightHalf, int n, int w, int yB) {
     const int w2 = w / 2;
     return MeanOfRange(rightHalf, 0, (n + 2) / 4) > (w2 + 4) / 8 &&
            MeanOfRange(rightHalf, (7 * n + 4) / 8, n - 1) > (w2 + 2) / 4 &&
            MinOfRange(rightHalf, yB + n / 64, (7 * n + 4) / 8) <= (3 * w2 + 4) / 8;
 }
 
-bool TwoLeftEndsTest(const TDigitProfile& leftHalf, int n, int w) {
+bool CPageRecognizer::TwoLeftEndsTest(const TDigitProfile& leftHalf, int n, int w) {
     const int w2 = w / 2;
     return MeanOfRange(leftHalf, 1, (n + 2) / 4) >= (w2 + 2) / 4 &&
            MeanOfRange(leftHalf, (3 * n + 2) / 4, n - 2) >= (w2 + 2) / 4 - 1;
 }
 
-bool TwoBaseTest(const TDigitProfile& lowerColumns, const TDigitStats& stats, int n, int w) {
+bool CPageRecognizer::TwoBaseTest(const TDigitProfile& lowerColumns, const TDigitStats& stats, int n, int w) {
     return stats.max - MeanOfRange(lowerColumns, w / 4, 3 * w / 4) <= 2 * (n / 2) / 5;
 }
 
-bool RightHalfInkedTest(const TDigitProfile& rightHalf, int n, int w, int yB) {
+bool CPageRecognizer::RightHalfInkedTest(const TDigitProfile& rightHalf, int n, int w, int yB) {
     const int w2 = w / 2;
     return MeanOfRange(rightHalf, 2, yB - 2) >= (w2 + 2) / 4 && MeanOfRange(rightHalf, yB + 2, n - 2) >= (w2 + 2) / 4 &&
            MeanOfRange(rightHalf, (3 * n + 2) / 4, n - 2) > (w2 + 4) / 8;
 }
 
-bool RightUpperGapTest(const TDigitProfile& rightHalf, int n, int w, int yB) {
+bool CPageRecognizer::RightUpperGapTest(const TDigitProfile& rightHalf, int n, int w, int yB) {
     return MinOfRange(rightHalf, n / 4, yB) <= (w / 2 + 2) / 5;
 }
 
-bool RightQuarterClosedTest(const TDigitProfile& rightQuarter, const TDigitStats& stats, int n, int w) {
+bool CPageRecognizer::RightQuarterClosedTest(const TDigitProfile& rightQuarter, const TDigitStats& stats, int n,
+                                             int w) {
     return w / 4 - MinOfRange(rightQuarter, (n + 2) / 4, (3 * n + 2) / 4) <= (stats.mean + 1) / 2;
 }
 
-bool LeftMiddleInkedTest(const TDigitProfile& leftHalf, int n, int w) {
+bool CPageRecognizer::LeftMiddleInkedTest(const TDigitProfile& leftHalf, int n, int w) {
     return MinOfRange(leftHalf, (n + 2) / 4, (3 * n + 2) / 4) > (w / 2 + 4) / 8;
 }
 
-bool LeftEndsInkedTest(const TDigitProfile& leftHalf, int n, int w) {
+bool CPageRecognizer::LeftEndsInkedTest(const TDigitProfile& leftHalf, int n, int w) {
     const int w2 = w / 2;
     return MeanOfRange(leftHalf, 2, (n + 2) / 4) >= (w2 + 2) / 4 &&
            MeanOfRange(leftHalf, (3 * n + 2) / 4, n - 2) >= (w2 + 2) / 4;
 }
 
-bool FiveLeftHalfTest(const TDigitProfile& leftHalf, int n, int w, int yB) {
+bool CPageRecognizer::FiveLeftHalfTest(const TDigitProfile& leftHalf, int n, int w, int yB) {
     const int w2 = w / 2;
     if (std::min(MinOfRange(leftHalf, n / 4, yB), MinOfRange(leftHalf, yB, (3 * n + 2) / 4)) > (3 * w2 + 4) / 8)
         return false;
@@ -191,11 +193,11 @@ bool FiveLeftHalfTest(const TDigitProfile& leftHalf, int n, int w, int yB) {
     return upper <= (3 * n + 4) / 8 && lower >= (5 * n + 4) / 8;
 }
 
-bool FiveRightHalfTest(const TDigitProfile& rightHalf, int n, int w, int yB) {
+bool CPageRecognizer::FiveRightHalfTest(const TDigitProfile& rightHalf, int n, int w, int yB) {
     return MinOfRange(rightHalf, n / 4, yB - n / 64) <= (w / 2 + 2) / 4;
 }
 
-bool FourCrossbarTest(const TDigitProfile& rows, int n, int w, int yB) {
+bool CPageRecognizer::FourCrossbarTest(const TDigitProfile& rows, int n, int w, int yB) {
     const int eighth = (n + 4) / 8;
     if (MeanOfRange(rows, yB + eighth, n - eighth - 1) < (n + 2) / 4 &&
         MeanOfRange(rows, yB, yB + eighth - 1) < (n + 1) / 2)
@@ -208,7 +210,7 @@ bool FourCrossbarTest(const TDigitProfile& rows, int n, int w, int yB) {
     return stem && MaxOfRange(rows, yB + eighth, n - eighth - 1) >= (5 * w + 4) / 9;
 }
 
-bool OneStemTest(const TDigitProfile& rows, int n, int w, int yB, int unit) {
+bool CPageRecognizer::OneStemTest(const TDigitProfile& rows, int n, int w, int yB, int unit) {
     const int t = (n + 5) / 10;
     const int upper = MeanOfRange(rows, t, yB - t);
     const int lower = MeanOfRange(rows, yB + t, n - t - 1);
@@ -216,7 +218,7 @@ bool OneStemTest(const TDigitProfile& rows, int n, int w, int yB, int unit) {
            MaxOfRange(rows, yB + t, n - t - 1) - MinOfRange(rows, yB + t, n - t - 1) <= w / 8;
 }
 
-bool TwoColumnPeaksTest(const TDigitProfile& columns, const TDigitStats& stats, int n, int w) {
+bool CPageRecognizer::TwoColumnPeaksTest(const TDigitProfile& columns, const TDigitStats& stats, int n, int w) {
     const int full = static_cast<int>(std::count(columns.begin(), columns.end(), n));
     if (full > (2 * w + 2) / 4 + 1 || stats.max < (4 * n + 2) / 5)
         return false;
@@ -229,7 +231,7 @@ bool TwoColumnPeaksTest(const TDigitProfile& columns, const TDigitStats& stats, 
     return stats.max - lower <= (2 * n + 2) / 5 && lower - valley >= (3 * n + 5) / 10;
 }
 
-bool LeftQuarterDipTest(const TDigitProfile& leftQuarter, int n) {
+bool CPageRecognizer::LeftQuarterDipTest(const TDigitProfile& leftQuarter, int n) {
     bool fell = false;
     for (int i = (n + 2) / 4; i < (3 * n + 2) / 4 && i + 1 < Count(leftQuarter); ++i) {
         if (At(leftQuarter, i + 1) < At(leftQuarter, i))
@@ -240,7 +242,7 @@ bool LeftQuarterDipTest(const TDigitProfile& leftQuarter, int n) {
     return false;
 }
 
-bool NoRiseAndFallTest(const TDigitProfile& thirdQuarter, int n) {
+bool CPageRecognizer::NoRiseAndFallTest(const TDigitProfile& thirdQuarter, int n) {
     const int first = (n + 2) / 4;
     const int last = (3 * n + 2) / 4 - 1;
     if (first > last)
@@ -266,7 +268,7 @@ bool NoRiseAndFallTest(const TDigitProfile& thirdQuarter, int n) {
     return !(rises > 2 && falls > 2);
 }
 
-bool TwoDiagonalTest(const CRleImage& image, const TRleRect& box, int yB) {
+bool CPageRecognizer::TwoDiagonalTest(const CRleImage& image, const TRleRect& box, int yB) {
     std::vector<int> values;
     bool started = false;
     for (int y = box.top + yB + 2; y < box.bottom && static_cast<int>(values.size()) < kMaxTracedRows; ++y) {
@@ -397,7 +399,7 @@ bool IsRound(const std::vector<THoleRow>& rows) {
 
 }  // namespace
 
-int DigitHalfShape(const CRleImage& image, const TRleRect& half, int y0, bool upper) {
+int CPageRecognizer::DigitHalfShape(const CRleImage& image, const TRleRect& half, int y0, bool upper) {
     const int height = half.bottom - half.top;
     if (height <= 0 || half.right <= half.left)
         return kHalfUndecided;
@@ -468,7 +470,7 @@ int DigitHalfShape(const CRleImage& image, const TRleRect& half, int y0, bool up
     return IsRound(rows) ? code : kHalfUndecided;
 }
 
-int ClassifyLoops(int upperShape, int lowerShape, bool& closed) {
+int CPageRecognizer::ClassifyLoops(int upperShape, int lowerShape, bool& closed) {
     closed = false;
     if (upperShape == kHalfUndecided || lowerShape == kHalfUndecided)
         return 0;
@@ -499,7 +501,7 @@ int ClassifyLoops(int upperShape, int lowerShape, bool& closed) {
     return 0;
 }
 
-int ClassifyLoops(const CRleImage& image, const TRleRect& box, bool& closed) {
+int CPageRecognizer::ClassifyLoops(const CRleImage& image, const TRleRect& box, bool& closed) {
     const int middle = (box.top + box.bottom) / 2;
     TRleRect upper = box;
     upper.bottom = static_cast<std::int16_t>(middle);
@@ -510,7 +512,7 @@ int ClassifyLoops(const CRleImage& image, const TRleRect& box, bool& closed) {
     return ClassifyLoops(u, l, closed);
 }
 
-int TestFiveShape(const CRleImage& image, const TRleRect& box) {
+int CPageRecognizer::TestFiveShape(const CRleImage& image, const TRleRect& box) {
     const int row = box.top + (box.bottom - box.top + 2) / 4;
     const int x = (box.left + box.right + 1) / 2 - 1;
     bool openRight = false;
@@ -525,7 +527,7 @@ int TestFiveShape(const CRleImage& image, const TRleRect& box) {
     return openRight && l != kHalfUndecided && (l & kHalfOpenLeft) && (l & 3) == 0 ? 5 : 0;
 }
 
-int TraceFourDiagonal(const CRleImage& image, const TRleRect& box, int lineB) {
+int CPageRecognizer::TraceFourDiagonal(const CRleImage& image, const TRleRect& box, int lineB) {
     const int w = box.right - box.left;
     const int h = box.bottom - box.top;
     if (w <= 0 || h <= 0)

@@ -2,6 +2,7 @@
 // extent, a sweep of its rows and columns that counts reversals of the outline, and the decision.
 
 #include "recognition/notes/DotFinder.h"
+#include "recognition/driver/CPageRecognizer.h"
 
 #include "recognition/driver/CRleImage.h"
 
@@ -234,7 +235,7 @@ bool MeasureBlob(const TDotSearch& s, int x, int xm, int yc, std::vector<std::in
 int FindDot(const CRleImage& image, const TRleRect& window, std::vector<std::int16_t>& profileBuffer,
             std::vector<std::int16_t>& edgeBuffer, int minSize, int maxSize, int rightMargin, TRleRect& result) {
     TRleRect w;
-    if (!ClipRectToPage(w, window, image.Width(), image.Height()))
+    if (!CPageRecognizer::ClipRectToPage(w, window, image.Width(), image.Height()))
         return 0;
     // A step of 0 would probe one column for ever.
     const TDotSearch s{image, w, std::max(1, minSize), maxSize, rightMargin};

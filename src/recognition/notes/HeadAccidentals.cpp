@@ -114,9 +114,9 @@ int DoubleSharpPoints(const TAccidentalSearch& search, const TRleRect& b, int m,
     int min1 = 0;
     int max2 = 0;
     int min2 = 0;
-    DiagonalRunHeights(image, b, p, max1, min1, 1);
+    CPageRecognizer::DiagonalRunHeights(image, b, p, max1, min1, 1);
     std::vector<int> falling(p.begin(), p.begin() + std::max(0, b.right - b.left));
-    DiagonalRunHeights(image, b, p, max2, min2, -1);
+    CPageRecognizer::DiagonalRunHeights(image, b, p, max2, min2, -1);
     if (max1 > 3 * H / 8 || max2 > 3 * H / 8)
         return -1;
     const int wanted = W - W / 8 - 1;
@@ -170,25 +170,11 @@ int DoubleSharpPoints(const TAccidentalSearch& search, const TRleRect& b, int m,
     return points;
 }
 
-// The heads' search of one stem: four result blocks per head.
-struct TBlock {
-    TRleRect rect{};
-    int kind = 0;
-    int score = 0;
-};
-
-struct TAccidentalCandidate {
-    bool search = false;
-    std::array<TBlock, 4> blocks{};  // sharp or natural (the winner), flat, double sharp, second sign
-    TBlock& First() { return blocks[0]; }
-    TBlock& Flat() { return blocks[1]; }
-    TBlock& DoubleSharp() { return blocks[2]; }
-    TBlock& Second() { return blocks[3]; }
-};
-
 int ColumnMax(const CRleImage& image, const TRleRect& rect, std::vector<int>& p) {
     return AccidentalProfile(image, rect, false, p).max;
 }
+
+}  // namespace
 
 // Settles one head's blocks: a flat that is the top of the sharp or natural below it goes; a double sharp wins;
 // else the better of the flat and the sharp or natural. True when the first block holds a result.
@@ -197,9 +183,9 @@ int ColumnMax(const CRleImage& image, const TRleRect& rect, std::vector<int>& p)
 // of both boxes it also reads whatever else the first block's box holds: where a flat stands over a sharp a third
 // below, the flat's stem touching the sharp's stroke makes a false sharp at the flat's head whose box takes in the
 // real sharp's stroke going down, which would drop the real flat.
-bool ChooseAccidental(const CRleImage& image, TAccidentalCandidate& c, std::vector<int>& p) {
-    TBlock& first = c.First();
-    TBlock& flat = c.Flat();
+bool CPageRecognizer::ChooseAccidental(const CRleImage& image, TAccidentalCandidate& c, std::vector<int>& p) {
+    TAccidentalBlock& first = c.First();
+    TAccidentalBlock& flat = c.Flat();
     if (first.score > 0 && (first.kind == kAccidentalNatural || first.kind == kAccidentalSharp) && flat.score > 0 &&
         flat.kind == kAccidentalFlat) {
         const TRleRect below = MakeRect16(flat.rect.left, flat.rect.bottom - (flat.rect.bottom - flat.rect.top) / 4,
@@ -218,6 +204,8 @@ bool ChooseAccidental(const CRleImage& image, TAccidentalCandidate& c, std::vect
     return first.score > 0;
 }
 
+namespace {
+
 // One search pass over the heads whose search is due. True when a head got a result.
 bool SearchPass(TAccidentalSearch& search, const TStaveEntry& entry, std::span<TRleRect> heads,
                 std::span<int> positions, std::span<TAccidentalCandidate> candidates) {
@@ -230,13 +218,13 @@ bool SearchPass(TAccidentalSearch& search, const TStaveEntry& entry, std::span<T
         TAccidentalHead head{heads[i].left, positions[i], (heads[i].top + heads[i].bottom) / 2};
         search.lines = StaveLinesAt(entry, head.hx);
         c.blocks = {};
-        TBlock& ds = c.DoubleSharp();
-        ds.score = ScoreDoubleSharp(search, head, ds.rect);
+        TAccidentalBlock& ds = c.DoubleSharp();
+        ds.score = CPageRecognizer::ScoreDoubleSharp(search, head, ds.rect);
         ds.kind = ds.score > 0 ? kAccidentalDoubleSharp : 0;
-        TBlock& first = c.First();
-        first.score = FindSharpOrNatural(search, head, first.rect, first.kind);
-        TBlock& flat = c.Flat();
-        flat.score = FindFlat(search, head, flat.rect);
+        TAccidentalBlock& first = c.First();
+        first.score = CPageRecognizer::FindSharpOrNatural(search, head, first.rect, first.kind);
+        TAccidentalBlock& flat = c.Flat();
+        flat.score = CPageRecognizer::FindFlat(search, head, flat.rect);
         // A flat whose bowl runs on up to the search limit has no white between it and the head: it is the right
         // stroke of a natural (or sharp) with the rim of the head, which the limit cuts when it lies inside the
         // head's outline. A real flat stands clear of its head.
@@ -249,15 +237,15 @@ bool SearchPass(TAccidentalSearch& search, const TStaveEntry& entry, std::span<T
             // one column further left cuts off the last column of its bowl, which at 200 dpi leaves the bowl too
             // narrow to measure.
             head.hx = flat.rect.left;
-            TBlock& second = c.Second();
-            second.score = FindFlat(search, head, second.rect);
+            TAccidentalBlock& second = c.Second();
+            second.score = CPageRecognizer::FindFlat(search, head, second.rect);
             const int near = (flat.rect.right - flat.rect.left) / 4;
             if (second.score > 0 && flat.rect.left - second.rect.right <= near) {
                 flat.kind = kAccidentalDoubleFlat;
                 flat.score = std::max(flat.score, second.score);
                 flat.rect = UnionOfRects(flat.rect, second.rect);
             } else {
-                second.score = FindSharpOrNatural(search, head, second.rect, second.kind);
+                second.score = CPageRecognizer::FindSharpOrNatural(search, head, second.rect, second.kind);
                 if (second.score > 0 && flat.rect.left - second.rect.right <= near) {
                     flat.score = (flat.score + second.score) / 2;
                     flat.rect = UnionOfRects(flat.rect, second.rect);
@@ -267,15 +255,15 @@ bool SearchPass(TAccidentalSearch& search, const TStaveEntry& entry, std::span<T
             }
             heads[i].left = static_cast<std::int16_t>(head.hx);
         }
-        found = ChooseAccidental(search.image, c, search.buffer) || found;
+        found = CPageRecognizer::ChooseAccidental(search.image, c, search.buffer) || found;
     }
     return found;
 }
 
 }  // namespace
 
-void DiagonalRunHeights(const CRleImage& image, const TRleRect& box, std::vector<int>& buffer, int& max, int& min,
-                        int direction) {
+void CPageRecognizer::DiagonalRunHeights(const CRleImage& image, const TRleRect& box, std::vector<int>& buffer,
+                                         int& max, int& min, int direction) {
     const int width = box.right - box.left;
     const int height = box.bottom - box.top;
     max = 0;
@@ -300,7 +288,7 @@ void DiagonalRunHeights(const CRleImage& image, const TRleRect& box, std::vector
     }
 }
 
-int OverlapPermille(const TRleRect& a, const TRleRect& b) {
+int CPageRecognizer::OverlapPermille(const TRleRect& a, const TRleRect& b) {
     if (a.left > b.right || b.left > a.right || a.top > b.bottom || b.top > a.bottom)
         return 0;
     const long w = std::min(a.right, b.right) - std::max(a.left, b.left);
@@ -314,7 +302,7 @@ TRleRect UnionOfRects(const TRleRect& a, const TRleRect& b) {
                       std::max(a.bottom, b.bottom));
 }
 
-int ScoreDoubleSharp(const TAccidentalSearch& search, const TAccidentalHead& head, TRleRect& result) {
+int CPageRecognizer::ScoreDoubleSharp(const TAccidentalSearch& search, const TAccidentalHead& head, TRleRect& result) {
     const int H = search.staveHeight;
     const int hx = head.hx;
     const int m = head.row;
@@ -357,7 +345,7 @@ int ScoreDoubleSharp(const TAccidentalSearch& search, const TAccidentalHead& hea
     return points * 1000 / 22;
 }
 
-int FindFlat(const TAccidentalSearch& search, const TAccidentalHead& head, TRleRect& result) {
+int CPageRecognizer::FindFlat(const TAccidentalSearch& search, const TAccidentalHead& head, TRleRect& result) {
     const CRleImage& image = search.image;
     std::vector<int>& p = search.buffer;
     const int H = search.staveHeight;
@@ -372,7 +360,7 @@ int FindFlat(const TAccidentalSearch& search, const TAccidentalHead& head, TRleR
     if (whole.count <= 0)
         return 0;
     if (whole.max >= H - 2) {
-        int k = LastPeakIndex(Values(p, whole.count), whole.count - 1, whole.max, 2);
+        int k = CPageRecognizer::LastPeakIndex(Values(p, whole.count), whole.count - 1, whole.max, 2);
         while (k >= 0 && k < whole.count && ProfileAt(p, k) > whole.mean)
             ++k;
         left += std::max(k, 0);
@@ -381,7 +369,7 @@ int FindFlat(const TAccidentalSearch& search, const TAccidentalHead& head, TRleR
     const TProfileStats stemBand = AccidentalProfile(image, MakeRect16(left, m - H / 2, hx - 3, m + H / 4), false, p);
     if (stemBand.count <= 0)
         return 0;
-    const int j = LastPeakIndex(Values(p, stemBand.count), stemBand.count - 1, stemBand.max, H / 8);
+    const int j = CPageRecognizer::LastPeakIndex(Values(p, stemBand.count), stemBand.count - 1, stemBand.max, H / 8);
     if (j < 0)
         return 0;
     int s = j;
@@ -396,7 +384,7 @@ int FindFlat(const TAccidentalSearch& search, const TAccidentalHead& head, TRleR
         --tall;
     if (tall > s) {
         TRleRect touching;  // searched up to the narrow stem, exclusive, as the double-flat step does
-        if (FindFlat(search, TAccidentalHead{left + tall, head.position, head.row}, touching) > 0)
+        if (CPageRecognizer::FindFlat(search, TAccidentalHead{left + tall, head.position, head.row}, touching) > 0)
             s = tall;
     }
     left += s;
@@ -418,10 +406,10 @@ int FindFlat(const TAccidentalSearch& search, const TAccidentalHead& head, TRleR
         return 0;
     int max = 0;
     int min = 0;
-    BridgedColumnRunHeights(image, left, right, m, p, max, min, 3, H / 8);
+    CPageRecognizer::BridgedColumnRunHeights(image, left, right, m, p, max, min, 3, H / 8);
     if (max < H / 4 || max > 3 * H / 4)
         return 0;
-    ColumnRunHeights(image, left, right, m, p, max, min);
+    CPageRecognizer::ColumnRunHeights(image, left, right, m, p, max, min);
     const int n = right - left;
     for (int i = n / 2; i < n; ++i)
         if (4 * ProfileAt(p, i) >= 3 * max)
@@ -435,10 +423,11 @@ int FindFlat(const TAccidentalSearch& search, const TAccidentalHead& head, TRleR
     sign.box = MakeRect16(left, m - H / 4, right, m + H / 4);
     sign.y = m;
     sign.staveHeight = H;
-    return ScoreFlat(image, sign, p, result);
+    return CPageRecognizer::ScoreFlat(image, sign, p, result);
 }
 
-int FindSharpOrNatural(const TAccidentalSearch& search, const TAccidentalHead& head, TRleRect& result, int& kind) {
+int CPageRecognizer::FindSharpOrNatural(const TAccidentalSearch& search, const TAccidentalHead& head, TRleRect& result,
+                                        int& kind) {
     const CRleImage& image = search.image;
     std::vector<int>& p = search.buffer;
     const int H = search.staveHeight;
@@ -455,14 +444,14 @@ int FindSharpOrNatural(const TAccidentalSearch& search, const TAccidentalHead& h
     if (whole.count <= 0)
         return 0;
     if (whole.max > H - 1) {
-        const int k = LastPeakIndex(Values(p, whole.count), whole.count - 1, whole.max, 1);
+        const int k = CPageRecognizer::LastPeakIndex(Values(p, whole.count), whole.count - 1, whole.max, 1);
         left += std::max(k, 0) + 2;
         barline = true;
     }
     const TProfileStats band = AccidentalProfile(image, MakeRect16(left, m - h, hx - 3, m + h), false, p);
     if (band.count <= 0 || !(band.min < band.mean - 2 && band.max > band.mean + 2))
         return 0;
-    const int o = left + LastPeakIndex(Values(p, band.count), band.count - 1, band.max, H / 8);
+    const int o = left + CPageRecognizer::LastPeakIndex(Values(p, band.count), band.count - 1, band.max, H / 8);
     const int boxLeft = barline ? std::max(o - h, left) : o - h;
     const int boxRight = std::min(o + h, hx);
     if (o < left || boxRight <= boxLeft)
@@ -474,8 +463,8 @@ int FindSharpOrNatural(const TAccidentalSearch& search, const TAccidentalHead& h
         const TProfileStats s = AccidentalProfile(image, MakeRect16(boxLeft, top, boxRight, bottom), false, p);
         if (!(s.min < s.mean - 1 || s.max > s.mean + 1))
             return false;
-        const int minLeft = MinInRange(Values(p, s.count), 0, at);
-        const int minRight = MinInRange(Values(p, s.count), at, s.count);
+        const int minLeft = CPageRecognizer::MinInRange(Values(p, s.count), 0, at);
+        const int minRight = CPageRecognizer::MinInRange(Values(p, s.count), at, s.count);
         const int t = std::max(1, head.position % 2 == 0 ? (s.mean + minRight) / 2 : (s.mean + 3 * minRight) / 4);
         a = at;
         while (a > 0 && ProfileAt(p, a - 1) > (s.mean + minLeft) / 2)
@@ -519,12 +508,12 @@ int FindSharpOrNatural(const TAccidentalSearch& search, const TAccidentalHead& h
         return 0;
     int max = 0;
     int min = 0;
-    BridgedColumnRunHeights(image, signLeft, signRight, m, p, max, min, H / 8, H / 8);
+    CPageRecognizer::BridgedColumnRunHeights(image, signLeft, signRight, m, p, max, min, H / 8, H / 8);
     if (max < H / 4 || 16 * max > 15 * H)
         return 0;
     // Two strokes reach the tallest height, one in each half, with a lower column between them.
-    const int first = FirstPeakIndex(Values(p, W), max, max / 4);
-    const int last = LastPeakIndex(Values(p, W), W - 1, max, max / 4);
+    const int first = CPageRecognizer::FirstPeakIndex(Values(p, W), max, max / 4);
+    const int last = CPageRecognizer::LastPeakIndex(Values(p, W), W - 1, max, max / 4);
     if (first < 0 || last < 0 || first == last || first >= W / 2 || last < W / 2)
         return 0;
     bool dip = false;
@@ -536,10 +525,10 @@ int FindSharpOrNatural(const TAccidentalSearch& search, const TAccidentalHead& h
     const TAccidentalBox sign = StrokeSignBox(signLeft, signRight, m, W >> 1, h, H);
     TRleRect sharpBox;
     TRleRect naturalBox;
-    int sharp = ScoreSharp(image, sign, p, sharpBox);
+    int sharp = CPageRecognizer::ScoreSharp(image, sign, p, sharpBox);
     if (sharp < 150)
         sharp = 0;
-    const int natural = ScoreNatural(image, sign, p, naturalBox);
+    const int natural = CPageRecognizer::ScoreNatural(image, sign, p, naturalBox);
     if (sharp >= natural) {
         kind = sharp > 0 ? kAccidentalSharp : kAccidentalNone;
         if (sharp > 0)
@@ -551,8 +540,8 @@ int FindSharpOrNatural(const TAccidentalSearch& search, const TAccidentalHead& h
     return natural;
 }
 
-bool FindAccidentals(const CRleImage& image, const TStaveEntry& entry, std::span<TRleRect> heads,
-                     std::span<int> positions, std::vector<int>& buffer) {
+bool CPageRecognizer::FindAccidentals(const CRleImage& image, const TStaveEntry& entry, std::span<TRleRect> heads,
+                                      std::span<int> positions, std::vector<int>& buffer) {
     constexpr std::size_t kHeads = 16;
     const std::size_t count = std::min({heads.size(), positions.size(), kHeads});
     std::array<TAccidentalCandidate, kHeads> candidates{};
@@ -572,7 +561,7 @@ bool FindAccidentals(const CRleImage& image, const TStaveEntry& entry, std::span
         // Overlapping results of two heads: the lower score searches again left of the winner.
         for (std::size_t i = 0; i < count; ++i) {
             for (std::size_t j = i + 1; j < count; ++j) {
-                if (!has(i) || !has(j) || OverlapPermille(c[i].First().rect, c[j].First().rect) <= 500)
+                if (!has(i) || !has(j) || CPageRecognizer::OverlapPermille(c[i].First().rect, c[j].First().rect) <= 500)
                     continue;
                 std::size_t loser = c[i].First().score < c[j].First().score ? i : j;
                 if (c[i].First().score == c[j].First().score) {

@@ -4,9 +4,11 @@
 // chord then settle overlapping results and push each other's search further left. All values are pixels of the
 // page; a rectangle's right and bottom are exclusive.
 
+#include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/TRleRect.h"
 #include "recognition/driver/TSystemTable.h"
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -40,24 +42,40 @@ struct TAccidentalHead {
 };
 
 // The finders: each returns a per mille score (0 for none) and writes the sign's box into `result`.
-int ScoreDoubleSharp(const TAccidentalSearch& search, const TAccidentalHead& head, TRleRect& result);
-int FindFlat(const TAccidentalSearch& search, const TAccidentalHead& head, TRleRect& result);
+// CPageRecognizer::ScoreDoubleSharp(search, head, result)
+// CPageRecognizer::FindFlat(search, head, result)
 // A sharp or a natural; `kind` receives kAccidentalSharp or kAccidentalNatural.
-int FindSharpOrNatural(const TAccidentalSearch& search, const TAccidentalHead& head, TRleRect& result, int& kind);
+// CPageRecognizer::FindSharpOrNatural(search, head, result, kind)
+
+// What the search of one head found: four result blocks, each a sign's box, kind code and score.
+struct TAccidentalBlock {
+    TRleRect rect{};
+    int kind = 0;
+    int score = 0;
+};
+
+// One head's candidates while its search is due (`search`). CPageRecognizer::ChooseAccidental(image, candidate,
+// buffer) settles them into the first block; true when that holds a result.
+struct TAccidentalCandidate {
+    bool search = false;
+    std::array<TAccidentalBlock, 4> blocks{};  // sharp or natural (the winner), flat, double sharp, second sign
+    TAccidentalBlock& First() { return blocks[0]; }
+    TAccidentalBlock& Flat() { return blocks[1]; }
+    TAccidentalBlock& DoubleSharp() { return blocks[2]; }
+    TAccidentalBlock& Second() { return blocks[3]; }
+};
 
 // The accidentals of up to 16 heads of one stem. On entry heads[i] is the head (its left the search limit, its
 // top and bottom the head's) and positions[i] its staff position; on return heads[i] holds the accidental's box
 // and positions[i] its code for every head that has one, positions[i] 0 for the others. True when any head got
 // one. `entry` gives the stave height at its first sample and the lines.
-bool FindAccidentals(const CRleImage& image, const TStaveEntry& entry, std::span<TRleRect> heads,
-                     std::span<int> positions, std::vector<int>& buffer);
+// CPageRecognizer::FindAccidentals(image, entry, heads, positions, buffer)
 
 // For each column i of `box` the height of the black column run through (left + i, y), y running down the
 // falling diagonal (direction 1) or up the rising one (-1); 0 where white. Into `buffer` from index 0.
-void DiagonalRunHeights(const CRleImage& image, const TRleRect& box, std::vector<int>& buffer, int& max, int& min,
-                        int direction);
+// CPageRecognizer::DiagonalRunHeights(image, box, buffer, max, min, direction)
 // How much of `a` `b` covers, per mille of a's area; 0 when they do not meet (bounds inclusive).
-int OverlapPermille(const TRleRect& a, const TRleRect& b);
+// CPageRecognizer::OverlapPermille(a, b)
 // The bounding rectangle of two rectangles.
 TRleRect UnionOfRects(const TRleRect& a, const TRleRect& b);
 

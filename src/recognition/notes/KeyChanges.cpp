@@ -183,7 +183,7 @@ bool HeadAgainst(const TKeyReader& reader, const TRleRect& box, int S) {
 
 }  // namespace
 
-int ReadNaturals(const TKeyReader& reader, int clefKind, int keyInForce, TRleRect& box) {
+int CPageRecognizer::ReadNaturals(const TKeyReader& reader, int clefKind, int keyInForce, TRleRect& box) {
     const int leftOnEntry = box.left;
     const int c = keyInForce > 0 ? keyInForce & 0xFF : 0;
     const TKeySequence* sequence = KeySequenceOf(clefKind);
@@ -276,8 +276,8 @@ int ReadNaturals(const TKeyReader& reader, int clefKind, int keyInForce, TRleRec
     return cancelled;
 }
 
-TSignatureChange RecognizeSignatureChange(const TKeyReader& reader, int clefKind, int keyInForce, int x,
-                                          TSignatureBoxes& boxes) {
+TSignatureChange CPageRecognizer::RecognizeSignatureChange(const TKeyReader& reader, int clefKind, int keyInForce,
+                                                           int x, TSignatureBoxes& boxes) {
     TSignatureChange result;
     const int u = reader.unit;
     const TStaveLines lines = StaveLinesAt(reader.entry, x);
@@ -291,7 +291,7 @@ TSignatureChange RecognizeSignatureChange(const TKeyReader& reader, int clefKind
 
     // Naturals first: the key search starts a unit right of them.
     TRleRect naturals = boxes[0];
-    int d = ReadNaturals(reader, clefKind, keyInForce, naturals);
+    int d = CPageRecognizer::ReadNaturals(reader, clefKind, keyInForce, naturals);
     if (d > 0) {
         result.naturalsBox = naturals;
         SetRect16(boxes[0], naturals.left, lines.y[0], naturals.right + u, lines.y[4]);
@@ -301,7 +301,7 @@ TSignatureChange RecognizeSignatureChange(const TKeyReader& reader, int clefKind
     // The new key.
     TKeyBoxes keyBoxes{};
     keyBoxes[0] = boxes[1];
-    int e = d > 0 ? ReadKeySignature(reader, false, clefKind, keyBoxes)
+    int e = d > 0 ? CPageRecognizer::ReadKeySignature(reader, false, clefKind, keyBoxes)
                   : ReadKeyRows(reader, false, clefKind, x, x + u, keyBoxes);
     // Without naturals before them, accidentals with a head right against the last are a chord's, not a key.
     if (e > 0 && d == 0 &&
@@ -312,7 +312,7 @@ TSignatureChange RecognizeSignatureChange(const TKeyReader& reader, int clefKind
     if (e > 0 && d == 0 && sameKind && keyInForce > 0 && count < (keyInForce & 0xFF)) {
         // Fewer accidentals of the same kind: the naturals of the rest may follow the new key.
         TRleRect after = keyBoxes[static_cast<std::size_t>(std::min(count, 7))];
-        d = ReadNaturals(reader, clefKind, keyInForce, after);
+        d = CPageRecognizer::ReadNaturals(reader, clefKind, keyInForce, after);
         if (d > 0)
             result.naturalsBox = after;
     }

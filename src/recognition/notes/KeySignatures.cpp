@@ -137,7 +137,7 @@ int RowOfPosition(const TStaveLines& lines, int p) {
     return (lines.y[(137 - p) >> 1] + lines.y[(136 - p) >> 1]) >> 1;
 }
 
-int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
+int CPageRecognizer::FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
     std::vector<int>& P = reader.buffer;
     const TStaveLines lines = StaveLinesAt(reader.entry, (box.left + box.right) / 2);
     const int L1 = lines.y[0];
@@ -168,7 +168,7 @@ int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
             end = box.left + blank - 2;
     }
     if (end < 0 && band.max > S - 3) {
-        const int f = FirstPeakIndex(Values(P, band), band.max, 4);
+        const int f = CPageRecognizer::FirstPeakIndex(Values(P, band), band.max, 4);
         if (f >= 3)
             end = box.left + f - 2;
     }
@@ -176,7 +176,7 @@ int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
         AccidentalProfile(reader.image, MakeRect16(box.left, y - n, end >= 0 ? end : box.right, y + n), false, P);
     if (strokes.count <= 0 || !(strokes.min < strokes.mean - 2 && strokes.max > strokes.mean + 2))
         return 0;
-    const int v = box.left + FirstPeakIndex(Values(P, strokes), strokes.max, 7);
+    const int v = box.left + CPageRecognizer::FirstPeakIndex(Values(P, strokes), strokes.max, 7);
     const int workLeft = v - n;
     const int workRight = end >= 0 ? end : v + n;
     if (workRight <= workLeft)
@@ -188,7 +188,7 @@ int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
         const TProfileStats s = AccidentalProfile(reader.image, MakeRect16(workLeft, top, workRight, bottom), false, P);
         if (!(s.min < s.mean - 1 || s.max > s.mean + 1))
             return false;
-        const int m1 = MinInRange(Values(P, s), 0, n);
+        const int m1 = CPageRecognizer::MinInRange(Values(P, s), 0, n);
         // A short cut through a stave line in the half band takes the line's pixels, and the bars' beside it, out
         // of its columns: they neither set the smallest count right of the stroke nor end the walk to the right
         // when the sign goes on beyond them.
@@ -200,7 +200,7 @@ int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
             if (!inCut(i))
                 m2 = std::min(m2, ProfileAt(P, i));
         if (m2 == std::numeric_limits<int>::max())
-            m2 = MinInRange(Values(P, s), n, 2 * n);
+            m2 = CPageRecognizer::MinInRange(Values(P, s), n, 2 * n);
         const int t = std::max(1, p % 2 == 0 ? (s.mean + m2) >> 1 : (s.mean + 3 * m2) >> 2);
         int a = at;
         while (a > 0 && at - a < n && ProfileAt(P, a - 1) > (s.mean + m1) >> 1)
@@ -237,14 +237,14 @@ int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p) {
             return 0;
     }
     const TProfileStats sign = AccidentalProfile(reader.image, MakeRect16(left, y - n, right - g, y + n), false, P);
-    if (HasAtMostOneFall(Values(P, sign), sign.count))
+    if (CPageRecognizer::HasAtMostOneFall(Values(P, sign), sign.count))
         return 0;
     if (4 * w < 2 * n)
         return 0;
-    return ScoreSharp(reader.image, StrokeSignBox(left, right, y, w >> 1, n, S), P, box);
+    return CPageRecognizer::ScoreSharp(reader.image, StrokeSignBox(left, right, y, w >> 1, n, S), P, box);
 }
 
-int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) {
+int CPageRecognizer::FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) {
     std::vector<int>& P = reader.buffer;
     const TStaveLines lines = StaveLinesAt(reader.entry, (box.left + box.right) / 2);
     int left = box.left - reader.unit;
@@ -258,7 +258,7 @@ int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) {
     int end = 0;
     const TProfileStats band = AccidentalProfile(reader.image, MakeRect16(left, L1, box.right, L5), false, P);
     if (band.max > S - 3) {
-        const int f = FirstPeakIndex(Values(P, band), band.max, 4) - 2;
+        const int f = CPageRecognizer::FirstPeakIndex(Values(P, band), band.max, 4) - 2;
         if (f > 0)
             end = left + f;
     }
@@ -266,7 +266,7 @@ int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) {
     // The stem: the first peak of the band round the centre row, and the columns left of it at the mean or more.
     const TProfileStats stem =
         AccidentalProfile(reader.image, MakeRect16(left, y - S / 4, box.right, y + S / 4), false, P);
-    const int j = FirstPeakIndex(Values(P, stem), stem.max, S >> 3);
+    const int j = CPageRecognizer::FirstPeakIndex(Values(P, stem), stem.max, S >> 3);
     if (j < 0)
         return 0;
     int before = j;
@@ -324,14 +324,14 @@ int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) {
     scored.y = y;
     scored.staveHeight = S;
     scored.unit = reader.unit;
-    return ScoreFlat(reader.image, scored, P, box);
+    return CPageRecognizer::ScoreFlat(reader.image, scored, P, box);
 }
 
-int FindKeyAccidentalAt(const TKeyReader& reader, int kind, TRleRect& box, int p) {
+int CPageRecognizer::FindKeyAccidentalAt(const TKeyReader& reader, int kind, TRleRect& box, int p) {
     if (kind == kKeyAccidentalSharp)
-        return FindSharpAt(reader, box, p);
+        return CPageRecognizer::FindSharpAt(reader, box, p);
     if (kind == kKeyAccidentalFlat)
-        return FindFlatAt(reader, box, p);
+        return CPageRecognizer::FindFlatAt(reader, box, p);
     return 0;
 }
 
@@ -341,12 +341,12 @@ namespace {
 // positions 131 to 133, whose octaves lie off the stave). The box holds the sign when found.
 bool FindWithRetry(const TKeyReader& reader, int kind, TRleRect& box, int p, bool retries) {
     const TRleRect start = box;
-    if (FindKeyAccidentalAt(reader, kind, box, p))
+    if (CPageRecognizer::FindKeyAccidentalAt(reader, kind, box, p))
         return true;
     box = start;
     if (!retries || OctaveRetryOf(p) == 0)
         return false;
-    if (FindKeyAccidentalAt(reader, kind, box, OctaveRetryOf(p)))
+    if (CPageRecognizer::FindKeyAccidentalAt(reader, kind, box, OctaveRetryOf(p)))
         return true;
     box = start;
     return false;
@@ -354,13 +354,14 @@ bool FindWithRetry(const TKeyReader& reader, int kind, TRleRect& box, int p, boo
 
 // The guard takes its rows from the stave itself; only the box's columns count, and no column left of `leftLimit`.
 bool TimeSignatureAt(const TKeyReader& reader, const TRleRect& box, int leftLimit = std::numeric_limits<int>::min()) {
-    return IsTimeSignatureAt(TTimeReader{reader.image, reader.unit, reader.entry}, box, leftLimit) != 0;
+    return CPageRecognizer::IsTimeSignatureAt(TTimeReader{reader.image, reader.unit, reader.entry}, box, leftLimit) !=
+           0;
 }
 
 }  // namespace
 
-int ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<int, 7>& sequence, bool retries,
-                           bool atBarline, TKeyBoxes& boxes) {
+int CPageRecognizer::ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<int, 7>& sequence,
+                                            bool retries, bool atBarline, TKeyBoxes& boxes) {
     const int H = StaveHeightOf(reader.entry);
     const int d = (H + 2) >> 2;
     const int right = boxes[0].left + (atBarline ? ((H + 1) >> 1) + d : H);
@@ -395,7 +396,7 @@ int ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<
     return 7;
 }
 
-int ReadKeySignature(const TKeyReader& reader, bool staveStart, int clefKind, TKeyBoxes& boxes) {
+int CPageRecognizer::ReadKeySignature(const TKeyReader& reader, bool staveStart, int clefKind, TKeyBoxes& boxes) {
     const int x = boxes[0].right;
     int sharpStart = x;
     int flatStart = x;
@@ -419,10 +420,10 @@ int ReadKeyRows(const TKeyReader& reader, bool staveStart, int clefKind, int sha
     TKeyBoxes flats{};
     SetRect16(sharps[0], sharpStart, boxes[0].top, sharpStart, boxes[0].bottom);
     SetRect16(flats[0], flatStart, boxes[0].top, flatStart, boxes[0].bottom);
-    int d = ReadAccidentalSequence(reader, kKeyAccidentalSharp, sequence->sharps, sequence->octaveRetries, !staveStart,
-                                   sharps);
-    int f = ReadAccidentalSequence(reader, kKeyAccidentalFlat, sequence->flats, sequence->octaveRetries, !staveStart,
-                                   flats);
+    int d = CPageRecognizer::ReadAccidentalSequence(reader, kKeyAccidentalSharp, sequence->sharps,
+                                                    sequence->octaveRetries, !staveStart, sharps);
+    int f = CPageRecognizer::ReadAccidentalSequence(reader, kKeyAccidentalFlat, sequence->flats,
+                                                    sequence->octaveRetries, !staveStart, flats);
     const int key = ChooseKeyRow(d, f, sharps[0].left, flats[0].left, reader.unit);
     if (key & kKeyResultSharps)
         boxes = sharps;

@@ -7,6 +7,7 @@
 // A key result packs what was read in 16 bits: the count of accidentals (1 .. 7) in the low byte, kKeyResultSharps or
 // kKeyResultFlats above it; 0 for no key signature.
 
+#include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/TRleRect.h"
 #include "recognition/driver/TSystemTable.h"
 
@@ -52,7 +53,7 @@ using TKeyBoxes = std::array<TRleRect, 8>;
 
 // The key right of boxes[0] on the stave: at a stave start (`staveStart`) or after a barline. Returns the key
 // result and fills the boxes of the row it reports.
-int ReadKeySignature(const TKeyReader& reader, bool staveStart, int clefKind, TKeyBoxes& boxes);
+// CPageRecognizer::ReadKeySignature(reader, staveStart, clefKind, boxes)
 // The two trial rows of a key, the sharps row from `sharpStart` and the flats row from `flatStart`, and the row
 // ChooseKeyRow keeps; the boxes as for ReadKeySignature.
 int ReadKeyRows(const TKeyReader& reader, bool staveStart, int clefKind, int sharpStart, int flatStart,
@@ -76,7 +77,7 @@ TKeyChange DecideKeyChange(int inForce, int naturals, int read);
 // the positions of the accidentals after it, each right of the one before. Answers how many accidentals of the
 // key they cancel (from the first one's on), 0 when fewer than half of those naturals were seen or there are
 // none; the box then covers the naturals (on a refusal a zero-width box).
-int ReadNaturals(const TKeyReader& reader, int clefKind, int keyInForce, TRleRect& box);
+// CPageRecognizer::ReadNaturals(reader, clefKind, keyInForce, box)
 
 // The signs of a stave at one barline: box 0 a zero-width box where the key was sought, boxes 1 to 7 the key's
 // accidentals, box 8 where a time signature is read.
@@ -92,17 +93,15 @@ struct TSignatureChange {
 // key of the same kind with fewer accidentals, naturals after it), and the decision of DecideKeyChange. Fills
 // the boxes; box 8 is the new key's last accidental, or box 0 (right of any naturals) without a change. The time
 // signature right of box 8 is the system pass's to read.
-TSignatureChange RecognizeSignatureChange(const TKeyReader& reader, int clefKind, int keyInForce, int x,
-                                          TSignatureBoxes& boxes);
+// CPageRecognizer::RecognizeSignatureChange(reader, clefKind, keyInForce, x, boxes)
 // One trial row: the accidentals of `sequence` of kind `kind` from boxes[0] on. Returns how many were found. At a
 // stave start a time signature where the first accidental stands gives 0, one where a later one stands ends the
 // row before it.
-int ReadAccidentalSequence(const TKeyReader& reader, int kind, const std::array<int, 7>& sequence, bool retries,
-                           bool atBarline, TKeyBoxes& boxes);
+// CPageRecognizer::ReadAccidentalSequence(reader, kind, sequence, retries, atBarline, boxes)
 // A sharp (kKeyAccidentalSharp) or a flat (kKeyAccidentalFlat) at staff position `p` inside `box`: non-zero when
 // found, the box then holding the sign's box.
-int FindKeyAccidentalAt(const TKeyReader& reader, int kind, TRleRect& box, int p);
-int FindSharpAt(const TKeyReader& reader, TRleRect& box, int p);
-int FindFlatAt(const TKeyReader& reader, TRleRect& box, int p);
+// CPageRecognizer::FindKeyAccidentalAt(reader, kind, box, p)
+// CPageRecognizer::FindSharpAt(reader, box, p)
+// CPageRecognizer::FindFlatAt(reader, box, p)
 
 }  // namespace corv

@@ -107,7 +107,7 @@ void StaveSpaceBands(const TSystemTable& table, int unit, const TRleRect& box, T
     }
 }
 
-TRleRect UnionOfPackedRects(std::uint32_t a1, std::uint32_t a2, std::uint32_t b1, std::uint32_t b2) {
+TRleRect CPageRecognizer::UnionOfPackedRects(std::uint32_t a1, std::uint32_t a2, std::uint32_t b1, std::uint32_t b2) {
     const auto low = [](std::uint32_t v) { return static_cast<std::int16_t>(v & 0xFFFF); };
     const auto high = [](std::uint32_t v) { return static_cast<std::int16_t>(v >> 16); };
     return {std::min(low(a1), low(b1)), std::min(high(a1), high(b1)), std::max(low(a2), low(b2)),

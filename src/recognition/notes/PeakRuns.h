@@ -3,6 +3,7 @@
 // the clef shapes), the four spaces of the current stave inside a box (where the F clef's lines are taken out)
 // and the bounding box of two packed rectangles. Plain functions; profiles are the caller's.
 
+#include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/TRleRect.h"
 
 #include <array>
@@ -36,6 +37,6 @@ void StaveSpaceBands(const TSystemTable& table, int unit, const TRleRect& box, T
 
 // The bounding box of two rectangles given as packed pairs: a1 and b1 hold (left, top), a2 and b2 (right,
 // bottom), the first value in the low 16 bits.
-TRleRect UnionOfPackedRects(std::uint32_t a1, std::uint32_t a2, std::uint32_t b1, std::uint32_t b2);
+// CPageRecognizer::UnionOfPackedRects(a1, a2, b1, b2)
 
 }  // namespace corv

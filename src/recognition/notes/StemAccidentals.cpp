@@ -42,7 +42,8 @@ int CLocStem::SearchAccidentals(const CRleImage& image, const CStaveParams& para
     }
     std::vector<int> buffer;
     const auto n = static_cast<std::size_t>(count);
-    if (!corv::FindAccidentals(image, *params.entry, std::span(heads).first(n), std::span(positions).first(n), buffer))
+    if (!CPageRecognizer::FindAccidentals(image, *params.entry, std::span(heads).first(n),
+                                          std::span(positions).first(n), buffer))
         return 0;
     int found = 0;
     for (std::size_t k = 0; k < n; ++k) {

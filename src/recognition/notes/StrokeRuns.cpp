@@ -2,6 +2,7 @@
 // merged, and the sorted list of found-symbol rectangles.
 
 #include "recognition/notes/StrokeRuns.h"
+#include "recognition/driver/CPageRecognizer.h"
 
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/TSystemTable.h"
@@ -115,7 +116,7 @@ std::vector<TRleRect> FoundStrips(const TRleRect& zone, const TFoundRectList* fo
         TRleRect strip;
         if (!IntersectRect16(strip, zone, FoundRect(*found, i)))
             continue;
-        InflateRectInPage(strip, spacing, 0, pageWidth, pageHeight);
+        CPageRecognizer::InflateRectInPage(strip, spacing, 0, pageWidth, pageHeight);
         if (toTop)
             strip.top = zone.top;
         else
@@ -210,7 +211,7 @@ void SubtractFound(const CRleImage& image, const TRleRect& band, std::vector<int
         TRleRect cut;
         if (!IntersectRect16(cut, band, FoundRect(*found, i)))
             continue;
-        InflateRectInPage(cut, spacing, 0, image.Width(), image.Height());
+        CPageRecognizer::InflateRectInPage(cut, spacing, 0, image.Width(), image.Height());
         if (subtracted && i > kListFirstEntry)
             cut.left = static_cast<std::int16_t>(std::max<int>(cut.left, found->w[i - 4 + 2] + spacing));
         if (!IntersectRect16(cut, cut, band))

@@ -13,7 +13,7 @@ namespace corv {
 const std::int16_t kTimeNumerators[] = {1, 2, 3, 4, 5, 6, 8, 9, 12, -1};
 const std::int16_t kTimeDenominators[] = {2, 4, 8, 16, -1};
 
-int IsInZeroTerminatedList(const std::int16_t* list, int value) {
+int CPageRecognizer::IsInZeroTerminatedList(const std::int16_t* list, int value) {
     for (; *list > 0; ++list)
         if (*list == value)
             return 1;
@@ -21,12 +21,12 @@ int IsInZeroTerminatedList(const std::int16_t* list, int value) {
 }
 
 int AcceptTimeNumbers(int& numerator, int& denominator) {
-    if (numerator > 0 && !IsInZeroTerminatedList(kTimeNumerators, numerator))
+    if (numerator > 0 && !CPageRecognizer::IsInZeroTerminatedList(kTimeNumerators, numerator))
         numerator = 0;
     // A 3, 6 or 9 below the middle line is an 8 whose loops were read open.
     if (denominator == 3 || denominator == 6 || denominator == 9)
         denominator = 8;
-    if (denominator > 0 && !IsInZeroTerminatedList(kTimeDenominators, denominator)) {
+    if (denominator > 0 && !CPageRecognizer::IsInZeroTerminatedList(kTimeDenominators, denominator)) {
         denominator = 0;
         return 0;
     }
@@ -100,7 +100,7 @@ int SkippedRows(const CRleImage& image, const TRleRect& box, int xm, int tenth, 
 
 }  // namespace
 
-void TrimRows(const CRleImage& image, TRleRect& box, int lineGap) {
+void CPageRecognizer::TrimRows(const CRleImage& image, TRleRect& box, int lineGap) {
     const int h = box.bottom - box.top;
     if (h <= 0 || box.right <= box.left)
         return;
@@ -138,7 +138,7 @@ struct TColumnProbe {
 
 }  // namespace
 
-void TrimColumns(const CRleImage& image, TRleRect& box) {
+void CPageRecognizer::TrimColumns(const CRleImage& image, TRleRect& box) {
     const int h = box.bottom - box.top;
     const int w = box.right - box.left;
     if (h <= 0 || w <= 0)
@@ -181,7 +181,7 @@ void TrimColumns(const CRleImage& image, TRleRect& box) {
     }
 }
 
-void TrimWide(const CRleImage& image, TRleRect& box, int lineB) {
+void CPageRecognizer::TrimWide(const CRleImage& image, TRleRect& box, int lineB) {
     const int h = box.bottom - box.top;
     const int tenth = (h + 5) / 10;
     int first = box.right;
@@ -202,8 +202,8 @@ void TrimWide(const CRleImage& image, TRleRect& box, int lineB) {
     }
 }
 
-void SplitAtMiddleLine(const CRleImage& image, const TRleRect& box, int middleLine, int lineGap, TRleRect& upper,
-                       TRleRect& lower) {
+void CPageRecognizer::SplitAtMiddleLine(const CRleImage& image, const TRleRect& box, int middleLine, int lineGap,
+                                        TRleRect& upper, TRleRect& lower) {
     SetRect16(upper, box.left, box.top, box.right, middleLine + 1);
     SetRect16(lower, box.left, middleLine, box.right, box.bottom);
     for (TRleRect* half : {&upper, &lower}) {
@@ -221,7 +221,7 @@ bool TooWide(int h, int w) {
 
 }  // namespace
 
-int ReadNumber(const TTimeReader& reader, TRleRect box, int lineA, int lineB, int lineC) {
+int CPageRecognizer::ReadNumber(const TTimeReader& reader, TRleRect box, int lineA, int lineB, int lineC) {
     if (IsRectEmpty16(box))
         return 0;
     if (TooWide(box.bottom - box.top, box.right - box.left))
@@ -258,18 +258,20 @@ namespace {
 int ReadLoopDigit(const TTimeReader& reader, const TRleRect& box, int n, int w, int yB) {
     const CRleImage& image = reader.image;
     TDigitProfile p;
-    const bool gapAbove = (RightHalfRowProfile(image, box, p), RightUpperGapTest(p, n, w, yB));
-    const TDigitStats quarter = RightQuarterRowProfile(image, box, p);
+    const bool gapAbove =
+        (CPageRecognizer::RightHalfRowProfile(image, box, p), CPageRecognizer::RightUpperGapTest(p, n, w, yB));
+    const TDigitStats quarter = CPageRecognizer::RightQuarterRowProfile(image, box, p);
     const bool closedRight =
-        RightQuarterClosedTest(p, quarter, n, w) && (ThirdQuarterRowProfile(image, box, p), NoRiseAndFallTest(p, n));
-    LeftHalfRowProfile(image, box, p);
-    const bool middleInked = LeftMiddleInkedTest(p, n, w);
-    const bool endsInked = LeftEndsInkedTest(p, n, w);
-    const bool dip = (LeftQuarterRowProfile(image, box, p), LeftQuarterDipTest(p, n));
+        CPageRecognizer::RightQuarterClosedTest(p, quarter, n, w) &&
+        (CPageRecognizer::ThirdQuarterRowProfile(image, box, p), CPageRecognizer::NoRiseAndFallTest(p, n));
+    CPageRecognizer::LeftHalfRowProfile(image, box, p);
+    const bool middleInked = CPageRecognizer::LeftMiddleInkedTest(p, n, w);
+    const bool endsInked = CPageRecognizer::LeftEndsInkedTest(p, n, w);
+    const bool dip = (CPageRecognizer::LeftQuarterRowProfile(image, box, p), CPageRecognizer::LeftQuarterDipTest(p, n));
     if (!endsInked)
         return 0;
     bool closed = false;
-    int m = ClassifyLoops(image, box, closed);
+    int m = CPageRecognizer::ClassifyLoops(image, box, closed);
     if (m == 6) {
         if (gapAbove)
             return 6;
@@ -289,7 +291,7 @@ int ReadLoopDigit(const TTimeReader& reader, const TRleRect& box, int n, int w, 
 
 }  // namespace
 
-int ReadDigit(const TTimeReader& reader, const TRleRect& box, int lineA, int lineB, int lineC) {
+int CPageRecognizer::ReadDigit(const TTimeReader& reader, const TRleRect& box, int lineA, int lineB, int lineC) {
     (void)lineA;
     (void)lineC;
     const CRleImage& image = reader.image;
@@ -338,7 +340,8 @@ int ReadDigit(const TTimeReader& reader, const TRleRect& box, int lineA, int lin
     return 0;
 }
 
-int ReadTimeSignature(const TTimeReader& reader, const TRleRect& box, int& numerator, int& denominator) {
+int CPageRecognizer::ReadTimeSignature(const TTimeReader& reader, const TRleRect& box, int& numerator,
+                                       int& denominator) {
     numerator = 0;
     denominator = 0;
     if (IsRectEmpty16(box))

@@ -74,7 +74,7 @@ int TestCutTime(const TTimeReader& reader, const TRleRect& band, const TDigitPro
     const int u = reader.unit;
     const int left = band.left;
     int first = 0;
-    MaxOfRange(bandColumns, 0, Count(bandColumns) - 1, &first);
+    CPageRecognizer::MaxOfRange(bandColumns, 0, Count(bandColumns) - 1, &first);
     int s0 = first;
     while (s0 > 0 && At(bandColumns, s0 - 1) >= maxCount / 2)
         --s0;
@@ -250,18 +250,18 @@ int ReadPair(const TTimeReader& reader, TRleRect& box, int h) {
     const TDigitStats inner = Profile(image, box.left + inset, box.top, box.right - inset, box.bottom, false, p);
     if (p.empty() || inner.mean >= height - height / 16)
         return 0;
-    if (!IsDoubleBar(reader, box))
+    if (!CPageRecognizer::IsDoubleBar(reader, box))
         return 0;
     int numerator = 0;
     int denominator = 0;
-    if (!ReadTimeSignature(reader, box, numerator, denominator))
+    if (!CPageRecognizer::ReadTimeSignature(reader, box, numerator, denominator))
         return 0;
     return TimeCode(numerator, denominator);
 }
 
 }  // namespace
 
-int RecognizeTimeSignature(const TTimeReader& reader, TRleRect& region) {
+int CPageRecognizer::RecognizeTimeSignature(const TTimeReader& reader, TRleRect& region) {
     const CRleImage& image = reader.image;
     const int u = reader.unit;
     const int h = StaveHeight(reader.entry);
@@ -342,7 +342,7 @@ int RecognizeTimeSignature(const TTimeReader& reader, TRleRect& region) {
     return kTimeNone;
 }
 
-int IsDoubleBar(const TTimeReader& reader, const TRleRect& region) {
+int CPageRecognizer::IsDoubleBar(const TTimeReader& reader, const TRleRect& region) {
     const int u = reader.unit;
     const int h = StaveHeight(reader.entry);
     TDigitProfile p;
@@ -383,7 +383,7 @@ void RunAtMax(const TDigitProfile& p, int max, int least, int& start, int& end) 
 
 }  // namespace
 
-int VerifyCutTime(const TTimeReader& reader, const TRleRect& region, const TStaveLines& lines) {
+int CPageRecognizer::VerifyCutTime(const TTimeReader& reader, const TRleRect& region, const TStaveLines& lines) {
     const CRleImage& image = reader.image;
     const int u = reader.unit;
     const int l1 = Line(lines, 1);
@@ -418,7 +418,7 @@ int VerifyCutTime(const TTimeReader& reader, const TRleRect& region, const TStav
     return 1;
 }
 
-int VerifyCommonTime(const TTimeReader& reader, const TRleRect& region, const TStaveLines& lines) {
+int CPageRecognizer::VerifyCommonTime(const TTimeReader& reader, const TRleRect& region, const TStaveLines& lines) {
     const CRleImage& image = reader.image;
     const int u = reader.unit;
     const int l1 = Line(lines, 1);
@@ -469,7 +469,7 @@ constexpr int kGuardMiddleSymbol = 4;
 
 }  // namespace
 
-int CountEmptyRows(const TRleRect& rect, std::span<const int> rows) {
+int CPageRecognizer::CountEmptyRows(const TRleRect& rect, std::span<const int> rows) {
     if (rect.top >= rect.bottom)
         return 0;
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(rect.bottom - rect.top), rows.size());
@@ -501,7 +501,7 @@ TTwoRuns TwoRuns(const TDigitProfile& p, int level, int gap) {
 
 }  // namespace
 
-int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region, int leftLimit) {
+int CPageRecognizer::IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region, int leftLimit) {
     const CRleImage& image = reader.image;
     const int u = reader.unit;
     const TStaveLines lines = StaveLinesAt(reader.entry, region.left);
@@ -526,7 +526,7 @@ int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region, int lef
         SetRect16(band, sliceLeft, l3 + offsets[k] - half, sliceRight, l3 + offsets[k] + half);
         TDigitProfile rows;
         TakeDigitProfile(image, band, true, rows);
-        const int empty = rows.empty() ? bandHeight : CountEmptyRows(band, rows);
+        const int empty = rows.empty() ? bandHeight : CPageRecognizer::CountEmptyRows(band, rows);
         inked[k] = bandHeight - empty;
         TDigitProfile columns;
         columnStats[k] = TakeDigitProfile(image, band, false, columns);
@@ -579,7 +579,9 @@ int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region, int lef
         TRleRect box = region;
         box.top = static_cast<std::int16_t>(first.y[0] + 1);
         box.bottom = static_cast<std::int16_t>(first.y[4] - 1);
-        return ReadTimeSignature(reader, box, numerator, denominator) ? TimeCode(numerator, denominator) : 0;
+        return CPageRecognizer::ReadTimeSignature(reader, box, numerator, denominator)
+                   ? TimeCode(numerator, denominator)
+                   : 0;
     }
     // 4. A tall stroke figure through the middle of the stave.
     const int widen = (h + 4) / 8;
@@ -595,8 +597,8 @@ int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region, int lef
     if (runs.a0 >= 0 && runs.a1 - runs.a0 < 2 * u && tallHeight - tall.max < (h + 16) / 32) {
         const int step = (h + 8) / 16;
         const bool secondNarrow = runs.b0 >= 0 && runs.b1 - runs.b0 < 2 * u;
-        const int tallA = MaxOfRange(p, runs.a0, runs.a1 - 1);
-        const int tallB = secondNarrow ? MaxOfRange(p, runs.b0, runs.b1 - 1) : 0;
+        const int tallA = CPageRecognizer::MaxOfRange(p, runs.a0, runs.a1 - 1);
+        const int tallB = secondNarrow ? CPageRecognizer::MaxOfRange(p, runs.b0, runs.b1 - 1) : 0;
         if (!secondNarrow || std::abs(tallA - tallB) >= step || tallHeight - tallA >= step ||
             tallHeight - tallB >= step)
             return kGuardStrokeFigure;
@@ -606,8 +608,8 @@ int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region, int lef
     int centre = (sliceLeft + sliceRight) / 2;
     if (runs.a0 >= 0) {
         const int spread = (runs.b0 >= 0 ? runs.b1 : runs.a1) - runs.a0;
-        const bool secondTaller =
-            runs.b0 >= 0 && MaxOfRange(p, runs.b0, runs.b1 - 1) > MaxOfRange(p, runs.a0, runs.a1 - 1);
+        const bool secondTaller = runs.b0 >= 0 && CPageRecognizer::MaxOfRange(p, runs.b0, runs.b1 - 1) >
+                                                      CPageRecognizer::MaxOfRange(p, runs.a0, runs.a1 - 1);
         const int middle = secondTaller ? (runs.b0 + runs.b1) / 2 : (runs.a0 + runs.a1) / 2;
         if (spread <= h / 4 + h / 16)
             centre = tallLeft + middle;

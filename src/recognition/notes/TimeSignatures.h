@@ -9,6 +9,7 @@
 //
 // Defined in TimeSignatureNumbers.cpp: the number reader. TimeSignatures.cpp: the rest.
 
+#include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/TRleRect.h"
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/notes/DigitShapes.h"
@@ -40,7 +41,7 @@ struct TTimeReader {
 extern const std::int16_t kTimeNumerators[];
 extern const std::int16_t kTimeDenominators[];
 // 1 when `value` equals one of the list's entries before its first entry <= 0.
-int IsInZeroTerminatedList(const std::int16_t* list, int value);
+// CPageRecognizer::IsInZeroTerminatedList(list, value)
 
 // The reading rules on two numbers read: a numerator not accepted becomes 0; a denominator of 3, 6 or 9 becomes
 // 8 and one not accepted then becomes 0. 1 when both are accepted.
@@ -51,43 +52,41 @@ TStaveLines StaveLinesAt(const TStaveEntry& entry, int x);
 
 // Reads the two numbers of `box` (spanning the stave's lines 1 to 5): 1 when both are accepted numbers, with the
 // numerator and denominator out (each 0 when rejected). A denominator read as 3, 6 or 9 becomes 8.
-int ReadTimeSignature(const TTimeReader& reader, const TRleRect& box, int& numerator, int& denominator);
+// CPageRecognizer::ReadTimeSignature(reader, box, numerator, denominator)
 // The upper half (box top to the middle line + 1) and the lower half (middle line to box bottom), each tightened to
 // its ink; `lineGap` as for TrimRows.
-void SplitAtMiddleLine(const CRleImage& image, const TRleRect& box, int middleLine, int lineGap, TRleRect& upper,
-                       TRleRect& lower);
+// CPageRecognizer::SplitAtMiddleLine(image, box, middleLine, lineGap, upper, lower)
 // One number of a half box: a digit, 10 + a digit after a leading 1, or 0. lineA to lineC are the stave lines that
 // bound and cut the half.
-int ReadNumber(const TTimeReader& reader, TRleRect box, int lineA, int lineB, int lineC);
+// CPageRecognizer::ReadNumber(reader, box, lineA, lineB, lineC)
 // One digit: 1, 2, 3, 4, 5, 6, 8, 9, or 0 when none is read.
-int ReadDigit(const TTimeReader& reader, const TRleRect& box, int lineA, int lineB, int lineC);
+// CPageRecognizer::ReadDigit(reader, box, lineA, lineB, lineC)
 // Drops the stave lines that cross the whole box from its top and bottom rows, and the white rows after them,
 // when they make up less than a sixth of its height. A line broken by white gaps no wider than `lineGap` (the
 // reader's unit) still crosses the box.
-void TrimRows(const CRleImage& image, TRleRect& box, int lineGap);
+// CPageRecognizer::TrimRows(image, box, lineGap)
 // Moves the left and right edges onto the digit's ink (off columns holding nothing but stave-line stubs).
-void TrimColumns(const CRleImage& image, TRleRect& box);
+// CPageRecognizer::TrimColumns(image, box)
 // Narrows a box wider than a digit to the ink between its left and right white margins.
-void TrimWide(const CRleImage& image, TRleRect& box, int lineB);
+// CPageRecognizer::TrimWide(image, box, lineB)
 
 // The time signature right of `region` on the stave (the last accidental of a key, or a zero-width box at the
 // search start; its left is where the stave lines are taken). Returns the code; when one is found the region
 // holds the signature's box (the digits', or the symbol's columns from line 1 to line 5).
-int RecognizeTimeSignature(const TTimeReader& reader, TRleRect& region);
+// CPageRecognizer::RecognizeTimeSignature(reader, region)
 // 0 for two tall thin bars side by side in the region (a double barline), non-zero otherwise.
-int IsDoubleBar(const TTimeReader& reader, const TRleRect& region);
+// CPageRecognizer::IsDoubleBar(reader, region)
 // 1 when the region (rows line 1 to line 5, widened) of a stave holds the cut-time or the common-time symbol.
-int VerifyCutTime(const TTimeReader& reader, const TRleRect& region, const TStaveLines& lines);
-int VerifyCommonTime(const TTimeReader& reader, const TRleRect& region, const TStaveLines& lines);
+// CPageRecognizer::VerifyCutTime(reader, region, lines)
+// CPageRecognizer::VerifyCommonTime(reader, region, lines)
 
 // The guard of the key-signature reader at a stave start: non-zero when a time signature stands at the left of
 // `region` (the box of the sign taken for the key's first accidental; its columns count, its rows are taken one
 // pixel inside lines 1 and 5 of the stave's first sample): 4 a symbol in the middle of the stave, 2 a stroke
 // figure, or the digit code read. Asked about a later accidental of the key, `leftLimit` is the right edge of the
 // accidental before it: the stroke tests' windows, widened beyond the region, stop there (that ink is the key's).
-int IsTimeSignatureAt(const TTimeReader& reader, const TRleRect& region,
-                      int leftLimit = std::numeric_limits<int>::min());
+// CPageRecognizer::IsTimeSignatureAt(reader, region, leftLimit)
 // The number of zero values among the first bottom - top values of a row profile of `rect`; 0 when top >= bottom.
-int CountEmptyRows(const TRleRect& rect, std::span<const int> rows);
+// CPageRecognizer::CountEmptyRows(rect, rows)
 
 }  // namespace corv

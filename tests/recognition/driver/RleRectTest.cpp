@@ -1,5 +1,6 @@
 // Rectangle helpers of page analysis.
 
+#include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/TRleRect.h"
 
 #include <gtest/gtest.h>
@@ -30,13 +31,13 @@ TEST(TRleRectTest, ClippingToThePage) {
     EXPECT_EQ(rect.right, 100);
     EXPECT_EQ(rect.bottom, 80);
     TRleRect destination{7, 7, 7, 7};
-    EXPECT_EQ(ClipRectToPage(destination, TRleRect{5, 5, 5, 9}, 100, 80), 0);
+    EXPECT_EQ(CPageRecognizer::ClipRectToPage(destination, TRleRect{5, 5, 5, 9}, 100, 80), 0);
     EXPECT_EQ(destination.left, 7) << "untouched for an empty source";
     TRleRect inside{10, 10, 20, 20};
-    EXPECT_EQ(InflateRectInPage(inside, 2, 3, 100, 80), 1);
+    EXPECT_EQ(CPageRecognizer::InflateRectInPage(inside, 2, 3, 100, 80), 1);
     EXPECT_EQ(inside.top, 7);
     TRleRect edge{1, 10, 20, 20};
-    EXPECT_EQ(InflateRectInPage(edge, 2, 3, 100, 80), 0);
+    EXPECT_EQ(CPageRecognizer::InflateRectInPage(edge, 2, 3, 100, 80), 0);
     EXPECT_EQ(edge.left, 0);
 }
 

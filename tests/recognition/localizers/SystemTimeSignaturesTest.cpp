@@ -73,7 +73,7 @@ struct TChoirPage {
             SetRect16(start, x, lines.y[0], x, lines.y[4]);
             boxes[static_cast<std::size_t>(k)].box.fill(start);
         }
-        return RecognizeSystemTimeSignatures(image, recognizer.Unit(), table, first, boxes, manager);
+        return CPageRecognizer::RecognizeSystemTimeSignatures(image, recognizer.Unit(), table, first, boxes, manager);
     }
 };
 

@@ -131,17 +131,17 @@ TRoadQuestion AskLikeTheKeyReader(const CRleImage& image, int unit, const TStave
         TRleRect box;
         SetRect16(box, start, clef.top, std::min(start + h, image.Width() - unit), clef.bottom);
         ++q.rows;
-        q.startsSeen += IsTimeSignatureAt(timeReader, box) != 0 ? 1 : 0;
+        q.startsSeen += CPageRecognizer::IsTimeSignatureAt(timeReader, box) != 0 ? 1 : 0;
         TRleRect found = box;
-        bool boxed = FindKeyAccidentalAt(keyReader, kind, found, p) != 0;
+        bool boxed = CPageRecognizer::FindKeyAccidentalAt(keyReader, kind, found, p) != 0;
         if (!boxed && sequence->octaveRetries && OctaveRetryOf(p) != 0) {
             found = box;
-            boxed = FindKeyAccidentalAt(keyReader, kind, found, OctaveRetryOf(p)) != 0;
+            boxed = CPageRecognizer::FindKeyAccidentalAt(keyReader, kind, found, OctaveRetryOf(p)) != 0;
         }
         if (!boxed)
             continue;
         ++q.boxed;
-        q.guarded += IsTimeSignatureAt(timeReader, found) != 0 ? 1 : 0;
+        q.guarded += CPageRecognizer::IsTimeSignatureAt(timeReader, found) != 0 ? 1 : 0;
     }
     return q;
 }
@@ -240,15 +240,15 @@ TTimeFigures Measure(const std::string& name, bool print) {
         };
         if (staves[i].contains("keyStart")) {
             ++f.keyStaves;
-            const int answer = IsTimeSignatureAt(
+            const int answer = CPageRecognizer::IsTimeSignatureAt(
                 reader, region(staves[i]["keyStart"].get<double>(), staves[i]["keyStart"].get<double>() + 3 * h / 4));
             f.keyQuiet += answer == 0 ? 1 : 0;
             if (print && answer != 0)
                 std::printf("  %s stave %zu: the guard answers %d at the key\n", name.c_str(), i, answer);
         } else if (TruthCode(staves[i], 0, &start) != kTimeNone) {
             ++f.guardStaves;
-            const int answer =
-                IsTimeSignatureAt(reader, region((*start)["x0"].get<double>(), (*start)["x1"].get<double>()));
+            const int answer = CPageRecognizer::IsTimeSignatureAt(
+                reader, region((*start)["x0"].get<double>(), (*start)["x1"].get<double>()));
             f.guardFound += answer != 0 ? 1 : 0;
             if (print && answer == 0)
                 std::printf("  %s stave %zu: the guard misses the signature\n", name.c_str(), i);
@@ -342,7 +342,8 @@ TEST(TimeSignatureRecognitionTest, GuardStaysQuietAtTheFirstAccidentalOfEverySta
                 const TStaveLines lines = StaveLinesAt(entry, x);
                 TRleRect region;
                 SetRect16(region, x, lines.y[0] + 1, x + 3 * (lines.y[4] - lines.y[0]) / 4, lines.y[4] - 1);
-                const int answer = IsTimeSignatureAt(TTimeReader{recognizer.Image(), recognizer.Unit(), entry}, region);
+                const int answer = CPageRecognizer::IsTimeSignatureAt(
+                    TTimeReader{recognizer.Image(), recognizer.Unit(), entry}, region);
                 ++keys;
                 quiet += answer == 0 ? 1 : 0;
                 EXPECT_EQ(answer, 0) << "stave " << i << " key at " << x;

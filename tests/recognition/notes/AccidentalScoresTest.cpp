@@ -30,16 +30,16 @@ TEST(AccidentalScoresTest, ScoresAreTheMarginOverTheirDivisors) {
 }
 
 TEST(AccidentalScoresTest, PeakAndFallHelpers) {
-    EXPECT_EQ(FirstPeakIndex(std::vector<int>{1, 5, 9, 3, 9}, 9, 3), 2);
-    EXPECT_EQ(FirstPeakIndex(std::vector<int>{1, 7, 2, 9}, 9, 4), 1);
-    EXPECT_EQ(LastPeakIndex(std::vector<int>{9, 3, 9, 5, 1}, 4, 9, 3), 2);
-    EXPECT_EQ(LastPeakIndex(std::vector<int>{9, 2, 7, 1}, 3, 9, 4), 2);
-    EXPECT_EQ(LastPeakIndex(std::vector<int>{1, 2}, 1, 9, 1), -1);
-    EXPECT_TRUE(HasAtMostOneFall(std::vector<int>{1, 3, 3, 2, 1}, 5));
-    EXPECT_FALSE(HasAtMostOneFall(std::vector<int>{3, 1, 2, 1}, 4));
-    EXPECT_TRUE(HasAtMostOneFall(std::vector<int>{3, 1, 2, 1}, 1));
-    EXPECT_EQ(MinInRange(std::vector<int>{4, 2, 6, 1}, 0, 3), 2);
-    EXPECT_EQ(MinInRange(std::vector<int>{4, 2, 6, 1}, 2, 2), 6);
+    EXPECT_EQ(CPageRecognizer::FirstPeakIndex(std::vector<int>{1, 5, 9, 3, 9}, 9, 3), 2);
+    EXPECT_EQ(CPageRecognizer::FirstPeakIndex(std::vector<int>{1, 7, 2, 9}, 9, 4), 1);
+    EXPECT_EQ(CPageRecognizer::LastPeakIndex(std::vector<int>{9, 3, 9, 5, 1}, 4, 9, 3), 2);
+    EXPECT_EQ(CPageRecognizer::LastPeakIndex(std::vector<int>{9, 2, 7, 1}, 3, 9, 4), 2);
+    EXPECT_EQ(CPageRecognizer::LastPeakIndex(std::vector<int>{1, 2}, 1, 9, 1), -1);
+    EXPECT_TRUE(CPageRecognizer::HasAtMostOneFall(std::vector<int>{1, 3, 3, 2, 1}, 5));
+    EXPECT_FALSE(CPageRecognizer::HasAtMostOneFall(std::vector<int>{3, 1, 2, 1}, 4));
+    EXPECT_TRUE(CPageRecognizer::HasAtMostOneFall(std::vector<int>{3, 1, 2, 1}, 1));
+    EXPECT_EQ(CPageRecognizer::MinInRange(std::vector<int>{4, 2, 6, 1}, 0, 3), 2);
+    EXPECT_EQ(CPageRecognizer::MinInRange(std::vector<int>{4, 2, 6, 1}, 2, 2), 6);
 }
 
 // A page with one sign drawn on it at (40, 40): its box, centre row and the measures' sizes for a stave 40 high.
@@ -77,7 +77,7 @@ TEST(AccidentalScoresTest, ADrawnSharpScoresAndAnEmptyRowOrASolidTopRefusesIt) {
     TRleRect accepted{};
     const CRleImage image = test::BuildImage(page.bitmap);
     const TAccidentalBox sign = page.Sign(40, 40, 54, 72);
-    const int score = ScoreSharp(image, sign, buffer, accepted);
+    const int score = CPageRecognizer::ScoreSharp(image, sign, buffer, accepted);
     EXPECT_GT(score, 0);
     if (score > 0) {
         EXPECT_EQ(accepted.left, 40);
@@ -88,12 +88,12 @@ TEST(AccidentalScoresTest, ADrawnSharpScoresAndAnEmptyRowOrASolidTopRefusesIt) {
     for (int x = 40; x < 54; ++x)
         for (int y = 53; y < 57; ++y)
             gap.bitmap.Set(x, y, false);
-    EXPECT_EQ(ScoreSharp(test::BuildImage(gap.bitmap), sign, buffer, accepted), 0);
+    EXPECT_EQ(CPageRecognizer::ScoreSharp(test::BuildImage(gap.bitmap), sign, buffer, accepted), 0);
 
     CSignPage solid = page;
     solid.Fill(40, 40, 54, 50);
-    EXPECT_EQ(ScoreSharp(test::BuildImage(solid.bitmap), sign, buffer, accepted), 0);
-    EXPECT_EQ(ScoreNatural(test::BuildImage(solid.bitmap), sign, buffer, accepted), 0);
+    EXPECT_EQ(CPageRecognizer::ScoreSharp(test::BuildImage(solid.bitmap), sign, buffer, accepted), 0);
+    EXPECT_EQ(CPageRecognizer::ScoreNatural(test::BuildImage(solid.bitmap), sign, buffer, accepted), 0);
 }
 
 TEST(AccidentalScoresTest, ADrawnFlatScoresAndAnEmptyBoxDoesNot) {
@@ -111,9 +111,9 @@ TEST(AccidentalScoresTest, ADrawnFlatScoresAndAnEmptyBoxDoesNot) {
     std::vector<int> buffer;
     TRleRect accepted{};
     const TAccidentalBox sign = page.Sign(40, 50, 50, 66);
-    EXPECT_GT(ScoreFlat(test::BuildImage(page.bitmap), sign, buffer, accepted), 0);
+    EXPECT_GT(CPageRecognizer::ScoreFlat(test::BuildImage(page.bitmap), sign, buffer, accepted), 0);
     EXPECT_EQ(accepted.top, 50);
-    EXPECT_EQ(ScoreFlat(test::BuildImage(CSignPage{}.bitmap), sign, buffer, accepted), 0);
+    EXPECT_EQ(CPageRecognizer::ScoreFlat(test::BuildImage(CSignPage{}.bitmap), sign, buffer, accepted), 0);
 }
 
 TEST(AccidentalScoresTest, ABoxPastThePageEdgeReadsWhiteNotAnEarlierProfile) {

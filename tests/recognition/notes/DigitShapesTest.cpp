@@ -24,22 +24,22 @@ TEST(DigitShapesTest, RangeStatisticsStayInsideTheProfile) {
         int got;
         int expected;
     } cases[] = {
-        {"min of 1..3", MinOfRange(p, 1, 3, &at), 2},
-        {"min's first index", (MinOfRange(p, 1, 3, &at), at), 1},
-        {"min of b < a gives p[a]", MinOfRange(p, 2, 1), 7},
-        {"max of all", MaxOfRange(p, 0, 4, &at), 9},
-        {"max's index", (MaxOfRange(p, 0, 4, &at), at), 4},
-        {"mean rounds", MeanOfRange(p, 0, 1), 4},
-        {"mean of a >= b is 0", MeanOfRange(p, 3, 3), 0},
+        {"min of 1..3", CPageRecognizer::MinOfRange(p, 1, 3, &at), 2},
+        {"min's first index", (CPageRecognizer::MinOfRange(p, 1, 3, &at), at), 1},
+        {"min of b < a gives p[a]", CPageRecognizer::MinOfRange(p, 2, 1), 7},
+        {"max of all", CPageRecognizer::MaxOfRange(p, 0, 4, &at), 9},
+        {"max's index", (CPageRecognizer::MaxOfRange(p, 0, 4, &at), at), 4},
+        {"mean rounds", CPageRecognizer::MeanOfRange(p, 0, 1), 4},
+        {"mean of a >= b is 0", CPageRecognizer::MeanOfRange(p, 3, 3), 0},
         // A half box trimmed to nothing or to a few rows: ranges reach -1 and past the end.
-        {"min from -1", MinOfRange(p, -1, 1), 2},
-        {"max past the end", MaxOfRange(p, 3, 40), 9},
-        {"mean past the end", MeanOfRange(p, 3, 40), 6},
-        {"mean before the start", MeanOfRange(p, -5, 0), 5},
-        {"min of an empty profile", MinOfRange(none, -1, 3), 0},
-        {"max of an empty profile", MaxOfRange(none, 0, 0), 0},
-        {"mean of an empty profile", MeanOfRange(none, -1, 5), 0},
-        {"range wholly past the end", MinOfRange(p, 9, 12), 9},
+        {"min from -1", CPageRecognizer::MinOfRange(p, -1, 1), 2},
+        {"max past the end", CPageRecognizer::MaxOfRange(p, 3, 40), 9},
+        {"mean past the end", CPageRecognizer::MeanOfRange(p, 3, 40), 6},
+        {"mean before the start", CPageRecognizer::MeanOfRange(p, -5, 0), 5},
+        {"min of an empty profile", CPageRecognizer::MinOfRange(none, -1, 3), 0},
+        {"max of an empty profile", CPageRecognizer::MaxOfRange(none, 0, 0), 0},
+        {"mean of an empty profile", CPageRecognizer::MeanOfRange(none, -1, 5), 0},
+        {"range wholly past the end", CPageRecognizer::MinOfRange(p, 9, 12), 9},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.got, c.expected) << c.what;
@@ -64,84 +64,90 @@ TEST(DigitShapesTest, ProfileTestsTellTheShapeTheyAskFor) {
         bool expected;
     } cases[] = {
         // The right half of a 2: inked at the top and the base, a gap on the way down-left.
-        {"2: right gap", [&] { return TwoRightGapTest(Rows(n, 6, 20, 34, 1), n, w, yB); }, true},
-        {"2: right half inked throughout", [&] { return TwoRightGapTest(Rows(n, 8), n, w, yB); }, false},
-        {"2: left ends", [&] { return TwoLeftEndsTest(Rows(n, 5, 12, 28, 0), n, w); }, true},
-        {"2: left ends empty", [&] { return TwoLeftEndsTest(Rows(n, 0), n, w); }, false},
+        {"2: right gap", [&] { return CPageRecognizer::TwoRightGapTest(Rows(n, 6, 20, 34, 1), n, w, yB); }, true},
+        {"2: right half inked throughout", [&] { return CPageRecognizer::TwoRightGapTest(Rows(n, 8), n, w, yB); },
+         false},
+        {"2: left ends", [&] { return CPageRecognizer::TwoLeftEndsTest(Rows(n, 5, 12, 28, 0), n, w); }, true},
+        {"2: left ends empty", [&] { return CPageRecognizer::TwoLeftEndsTest(Rows(n, 0), n, w); }, false},
         {"2: flat base",
          [&] {
-             return TwoBaseTest(Rows(w, 4), {4, 4, 4}, n, w);
+             return CPageRecognizer::TwoBaseTest(Rows(w, 4), {4, 4, 4}, n, w);
          },
          true},
         {"2: base with a tall column",
          [&] {
-             return TwoBaseTest(Rows(w, 2), {2, 20, 2}, n, w);
+             return CPageRecognizer::TwoBaseTest(Rows(w, 2), {2, 20, 2}, n, w);
          },
          false},
-        {"loops: right half inked", [&] { return RightHalfInkedTest(Rows(n, 5), n, w, yB); }, true},
-        {"loops: right half empty below", [&] { return RightHalfInkedTest(Rows(n, 5, 20, 40, 0), n, w, yB); }, false},
-        {"6: upper right gap", [&] { return RightUpperGapTest(Rows(n, 5, 12, 16, 0), n, w, yB); }, true},
-        {"6: no upper right gap", [&] { return RightUpperGapTest(Rows(n, 5), n, w, yB); }, false},
+        {"loops: right half inked", [&] { return CPageRecognizer::RightHalfInkedTest(Rows(n, 5), n, w, yB); }, true},
+        {"loops: right half empty below",
+         [&] { return CPageRecognizer::RightHalfInkedTest(Rows(n, 5, 20, 40, 0), n, w, yB); }, false},
+        {"6: upper right gap", [&] { return CPageRecognizer::RightUpperGapTest(Rows(n, 5, 12, 16, 0), n, w, yB); },
+         true},
+        {"6: no upper right gap", [&] { return CPageRecognizer::RightUpperGapTest(Rows(n, 5), n, w, yB); }, false},
         {"closed right quarter",
          [&] {
-             return RightQuarterClosedTest(Rows(n, 7), {7, 8, 8}, n, w);
+             return CPageRecognizer::RightQuarterClosedTest(Rows(n, 7), {7, 8, 8}, n, w);
          },
          true},
         {"open right quarter",
          [&] {
-             return RightQuarterClosedTest(Rows(n, 7, 12, 20, 0), {0, 8, 5}, n, w);
+             return CPageRecognizer::RightQuarterClosedTest(Rows(n, 7, 12, 20, 0), {0, 8, 5}, n, w);
          },
          false},
-        {"left middle inked", [&] { return LeftMiddleInkedTest(Rows(n, 4), n, w); }, true},
-        {"left middle open", [&] { return LeftMiddleInkedTest(Rows(n, 4, 18, 22, 0), n, w); }, false},
-        {"left ends inked", [&] { return LeftEndsInkedTest(Rows(n, 5), n, w); }, true},
-        {"left ends bare", [&] { return LeftEndsInkedTest(Rows(n, 5, 0, 12, 0), n, w); }, false},
+        {"left middle inked", [&] { return CPageRecognizer::LeftMiddleInkedTest(Rows(n, 4), n, w); }, true},
+        {"left middle open", [&] { return CPageRecognizer::LeftMiddleInkedTest(Rows(n, 4, 18, 22, 0), n, w); }, false},
+        {"left ends inked", [&] { return CPageRecognizer::LeftEndsInkedTest(Rows(n, 5), n, w); }, true},
+        {"left ends bare", [&] { return CPageRecognizer::LeftEndsInkedTest(Rows(n, 5, 0, 12, 0), n, w); }, false},
         // A 5: the left half peaks at its top bar and again low in the bowl; the right half opens above.
         {"5: left half",
          [&] {
              TDigitProfile p = Rows(n, 3);
              p[6] = 14;
              p[30] = 12;
-             return FiveLeftHalfTest(p, n, w, yB);
+             return CPageRecognizer::FiveLeftHalfTest(p, n, w, yB);
          },
          true},
-        {"5: left half without its peaks", [&] { return FiveLeftHalfTest(Rows(n, 8), n, w, yB); }, false},
-        {"5: right half open above", [&] { return FiveRightHalfTest(Rows(n, 6, 10, 18, 1), n, w, yB); }, true},
-        {"5: right half closed", [&] { return FiveRightHalfTest(Rows(n, 6), n, w, yB); }, false},
+        {"5: left half without its peaks", [&] { return CPageRecognizer::FiveLeftHalfTest(Rows(n, 8), n, w, yB); },
+         false},
+        {"5: right half open above",
+         [&] { return CPageRecognizer::FiveRightHalfTest(Rows(n, 6, 10, 18, 1), n, w, yB); }, true},
+        {"5: right half closed", [&] { return CPageRecognizer::FiveRightHalfTest(Rows(n, 6), n, w, yB); }, false},
         // A 4: thin rows below the crossbar (the upright alone), a wide crossbar row.
         {"4: crossbar",
          [&] {
              TDigitProfile p = Rows(n, 10, 24, 40, 6);
              for (int row : {27, 28, 29})
                  p[static_cast<std::size_t>(row)] = 30;
-             return FourCrossbarTest(p, n, w, yB);
+             return CPageRecognizer::FourCrossbarTest(p, n, w, yB);
          },
          true},
-        {"4: no crossbar", [&] { return FourCrossbarTest(Rows(n, 6), n, w, yB); }, false},
+        {"4: no crossbar", [&] { return CPageRecognizer::FourCrossbarTest(Rows(n, 6), n, w, yB); }, false},
         // A 1: a stem with a wider top part than its lower part, no bumps below.
-        {"1: stem", [&] { return OneStemTest(Rows(n, 10, 20, 40, 6), n, w, yB, 4); }, true},
-        {"1: stem of even width", [&] { return OneStemTest(Rows(n, 6), n, w, yB, 4); }, false},
+        {"1: stem", [&] { return CPageRecognizer::OneStemTest(Rows(n, 10, 20, 40, 6), n, w, yB, 4); }, true},
+        {"1: stem of even width", [&] { return CPageRecognizer::OneStemTest(Rows(n, 6), n, w, yB, 4); }, false},
         {"loops: two column peaks",
          [&] {
              TDigitProfile p = Rows(w, 12);
              for (int i : {2, 3, 4, 27, 28, 29})
                  p[static_cast<std::size_t>(i)] = 36;
-             return TwoColumnPeaksTest(p, {12, 36, 16}, n, w);
+             return CPageRecognizer::TwoColumnPeaksTest(p, {12, 36, 16}, n, w);
          },
          true},
         {"loops: one wide block",
          [&] {
-             return TwoColumnPeaksTest(Rows(w, 40), {40, 40, 40}, n, w);
+             return CPageRecognizer::TwoColumnPeaksTest(Rows(w, 40), {40, 40, 40}, n, w);
          },
          false},
-        {"left quarter dips", [&] { return LeftQuarterDipTest(Rows(n, 6, 18, 22, 2), n); }, true},
-        {"left quarter only falls", [&] { return LeftQuarterDipTest(Rows(n, 6, 18, 40, 2), n); }, false},
+        {"left quarter dips", [&] { return CPageRecognizer::LeftQuarterDipTest(Rows(n, 6, 18, 22, 2), n); }, true},
+        {"left quarter only falls", [&] { return CPageRecognizer::LeftQuarterDipTest(Rows(n, 6, 18, 40, 2), n); },
+         false},
         {"third quarter rises, then falls to its end",
          [&] {
              TDigitProfile p(static_cast<std::size_t>(n), 0);
              for (int i = 0; i < n; ++i)
                  p[static_cast<std::size_t>(i)] = 20 - std::abs(i - 18);
-             return NoRiseAndFallTest(p, n);
+             return CPageRecognizer::NoRiseAndFallTest(p, n);
          },
          false},
         {"third quarter falls, stops, then rises",
@@ -149,11 +155,11 @@ TEST(DigitShapesTest, ProfileTestsTellTheShapeTheyAskFor) {
              TDigitProfile p(static_cast<std::size_t>(n), 0);
              for (int i = 0; i < n; ++i)
                  p[static_cast<std::size_t>(i)] = i % 8 < 4 ? i % 8 : 8 - i % 8;
-             return NoRiseAndFallTest(p, n);
+             return CPageRecognizer::NoRiseAndFallTest(p, n);
          },
          true},
-        {"third quarter flat", [&] { return NoRiseAndFallTest(Rows(n, 3), n); }, true},
-        {"third quarter of a tiny box", [&] { return NoRiseAndFallTest(Rows(1, 3), 1); }, true},
+        {"third quarter flat", [&] { return CPageRecognizer::NoRiseAndFallTest(Rows(n, 3), n); }, true},
+        {"third quarter of a tiny box", [&] { return CPageRecognizer::NoRiseAndFallTest(Rows(1, 3), 1); }, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.test(), c.expected) << c.what;
@@ -179,7 +185,7 @@ TEST(DigitShapesTest, LoopClassifierTable) {
     };
     for (const auto& c : cases) {
         bool closed = !c.closed;
-        EXPECT_EQ(ClassifyLoops(c.upper, c.lower, closed), c.digit) << c.upper << " over " << c.lower;
+        EXPECT_EQ(CPageRecognizer::ClassifyLoops(c.upper, c.lower, closed), c.digit) << c.upper << " over " << c.lower;
         if (c.digit != 0) {
             EXPECT_EQ(closed, c.closed) << c.upper << " over " << c.lower;
         }
@@ -209,7 +215,7 @@ TEST(DigitShapesTest, DrawnRingsGiveTheirHalfShapesAndLoops) {
     TRleRect box;
     SetRect16(box, 20, 20, 44, 60);
     bool closed = false;
-    EXPECT_EQ(ClassifyLoops(image8, box, closed), 8);
+    EXPECT_EQ(CPageRecognizer::ClassifyLoops(image8, box, closed), 8);
     EXPECT_TRUE(closed);
 
     // A 6: the upper ring's right side cut away.
@@ -218,15 +224,15 @@ TEST(DigitShapesTest, DrawnRingsGiveTheirHalfShapesAndLoops) {
     const CRleImage image6 = Build(six);
     TRleRect upper = box;
     upper.bottom = 40;
-    EXPECT_EQ(DigitHalfShape(image6, upper, 39, true), kHalfOpenRight);
-    EXPECT_EQ(ClassifyLoops(image6, box, closed), 6);
+    EXPECT_EQ(CPageRecognizer::DigitHalfShape(image6, upper, 39, true), kHalfOpenRight);
+    EXPECT_EQ(CPageRecognizer::ClassifyLoops(image6, box, closed), 6);
 
     // A half whose probe row is black from edge to edge is undecided, and the classifier answers nothing.
     test::CTestBitmap solid = eight;
     solid.Fill(20, 28, 44, 32);
     const CRleImage imageSolid = Build(solid);
-    EXPECT_EQ(DigitHalfShape(imageSolid, upper, 39, true), kHalfUndecided);
-    EXPECT_EQ(ClassifyLoops(imageSolid, box, closed), 0);
+    EXPECT_EQ(CPageRecognizer::DigitHalfShape(imageSolid, upper, 39, true), kHalfUndecided);
+    EXPECT_EQ(CPageRecognizer::ClassifyLoops(imageSolid, box, closed), 0);
 }
 
 TEST(DigitShapesTest, TwoDiagonalFollowsTheStrokeDownLeft) {
@@ -236,10 +242,10 @@ TEST(DigitShapesTest, TwoDiagonalFollowsTheStrokeDownLeft) {
     const CRleImage image = Build(b);
     TRleRect box;
     SetRect16(box, 18, 10, 46, 50);
-    EXPECT_TRUE(TwoDiagonalTest(image, box, 18));
+    EXPECT_TRUE(CPageRecognizer::TwoDiagonalTest(image, box, 18));
     test::CTestBitmap upright(60, 60);
     upright.Fill(30, 10, 34, 50);
-    EXPECT_FALSE(TwoDiagonalTest(Build(upright), box, 18));
+    EXPECT_FALSE(CPageRecognizer::TwoDiagonalTest(Build(upright), box, 18));
 }
 
 TEST(DigitShapesTest, ProfilesOfARegionOutsideThePageAreEmpty) {
@@ -273,7 +279,7 @@ TEST(DigitShapesTest, AFourWithASpeckInItsTopBarIsAFour) {
         const CRleImage image = test::BuildImage(test::LoadCorpusPage(name));
         TRleRect box;
         SetRect16(box, 1433, 657, 1458, 685);
-        EXPECT_EQ(TraceFourDiagonal(image, box, 670), 4);
+        EXPECT_EQ(CPageRecognizer::TraceFourDiagonal(image, box, 670), 4);
     }
 }
 

@@ -134,7 +134,7 @@ TFound FindOne(const CKeyPage& page, TNoteAt at) {
     std::vector<TRleRect> heads{page.Head(stave, index)};
     std::vector<int> positions{page.Note(stave, index)["position"].get<int>()};
     std::vector<int> buffer;
-    FindAccidentals(image, page.Entry(stave), heads, positions, buffer);
+    CPageRecognizer::FindAccidentals(image, page.Entry(stave), heads, positions, buffer);
     return {positions[0], heads[0]};
 }
 
@@ -285,7 +285,7 @@ TEST(HeadAccidentalsTest, ASharpNaturalSharpChordInThreeColumns) {
             }
             SCOPED_TRACE(testing::Message() << "stave " << stave << " x " << heads[0].left);
             std::vector<int> buffer;
-            FindAccidentals(image, page.Entry(stave), heads, positions, buffer);
+            CPageRecognizer::FindAccidentals(image, page.Entry(stave), heads, positions, buffer);
             EXPECT_EQ(positions, engraved);
         }
     }
@@ -325,7 +325,7 @@ TEST(HeadAccidentalsTest, ChordsWhoseSignsTouchTheirNeighbours) {
         }
         ASSERT_GE(heads.size(), 2U);
         std::vector<int> buffer;
-        FindAccidentals(image, page.Entry(c.stave), heads, positions, buffer);
+        CPageRecognizer::FindAccidentals(image, page.Entry(c.stave), heads, positions, buffer);
         EXPECT_EQ(positions, engraved);
     }
 }
@@ -357,7 +357,7 @@ TEST(KeyChangesTest, ChangesAtTheBarlinesOfTheKeyPage) {
         std::vector<int> buffer;
         const TKeyReader reader{image, 4, entry, buffer};
         TSignatureBoxes boxes{};
-        const TSignatureChange change = RecognizeSignatureChange(reader, c.clef, c.inForce, x, boxes);
+        const TSignatureChange change = CPageRecognizer::RecognizeSignatureChange(reader, c.clef, c.inForce, x, boxes);
         EXPECT_TRUE(change.changed) << "read " << change.read;
         EXPECT_EQ(change.key, c.key);
         EXPECT_EQ(change.naturals, c.naturals);
@@ -371,7 +371,7 @@ TEST(KeyChangesTest, ChangesAtTheBarlinesOfTheKeyPage) {
         // the kind in force, without naturals, is none either.
         if (c.naturals == 0) {
             TSignatureBoxes again{};
-            EXPECT_FALSE(RecognizeSignatureChange(reader, c.clef, 0x204, x, again).changed);
+            EXPECT_FALSE(CPageRecognizer::RecognizeSignatureChange(reader, c.clef, 0x204, x, again).changed);
         }
     }
 }
@@ -396,7 +396,7 @@ TEST(KeyChangesTest, AChordsSharpAgainstItsHeadIsNoKeyChange) {
         const auto changeAt = [&](int barline) {
             TSignatureBoxes boxes{};
             const int x = static_cast<int>(std::lround(staff["barlines"][barline]["x1"].get<double>()));
-            return RecognizeSignatureChange(reader, clef, 0, x, boxes);
+            return CPageRecognizer::RecognizeSignatureChange(reader, clef, 0, x, boxes);
         };
         const TSignatureChange chord = changeAt(0);
         EXPECT_FALSE(chord.changed) << "read " << chord.read;
@@ -432,7 +432,8 @@ TEST(KeyChangesTest, ACentredCClefLooksForAMissingSharpAnOctaveAway) {
     for (const bool retries : {true, false}) {
         TKeyBoxes boxes{};
         SetRect16(boxes[0], x, entry.samples[0].y[0], x, entry.samples[0].y[4]);
-        EXPECT_EQ(ReadAccidentalSequence(reader, kKeyAccidentalSharp, sequence.sharps, retries, false, boxes),
+        EXPECT_EQ(CPageRecognizer::ReadAccidentalSequence(reader, kKeyAccidentalSharp, sequence.sharps, retries, false,
+                                                          boxes),
                   retries ? 5 : 4)
             << (retries ? "with" : "without") << " the retry";
     }
@@ -458,7 +459,7 @@ TEST(KeyChangesTest, ALaterSharpOfAStartKeyIsNoTimeSignature) {
     const int x = static_cast<int>(std::lround(staff["clefs"][0]["x1"].get<double>()));
     TKeyBoxes boxes{};
     SetRect16(boxes[0], x, entry.samples[0].y[0], x, entry.samples[0].y[4]);
-    EXPECT_EQ(ReadKeySignature(reader, true, kClefCHigh, boxes), kKeyResultSharps | 5);
+    EXPECT_EQ(CPageRecognizer::ReadKeySignature(reader, true, kClefCHigh, boxes), kKeyResultSharps | 5);
 }
 
 // A sharp of a key is refused when a stroke crosses the few rows between it and the stave's edge. On the noisy
@@ -483,7 +484,7 @@ TEST(KeyChangesTest, ASpeckOfNoiseAboveASharpIsNoStroke) {
     constexpr int kBarlineRight = 892;
     TSignatureBoxes boxes{};
     const TSignatureChange change =
-        RecognizeSignatureChange(reader, kClefCHigh, kKeyResultSharps | 6, kBarlineRight, boxes);
+        CPageRecognizer::RecognizeSignatureChange(reader, kClefCHigh, kKeyResultSharps | 6, kBarlineRight, boxes);
     EXPECT_TRUE(change.changed) << "read " << change.read;
     EXPECT_EQ(change.key, kKeyResultSharps | 7);
     EXPECT_EQ(change.naturals, 0);
@@ -526,7 +527,8 @@ TEST(KeyChangesTest, KeySignsCutByABreakInTheStaveLinesAreRead) {
             std::vector<int> buffer;
             const TKeyReader reader{image, 4, entry, buffer};
             TSignatureBoxes boxes{};
-            const TSignatureChange change = RecognizeSignatureChange(reader, kClefF, c.inForce, c.barlineRight, boxes);
+            const TSignatureChange change =
+                CPageRecognizer::RecognizeSignatureChange(reader, kClefF, c.inForce, c.barlineRight, boxes);
             EXPECT_TRUE(change.changed) << "read " << change.read;
             EXPECT_EQ(change.key, c.key);
             EXPECT_EQ(change.naturals, c.naturals);
@@ -551,7 +553,7 @@ TEST(HeadAccidentalsTest, RectangleArithmetic) {
         {"a quarter of a larger one", rect(0, 0, 20, 20), rect(10, 10, 30, 30), 250},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(OverlapPermille(c.a, c.b), c.permille) << c.name;
+        EXPECT_EQ(CPageRecognizer::OverlapPermille(c.a, c.b), c.permille) << c.name;
     const TRleRect u = UnionOfRects(rect(5, 2, 9, 20), rect(0, 4, 7, 30));
     EXPECT_EQ(u.left, 0);
     EXPECT_EQ(u.top, 2);

@@ -100,7 +100,7 @@ TEST(KeySignaturesTest, AClefKindWithoutSequenceReadsNothing) {
     for (int kind : {6, 9}) {
         TKeyBoxes boxes{};
         SetRect16(boxes[0], 20, 100, 40, 180);
-        EXPECT_EQ(ReadKeySignature(reader, true, kind, boxes), 0);
+        EXPECT_EQ(CPageRecognizer::ReadKeySignature(reader, true, kind, boxes), 0);
         EXPECT_TRUE(buffer.empty()) << "kind " << kind << " searched";
     }
 }

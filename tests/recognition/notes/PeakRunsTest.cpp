@@ -94,7 +94,7 @@ TEST(PeakRunsTest, UnionOfPackedRects) {
     const auto pack = [](int a, int b) {
         return static_cast<std::uint32_t>(a) | (static_cast<std::uint32_t>(b) << 16);
     };
-    const TRleRect u = UnionOfPackedRects(pack(10, 20), pack(30, 40), pack(5, 25), pack(35, 38));
+    const TRleRect u = CPageRecognizer::UnionOfPackedRects(pack(10, 20), pack(30, 40), pack(5, 25), pack(35, 38));
     EXPECT_EQ(u.left, 5);
     EXPECT_EQ(u.top, 20);
     EXPECT_EQ(u.right, 35);

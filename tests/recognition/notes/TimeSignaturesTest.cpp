@@ -19,14 +19,14 @@ namespace corv {
 namespace {
 
 TEST(TimeSignaturesTest, AcceptedNumbers) {
-    EXPECT_TRUE(IsInZeroTerminatedList(kTimeNumerators, 12));
-    EXPECT_FALSE(IsInZeroTerminatedList(kTimeNumerators, 7));
-    EXPECT_FALSE(IsInZeroTerminatedList(kTimeNumerators, 16));
-    EXPECT_TRUE(IsInZeroTerminatedList(kTimeDenominators, 16));
-    EXPECT_FALSE(IsInZeroTerminatedList(kTimeDenominators, 1));
+    EXPECT_TRUE(CPageRecognizer::IsInZeroTerminatedList(kTimeNumerators, 12));
+    EXPECT_FALSE(CPageRecognizer::IsInZeroTerminatedList(kTimeNumerators, 7));
+    EXPECT_FALSE(CPageRecognizer::IsInZeroTerminatedList(kTimeNumerators, 16));
+    EXPECT_TRUE(CPageRecognizer::IsInZeroTerminatedList(kTimeDenominators, 16));
+    EXPECT_FALSE(CPageRecognizer::IsInZeroTerminatedList(kTimeDenominators, 1));
     // Nothing after the list's end counts.
     const std::int16_t list[] = {3, 0, 5, -1};
-    EXPECT_FALSE(IsInZeroTerminatedList(list, 5));
+    EXPECT_FALSE(CPageRecognizer::IsInZeroTerminatedList(list, 5));
 }
 
 TEST(TimeSignaturesTest, ReadingRules) {
@@ -50,11 +50,11 @@ TEST(TimeSignaturesTest, CountEmptyRows) {
     const std::vector<int> rows{0, 3, 0, 0, 5};
     TRleRect r;
     SetRect16(r, 0, 10, 5, 14);
-    EXPECT_EQ(CountEmptyRows(r, rows), 3);  // the first four values
+    EXPECT_EQ(CPageRecognizer::CountEmptyRows(r, rows), 3);  // the first four values
     SetRect16(r, 0, 10, 5, 10);
-    EXPECT_EQ(CountEmptyRows(r, rows), 0);
+    EXPECT_EQ(CPageRecognizer::CountEmptyRows(r, rows), 0);
     SetRect16(r, 0, 10, 5, 30);
-    EXPECT_EQ(CountEmptyRows(r, rows), 3);  // never past the profile
+    EXPECT_EQ(CPageRecognizer::CountEmptyRows(r, rows), 3);  // never past the profile
 }
 
 // A half box 40 high and 30 wide with a digit-like block in its middle and stave lines across it.
@@ -92,7 +92,7 @@ TEST(TimeSignaturesTest, GuardTellsSymbolsAndStrokeFiguresFromTheStrokesOfASharp
         const TStaveEntry entry = test::StaveEntry(20, 280, 60);
         TRleRect region;
         SetRect16(region, 100, 61, 160, 139);
-        EXPECT_EQ(IsTimeSignatureAt(TTimeReader{image, 4, entry}, region), c.answer) << c.shape;
+        EXPECT_EQ(CPageRecognizer::IsTimeSignatureAt(TTimeReader{image, 4, entry}, region), c.answer) << c.shape;
     }
 }
 
@@ -118,7 +118,7 @@ TEST(TimeSignaturesTest, TrimRowsDropsStaveLinesOnlyAcrossTheWholeWidthAndUnderA
         ASSERT_TRUE(image.Build(b.desc, b.bits));
         TRleRect box;
         SetRect16(box, 10, 0, 40, 40);
-        TrimRows(image, box, 4);
+        CPageRecognizer::TrimRows(image, box, 4);
         EXPECT_EQ(box.top, c.topAfter) << c.what;
         EXPECT_EQ(box.bottom, 40) << c.what;
     }
@@ -131,7 +131,7 @@ TEST(TimeSignaturesTest, TrimWideNarrowsToTheInkBetweenTheMargins) {
     ASSERT_TRUE(image.Build(b.desc, b.bits));
     TRleRect box;
     SetRect16(box, 5, 5, 70, 45);
-    TrimWide(image, box, 25);
+    CPageRecognizer::TrimWide(image, box, 25);
     EXPECT_EQ(box.left, 20);
     EXPECT_EQ(box.right, 31);
 }
@@ -148,7 +148,7 @@ TEST(TimeSignaturesTest, TrimColumnsNarrowsAWideBoxOnlyOverBlankColumns) {
         ASSERT_TRUE(image.Build(b.desc, b.bits));
         TRleRect box;
         SetRect16(box, 15, 5, 75, 45);
-        TrimColumns(image, box);
+        CPageRecognizer::TrimColumns(image, box);
         EXPECT_EQ(box.left, inkBeside ? 15 : 40) << inkBeside;
         EXPECT_EQ(box.right, 56) << inkBeside;
     }
@@ -194,7 +194,7 @@ TEST(TimeSignaturesTest, TwelveAndSixteenReadAsALeadingOneAndADigit) {
         SetRect16(box, x0, lines.y[0], static_cast<int>(t["x1"].get<double>()) + 1, lines.y[4]);
         int numerator = 0;
         int denominator = 0;
-        EXPECT_EQ(ReadTimeSignature(reader, box, numerator, denominator), 1) << "stave " << c.stave;
+        EXPECT_EQ(CPageRecognizer::ReadTimeSignature(reader, box, numerator, denominator), 1) << "stave " << c.stave;
         EXPECT_EQ(TimeCode(numerator, denominator), c.code) << "stave " << c.stave;
     }
     // Found right of the key or clef: 12/8, and 3/16 whose 3 is half as wide as the 16 and whose 16 holds a dip
@@ -205,7 +205,8 @@ TEST(TimeSignaturesTest, TwelveAndSixteenReadAsALeadingOneAndADigit) {
         const TStaveLines lines = StaveLinesAt(page.Reader(stave).entry, start);
         TRleRect region;
         SetRect16(region, start, lines.y[0], start, lines.y[4]);
-        EXPECT_EQ(RecognizeTimeSignature(page.Reader(stave), region), t["code"].get<int>()) << "stave " << stave;
+        EXPECT_EQ(CPageRecognizer::RecognizeTimeSignature(page.Reader(stave), region), t["code"].get<int>())
+            << "stave " << stave;
     }
     // The region then holds the digits' box.
     const auto& t = page.truth["staves"][3]["times"][0];
@@ -213,7 +214,7 @@ TEST(TimeSignaturesTest, TwelveAndSixteenReadAsALeadingOneAndADigit) {
     const TStaveLines lines = StaveLinesAt(page.Reader(3).entry, start);
     TRleRect region;
     SetRect16(region, start, lines.y[0], start, lines.y[4]);
-    EXPECT_EQ(RecognizeTimeSignature(page.Reader(3), region), TimeCode(12, 8));
+    EXPECT_EQ(CPageRecognizer::RecognizeTimeSignature(page.Reader(3), region), TimeCode(12, 8));
     EXPECT_GT(region.right, t["x0"].get<double>() + 3 * (t["x1"].get<double>() - t["x0"].get<double>()) / 4);
     EXPECT_LT(region.left, t["x0"].get<double>() + (t["x1"].get<double>() - t["x0"].get<double>()) / 4);
 }
@@ -248,7 +249,7 @@ TEST(TimeSignaturesTest, DigitsWhoseHalvesStartAQuarterStaveApartDoNotPair) {
         const TTimeReader moved{image, u, reader.entry};
         TRleRect region;
         SetRect16(region, start, lines.y[0], start, lines.y[4]);
-        EXPECT_EQ(RecognizeTimeSignature(moved, region), c.code) << "shift " << c.shift;
+        EXPECT_EQ(CPageRecognizer::RecognizeTimeSignature(moved, region), c.code) << "shift " << c.shift;
     }
 }
 
@@ -275,12 +276,13 @@ TEST(TimeSignaturesTest, GuardAnswersAtTheLeftOfSymbolsAndOfDigitsItsSliceSees) 
         const int right = static_cast<int>(std::lround(t["x1"].get<double>()));
         TRleRect region;
         SetRect16(region, left, first.y[0] + 1, right, first.y[4] - 1);
-        EXPECT_EQ(IsTimeSignatureAt(reader, region), c.answer) << "stave " << c.signature.stave;
+        EXPECT_EQ(CPageRecognizer::IsTimeSignatureAt(reader, region), c.answer) << "stave " << c.signature.stave;
         // The same box with the rows of a sharp on the top line, as the key reader's finder leaves them: the
         // guard reads between the outer lines all the same.
         const int h = first.y[4] - first.y[0];
         SetRect16(region, left, first.y[0] - 2 * h / 5, right, first.y[0] + 2 * h / 5);
-        EXPECT_EQ(IsTimeSignatureAt(reader, region), c.answer) << "stave " << c.signature.stave << ", a sharp's rows";
+        EXPECT_EQ(CPageRecognizer::IsTimeSignatureAt(reader, region), c.answer)
+            << "stave " << c.signature.stave << ", a sharp's rows";
     }
 }
 
@@ -295,7 +297,7 @@ TEST(TimeSignaturesTest, DoubleAndFinalBarlinesAreNeverDigits) {
             const TStaveLines lines = StaveLinesAt(page.Reader(static_cast<int>(i)).entry, x);
             TRleRect region;
             SetRect16(region, x, lines.y[0], x, lines.y[4]);
-            EXPECT_EQ(RecognizeTimeSignature(page.Reader(static_cast<int>(i)), region), kTimeNone)
+            EXPECT_EQ(CPageRecognizer::RecognizeTimeSignature(page.Reader(static_cast<int>(i)), region), kTimeNone)
                 << "stave " << i << " barline at " << x;
             ++barlines;
         }
