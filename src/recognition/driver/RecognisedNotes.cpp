@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <numeric>
+#include <utility>
 
 namespace corv {
 
@@ -67,84 +68,82 @@ int StaffOfHead(int ownStaff, std::int32_t pitch) {
     }
 }
 
-}  // namespace
-
-std::vector<TRecognisedNote> ListRecognisedNotes(const CScore& score) {
-    std::vector<TRecognisedNote> notes;
+// Calls visit(part, staff, system, measure, lines) for every shown bar of the score: part by part, staff by staff,
+// the bars of a staff in system order; `lines` counts the staff's own stave lines.
+template <class TVisit>
+void ForEachShownBar(const CScore& score, TVisit visit) {
     for (int p = 0; p < score.GetPartCount(); ++p) {
         const CSystemManager* manager = static_cast<CPart&>(score.GetPart(p)->GetPartObject()).GetSystemManager();
         if (!manager)
             continue;
-        // Beams are numbered per staff of their heads: a chord of one staff's bar whose heads stand on the staff
-        // above or below (a beam between the staves) numbers its beam among that staff's beams.
-        std::map<int, std::map<const CLongChunkData*, int>> beamsOfStaff;
         for (const CStaff* staff : manager->GetStaves()) {
             CLineCounter lines;
             for (const CSystem* system : manager->GetSystems()) {
                 for (const CMeasure* measure : system->GetMeasures()) {
-                    if (measure->GetStaff() != staff || !measure->IsShown())
-                        continue;
-                    TRecognisedNote where;
-                    where.part = p;
-                    where.bar = system->GetIndex();
-                    lines.Next(measure->GetSourceImageRect(), where);
-                    int eventIndex = 0;
-                    for (const CMeasureChunk* chunk : measure->GetChunks()) {
-                        const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
-                        if (!event)
-                            continue;
-                        where.event = eventIndex++;
-                        where.eventPosition = event->GetPosition();
-                        where.onset = event->GetTime();
-                        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-                            const auto* chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(slot));
-                            if (!chord)
-                                continue;
-                            TRecognisedNote note = where;
-                            note.voice = slot;
-                            note.code = chord->GetDurationCode();
-                            note.dots = chord->GetDots();
-                            const CLongChunkData* beam = chord->GetBeam();
-                            for (const CNoteChunk* head : chord->GetNotes()) {
-                                note.staff = StaffOfHead(staff->GetIndex(), head->GetPitch());
-                                if (beam) {
-                                    auto& beams = beamsOfStaff[note.staff];
-                                    note.beam = beams.emplace(beam, static_cast<int>(beams.size())).first->second;
-                                }
-                                note.position = pitchword::StepOf(head->GetPitch()) - pitchword::kBottomLine;
-                                notes.push_back(note);
-                            }
-                        }
-                    }
+                    if (measure->GetStaff() == staff && measure->IsShown())
+                        visit(p, *staff, *system, *measure, lines);
                 }
             }
         }
     }
+}
+
+}  // namespace
+
+std::vector<TRecognisedNote> ListRecognisedNotes(const CScore& score) {
+    std::vector<TRecognisedNote> notes;
+    // Beams are numbered per staff of their heads: a chord of one staff's bar whose heads stand on the staff
+    // above or below (a beam between the staves) numbers its beam among that staff's beams.
+    std::map<std::pair<int, int>, std::map<const CLongChunkData*, int>> beamsOfStaff;
+    ForEachShownBar(
+        score, [&](int part, const CStaff& staff, const CSystem& system, const CMeasure& measure, CLineCounter& lines) {
+            TRecognisedNote where;
+            where.part = part;
+            where.bar = system.GetIndex();
+            lines.Next(measure.GetSourceImageRect(), where);
+            int eventIndex = 0;
+            for (const CMeasureChunk* chunk : measure.GetChunks()) {
+                const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+                if (!event)
+                    continue;
+                where.event = eventIndex++;
+                where.eventPosition = event->GetPosition();
+                where.onset = event->GetTime();
+                for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                    const auto* chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(slot));
+                    if (!chord)
+                        continue;
+                    TRecognisedNote note = where;
+                    note.voice = slot;
+                    note.code = chord->GetDurationCode();
+                    note.dots = chord->GetDots();
+                    const CLongChunkData* beam = chord->GetBeam();
+                    for (const CNoteChunk* head : chord->GetNotes()) {
+                        note.staff = StaffOfHead(staff.GetIndex(), head->GetPitch());
+                        if (beam) {
+                            auto& beams = beamsOfStaff[{part, note.staff}];
+                            note.beam = beams.emplace(beam, static_cast<int>(beams.size())).first->second;
+                        }
+                        note.position = pitchword::StepOf(head->GetPitch()) - pitchword::kBottomLine;
+                        notes.push_back(note);
+                    }
+                }
+            }
+        });
     return notes;
 }
 
 std::vector<TRecognisedBar> ListRecognisedBars(const CScore& score) {
     std::vector<TRecognisedBar> bars;
-    for (int p = 0; p < score.GetPartCount(); ++p) {
-        const CSystemManager* manager = static_cast<CPart&>(score.GetPart(p)->GetPartObject()).GetSystemManager();
-        if (!manager)
-            continue;
-        for (const CStaff* staff : manager->GetStaves()) {
-            CLineCounter lines;
-            for (const CSystem* system : manager->GetSystems()) {
-                for (const CMeasure* measure : system->GetMeasures()) {
-                    if (measure->GetStaff() != staff || !measure->IsShown())
-                        continue;
-                    TRecognisedBar bar;
-                    bar.part = p;
-                    bar.staff = staff->GetIndex();
-                    bar.bar = system->GetIndex();
-                    lines.Next(measure->GetSourceImageRect(), bar);
-                    bars.push_back(bar);
-                }
-            }
-        }
-    }
+    ForEachShownBar(
+        score, [&](int part, const CStaff& staff, const CSystem& system, const CMeasure& measure, CLineCounter& lines) {
+            TRecognisedBar bar;
+            bar.part = part;
+            bar.staff = staff.GetIndex();
+            bar.bar = system.GetIndex();
+            lines.Next(measure.GetSourceImageRect(), bar);
+            bars.push_back(bar);
+        });
     return bars;
 }
 
