@@ -93,6 +93,14 @@ bool AnyMeasure(const std::vector<CMeasure*>& measures, TPass pass) {
     return changed;
 }
 
+// Chords or events that changed may change which voice reads as the upper one, from the first bar on; a pass
+// that changed nothing leaves the voices as they are. Answers `changed`.
+bool ReorderVoicesIfChanged(CStaff& staff, COperationRecorder* recorder, bool changed) {
+    if (changed && staff.GetMeasure(0))
+        staff.GetMeasure(0)->ReorderVoicesEx(recorder, false, false);
+    return changed;
+}
+
 // Hairpins and crescendo words carry their direction as their subtype; only directions 1 and 2 are applied.
 bool IsDirection(int direction) {
     return direction == 1 || direction == 2;
@@ -305,30 +313,19 @@ bool CStaff::FlipSelectedStemsWithUndo(COperationRecorder* recorder) {
     for (CDurationChunk* stem : SelectedStemsOf(*this))
         if (auto* chord = stem->GetKind() == kStemKind ? dynamic_cast<CStemChunk*>(stem) : nullptr)
             flipped = chord->FlipStemWithUndo(recorder, false) || flipped;
-    // A turned stem may change which voice reads as the upper one, from the first bar on.
-    if (flipped && GetMeasure(0))
-        GetMeasure(0)->ReorderVoicesEx(recorder, false, false);
-    return flipped;
+    return ReorderVoicesIfChanged(*this, recorder, flipped);
 }
 
 bool CStaff::SplitSelectedEventsWithUndo(COperationRecorder* recorder) {
     const bool split =
         AnyMeasure(m_measures, [&](CMeasure& measure) { return measure.SplitSelectedEventsWithUndo(recorder); });
-    // Events that changed may change which voice reads as which, from the first bar on; a pass that changed
-    // nothing leaves the voices as they are.
-    if (split && GetMeasure(0))
-        GetMeasure(0)->ReorderVoicesEx(recorder, false, false);
-    return split;
+    return ReorderVoicesIfChanged(*this, recorder, split);
 }
 
 bool CStaff::MergeSelectedEventsWithUndo(COperationRecorder* recorder) {
     const bool merged =
         AnyMeasure(m_measures, [&](CMeasure& measure) { return measure.MergeSelectedEventsWithUndo(recorder); });
-    // Events that changed may change which voice reads as which, from the first bar on; a pass that changed
-    // nothing leaves the voices as they are.
-    if (merged && GetMeasure(0))
-        GetMeasure(0)->ReorderVoicesEx(recorder, false, false);
-    return merged;
+    return ReorderVoicesIfChanged(*this, recorder, merged);
 }
 
 bool CStaff::SwapVoiceOrderOfSelectionWithUndo(COperationRecorder* recorder) {
