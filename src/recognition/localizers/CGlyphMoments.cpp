@@ -27,7 +27,7 @@ double Power(double x, int n) {
 
 }  // namespace
 
-void CGlyphMoments::Compute(int left, int top, int right, int bottom) {
+void CGlyphMoments::Compute(int left, int top, int right, int bottom, const std::vector<TInkSpan>& leftOut) {
     m_m00 = 1.0;
     m_left = left;
     m_top = top;
@@ -52,6 +52,13 @@ void CGlyphMoments::Compute(int left, int top, int right, int bottom) {
             y = stop;
         }
     }
+    if (!leftOut.empty())
+        std::erase_if(m_ink, [&](const std::pair<int, int>& pixel) {
+            const int x = left + pixel.first;
+            const int y = top + pixel.second;
+            return std::any_of(leftOut.begin(), leftOut.end(),
+                               [x, y](const TInkSpan& s) { return s.row == y && s.left <= x && x < s.right; });
+        });
     m_n = static_cast<int>(m_ink.size());
     m_xBar = RawMoment(1, 0) / m_m00;
     m_yBar = RawMoment(0, 1) / m_m00;

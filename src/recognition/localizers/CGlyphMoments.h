@@ -11,13 +11,20 @@ namespace corv {
 
 class CRleImage;
 
+// Pixels of one row, columns left .. right - 1, that a glyph's moments leave out.
+struct TInkSpan {
+    int row = 0;
+    int left = 0;
+    int right = 0;
+};
+
 class CGlyphMoments {
 public:
     explicit CGlyphMoments(const CRleImage& image) : m_image(image) {}
 
     // Fills every moment for the rectangle (page pixels, right and bottom exclusive). Pixels outside the image
-    // count as white.
-    void Compute(int left, int top, int right, int bottom);
+    // count as white, and so do the pixels of `leftOut` (ink of another symbol reaching into the rectangle).
+    void Compute(int left, int top, int right, int bottom, const std::vector<TInkSpan>& leftOut = {});
     // The raw moment of order (p, q) of the current rectangle: the mean over its black pixels of dx^p * dy^q, the
     // offsets from the rectangle's centre taken in units of half its diagonal (R, which this sets). 0 without ink
     // and for a rectangle less than two pixels wide or high.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace corv {
 
@@ -57,18 +58,70 @@ bool RowHasInk(const CRleImage& image, int y, int left, int right) {
     return LineHasInk(image, false, y, left, right);
 }
 
-// True when the ink of row y between columns left and right is one black run narrower than a fifth of the staff
-// space `sp`: the run at or right of `left`, white from its end on past `right`.
-bool LoneThinStroke(const CRleImage& image, int y, int left, int right, int sp) {
-    int start = 0;
-    int end = 0;
+// True when a black run `width` pixels wide is a thin stroke on stave `entry`: narrower than a fifth of the staff
+// space, or no wider than the stave's lines. At low resolutions a stem, drawn about as heavy as the lines, covers a
+// part of a pixel more on each side and reaches a fifth of the staff space; it is still as thin as the lines.
+bool IsThinStroke(int width, const TStaveEntry& entry) {
+    const int lines = std::max(1, entry.samples[0].lineCount);
+    const int lineWidth = (entry.typicalBlack + lines - 1) / lines;
+    return width < 0.2 * entry.spacing || width <= lineWidth;
+}
+
+// True when the ink of row y between columns left and right is one thin black run (IsThinStroke): the run at or
+// right of `left`, white from its end on past `right`. Sets `start` and `end` to the run.
+bool LoneThinStroke(const CRleImage& image, int y, int left, int right, const TStaveEntry& entry, int& start,
+                    int& end) {
     if (image.GetRowRun(left, y, start, end) != kRunBlack)
         image.GetRowRun(end, y, start, end);
-    if (start == end || end - start >= 0.2 * sp)
+    if (start == end || !IsThinStroke(end - start, entry))
         return false;
     int gapStart = 0;
     int gapEnd = 0;
     return image.GetRowRun(end, y, gapStart, gapEnd) != kRunBlack && gapEnd > right;
+}
+
+bool LoneThinStroke(const CRleImage& image, int y, int left, int right, const TStaveEntry& entry) {
+    int start = 0;
+    int end = 0;
+    return LoneThinStroke(image, y, left, right, entry, start, end);
+}
+
+// The pixels of a thin stroke that comes down into the rectangle left .. right - 1, top .. bottom - 1 through its
+// top and ends inside it apart from other ink (the end of a stem hanging from the stave above beside the glyph),
+// one span per row. The row above the rectangle holds the stroke as a lone thin run: the row the top grow of the
+// box stops at, so the stroke is no part of the glyph. Each row from the top holds it as a run at most a pixel
+// wider than that one (a speck of noise on its edge), until a row is white below it. A stroke that widens into
+// other ink (a stem on its own note head) belongs to what it joins, and one that runs through the whole rectangle
+// ends nowhere in it: neither is left out, and the answer is empty.
+std::vector<TInkSpan> StrokeFromAbove(const CRleImage& image, int left, int top, int right, int bottom,
+                                      const TStaveEntry& entry) {
+    std::vector<TInkSpan> spans;
+    int start = 0;
+    int end = 0;
+    if (!LoneThinStroke(image, top - 1, left, right - 1, entry, start, end))
+        return spans;
+    const int widest = end - start + 1;
+    for (int y = top; y < bottom; ++y) {
+        int s = 0;
+        int e = 0;
+        if (image.GetRowRun((start + end) / 2, y, s, e) != kRunBlack || s == e)
+            return spans;
+        if (e - s > widest)
+            break;
+        spans.push_back({y, std::max(s, left), std::min(e, right)});
+        start = s;
+        end = e;
+    }
+    return {};
+}
+
+// The black pixels of row y between columns left and right (both included) that are not the stroke's.
+int InkBesideStroke(const TBoxProfile& rows, int top, int y, const std::vector<TInkSpan>& stroke) {
+    int count = rows.counts[static_cast<std::size_t>(y - top)];
+    for (const TInkSpan& span : stroke)
+        if (span.row == y)
+            count -= span.right - span.left;
+    return count;
 }
 
 }  // namespace
@@ -100,9 +153,14 @@ bool CSymbolMatcher::OverlapsFound(const TRect32& box) const {
     return false;
 }
 
-void CSymbolMatcher::ComputeFeatures(int left, int top, int right, int bottom) {
+void CSymbolMatcher::ComputeFeatures(int left, int top, int right, int bottom, int stave) {
     CGlyphMoments moments(m_image);
-    moments.Compute(left, top, right, bottom);
+    if (m_staves && stave >= 0 && stave < m_staves->count)
+        moments.Compute(
+            left, top, right, bottom,
+            StrokeFromAbove(m_image, left, top, right, bottom, m_staves->entries[static_cast<std::size_t>(stave)]));
+    else
+        moments.Compute(left, top, right, bottom);
     const double invariants[] = {moments.HuInvariant1(), moments.HuInvariant2(), moments.HuInvariant3(),
                                  moments.HuInvariant4(), moments.HuInvariant5(), moments.HuInvariant6()};
     for (std::size_t k = 0; k < m_features.invariants.size(); ++k)
@@ -121,7 +179,7 @@ bool CSymbolMatcher::TryTwoLetterMark(const TRect32& box, int stave) {
     wide.left = 2 * box.left - box.right;
     GrowBox(wide, stave);  // whatever it reached
     CSymbolMatcher second(m_image, *m_staves, m_localizer, m_pedals);
-    second.ComputeFeatures(wide.left, wide.top, wide.right, wide.bottom);
+    second.ComputeFeatures(wide.left, wide.top, wide.right, wide.bottom, stave);
     int best = kThreshold;
     int winner = -1;
     for (int k : {kSlotPP, kSlotMP, kSlotFP})
@@ -146,7 +204,7 @@ bool CSymbolMatcher::Match(const TRect32& box, int stave) {
     if (OverlapsFound(grown))
         return false;
     m_examined.AddBox(stave, grown);
-    ComputeFeatures(grown.left, grown.top, grown.right, grown.bottom);
+    ComputeFeatures(grown.left, grown.top, grown.right, grown.bottom, stave);
 
     int best = m_threshold;
     int winner = -1;
@@ -167,6 +225,7 @@ bool CSymbolMatcher::GrowBox(TRect32& box, int stave) const {
         return false;
     const TSystemTable& staves = *m_staves;
     const int sp = Spacing(staves, stave);
+    const TStaveEntry& entry = staves.entries[static_cast<std::size_t>(stave)];
     const int limit = 4 * sp;
     const auto middle = [&box] { return (box.left + box.right) / 2; };
     const auto width = [&box] { return box.right - box.left + 1; };
@@ -184,8 +243,8 @@ bool CSymbolMatcher::GrowBox(TRect32& box, int stave) const {
     // where the space below the stave begins) starts where the glyph beside the stroke does: the rows holding the
     // stroke alone are rows the top grow below would not enter.
     if (RowHasInk(m_image, box.top - 1, box.left, box.right) &&
-        LoneThinStroke(m_image, box.top, box.left, box.right, sp))
-        while (box.top + 1 < box.bottom && LoneThinStroke(m_image, box.top, box.left, box.right, sp))
+        LoneThinStroke(m_image, box.top, box.left, box.right, entry))
+        while (box.top + 1 < box.bottom && LoneThinStroke(m_image, box.top, box.left, box.right, entry))
             ++box.top;
 
     // Tight on the left, then out to the ink on both sides and below.
@@ -211,7 +270,7 @@ bool CSymbolMatcher::GrowBox(TRect32& box, int stave) const {
     const auto growTop = [&] {
         for (;;) {
             const int y = box.top - 1;
-            if (!RowHasInk(m_image, y, box.left, box.right) || LoneThinStroke(m_image, y, box.left, box.right, sp))
+            if (!RowHasInk(m_image, y, box.left, box.right) || LoneThinStroke(m_image, y, box.left, box.right, entry))
                 return true;
             if (--box.top, height() > limit)
                 return false;
@@ -224,15 +283,24 @@ bool CSymbolMatcher::GrowBox(TRect32& box, int stave) const {
     if (box.top < bottomLine && bottomLine < box.bottom)
         return false;  // across the stave's bottom line
 
-    // A part standing apart above the glyph is left out.
-    const TBoxProfile rows = RowProfileOf(m_image, {box.left, box.top, box.right + 1, box.bottom + 1});
+    // A part standing apart above the glyph is left out. The end of a stroke that comes down from above into the
+    // box (a stem beside the glyph's top) is no part of the glyph: its pixels count as white here.
+    const TRect32 rowsOfBox{box.left, box.top, box.right + 1, box.bottom + 1};
+    const TBoxProfile rows = RowProfileOf(m_image, rowsOfBox);
+    const bool inImage =
+        box.left >= 0 && box.top >= 0 && rowsOfBox.right <= m_image.Width() && rowsOfBox.bottom <= m_image.Height();
+    const std::vector<TInkSpan> stroke =
+        inImage ? StrokeFromAbove(m_image, rowsOfBox.left, rowsOfBox.top, rowsOfBox.right, rowsOfBox.bottom, entry)
+                : std::vector<TInkSpan>{};
     const int upperHalf = (box.bottom - box.top) / 2;
     for (int i = std::min(upperHalf, static_cast<int>(rows.counts.size())) - 1; i >= 0; --i)
-        if (rows.counts[static_cast<std::size_t>(i)] == 0) {
+        if (InkBesideStroke(rows, rowsOfBox.top, rowsOfBox.top + i, stroke) == 0) {
             box.top += i;
             break;
         }
-    while (box.top + 1 < box.bottom && !RowHasInk(m_image, box.top, box.left, box.right))
+    while (box.top + 1 < box.bottom &&
+           (!RowHasInk(m_image, box.top, box.left, box.right) ||
+            (!stroke.empty() && InkBesideStroke(rows, rowsOfBox.top, box.top, stroke) == 0)))
         ++box.top;
     while (box.bottom - 1 > box.top && !RowHasInk(m_image, box.bottom, box.left, box.right))
         --box.bottom;

@@ -32,8 +32,10 @@ public:
     // Grows or shrinks `box` to the glyph; false when it reaches beyond four staff spaces, crosses the stave's
     // bottom line, lies far outside the staves or is lower than a staff space.
     bool GrowBox(TRect32& box, int stave) const;
-    // The features of columns left .. right - 1 and rows top .. bottom - 1.
-    void ComputeFeatures(int left, int top, int right, int bottom);
+    // The features of columns left .. right - 1 and rows top .. bottom - 1. With the glyph's stave, a thin stroke
+    // that comes down into the rectangle through its top and ends there apart from the glyph's ink (the end of a
+    // stem hanging beside it) is left out of them.
+    void ComputeFeatures(int left, int top, int right, int bottom, int stave = -1);
     // True when a verifier already holds a box touching or overlapping `box`.
     bool OverlapsFound(const TRect32& box) const;
     // Forgets the examined boxes.

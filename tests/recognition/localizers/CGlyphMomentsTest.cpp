@@ -99,5 +99,44 @@ TEST(CGlyphMomentsTest, ThinEmptyAndOutsideRectangles) {
     EXPECT_DOUBLE_EQ(outside.HuInvariant2(), inside.HuInvariant2());
 }
 
+// Pixels the caller leaves out (another symbol's ink reaching into the rectangle) count as white: the moments
+// equal those of the page drawn without them, and only the rows and columns of each span are left out.
+TEST(CGlyphMomentsTest, PixelsLeftOutCountAsWhite) {
+    const auto draw = [](CTestBitmap& page, bool stroke) {
+        DrawGlyph([&](int x, int y) { page.Fill(10 + x, 10 + y, 11 + x, 11 + y); });
+        if (stroke)
+            page.Fill(21, 5, 24, 15);  // a stroke into the glyph's top, beside its ink, rows 10 .. 14 inside
+    };
+    CTestBitmap with(100, 100);
+    draw(with, true);
+    CTestBitmap without(100, 100);
+    draw(without, false);
+    const CRleImage withImage = test::BuildImage(with);
+    const CRleImage withoutImage = test::BuildImage(without);
+    std::vector<TInkSpan> stroke;
+    for (int y = 10; y < 15; ++y)
+        stroke.push_back({y, 21, 24});
+    CGlyphMoments left(withImage);
+    left.Compute(10, 10, 51, 51, stroke);
+    CGlyphMoments alone(withoutImage);
+    alone.Compute(10, 10, 51, 51);
+    EXPECT_EQ(left.N(), alone.N());
+    const std::array<double, 6> a = Invariants(left);
+    const std::array<double, 6> b = Invariants(alone);
+    for (std::size_t k = 0; k < a.size(); ++k)
+        EXPECT_DOUBLE_EQ(a[k], b[k]) << "invariant " << k + 1;
+    // A span leaves out its own row only: the ink of the same columns in the other rows still counts.
+    CGlyphMoments all(withImage);
+    all.Compute(10, 10, 51, 51);
+    int firstRow = 0;
+    for (int x = 21; x < 24; ++x)
+        firstRow += with.Get(x, 10) ? 1 : 0;
+    CGlyphMoments kept(withImage);
+    kept.Compute(10, 10, 51, 51, {{10, 21, 24}});
+    EXPECT_EQ(firstRow, 3);
+    EXPECT_EQ(kept.N(), all.N() - firstRow);
+    EXPECT_GT(kept.N(), alone.N());
+}
+
 }  // namespace
 }  // namespace corv

@@ -1,7 +1,7 @@
 // The dynamics and pedal symbol matcher on a drawn page: a release star below the stave is grown from a piece
 // of it and taken once; the "Pedals" option keeps it from the pedal verifiers; a glyph is grown to its whole top
-// and not up a stem beside it; a glyph too large is refused and remembered; and the competition's rule of the
-// threshold and of ties.
+// and not up a stem beside it, and the end of a stem hanging into its box is no part of it; a glyph too large is
+// refused and remembered; and the competition's rule of the threshold and of ties.
 
 #include "VerifierPage.h"
 #include "recognition/localizers/CSymbolMatcher.h"
@@ -97,6 +97,82 @@ TEST(CSymbolMatcherTest, AStemComingDownFromAboveIsLeftOutOfTheTopOfTheGlyphBesi
         EXPECT_EQ(box.top, c.top);
         EXPECT_EQ(box.bottom, 344);
         EXPECT_EQ(box.right, 139);
+    }
+}
+
+// A mark under a note whose stem hangs down from the stave and ends beside the mark's top rows, apart from its ink:
+// the mark's tail reaches left under the stem, so the stem's end lies inside the mark's box. The stem's end is no
+// part of the mark: the box is grown to the mark alone and its features are those of the mark drawn without the
+// stem, also when the stem is as heavy as the stave's lines at a small staff space and when specks of noise touch
+// it. A stem that runs down into the mark's ink, and a thin spike of the mark's own with white above it, stay part
+// of it.
+TEST(CSymbolMatcherTest, AStemEndingInTheBoxIsLeftOutOfTheGlyphAndItsFeatures) {
+    const std::vector<TRect32> mark = {
+        {120, 305, 126, 346},  // the body
+        {120, 305, 141, 309},  // the hook
+        {100, 341, 126, 346},  // the tail, under the stem
+    };
+    const TRect32 stem{108, 270, 111, 318};  // 3 pixels wide, from inside the stave down to row 317
+    const struct {
+        const char* what;
+        int spacing;
+        int typicalBlack;  // of a column across the stave's five lines
+        std::vector<TRect32> ink;
+        TRect32 offered;
+        bool kept;  // the ink stays in the features
+        int top;    // of the grown box
+    } cases[] = {
+        {"a stem thinner than a fifth of a space", 20, 0, {stem}, {100, 283, 140, 345}, false, 305},
+        {"a stem as heavy as the lines, a fifth of a space or more", 14, 15, {stem}, {100, 283, 140, 345}, false, 305},
+        {"a speck on the stem's edge beside the mark",
+         20,
+         0,
+         {stem, {111, 310, 112, 311}},
+         {100, 283, 140, 345},
+         false,
+         305},
+        {"a speck beside the stem in the box's top row",
+         20,
+         0,
+         {stem, {103, 300, 104, 301}},
+         {100, 300, 140, 345},
+         false,
+         305},
+        {"a stem down into the mark's tail", 20, 0, {{108, 270, 111, 342}}, {100, 283, 140, 345}, true, 305},
+        {"a thin spike on the mark's top", 20, 0, {{130, 300, 132, 305}}, {100, 300, 140, 345}, true, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRect32 boxes[2];
+        TSymbolFeatures features[2];
+        for (int drawn = 0; drawn < 2; ++drawn) {
+            test::CVerifierPage page;
+            page.staves.entries[0].spacing = c.spacing;
+            page.staves.entries[0].typicalBlack = c.typicalBlack;
+            for (const TRect32& r : mark)
+                page.bitmap.Fill(r.left, r.top, r.right, r.bottom);
+            if (drawn == 1)
+                for (const TRect32& r : c.ink)
+                    page.bitmap.Fill(r.left, r.top, r.right, r.bottom);
+            page.Build();
+            CSymbolMatcher matcher(*page.image, page.staves, page.localizer, true);
+            TRect32& box = boxes[drawn];
+            box = c.offered;
+            EXPECT_TRUE(matcher.GrowBox(box, 0)) << (drawn ? "with the extra ink" : "the mark alone");
+            matcher.ComputeFeatures(box.left, box.top, box.right, box.bottom, 0);
+            features[drawn] = matcher.Features();
+        }
+        EXPECT_EQ(boxes[0].top, 305);
+        EXPECT_EQ(boxes[1].top, c.top);
+        EXPECT_EQ(boxes[1].left, boxes[0].left);
+        EXPECT_EQ(boxes[1].right, boxes[0].right);
+        EXPECT_EQ(boxes[1].bottom, boxes[0].bottom);
+        if (c.kept) {
+            EXPECT_GT(features[1].black, features[0].black);
+        } else {
+            EXPECT_EQ(features[1].black, features[0].black);
+            EXPECT_EQ(features[1].invariants, features[0].invariants);
+        }
     }
 }
 

@@ -148,19 +148,13 @@ TEST(DynamicRecognitionTest, DynamicsAndPedalMarksOfEngravedPagesMatchTheirSourc
         {"600 dpi", {"dynamics-600", "dynpiano-600"}},
         {"300 dpi noise", {"dynamics-300-noise", "dynpiano-300-noise"}},
     };
-    // Percent of each kind to be found, per group above. The aim is 90 at 300 dpi and 85 elsewhere; the kinds
-    // that stay below it keep today's figure as their floor: an f under a note keeps the piece of the note's stem
-    // that hangs beside the f's top rows in its box (the rows of the stem alone above the f are left out), which
-    // moves its features just past the f's tolerance for about half of them, and references fitted to that would
-    // take flagged grace notes for f; at 200 dpi the stem, three pixels wide, is no thin stroke to the growing,
-    // which follows it up past four spaces and refuses the f; and at 200 dpi the m and the f of an mf are not put
-    // together.
+    // Percent of each kind to be found, per group above: 90 at 300 dpi, 85 elsewhere.
     const struct {
         const char* kind;
         double least[4];
     } limits[] = {
         {"pp", {90, 85, 85, 85}}, {"p", {90, 85, 85, 85}},   {"mp", {90, 85, 85, 85}},
-        {"mf", {90, 60, 85, 85}}, {"f", {54, 36, 54, 54}},   {"ff", {90, 85, 85, 85}},
+        {"mf", {90, 85, 85, 85}}, {"f", {90, 85, 85, 85}},   {"ff", {90, 85, 85, 85}},
         {"fp", {90, 85, 85, 85}}, {"Ped", {90, 85, 85, 85}}, {"*", {90, 85, 85, 85}},
     };
     const bool details = std::getenv("CORV_DYNAMIC_DETAILS") != nullptr;
