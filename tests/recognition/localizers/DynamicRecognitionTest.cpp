@@ -20,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -70,6 +71,7 @@ struct TMarkFigures {
     std::map<std::string, TKindFigures> kinds;
     int accentsGivingDynamics = 0;  // sf and sfz handed over as a dynamic
     int falseMarks = 0;             // reported where none is engraved
+    int aboveFirstStave = 0;        // of those, lying wholly above the page's first stave (where titles stand)
 };
 
 const TMarkKind* KindNamed(const std::string& name) {
@@ -127,10 +129,14 @@ void Measure(const std::string& name, bool details, TMarkFigures& f) {
                           : "nothing");
         }
     }
+    const auto& topLine = staves[0]["lines"][0];
+    const double firstStaveTop = std::min(map(topLine["x0"].get<double>(), topLine["y0"].get<double>()).second,
+                                          map(topLine["x1"].get<double>(), topLine["y1"].get<double>()).second);
     for (const TReportedMark& reported : recorder.marks) {
         if (reported.used)
             continue;
         ++f.falseMarks;
+        f.aboveFirstStave += reported.rect.bottom < firstStaveTop ? 1 : 0;
         if (details)
             std::printf("  %s stave %d: %s %d at %d,%d,%d,%d where none is engraved\n", name.c_str(), reported.stave,
                         reported.pedal ? "pedal" : "dynamic", reported.kind, reported.rect.left, reported.rect.top,
@@ -196,12 +202,18 @@ TEST(DynamicRecognitionTest, PagesWithoutDynamicsGetNone) {
     }
 }
 
-// Every corpus page whose source carries no dynamics and no pedal marks gets none. The grand-staff family's
-// source has dynamics between its staves that its truth does not list, so it is left out. Disabled: over the
-// whole corpus it runs for minutes, and it still fails on titles above the first stave, whose letters (the p of
-// a title word, an m beside another letter) are taken as dynamics. Run it with --gtest_also_run_disabled_tests.
-TEST(DynamicRecognitionTest, DISABLED_EveryCorpusPageWithoutDynamicsGetsNone) {
-    std::vector<std::string> pages;
+struct TCorpusPage {
+    std::string name;
+    std::string family;
+    int dpi = 0;
+    std::string variant;
+};
+
+// The corpus pages whose source carries no dynamics and no pedal marks, in name order. The grand-staff family's
+// source has dynamics between its staves that its truth does not list (its engraver's truth gives staves, barlines,
+// notes and beams only), so it is left out.
+std::vector<TCorpusPage> PagesWithoutDynamics() {
+    std::vector<TCorpusPage> pages;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(CORV_TEST_DATA_DIR) + "/corpus")) {
         if (entry.path().extension() != ".json")
             continue;
@@ -213,21 +225,62 @@ TEST(DynamicRecognitionTest, DISABLED_EveryCorpusPageWithoutDynamicsGetsNone) {
         for (const auto& stave : truth["staves"])
             marked = marked || !stave.value("dynamics", nlohmann::json::array()).empty();
         if (!marked)
-            pages.push_back(entry.path().stem().string());
+            pages.push_back({entry.path().stem().string(), truth.value("family", ""), truth.value("dpi", 0),
+                             truth.value("variant", "")});
     }
-    std::sort(pages.begin(), pages.end());
+    std::sort(pages.begin(), pages.end(), [](const TCorpusPage& a, const TCorpusPage& b) { return a.name < b.name; });
+    return pages;
+}
+
+// Measures `pages` and prints the marks reported where none stands, per page that has any and in all.
+TMarkFigures MeasurePages(const std::vector<std::string>& pages) {
     const bool details = std::getenv("CORV_DYNAMIC_DETAILS") != nullptr;
-    int falseMarks = 0;
+    TMarkFigures all;
     for (const std::string& page : pages) {
         SCOPED_TRACE(page);
         TMarkFigures f;
         Measure(page, details, f);
         if (f.falseMarks > 0)
-            std::printf("%-28s marks reported where none stands %d\n", page.c_str(), f.falseMarks);
-        falseMarks += f.falseMarks;
+            std::printf("%-28s marks reported where none stands %d, above the first stave %d\n", page.c_str(),
+                        f.falseMarks, f.aboveFirstStave);
+        all.falseMarks += f.falseMarks;
+        all.aboveFirstStave += f.aboveFirstStave;
     }
-    std::printf("%zu pages without dynamics, marks reported where none stands %d\n", pages.size(), falseMarks);
-    EXPECT_EQ(falseMarks, 0);
+    std::printf(
+        "%zu pages without dynamics: marks reported where none stands %d, of them above the first stave %d, "
+        "elsewhere %d\n",
+        pages.size(), all.falseMarks, all.aboveFirstStave, all.falseMarks - all.aboveFirstStave);
+    return all;
+}
+
+// One page of each corpus family and resolution whose source carries no dynamics and no pedal marks (its clean
+// variant where it has one) gets none, except above the first stave: that figure is printed but has no limit.
+// The matcher looks for marks up to four staff spaces above the first stave, where the corpus pages set their
+// titles, and nothing ahead of it sets text apart, so a title's letters (the p of "Corpus", the m and f of
+// "Crossbeams") pass as dynamics there.
+TEST(DynamicRecognitionTest, OnePageOfEachFamilyAndResolutionWithoutDynamicsGetsNone) {
+    std::map<std::pair<std::string, int>, TCorpusPage> chosen;
+    for (const TCorpusPage& page : PagesWithoutDynamics()) {
+        const auto [at, added] = chosen.try_emplace({page.family, page.dpi}, page);
+        if (!added && at->second.variant != "clean" && page.variant == "clean")
+            at->second = page;
+    }
+    std::vector<std::string> pages;
+    for (const auto& [key, page] : chosen)
+        pages.push_back(page.name);
+    EXPECT_GT(pages.size(), 50u);
+    const TMarkFigures f = MeasurePages(pages);
+    EXPECT_EQ(f.falseMarks - f.aboveFirstStave, 0);
+}
+
+// Every corpus page whose source carries no dynamics and no pedal marks gets none. Disabled: over the whole corpus
+// it runs for minutes, and it still fails on titles above the first stave (the test above). Run it with
+// --gtest_also_run_disabled_tests.
+TEST(DynamicRecognitionTest, DISABLED_EveryCorpusPageWithoutDynamicsGetsNone) {
+    std::vector<std::string> pages;
+    for (const TCorpusPage& page : PagesWithoutDynamics())
+        pages.push_back(page.name);
+    EXPECT_EQ(MeasurePages(pages).falseMarks, 0);
 }
 
 }  // namespace
