@@ -20,6 +20,38 @@ public:
     PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Cancel; }
 };
 
+// Answers the rescale question as told and keeps the text of every question asked.
+class CRescaleQuestions : public IRecognitionQuestions {
+public:
+    CRescaleQuestions(bool rescale, std::vector<std::string>& asked) : m_rescale(rescale), m_asked(asked) {}
+    LowResolutionChoice AskLowResolution(const std::string& text) override {
+        m_asked.push_back(text);
+        return LowResolutionChoice::Continue;
+    }
+    RescaleChoice AskRescale(const std::string& text) override {
+        m_asked.push_back(text);
+        return m_rescale ? RescaleChoice::Rescale : RescaleChoice::DoNotRescale;
+    }
+    PageFailedChoice AskPageFailed(const std::string& text) override {
+        m_asked.push_back(text);
+        return PageFailedChoice::Cancel;
+    }
+
+private:
+    bool m_rescale;
+    std::vector<std::string>& m_asked;
+};
+
+bool RunOnePage(const std::string& path, CScore& score, CStandaloneScoreDocument& document,
+                IRecognitionQuestions& questions) {
+    CGear gear;
+    std::vector<TRecogItem> items{TRecogItem{&gear, path, 1, false}};
+    score.SetDocument(&document);
+    CRecognitionRun run(items, questions, nullptr, 1, true);
+    run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
+    return run.RecognizeAll(score, document.m_counter);
+}
+
 }  // namespace
 
 bool RecognizeCorpusPage(const std::string& page, CScore& score, CStandaloneScoreDocument& document) {
@@ -41,13 +73,14 @@ bool RecognizeCorpusPages(const std::vector<std::string>& pages, CScore& score, 
 }
 
 bool RecognizePageFile(const std::string& path, CScore& score, CStandaloneScoreDocument& document) {
-    CGear gear;
-    std::vector<TRecogItem> items{TRecogItem{&gear, path, 1, false}};
-    score.SetDocument(&document);
     CQuietQuestions questions;
-    CRecognitionRun run(items, questions, nullptr, 1, true);
-    run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
-    return run.RecognizeAll(score, document.m_counter);
+    return RunOnePage(path, score, document, questions);
+}
+
+bool RecognizePageFile(const std::string& path, CScore& score, CStandaloneScoreDocument& document, bool rescale,
+                       std::vector<std::string>& asked) {
+    CRescaleQuestions questions(rescale, asked);
+    return RunOnePage(path, score, document, questions);
 }
 
 std::vector<std::uint8_t> RecognisedCorpusDocument(const std::string& page) {

@@ -20,6 +20,10 @@ bool RecognizeCorpusPage(const std::string& page, CScore& score, CStandaloneScor
 bool RecognizeCorpusPages(const std::vector<std::string>& pages, CScore& score, CStandaloneScoreDocument& document);
 // The same for a page image anywhere (its full path).
 bool RecognizePageFile(const std::string& path, CScore& score, CStandaloneScoreDocument& document);
+// The same, answering the rescale question of a coarse full page with `rescale`; the texts of the questions the
+// run asked are added to `asked`.
+bool RecognizePageFile(const std::string& path, CScore& score, CStandaloneScoreDocument& document, bool rescale,
+                       std::vector<std::string>& asked);
 // The page recognised and saved as a document.
 std::vector<std::uint8_t> RecognisedCorpusDocument(const std::string& page);
 

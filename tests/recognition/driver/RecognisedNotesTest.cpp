@@ -10,6 +10,9 @@
 #include "RecognisedCorpusPage.h"
 #include "TestPages.h"
 #include "imaging/CGear.h"
+#include "imaging/ImagePages.h"
+#include "imaging/RasterImage.h"
+#include "imaging/RasterImageList.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStandaloneScoreDocument.h"
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -748,5 +752,56 @@ TEST(RecognisedNotesTest, TheFiguresOfTheFirstEngraverAsOneTable) {
     }
     CheckTable(rows, {});
 }
+// A page whose resolution tag says 72 dpi although it was scanned at 300 (as after a conversion from a format that
+// keeps no resolution) is a coarse page wider than a printed one: the run asks whether to rescale it, and with
+// that answer the page is read as the same page tagged with its true resolution, note for note and bar for bar.
+TEST(RecognisedNotesTest, APageTaggedSeventyTwoDpiIsReadAfterTheRescaleAsTheSamePage) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "corv-rescaled-pages";
+    std::filesystem::create_directories(folder);
+    for (const char* page : {"piano-300", "melody-300", "pitches-petaluma-300"}) {
+        SCOPED_TRACE(page);
+        const std::string source = std::string(CORV_TEST_DATA_DIR) + "/corpus/" + page + ".tif";
+        int format = 0;
+        const std::unique_ptr<RasterImageList> pages = LoadImagePages(source, &format);
+        ASSERT_TRUE(pages && GetImageCount(*pages) == 1);
+        RasterImage& image = *pages->m_items[0];
+        ASSERT_EQ(GetDpiX(image), 300);
+        SetDpiX(image, 72);
+        SetDpiY(image, 72);
+        const std::filesystem::path tagged = folder / (std::string(page) + "-tagged-72.tif");
+        ASSERT_EQ(SaveImagePage(tagged, image, kSaveTiffGroup4), kRasterOk);
+
+        CStandaloneScoreDocument trueDocument;
+        CScore trueScore;
+        ASSERT_TRUE(test::RecognizeCorpusPage(std::string(page) + ".tif", trueScore, trueDocument));
+        std::vector<std::string> asked;
+        CStandaloneScoreDocument document;
+        CScore score;
+        ASSERT_TRUE(test::RecognizePageFile(tagged.string(), score, document, true, asked));
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find("original 72 dpi"), std::string::npos) << asked[0];
+
+        std::vector<std::string> expected;
+        for (const TRecognisedNote& note : ListRecognisedNotes(trueScore))
+            expected.push_back(FormatRecognisedNote(note));
+        std::vector<std::string> read;
+        for (const TRecognisedNote& note : ListRecognisedNotes(score))
+            read.push_back(FormatRecognisedNote(note));
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(read, expected);
+        const auto places = [](const CScore& s) {
+            std::vector<std::tuple<int, int, int, int, int, int>> list;
+            for (const TRecognisedBar& bar : ListRecognisedBars(s))
+                list.emplace_back(bar.part, bar.staff, bar.bar, bar.page, bar.line, bar.lineBar);
+            return list;
+        };
+        EXPECT_EQ(places(score), places(trueScore));
+        std::printf("%-22s tagged 72 dpi, rescaled (%s): %zu notes, %zu bars, the same as tagged 300 dpi: %s\n", page,
+                    asked[0].c_str(), read.size(), ListRecognisedBars(score).size(),
+                    read == expected && places(score) == places(trueScore) ? "yes" : "no");
+        std::filesystem::remove(tagged);
+    }
+}
+
 }  // namespace
 }  // namespace corv
