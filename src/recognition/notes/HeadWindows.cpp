@@ -10,6 +10,7 @@
 #include "recognition/notes/CLocStem.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace corv {
@@ -50,6 +51,15 @@ void KeepPeaks(std::vector<int>& profile) {
         i = end + 1;
     }
     profile.swap(peaks);
+}
+
+// How far a line list stands from even spacing: over each pair of neighbouring lines, how much their distance
+// differs from the stave's spacing.
+int SpacingDeviation(const TLineList& list, int spacing) {
+    int deviation = 0;
+    for (int k = 1; k < std::clamp(list.count, 0, kLineCapacity); ++k)
+        deviation += std::abs(list.y[static_cast<std::size_t>(k)] - list.y[static_cast<std::size_t>(k - 1)] - spacing);
+    return deviation;
 }
 
 }  // namespace
@@ -195,8 +205,12 @@ int CLocStem::PlaceHeadWindows(const CRleImage& image, const CStaveParams& param
     TLineList right;
     const int leftLedgers = FindLinesBeside(leftStrip, lines, left, kLineCapacity, zone, image, params);
     const int rightLedgers = FindLinesBeside(rightStrip, lines, right, kLineCapacity, zone, image, params);
-    const TLineList& chosen =
-        leftLedgers > rightLedgers || (leftLedgers == rightLedgers && left.count <= right.count) ? left : right;
+    // Of two lists alike in ledger lines and lines, the one whose lines stand more evenly: the bar of an accidental
+    // beside the stem's top head passes for a ledger line a little off the one the head sits on.
+    bool takeLeft = leftLedgers > rightLedgers || (leftLedgers == rightLedgers && left.count < right.count);
+    if (leftLedgers == rightLedgers && left.count == right.count)
+        takeLeft = SpacingDeviation(left, spacing) <= SpacingDeviation(right, spacing);
+    const TLineList& chosen = takeLeft ? left : right;
     LedgerCount = chosen.ledgerCount;
     LedgerRect = chosen.ledgerCount > 0 ? chosen.ledgerRect : TRect32{};
     if (chosen.count == 0)

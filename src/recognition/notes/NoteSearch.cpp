@@ -254,13 +254,16 @@ double FilledHeadScore(const CRleImage& image, const TRect32& r, const CStavePar
 
 // The open-head test: an outline around a white interior. Probes the middle column (black, white, black from top
 // to bottom) and the two rows a quarter of the height from the centre, which stay clear of a stave line through
-// the centre (black at both ends, white between).
-double OpenHeadScore(const CRleImage& image, const TRect32& r, bool onLine) {
+// the centre (black at both ends, white between). The line through a head on a line position is no part of the
+// head's fill: a ledger line through a small head would fill it up.
+double OpenHeadScore(const CRleImage& image, const TRect32& r, bool onLine, const CStaveParams& params) {
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
     if (w <= 4 || h <= 4)
         return 0;
-    const int total = BlackIn(image, r.left + 1, r.top, r.right - 1, r.bottom);
+    int total = BlackIn(image, r.left + 1, r.top, r.right - 1, r.bottom);
+    if (onLine)
+        total = std::max(0, total - LineThickness(params) * (w - 2));
     const double fill = static_cast<double>(total) / ((w - 2) * h);
     const int cx = (r.left + r.right) / 2;
     const int cy = (r.top + r.bottom) / 2;
@@ -355,7 +358,7 @@ bool TestWindow(const THeadWindow& w, const CRleImage& image, const CStaveParams
         return true;
     const bool onLine = (w.position - kBottomLinePosition) % 2 == 0;
     const double filled = FilledHeadScore(image, w.rect, params);
-    const double open = filled > 0.85 ? 0 : OpenHeadScore(image, w.rect, onLine);
+    const double open = filled > 0.85 ? 0 : OpenHeadScore(image, w.rect, onLine, params);
     if (filled <= 0.85 && open < kOpenHeadScore)
         return false;
     if (filled <= 0.85 && !onLine && !InteriorAroundTheCentre(image, w.rect))

@@ -94,7 +94,7 @@ TEST(AccidentalRecognitionTest, AccidentalsBeforeTheHeadsMatchTheirSource) {
     } pages[] = {
         {"keystreble-300", 100, 1},       {"keysbass-300", 100, 1},       {"keysalto-300", 100, 1},
         {"keystenor-300", 100, 1},        {"keystreble-200", 99.5, 1},    {"keysalto-600", 100, 1},
-        {"keystreble-300-noise", 100, 1}, {"keysbass-300-broken", 95, 1}, {"keystenor-200-noise", 88, 1},
+        {"keystreble-300-noise", 100, 1}, {"keysbass-300-broken", 95, 1}, {"keystenor-200-noise", 95, 1},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);

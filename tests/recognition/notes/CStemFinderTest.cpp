@@ -668,5 +668,41 @@ TEST(CStemFinderTest, AChordOfThirdsAt200DpiKeepsItsHeadsNotTheWindowsBetweenThe
     EXPECT_EQ(test::Positions(stem), (std::vector<int>{133, 131, 129}));
 }
 
+TEST(CStemFinderTest, AChordOnALedgerLineAbove200DpiNoiseKeepsEveryHead) {
+    // Cuts of the 200-dpi tenor key page with noise (spacing 10.4): chords on the ledger line above the stave, the
+    // top line and the fourth line, right of a down stem, each head with an accidental before it.
+    // - Filled heads after sharps: the upper bar of the top sharp lies where the ledger line is looked for left of
+    //   the stem, a little above the printed line that the strip right of the stem finds. Read at the bar, every
+    //   window above the stave stands half a step too high: the top head is taken a step low and the head below
+    //   it lost.
+    // - Open heads after flats: the ledger line, thicker than the stave's lines on this page, fills most of the
+    //   top head's small window; read as part of the head's fill it hides the head's white.
+    const struct {
+        int x0, y0, x1, y1;        // the cut
+        std::array<int, 5> lines;  // page rows
+        int typicalBlack;          // of the stave
+        TRect32 stem;              // page pixels
+        int filled;                // the heads' kind
+    } chords[] = {
+        {600, 30, 760, 150, {78, 89, 99, 109, 120}, 12, {673, 65, 676, 126}, 1},
+        {660, 440, 800, 560, {493, 504, 514, 525, 535}, 13, {727, 480, 730, 541}, 0},
+    };
+    for (const auto& c : chords) {
+        SCOPED_TRACE(c.x0);
+        std::array<int, 5> lines{};
+        for (std::size_t l = 0; l < lines.size(); ++l)
+            lines[l] = c.lines[l] - c.y0;
+        TCutStave stave(CutOfCorpusPage("keystenor-200-noise", c.x0, c.y0, c.x1, c.y1), c.x1 - c.x0, lines, 11,
+                        c.typicalBlack, 12, 14);
+        ASSERT_GT(stave.page.desc.width, 0);
+        const CLocStem stem =
+            stave.Located({c.stem.left - c.x0, c.stem.top - c.y0, c.stem.right - c.x0, c.stem.bottom - c.y0});
+        ASSERT_EQ(stave.located, 1);
+        EXPECT_EQ(test::Positions(stem), (std::vector<int>{138, 136, 134}));
+        for (int k = 0; k < stem.NoteCount; ++k)
+            EXPECT_EQ(stem.GetNote(k).filled, c.filled);
+    }
+}
+
 }  // namespace
 }  // namespace corv

@@ -100,6 +100,30 @@ TEST(HeadWindowsTest, PrintedLedgerLinesAreCountedOutsideTheBeamsOnly) {
     EXPECT_EQ(PositionsOfSide(beamed, 0), Range(136, 127));
 }
 
+TEST(HeadWindowsTest, TheBarOfASharpBesideTheStemIsNoLedgerLineForTheHeadsAbove) {
+    // A down stem whose top head sits right of it on a ledger line above the stave, its sharp left of the stem.
+    // The sharp's upper bar lies where the walk up from the top line looks for the ledger line, so the left
+    // strip finds a "ledger line" a third of a space above the printed one, the right strip the printed one:
+    // as many ledger lines and lines on each side. The windows above the stave stand on the evenly spaced
+    // ledger line, the one the head sits on; on the bar, the head's window would be the space above.
+    TWindowPage page;
+    page.bitmap.Fill(203, 171, 227, 190);  // the head at 138
+    page.bitmap.Fill(196, 180, 233, 182);  // its ledger line
+    page.bitmap.Fill(176, 160, 179, 198);  // the sharp's strokes
+    page.bitmap.Fill(190, 158, 193, 196);
+    page.bitmap.Fill(172, 173, 199, 175);  // its bars
+    page.bitmap.Fill(172, 186, 199, 188);
+    CLocStem stem = page.Stem(171, 290);
+    const CRleImage image = test::BuildImage(page.bitmap);
+    ASSERT_GT(stem.PlaceHeadWindows(image, page.params), 0);
+    EXPECT_EQ(CentreOf(stem, 1, 138), 180);
+    EXPECT_EQ(CentreOf(stem, 0, 138), 180);
+    EXPECT_EQ(CentreOf(stem, 1, 137), 190);
+    EXPECT_EQ(CentreOf(stem, 1, 136), 200);
+    EXPECT_EQ(stem.LedgerCount, 1);
+    EXPECT_EQ(stem.LedgerRect.top, 180);
+}
+
 TEST(HeadWindowsTest, AStemOverTheWholePageStopsAtFiftySixWindows) {
     TWindowPage page;
     CLocStem stem = page.Stem(10, 690);
