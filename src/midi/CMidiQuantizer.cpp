@@ -30,11 +30,13 @@ bool IsEndOfTrack(const CMidiTrackEvent& event) {
     return event.GetStatusByte() == kMidiMeta && event.GetSubType() == kMetaEndOfTrack;
 }
 
-// A pure MIDI note shows what it plays: after its length changed, every note of its chain is notated as played.
-// Notes with groups (articulations, arpeggios) keep the notated lengths their groups gave them.
+// After its length changed, every note of a chain is notated as played: a pure MIDI note shows what it plays, and
+// a score's note is written back into the score from its notated length (a snapped chain kept the length of its
+// first piece, and the pieces after it were lost). Notes with groups (articulations, arpeggios) keep the notated
+// lengths their groups gave them.
 void NotateAsPlayed(CMidiNote& note) {
     for (CMidiNote* n = &note; n; n = n->GetTieNext()) {
-        if (!n->HasGroups() && !n->IsScoreLinked())
+        if (!n->HasGroups())
             n->SetNotatedDuration(n->GetDuration());
     }
 }

@@ -239,8 +239,12 @@ std::int32_t ClipChunkToMidiMeasure(const CDurationChunk& chunk, const CMidiMeas
     start = 0;
     if (!system)
         return 0;
-    start = system->ScoreTimeToTicks(chunk.GetVeTime());
-    std::int32_t duration = system->ScoreTimeToTicks(chunk.GetDuration(false));
+    // The end is converted as a place of its own, not as start plus a converted length: a value that falls between
+    // two ticks (a 64th at 120 ticks a quarter is 7.5) would otherwise end a tick before the next chord starts, and
+    // a tie to that chord would sound as two notes.
+    const std::int64_t time = chunk.GetVeTime();
+    start = system->ScoreTimeToTicks(time);
+    std::int32_t duration = system->ScoreTimeToTicks(time + chunk.GetDuration(false)) - start;
     ClipToMeasure(midiMeasure.GetLength(), start, duration);
     return duration;
 }

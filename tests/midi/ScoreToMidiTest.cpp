@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -172,6 +174,81 @@ TEST_F(ScoreToMidiTest, TiesJoinOnlyNotesThatTouch) {
             << c.end << " in bar " << c.endBar << ", " << c.start << " in bar " << c.startBar;
     EXPECT_FALSE(IsContiguous(0, nullptr, 0, &MidiBar(0)));
 }
+
+// A tie chain sounds as one note whatever ticks its pieces fall between. At 120 ticks a quarter a 64th lasts 7.5
+// ticks: a piece starting half-way between two ticks ends where the next piece starts (once it ended a tick early,
+// and the tie sounded as two notes).
+struct TTiePiece {
+    int bar;
+    int code;
+    bool chain;  // a piece of the tied C4; otherwise an E4 that places the chain
+};
+struct TTieChainCase {
+    const char* name;
+    std::vector<TTiePiece> pieces;
+    std::int32_t start;  // where the chain sounds, in ticks from the start of the piece
+    std::int32_t end;
+};
+
+class ScoreToMidiTieChainTest : public test::CScoreMidiFixture, public testing::WithParamInterface<TTieChainCase> {};
+
+TEST_P(ScoreToMidiTieChainTest, ATieChainSoundsAsOneNote) {
+    std::vector<CNoteChunk*> chain;
+    for (const TTiePiece& piece : GetParam().pieces) {
+        CNoteChunk* head = AddChord(piece.bar, {piece.chain ? kC4 : kE4}, piece.code)->GetNotes()[0];
+        if (!piece.chain)
+            continue;
+        if (!chain.empty())
+            Tie(*chain.back(), *head);
+        chain.push_back(head);
+    }
+    ASSERT_GE(chain.size(), 2u);
+    CMidiNote* first = TwinOf(*chain.front());
+    ASSERT_NE(first, nullptr);
+    std::size_t pieces = 1;
+    CMidiNote* last = first;
+    for (; last->GetTieNext(); last = last->GetTieNext()) {
+        EXPECT_EQ(last->GetEndEvent(), nullptr) << "a piece the chain goes on from ends nothing";
+        ++pieces;
+    }
+    EXPECT_EQ(pieces, chain.size()) << "every piece joins the chain";
+    EXPECT_EQ(last, TwinOf(*chain.back()));
+    EXPECT_EQ(first->GetTime(), GetParam().start);
+    EXPECT_EQ(first->GetTieChainLength(kModePerformed), GetParam().end - GetParam().start);
+    ASSERT_NE(last->GetEndEvent(), nullptr);
+    EXPECT_EQ(last->GetEndEvent()->GetTime(), GetParam().end);
+}
+
+constexpr int k16th = 6;
+constexpr int k32nd = 7;
+constexpr int k64th = 8;
+INSTANTIATE_TEST_SUITE_P(
+    PiecesBetweenTicks, ScoreToMidiTieChainTest,
+    testing::Values(
+        TTieChainCase{
+            "a 64th between ticks tied to a 16th", {{0, k64th, false}, {0, k64th, true}, {0, k16th, true}}, 7, 45},
+        TTieChainCase{"three pieces",
+                      {{0, k64th, false}, {0, k64th, true}, {0, k16th, true}, {0, CDurationChunk::kEighth, true}},
+                      7,
+                      105},
+        TTieChainCase{"the bar's last 64th tied over the bar line",
+                      {{0, CDurationChunk::kHalf, false},
+                       {0, CDurationChunk::kQuarter, false},
+                       {0, CDurationChunk::kEighth, false},
+                       {0, k16th, false},
+                       {0, k32nd, false},
+                       {0, k64th, false},
+                       {0, k64th, true},
+                       {1, CDurationChunk::kQuarter, true}},
+                      472,
+                      600}),
+    [](const testing::TestParamInfo<TTieChainCase>& row) {
+        std::string name;
+        for (const char* c = row.param.name; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });
 
 TEST_F(ScoreToMidiTest, NotesUnderAnOctaveLineSoundAnOctaveAwayOnceItTakesTheirChords) {
     CStemChunk* before = AddChord(0, {kC4});

@@ -86,6 +86,11 @@ public:
             return AnswerFile(*file);
         if (auto* selection = dynamic_cast<CMidiSelectionDialog*>(&dialog))
             return AnswerSelection(*selection);
+        if (auto* system = dynamic_cast<CMidiSystemDialog*>(&dialog)) {
+            ++dialogs;
+            system->TempoEdit()->setText(QString::number(systemTempo));
+            return 1;
+        }
         if (auto* choice = dynamic_cast<CMidiNewView*>(&dialog)) {
             ++newViews;
             newViewKind = choice->KindCombo()->currentIndex();
@@ -166,6 +171,7 @@ public:
 
     int velocity = 100;
     int duration = 100;
+    int systemTempo = 120;
     int dialogs = 0;
     std::string openedSignature;
     std::string preRollWithSynchro;
@@ -552,12 +558,12 @@ TEST_F(MidiEditorAppTest, OnAScorePasteChangesTheScoreAndUndoAndRedoGiveEachSave
     app.ExitInstance();
 }
 
-// On a score's twin, the first bar pasted late over the third and then snapped to eighths: the score plays the
-// first bar's notes once more, the snap brings every note onto the grid and leaves the bars after the pasted one
-// alone, and each undo gives the saved bytes of before. The pasted notes sound over the third bar's own notes, so
-// the rebuilt bar gives them a voice of their own (once they were built over the sounding notes of voice 0, and
-// the snap then lost or misplaced them). A row takes how late the bar is pasted and how far from that tick a
-// note may sound (what the score can write).
+// On a score's twin, the first bar pasted late over the third, snapped to eighths and its velocities halved: the
+// score plays the first bar's notes once more, the snap brings every note onto the grid and leaves the bars after
+// the pasted one alone, the score plays the halved velocities, and each undo gives the saved bytes of before. The
+// pasted notes sound over the third bar's own notes, so the rebuilt bar gives them a voice of their own (once they were
+// built over the sounding notes of voice 0, and the snap then lost or misplaced them). A row takes how late the bar is
+// pasted and how far from that tick a note may sound (what the score can write).
 TEST_F(MidiEditorAppTest, OnAScorePasteAndSnapChangeTheScoreAndUndoGivesEachSavedDocumentBack) {
     if (!fs::exists("/usr/bin/midicsv"))
         GTEST_SKIP() << "midicsv is not installed";
@@ -589,6 +595,7 @@ TEST_F(MidiEditorAppTest, OnAScorePasteAndSnapChangeTheScoreAndUndoGivesEachSave
     // Off the eighths' grid, so that the snap has work; the score writes nothing shorter than a 64th.
     const TCase cases[] = {
         {"a sixteenth late", division / 4, 0},
+        {"an eighth's third late", division / 6, division / 32},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -622,12 +629,89 @@ TEST_F(MidiEditorAppTest, OnAScorePasteAndSnapChangeTheScoreAndUndoGivesEachSave
             if (note.on >= 3 * bar)
                 stayed.insert(note.on);
         EXPECT_EQ(stayed, untouched);
+        const std::string snapped = saveDiz("snapped.diz");
 
+        // Velocities halved: the score plays each snapped note at half its velocity.
+        script.velocity = 50;
+        ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdSelectAll));
+        ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdVelocityDuration));
+        std::multiset<TNote> halved;
+        for (TNote note : afterSnap) {
+            note.velocity = std::clamp((note.velocity + 1) / 2, 1, 127);
+            halved.insert(note);
+        }
+        EXPECT_EQ(notes("scaled.mid"), halved);
+
+        ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+        EXPECT_TRUE(saveDiz("velocity-undone.diz") == snapped);
         ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
         EXPECT_TRUE(saveDiz("snap-undone.diz") == pasted);
         ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
         EXPECT_TRUE(saveDiz("paste-undone.diz") == before);
     }
+    app.ExitInstance();
+}
+
+// The MIDI window's caption is the document's and the shown part's name: a part named anew shows once the window
+// pages back to it; with no part shown the caption names none; a second window on the document keeps its own.
+TEST_F(MidiEditorAppTest, TheWindowsCaptionNamesTheShownPart) {
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    CMidiBaseFrame* frame = OpenScoreInMidiWindow(app, "01a-Pitches-Pitches.xml");
+    ASSERT_NE(frame, nullptr);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    auto* part = dynamic_cast<CPart*>(document.GetScore()->GetPart(0));
+    ASSERT_NE(part, nullptr);
+    const QString named = frame->windowTitle();
+    const std::string partName = part->GetName();
+    if (!partName.empty()) {
+        EXPECT_TRUE(named.endsWith(QString::fromStdString(" : " + partName))) << named.toStdString();
+    }
+
+    part->SetName("Flute");
+    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdNextPage));
+    ASSERT_EQ(frame->View().GetPart(), nullptr);
+    const QString plain = frame->windowTitle();
+    EXPECT_FALSE(plain.contains(QStringLiteral(" : "))) << plain.toStdString();
+    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdNextPage));
+    EXPECT_EQ(frame->windowTitle(), plain + QStringLiteral(" : Flute"));
+
+    // A second MIDI window, paged past the part: it names none, the first still names the flute.
+    ASSERT_TRUE(app.Router().Route(kCmdNewMidiView));
+    CMidiBaseFrame* second = nullptr;
+    for (QMdiSubWindow* window : app.MainFrame()->MdiArea()->subWindowList())
+        if (auto* midi = dynamic_cast<CMidiBaseFrame*>(window); midi && midi != frame)
+            second = midi;
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->windowTitle().endsWith(QStringLiteral(" : Flute"))) << second->windowTitle().toStdString();
+    app.MainFrame()->MdiArea()->setActiveSubWindow(second);
+    ASSERT_TRUE(app.Router().Route(CMidiOverView::kCmdNextPage));
+    EXPECT_FALSE(second->windowTitle().contains(QStringLiteral(" : "))) << second->windowTitle().toStdString();
+    EXPECT_TRUE(frame->windowTitle().endsWith(QStringLiteral(" : Flute"))) << frame->windowTitle().toStdString();
+    app.ExitInstance();
+}
+
+// A double click in the header band of the MIDI window on a score opens the system dialog on the bar; OK lays the
+// score's part out again, and undo gives the saved document's bytes back.
+TEST_F(MidiEditorAppTest, OnAScoreTheSystemDialogLaysThePartOutAgain) {
+    CCorvanelle4App app(&script);
+    ASSERT_TRUE(app.InitInstance({}));
+    CMidiBaseFrame* frame = OpenScoreInMidiWindow(app, "01a-Pitches-Pitches.xml");
+    ASSERT_NE(frame, nullptr);
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CMidiOverView& view = frame->View();
+    document.GetScore()->Repaginate();  // laid out as after a first edit, see the cut test above
+    const std::string before = SavedDiz(document, "before.diz");
+    const std::int32_t laidOut = document.GetScore()->GetChangeCounter();
+
+    script.systemTempo = 100;
+    const int y = view.Scales().HeaderHeight() / 2;
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(view.Scales().TickToX(10), y));
+    ASSERT_EQ(script.dialogs, 1);
+    EXPECT_NE(document.GetScore()->GetChangeCounter(), laidOut) << "the part is laid out again";
+    EXPECT_TRUE(document.IsModified());
+    ASSERT_TRUE(app.Router().Route(kCmdEditUndo));
+    EXPECT_TRUE(SavedDiz(document, "undone.diz") == before);
     app.ExitInstance();
 }
 

@@ -31,6 +31,7 @@
 #include "app/ui/MidiParamEditors.h"
 #include "base/COperationHistory.h"
 #include "base/COperationRecorder.h"
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiMetaEvent.h"
 #include "midi/CMidiNote.h"
@@ -403,6 +404,65 @@ TEST_F(MidiEditorViewTest, TheModelsPartAndTrackChangesReachTheViewsAndTheListen
     EXPECT_EQ(view.Rows().RowCount(), rows) << "no row is left for the track that went";
     view.Grab();
     listener.Attach(nullptr);
+    frame->close();
+}
+
+// A double click in the header band over a bar opens the system dialog there. The first track changes its
+// program at the second bar; 3/4 for the bar brings the second bar's start, and its program change, to tick 360,
+// where the first bar's last quarter starts: that note now plays the instrument in force there. Undo gives back
+// 4/4 and the note its old instrument.
+TEST_F(MidiEditorViewTest, TheSystemDialogsBarLengthReLinksEachNoteToTheInstrumentWhereItNowLies) {
+    const TBytes conductor = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x2F, 0x00};
+    TBytes first = {0x00, 0xC0, 0x00};
+    for (int i = 0; i < 8; ++i) {
+        if (i == 4)
+            first.insert(first.end(), {0x00, 0xC0, 40});  // a violin from the second bar
+        const auto key = static_cast<std::uint8_t>(60 + i);
+        first.insert(first.end(), {0x00, 0x90, key, 80, 0x78, 0x80, key, 0});
+    }
+    first.insert(first.end(), {0x00, 0xFF, 0x2F, 0x00});
+    const TBytes bytes = test::Smf(1, 120, {conductor, first});
+    const fs::path path = folder / "programs.mid";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    document = std::make_unique<CCorvanelle4Doc>(host, interchange);
+    ASSERT_TRUE(document->OnOpenDocument(path.string()));
+    QPointer<CMidiBaseFrame> frame = NewFrame();
+    CMidiOverView& view = frame->View();
+    CMidiTrack& track = *view.GetPart()->GetTrack(1);
+    auto note = [&](int key) -> const CMidiNote* {
+        for (int m = 0; m < track.GetMeasureCount(); ++m)
+            for (CMidiTrackEvent* event : track.GetMeasure(m)->GetEvents())
+                if (auto* found = dynamic_cast<const CMidiNote*>(event); found && found->GetKey() == key)
+                    return found;
+        return nullptr;
+    };
+    ASSERT_NE(note(63), nullptr);
+    ASSERT_NE(note(64), nullptr);
+    const CMidiInstrument* piano = note(63)->GetInstrument();
+    const CMidiInstrument* violin = note(64)->GetInstrument();
+    ASSERT_NE(piano, violin) << "the program change at the second bar gives another instrument";
+
+    int dialogs = 0;
+    answer = [&](CDialog& dialog) {
+        auto& system = dynamic_cast<CMidiSystemDialog&>(dialog);
+        ++dialogs;
+        system.UpdateData(false);
+        system.NumeratorCombo()->setCurrentIndex(2);
+        return system.UpdateData(true) ? 1 : 2;
+    };
+    const int y = view.Scales().HeaderHeight() / 2;
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(view.Scales().TickToX(100), y));
+    ASSERT_EQ(dialogs, 1);
+    EXPECT_EQ(note(64)->GetTime(), 360);
+    EXPECT_EQ(note(63)->GetTime(), 360);
+    EXPECT_EQ(note(63)->GetInstrument(), violin) << "the note lies where the violin plays";
+    EXPECT_EQ(note(62)->GetInstrument(), piano);
+    EXPECT_TRUE(document->IsModified());
+
+    ASSERT_TRUE(view.OnCommand(CMidiOverView::kCmdUndo));
+    EXPECT_EQ(note(64)->GetTime(), 480);
+    EXPECT_EQ(note(63)->GetInstrument(), piano) << "one undo takes the bar length and the re-link back";
     frame->close();
 }
 
