@@ -74,8 +74,8 @@ bool SetSpacing(CSystem& target, int index, std::int32_t value, COperationRecord
 
 }  // namespace
 
-CMeasure* CSystem::FindOrCreateTargetMeasure(const CStaff& source, COperationRecorder* recorder,
-                                             CPasteOptions& options, std::map<std::int32_t, int>& taken) {
+CMeasure* CSystem::FindOrCreateTargetMeasure(const CStaff& source, COperationRecorder* recorder, CPasteOptions& options,
+                                             std::map<std::int32_t, int>& taken) {
     if (!m_manager)
         return nullptr;
     const std::int32_t own = source.GetTemplate();
