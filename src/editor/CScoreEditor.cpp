@@ -516,18 +516,8 @@ void CScoreEditor::DrawScore(CDeviceContext& dc, const CRect& clip, bool printin
     const IPropertiesOwner* app = m_host.GetAppProperties();
     const bool rendered = printing || IsPagePreview() || m_bitmapRender;
     const bool black = rendered && (app == nullptr || !app->GetPrefBool(kPrefColourPrinting));
-    for (int i = 0; i < m_score.GetPageCount(); ++i) {
-        const CRect page = m_painter.GetPageRect(static_cast<std::size_t>(i));
-        if (page.right < clip.left || page.left > clip.right || page.bottom < clip.top || page.top > clip.bottom)
-            continue;
-        const CScorePage* each = m_score.GetPageAt(i);
-        const CPart* part = each->GetPart();
-        const IPropertiesOwner* properties = part != nullptr ? part->GetDocumentProperties() : nullptr;
-        m_painter.SetDocument(properties);
-        m_painter.Begin(&dc, black, rendered);
-        each->Draw(m_painter, properties, IsPropertiesMode() && each == m_page ? m_line : nullptr);
-        m_painter.End();
-    }
+    // In Properties mode the current line shows its staff handles.
+    m_score.DrawPages(m_painter, dc, clip, black, rendered, IsPropertiesMode() ? m_line : nullptr);
 }
 
 void CScoreEditor::DrawOverlays(CDeviceContext& dc) {

@@ -47,32 +47,6 @@ std::int64_t StepToPosition(std::int32_t step) {
     return static_cast<std::int64_t>((static_cast<std::uint32_t>(step) & 0xFFFFFFU) << 8);
 }
 
-// Every symbol box of the page's staff rows that meets the rectangle (page units of the page, corners in any
-// order).
-template <typename Visit>
-void ForEachBoxInRect(const CScorePage& page, CLayoutBoxPool& pool, const CRect& rect, Visit visit) {
-    const int left = std::min(rect.left, rect.right);
-    const int right = std::max(rect.left, rect.right);
-    for (int l = 0; l < page.GetLineCount(); ++l) {
-        const CSystemLayout& line = *page.GetLine(l);
-        for (int s = 0; s < line.GetStaffCount(); ++s) {
-            const CStaffLayout& entry = *line.GetStaff(s);
-            const std::int64_t x1 = std::int64_t{left} - entry.GetLeftX();
-            const std::int64_t x2 = std::int64_t{right} - entry.GetLeftX();
-            const std::int64_t p1 = StepToPosition(entry.YToStep(rect.top));
-            const std::int64_t p2 = StepToPosition(entry.YToStep(rect.bottom));
-            const std::int64_t low = std::min(p1, p2);
-            const std::int64_t high = std::max(p1, p2);
-            for (const int index : entry.GetLayoutBoxIndices()) {
-                CLayoutBox& box = pool[index];
-                if (!box.IsFree() && box.GetX1() <= x2 && box.GetX2() >= x1 && box.GetY1() <= high &&
-                    box.GetY2() >= low)
-                    visit(box);
-            }
-        }
-    }
-}
-
 // A chord cannot leave its event while it is beamed: the beams of the measure's chords that go (the selected ones,
 // or all in a measure selected as a whole) are deleted first, in the same undo step. Deleting a beam takes its
 // pieces out of the measures, so this runs before the measure's chunks are listed. The chords of such a beam that
@@ -225,18 +199,7 @@ CRect CScoreEditor::BandRect() const {
 void CScoreEditor::CollectBoxesInRect(CHitList& list, std::uint32_t mode, int tool, bool ctrl) {
     if (m_part == nullptr)
         return;
-    const CRect band = list.GetArea();
-    for (int p = 0; p < m_part->GetPageCount(); ++p) {
-        const CScorePage* page = m_part->GetPage(p);
-        const CPoint origin = m_painter.GetPageOrigin(static_cast<std::size_t>(m_score.GetPageIndex(page)));
-        const CRect rect{band.left - origin.x, band.top - origin.y, band.right - origin.x, band.bottom - origin.y};
-        ForEachBoxInRect(*page, m_score.GetLayoutBoxPool(), rect, [&](CLayoutBox& box) {
-            if (!box.MatchesFilter(static_cast<int>(mode & kSelectFilter), tool, ctrl ? 1 : 0))
-                return;
-            if (CScoreObject* owner = &box.GetOwner()->GetLayoutObject(); !list.ContainsCandidate(owner))
-                list.AddCandidate(owner);
-        });
-    }
+    m_part->SelectInPages(list, m_painter, static_cast<int>(mode & kSelectFilter), tool, ctrl ? 1 : 0);
 }
 
 void CScoreEditor::CollectStaffBoxesInRect(CHitList& list, std::uint32_t mode, int tool) {

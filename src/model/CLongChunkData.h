@@ -22,6 +22,7 @@ class CDizWriteStream;
 class CLongChunkEnd;
 class CMeasure;
 class COperationRecorder;
+class CPasteAssociations;
 class CStaff;
 class CVerticalEventChunk;
 
@@ -108,6 +109,12 @@ public:
     // Families copy base pitch, property 0, voice and their own values from another marking of the family;
     // the base has none.
     virtual bool CopyPropertiesWithUndo(COperationRecorder*, const CLongChunkData&) { return true; }
+    // Pastes a copy of this (clipboard) marking into `target`, whose measures from `systemIndex` on took the
+    // clipboard staff's measures, shifted by `positionOffset` within the bar (CStaffPaste.cpp): the families
+    // that link their members link the pasted copies the associations name, the others place their anchors by
+    // position. False when no copy was made.
+    bool Paste(CStaff& target, COperationRecorder* recorder, CPasteAssociations& associations, int systemIndex,
+               std::int32_t positionOffset) const;
     virtual bool IsMeasureBased() const { return false; }
     // Vertical position of the marking, a staff position.
     virtual std::int32_t GetBasePitch() const { return 0; }

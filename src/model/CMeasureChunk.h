@@ -15,6 +15,8 @@
 namespace corv {
 
 class CMeasure;
+class COperationRecorder;
+class CPasteAssociations;
 class CStaff;
 class CSystem;
 class IChunkMeasure;
@@ -87,6 +89,13 @@ public:
     virtual bool IsSelectedOfKind(TKindCode) const { return IsSelected(); }
     // Ticks from the start of the measure, interpolated between the vertical events around the chunk.
     virtual std::int32_t GetTimeOffset() const;
+    // Pastes a copy of this (clipboard) chunk into `target` at its position plus `offset`, under a new id
+    // registered in the associations under this chunk's id, through the paste of its kind (vertical events,
+    // clefs, measure-position symbols, MIDI events; MeasureChunkInsertion.cpp), which says where a position
+    // past the bar's end goes; another kind comes over as a copy of its record, kept within the bar. Answers
+    // the copy, null when nothing was pasted.
+    CMeasureChunk* Paste(CMeasure& target, COperationRecorder* recorder, CPasteAssociations& associations,
+                         std::int32_t offset) const;
 
     bool IsMeasureChunk() const override { return true; }
     void InitReferences() override;

@@ -36,10 +36,7 @@ void PasteChunk(const CMeasureChunk& chunk, CMeasure& target, COperationRecorder
     // Beam and tie pieces are kept by their markings rather than listed as pieces, so the object is asked too.
     if (chunk.IsSpanAnchor() || chunk.IsSpanPiece() || CMeasureChunk::IsSpanPieceKind(chunk.GetKind()))
         return;
-    if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(&chunk))
-        event->Paste(target, recorder, associations, offset);
-    else
-        PasteMeasureChunk(chunk, target, recorder, associations, offset);
+    chunk.Paste(target, recorder, associations, offset);
 }
 
 // A target without a key of its own and none in force from before takes the first later one of its staff.

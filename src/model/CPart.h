@@ -30,6 +30,8 @@ class CMidiPart;
 class CRepeatStructure;
 class CScore;
 class CScorePage;
+class CScorePainter;
+struct CRect;
 class CStaff;
 class CSystemLayout;
 class CSystem;
@@ -176,6 +178,16 @@ public:
     // recorder; false when a change was refused. A paginated part is paginated again first (RepaginateRecorded),
     // so that no line names a system deleted since.
     bool RelayoutPages(COperationRecorder* recorder);
+    // Page forwarding (PartPages.cpp), over the part's pages in order. BuildPainterLayout registers each page
+    // with the painter and lays its symbols out in the score's layout boxes. DrawPages draws each page whose
+    // rectangle on the painter meets `clip` (device pixels), in the part's document settings, black or in
+    // colour, as printed (rendered) or as edited, with the staff handles of `handlesLine` where a page holds
+    // it. SelectInPages adds to the hit list every symbol box of the pages that meets the list's area (device
+    // pixels) and passes the edit mode's filter for the tool.
+    void BuildPainterLayout(CScorePainter& painter);
+    void DrawPages(CScorePainter& painter, CDeviceContext& device, const CRect& clip, bool black, bool rendered,
+                   const CSystemLayout* handlesLine) const;
+    void SelectInPages(CHitList& list, const CScorePainter& painter, int filter, int tool, int options) const;
     // Every text and lyric of every measure takes the extents of its text in the score's styles on the device,
     // which pagination and layout read.
     void MeasureTextExtents(CDeviceContext& device);

@@ -235,14 +235,6 @@ void CScore::RelayoutPages() {
         page->LayoutSystems(m_layoutBoxes, m_dragHandles);
 }
 
-void CScore::BuildPainterLayout(CScorePainter& painter) {
-    for (CScorePage* page : m_pageList) {
-        page->RegisterLayout(painter);
-        page->BuildLayoutBoxes(m_layoutBoxes);
-    }
-    painter.ComputeTypicalSpace();
-}
-
 void CScore::RebuildPageList() {
     m_pageList.clear();
     std::size_t total = 0;

@@ -43,6 +43,8 @@ class CDizReadStream;
 class CDizWriteStream;
 class CScorePage;
 class CScorePainter;
+class CSystemLayout;
+struct CRect;
 class IDizDocument;
 class IPropertiesOwner;
 class CPart;
@@ -250,6 +252,9 @@ public:
     // painter work out its typical staff space, so that every object's boxes and every staff's rectangles can be
     // asked of it afterwards. The caller resets the painter's layout for its view mode first.
     void BuildPainterLayout(CScorePainter& painter);
+    // Every part draws its pages that meet the clip rectangle (CPart::DrawPages).
+    void DrawPages(CScorePainter& painter, CDeviceContext& device, const CRect& clip, bool black, bool rendered,
+                   const CSystemLayout* handlesLine) const;
     ViewMode GetViewMode() const { return m_viewMode; }
     void SetViewMode(ViewMode mode);
     // Collects the pages of every part, in part order, into the score's page list, numbers each page by its place

@@ -47,16 +47,18 @@ CSystem* TargetSystem(CSystemManager& manager, int index, const CSystem& source,
     return system && SizeLike(*system, source, recorder) ? system : nullptr;
 }
 
-bool PasteSpanningData(const CLongChunkData& data, CStaff& target, COperationRecorder* recorder,
-                       const CPasteAssociations& associations, std::int32_t offset) {
-    auto* anchored = dynamic_cast<CAnchoredSpanData*>(const_cast<CLongChunkData*>(&data));
+}  // namespace
+
+bool CLongChunkData::Paste(CStaff& target, COperationRecorder* recorder, CPasteAssociations& associations,
+                           int systemIndex, std::int32_t positionOffset) const {
+    // Pasting copies this marking; the clipboard's own marking stays as it is.
+    auto* anchored = dynamic_cast<CAnchoredSpanData*>(const_cast<CLongChunkData*>(this));
     if (!anchored)
         return false;
     // Families that link their members find the copies; the others place their anchors by position.
+    const std::int32_t offset = systemIndex * CMeasureChunk::kMaxPosition + positionOffset;
     return anchored->PasteWithUndo(target, associations, recorder) || anchored->PasteWithUndo(target, offset, recorder);
 }
-
-}  // namespace
 
 bool CStaff::PasteInto(CStaff& target, COperationRecorder* recorder, CPasteAssociations& associations, int systemIndex,
                        std::int32_t positionOffset, bool spanningOnly) const {
@@ -82,10 +84,9 @@ bool CStaff::PasteInto(CStaff& target, COperationRecorder* recorder, CPasteAssoc
         }
     }
     // A marking that finds no place on the target (an end beyond its last bar) is left out.
-    const std::int32_t offset = systemIndex * CMeasureChunk::kMaxPosition + positionOffset;
     const std::vector<CLongChunkData*> spanning = m_spanning;
     for (const CLongChunkData* data : spanning)
-        PasteSpanningData(*data, target, recorder, associations, offset);
+        data->Paste(target, recorder, associations, systemIndex, positionOffset);
     if (!spanningOnly) {
         if (target.GetGrouping() != m_grouping && !target.SetBracketingWithUndo(recorder, m_grouping))
             return false;

@@ -25,6 +25,8 @@ class CHitList;
 class CScore;
 class IMidiSystemClock;
 class CTimeSignatureChunk;
+class CPasteAssociationsMap;
+struct CPasteOptions;
 class IPropertiesOwner;
 
 class CSystem : public CScoreObject {
@@ -256,6 +258,24 @@ public:
     // and template, when `target` shows its last slot); then this system is deleted. Refused while a measure
     // of either system is under a key signature, whose run a swap cannot carry yet.
     bool MoveStavesIntoWithUndo(CSystem& target, COperationRecorder* recorder);
+    // The staff of the first hidden measure after this system's last shown measure; when the last measure is
+    // shown, a new staff appended to the part (one measure per system), and `added` is set. Null when the
+    // system shows no measure or the staff could not be made.
+    CStaff* FindOrAddFreeStaff(COperationRecorder* recorder, bool& added);
+
+    // Paste (CSystemPaste.cpp). PasteInto puts this (clipboard) system into the target part at `index`: into a
+    // new system there in insert mode, else into the system at the index (a new one after the last), and
+    // advances the index. Each shown measure (hidden ones too with includeHiddenMeasures or plainCopy) goes to
+    // the target measure FindOrCreateTargetMeasure gives, emptied first in replace mode; an own time signature
+    // comes along; the target takes spacing parameters 0 and 3 (1 and 2 too for a plain copy, else from its
+    // neighbour) and the multi-measure-rest count. Answers the target system, null when it could not be made.
+    CSystem* PasteInto(CSystemManager& target, int& index, COperationRecorder* recorder,
+                       CPasteAssociationsMap& associations, CPasteOptions& options) const;
+    // For a clipboard staff, this target system's measure on the n-th target staff of the template the
+    // clipboard staff's template maps to, n counted in `taken` by target template; without one a new staff at
+    // the bottom of the part, given the clipboard staff's template, names and bracketing. Null when refused.
+    CMeasure* FindOrCreateTargetMeasure(const CStaff& source, COperationRecorder* recorder, CPasteOptions& options,
+                                        std::map<std::int32_t, int>& taken);
     // The k-th shown measure on a non-ossia staff moves to the non-ossia staff order[k] (order ascending),
     // together with the measures of its ossia staves; with scope kRelinkOnward the following systems do the
     // same. A system whose count of shown main measures is not order.size() stops the walk unchanged; a walk

@@ -23,6 +23,8 @@ class CClefChunk;
 class CDizWriteStream;
 class CLongChunkData;
 class CMeasure;
+class CPasteAssociationsMap;
+struct CPasteOptions;
 class CPageTemplateList;
 class CPart;
 class CScorePage;
@@ -207,11 +209,19 @@ public:
     // measures were all hidden before stay. Then the measures of the first system reorder their voices. Refused
     // as a whole (nothing kept) when a deletion is refused.
     bool DeleteSelectionWithUndo(COperationRecorder* recorder);
-    // For the score clipboard's paste (CPartPaste.cpp), through the recorder. RestoreClefContinuity: each
-    // staff's measure at `end` starts with the clef in force before the inserted systems first..end-1 when it
-    // now starts in another. RemapStaffTemplates: staves whose template index the map lists take the new one.
-    // RemapTextStyles: texts whose style index the map lists take the new one.
-    bool RestoreClefContinuity(COperationRecorder* recorder, int first, int end);
+    // The score clipboard's paste of this (clipboard) part's grid into the target part (CPartPaste.cpp): each
+    // system from systemIndex on (CSystem::PasteInto); after inserted bars the clefs at both joins
+    // (JoinPastedClefs); then the spanning markings of every clipboard staff that found a target staff, and the
+    // target part's staff grouping. False when a system or staff could not be made or a step was refused.
+    bool PasteInto(CSystemManager& target, int systemIndex, COperationRecorder* recorder,
+                   CPasteAssociationsMap& associations, CPasteOptions& options) const;
+    // The clefs where the bars `first` to `last` were pasted in, for every staff: a clef chunk that starts the
+    // first pasted bar with the clef already in force before it is deleted; and a bar after the last pasted
+    // bar that takes its clef from the pasted bars, which end in another clef than the one in force before
+    // them, starts with that earlier clef again.
+    bool JoinPastedClefs(COperationRecorder* recorder, const CSystem& first, const CSystem& last);
+    // For the score clipboard's paste, through the recorder. RemapStaffTemplates: staves whose template index
+    // the map lists take the new one. RemapTextStyles: texts whose style index the map lists take the new one.
     bool RemapStaffTemplates(COperationRecorder* recorder, const std::map<int, int>& remap);
     bool RemapTextStyles(COperationRecorder* recorder, const std::map<int, int>& remap);
 

@@ -108,27 +108,38 @@ bool CSystem::MoveStavesIntoWithUndo(CSystem& target, COperationRecorder* record
     if (&target == this || !recorder || !m_manager || target.GetSystemManager() != m_manager || !m_manager->GetPart() ||
         !target.GetLastShownMeasure() || HoldsKeySignatures(*this) || HoldsKeySignatures(target))
         return false;
-    CPart& part = *m_manager->GetPart();
     const int slots = GetMeasureCount();
     for (int slot = 0; slot < slots && HasShownMeasureFrom(slot); ++slot) {
         CMeasure* source = GetMeasure(slot);
         if (!source || !source->GetStaff())
             continue;
         CStaff* sourceStaff = source->GetStaff();
-        const int lastShown = target.IndexOfMeasure(target.GetLastShownMeasure());
-        CStaff* freeStaff = nullptr;
-        if (lastShown + 1 < target.GetMeasureCount()) {
-            freeStaff = target.GetStaffAt(lastShown + 1);
-        } else {
-            freeStaff = part.InsertStaffWithUndo(recorder, target.GetMeasureCount(), CStaff::kNormal, nullptr);
-            if (!freeStaff || !freeStaff->SetBracketingWithUndo(recorder, sourceStaff->GetGrouping()) ||
-                !freeStaff->SetTemplateWithUndo(recorder, sourceStaff->GetTemplate()))
-                return false;
-        }
-        if (!freeStaff || !SwapWithUndo(recorder, freeStaff, &target, sourceStaff, this))
+        bool added = false;
+        CStaff* freeStaff = target.FindOrAddFreeStaff(recorder, added);
+        if (!freeStaff)
+            return false;
+        // A staff made for the measure takes the bracketing and template of the staff it comes from.
+        if (added && (!freeStaff->SetBracketingWithUndo(recorder, sourceStaff->GetGrouping()) ||
+                      !freeStaff->SetTemplateWithUndo(recorder, sourceStaff->GetTemplate())))
+            return false;
+        if (!SwapWithUndo(recorder, freeStaff, &target, sourceStaff, this))
             return false;
     }
     return DeleteWithUndo(recorder);
+}
+
+CStaff* CSystem::FindOrAddFreeStaff(COperationRecorder* recorder, bool& added) {
+    added = false;
+    CPart* part = m_manager ? m_manager->GetPart() : nullptr;
+    const CMeasure* lastShown = GetLastShownMeasure();
+    if (!part || !lastShown)
+        return nullptr;
+    const int after = IndexOfMeasure(lastShown) + 1;
+    if (after < GetMeasureCount())
+        return GetStaffAt(after);
+    CStaff* staff = part->InsertStaffWithUndo(recorder, GetMeasureCount(), CStaff::kNormal, nullptr);
+    added = staff != nullptr;
+    return staff;
 }
 
 bool CSystem::RelinkStavesWithUndo(std::span<const int> order, COperationRecorder* recorder, int scope) {

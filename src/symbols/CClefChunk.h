@@ -65,6 +65,10 @@ public:
     bool SetStringPitchWithUndo(COperationRecorder* recorder, int string, std::int32_t key);
     // Deletes the clef in one undo step "Delete clef" (COpClefDel), or directly without a history.
     bool Delete(COperationRecorder* recorder) override;
+    // A clef of this kind, hidden flag and string pitches at the position plus the offset, kept within the
+    // target bar, inserted so that the staff is spelled afresh (MeasureChunkInsertion.cpp).
+    CMeasureChunk* Paste(CMeasure& target, COperationRecorder* recorder, CPasteAssociations& associations,
+                         std::int32_t offset) const;
     // 52, 57, 62, 67, 71, 76 for a six-line staff, an octave lower for any other; 0 past string 5.
     static std::int32_t DefaultStringPitch(std::int32_t lineCount, int string);
 

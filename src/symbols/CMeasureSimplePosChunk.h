@@ -37,6 +37,10 @@ public:
 
     void Load(CDizReadStream& in) override;
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
+    // A copy with this symbol's record at the position plus the offset, kept within the target bar
+    // (MeasureChunkInsertion.cpp).
+    CMeasureChunk* Paste(CMeasure& target, COperationRecorder* recorder, CPasteAssociations& associations,
+                         std::int32_t offset) const;
 
 private:
     std::uint32_t m_staffPosition;

@@ -46,6 +46,11 @@ public:
     int GetVoice() const override { return m_values.voice; }
     int GetEventSubtype() const override { return m_values.subtype; }
     int GetToolCommand() const override { return 0; }
+    // A copy of the event at the position plus the offset, running on into the staff's next bars past the
+    // bar's end (none past the last), at the time of its new position; a track name is not pasted
+    // (MeasureChunkInsertion.cpp).
+    CMeasureChunk* Paste(CMeasure& target, COperationRecorder* recorder, CPasteAssociations& associations,
+                         std::int32_t offset) const;
     // The value block is recorded, then the measure chunk's deletion.
     bool Delete(COperationRecorder* recorder) override;
     void Load(CDizReadStream& in) override;

@@ -18,6 +18,7 @@
 #include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CTempoMarkChunk.h"
 #include "symbols/CTextChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 #include "symbols/MeasureSymbolOperations.h"
 
 namespace corv {
@@ -53,6 +54,18 @@ bool IsMidiKind(TKindCode kind) {
 TObjectId NewId(COperationRecorder* recorder) {
     return recorder ? static_cast<TObjectId>(recorder->NewObjectId()) : 0;
 }
+
+// Measure-position symbols and clefs are not carried into a following bar: a position past its end is cut
+// to it.
+std::int32_t ClampedPosition(const CMeasureChunk& source, std::int32_t offset) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{source.GetPosition()} + offset, 0, CMeasureChunk::kMaxPosition));
+}
+
+// A copy with the source's record at its position plus the offset, kept within the target bar, registered
+// under the source's id.
+CMeasureChunk* PasteRecordCopy(const CMeasureChunk& source, CMeasure& target, COperationRecorder* recorder,
+                               CPasteAssociations& associations, std::int32_t offset);
 
 }  // namespace
 
@@ -108,45 +121,76 @@ CMidiChunk* InsertMidiChunk(COperationRecorder* recorder, CMeasure& measure, TOb
     return chunk;
 }
 
-CMeasureChunk* PasteMeasureChunk(const CMeasureChunk& source, CMeasure& target, COperationRecorder* recorder,
-                                 CPasteAssociations& associations, std::int32_t offset) {
+namespace {
+
+CMeasureChunk* PasteRecordCopy(const CMeasureChunk& source, CMeasure& target, COperationRecorder* recorder,
+                               CPasteAssociations& associations, std::int32_t offset) {
+    const TObjectId id = NewId(recorder);
+    if (id == 0)
+        return nullptr;
     auto& original = const_cast<CMeasureChunk&>(source);
-    std::int64_t position = std::int64_t{source.GetPosition()} + offset;
-    CMeasureChunk* copy = nullptr;
-    if (const auto* event = dynamic_cast<const CMidiChunk*>(&source)) {
-        const CMidiChunkValues& values = event->GetValues();
-        if (values.kind == kMetaEventKind && values.subtype == CMidiChunk::kTrackNameMetaType)
-            return nullptr;
-        // Past the end of the bar the event goes on in the staff's next bars.
-        CMeasure* measure = &target;
-        while (position > CMeasureChunk::kMaxPosition) {
-            CStaff* staff = measure->GetStaff();
-            measure = staff ? staff->GetMeasure(measure->GetIndex() + 1) : nullptr;
-            if (!measure)
-                return nullptr;
-            position -= CMeasureChunk::kMaxPosition;
-        }
-        CMidiChunkValues moved = values;
-        moved.time = measure->LinearPositionToTime(static_cast<std::int32_t>(std::max<std::int64_t>(position, 0)));
-        copy = InsertMidiChunk(recorder, *measure, NewId(recorder), moved);
-    } else {
-        // Measure-position symbols are not carried into a following bar.
-        const auto clamped =
-            static_cast<std::int32_t>(std::clamp<std::int64_t>(position, 0, CMeasureChunk::kMaxPosition));
-        const TObjectId id = NewId(recorder);
-        const auto* clef = dynamic_cast<const CClefChunk*>(&source);
-        // A clef goes in through its own insertion, which spells the staff afresh and keeps the notes'
-        // spellings for undo.
-        if (id != 0 && clef) {
-            const TClefState state{clef->GetClefKind(), clef->IsHidden(), clef->GetStringPitches()};
-            copy = InsertClef(recorder, target, clamped, id, &state);
-        } else if (id != 0) {
-            copy = InsertMeasureChunk(recorder, target, source.GetKind(), id, clamped, RecordOf(original, id));
-        }
-    }
+    CMeasureChunk* copy = InsertMeasureChunk(recorder, target, source.GetKind(), id, ClampedPosition(source, offset),
+                                             RecordOf(original, id));
     if (copy)
         associations.Register(source.CScoreObject::GetId(), copy);
     return copy;
+}
+
+}  // namespace
+
+CMeasureChunk* CMidiChunk::Paste(CMeasure& target, COperationRecorder* recorder, CPasteAssociations& associations,
+                                 std::int32_t offset) const {
+    if (m_values.kind == kMetaEventKind && m_values.subtype == kTrackNameMetaType)
+        return nullptr;
+    // Past the end of the bar the event goes on in the staff's next bars.
+    std::int64_t position = std::int64_t{GetPosition()} + offset;
+    CMeasure* measure = &target;
+    while (position > kMaxPosition) {
+        CStaff* staff = measure->GetStaff();
+        measure = staff ? staff->GetMeasure(measure->GetIndex() + 1) : nullptr;
+        if (!measure)
+            return nullptr;
+        position -= kMaxPosition;
+    }
+    CMidiChunkValues moved = m_values;
+    moved.time = measure->LinearPositionToTime(static_cast<std::int32_t>(std::max<std::int64_t>(position, 0)));
+    CMeasureChunk* copy = InsertMidiChunk(recorder, *measure, NewId(recorder), moved);
+    if (copy)
+        associations.Register(CScoreObject::GetId(), copy);
+    return copy;
+}
+
+CMeasureChunk* CClefChunk::Paste(CMeasure& target, COperationRecorder* recorder, CPasteAssociations& associations,
+                                 std::int32_t offset) const {
+    const TObjectId id = NewId(recorder);
+    if (id == 0)
+        return nullptr;
+    // A clef goes in through its own insertion, which spells the staff afresh and keeps the notes' spellings
+    // for undo.
+    const TClefState state{GetClefKind(), IsHidden(), GetStringPitches()};
+    CMeasureChunk* copy = InsertClef(recorder, target, ClampedPosition(*this, offset), id, &state);
+    if (copy)
+        associations.Register(CScoreObject::GetId(), copy);
+    return copy;
+}
+
+CMeasureChunk* CMeasureSimplePosChunk::Paste(CMeasure& target, COperationRecorder* recorder,
+                                             CPasteAssociations& associations, std::int32_t offset) const {
+    return PasteRecordCopy(*this, target, recorder, associations, offset);
+}
+
+CMeasureChunk* CMeasureChunk::Paste(CMeasure& target, COperationRecorder* recorder, CPasteAssociations& associations,
+                                    std::int32_t offset) const {
+    if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(this))
+        return event->Paste(target, recorder, associations, offset);
+    if (const auto* clef = dynamic_cast<const CClefChunk*>(this))
+        return clef->Paste(target, recorder, associations, offset);
+    if (const auto* event = dynamic_cast<const CMidiChunk*>(this))
+        return event->Paste(target, recorder, associations, offset);
+    if (const auto* symbol = dynamic_cast<const CMeasureSimplePosChunk*>(this))
+        return symbol->Paste(target, recorder, associations, offset);
+    // Any other kind the kind table can make comes over as a copy of its record.
+    return PasteRecordCopy(*this, target, recorder, associations, offset);
 }
 
 }  // namespace corv

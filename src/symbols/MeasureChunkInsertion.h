@@ -1,8 +1,9 @@
 #pragma once
-// Making new measure-position symbols and score-side MIDI events in a measure, and pasting copies of them: with
-// a recorder that keeps a history each insertion is one recorded operation (undone by deleting the symbol);
-// without one the symbol is made directly. Every function answers the new symbol, or null when nothing was
-// made (no recorder to give an id, a kind that cannot be made this way, a measure that did not take it).
+// Making new measure-position symbols and score-side MIDI events in a measure, which the kinds' own Paste
+// uses for their copies: with a recorder that keeps a history each insertion is one recorded operation (undone
+// by deleting the symbol); without one the symbol is made directly. Every function answers the new symbol, or
+// null when nothing was made (no recorder to give an id, a kind that cannot be made this way, a measure that
+// did not take it).
 
 #include <cstdint>
 #include <vector>
@@ -40,12 +41,5 @@ CTextChunk* InsertText(COperationRecorder* recorder, CMeasure& measure, std::int
 // A score-side MIDI event of the values' kind at position 0, given the values with undo.
 CMidiChunk* InsertMidiChunk(COperationRecorder* recorder, CMeasure& measure, TObjectId id,
                             const CMidiChunkValues& values);
-
-// A copy of `source` in `target` at the source's position plus `offset`, with a new id, registered under the
-// source's id. Measure-position symbols stay in the target (positions past the end are cut to it); MIDI events
-// continue in the staff's following measures and take the time of their new position; a track-name event is
-// not pasted.
-CMeasureChunk* PasteMeasureChunk(const CMeasureChunk& source, CMeasure& target, COperationRecorder* recorder,
-                                 CPasteAssociations& associations, std::int32_t offset);
 
 }  // namespace corv

@@ -23,9 +23,12 @@
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CScoreClipboard.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "spans/CAnchoredSpanData.h"
+#include "symbols/CBarlineChunk.h"
+#include "symbols/CClefChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv::test {
@@ -289,6 +292,35 @@ TEST_F(EditorSelection, CopyThenPasteAtAnotherBarInPasteMode) {
     ASSERT_EQ(s.Document().m_history.GetUndoCount(), steps + 1);
     EXPECT_EQ(s.Document().m_history.GetCurrent()->GetUndoNameId(), CScoreEditor::kUndoPaste);
     EXPECT_EQ(s.Document().m_recorder.GetDepth(), 0);
+}
+
+TEST_F(EditorSelection, BarsPastedInBetweenDropTheClefAlreadyInForce) {
+    CSystemManager& manager = *editor.ResyncAndGetCurrent()->GetSystemManager();
+    // Every staff starts in treble.
+    const CClefChunk* clef = manager.GetSystem(0)->GetMeasure(0)->FindStartClefChunk();
+    ASSERT_NE(clef, nullptr);
+    ASSERT_EQ(clef->GetClefKind(), CClefChunk::kTreble);
+    const CPoint corner = InBar(0, 0);
+    RightBand(corner, {corner.x + 100, corner.y + 100});
+    ASSERT_NE(editor.GetSelection(), nullptr);
+    editor.Copy();
+    ASSERT_TRUE(s.host.clipboard.HasContent());
+
+    const int systems = manager.GetSystemCount();
+    const auto before = SavedBytes(s.Score());
+    const int steps = s.Document().m_history.GetUndoCount();
+    s.host.clipboard.GetOptions().insertNewBars = 1;
+    editor.PasteAtSymbol(manager.GetSystem(2)->GetStartBarline(), false);
+    ASSERT_EQ(manager.GetSystemCount(), systems + 1);
+    const CMeasure& pasted = *manager.GetSystem(2)->GetMeasure(0);
+    EXPECT_GT(EventCount(pasted), 0);
+    // The copied bar brought its treble clef; after bars in treble it goes, and the bar still reads treble.
+    EXPECT_EQ(pasted.FindStartClefChunk(), nullptr);
+    ASSERT_NE(pasted.GetClefAt(0), nullptr);
+    EXPECT_EQ(pasted.GetClefAt(0)->GetClefKind(), CClefChunk::kTreble);
+    ASSERT_EQ(s.Document().m_history.GetUndoCount(), steps + 1);
+    ASSERT_TRUE(s.Document().m_history.Undo());
+    EXPECT_TRUE(SavedBytes(s.Score()) == before);
 }
 
 TEST_F(EditorSelection, ARangeOfSystemsGivesTheirSymbolsAndTheMeasuresHoldingThem) {

@@ -486,6 +486,101 @@ TEST(CScoreClipboardTest, APasteWithARefusedStepIsTakenBackWhole) {
     EXPECT_TRUE(CheckScoreGrid(*target.part).empty());
 }
 
+// Inserted bars join the clefs on either side: a clef the pasted bars start with that is in force before them
+// already goes, and the bars after them go on in the clef they had. A merge leaves the clefs as pasted.
+TEST(CScoreClipboardTest, InsertedBarsJoinTheClefsAroundThem) {
+    const struct {
+        const char* name;
+        std::int32_t pastedClef;  // the clef the clipboard's first bar starts with
+        std::uint8_t insert;
+        bool pastedClefStays;    // the first pasted bar still starts with a clef of its own
+        std::int32_t clefAfter;  // the kind of the clef the bar after the pasted ones starts with, 0: none
+    } cases[] = {
+        {"an inserted treble clef after treble bars goes", CClefChunk::kTreble, 1, false, 0},
+        {"an inserted bass clef stays and the bars after it go back to treble", CClefChunk::kBass, 1, true,
+         CClefChunk::kTreble},
+        {"a merged treble clef stays", CClefChunk::kTreble, 0, true, 0},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        CScoreClipboard clipboard;
+        TScoreDoc source(1, 3);
+        source.Clef(0, 0, each.pastedClef);
+        source.Chord(0, 0, 0x2000);
+        source.Chord(0, 1, 0x2000);
+        source.Select(0, 0, 1);
+        CopyCommand(clipboard, source.doc.m_score);
+        ASSERT_TRUE(clipboard.HasContent());
+        ASSERT_NE(ClipboardGrid(clipboard).GetStaff(0)->GetMeasure(0)->FindStartClefChunk(), nullptr);
+
+        TScoreDoc target(1, 8);
+        target.Clef(0, 0, CClefChunk::kTreble);
+        const auto before = target.Bytes();
+        clipboard.GetOptions().insertNewBars = each.insert;
+        ASSERT_TRUE(clipboard.PasteAtBarline(target.Manager(), 4, target.doc.m_recorder, 0));
+        const CMeasure& first = target.Bar(0, 4);
+        EXPECT_EQ(first.FindStartClefChunk() != nullptr, each.pastedClefStays);
+        ASSERT_NE(first.GetClefAt(0), nullptr);
+        EXPECT_EQ(first.GetClefAt(0)->GetClefKind(), each.pastedClef);
+        const CClefChunk* after = target.Bar(0, 6).FindStartClefChunk();
+        EXPECT_EQ(after ? after->GetClefKind() : 0, each.clefAfter);
+
+        ASSERT_TRUE(target.doc.m_history.Undo());
+        EXPECT_EQ(target.Bytes(), before);
+        EXPECT_TRUE(CheckScoreGrid(*target.part).empty());
+    }
+}
+
+// A pasted bar keeps its own spacing (parameters 0 and 3) and multi-measure-rest count; the spacing of its
+// line (parameters 1 and 2) comes from its new neighbour, or from the source with a plain copy.
+TEST(CScoreClipboardTest, APastedBarTakesItsOwnSpacingAndItsLinesFromItsNeighbour) {
+    CScoreClipboard clipboard;
+    TScoreDoc source(1, 2);
+    CSystem& copied = *source.Manager().GetSystem(0);
+    for (const auto& [index, value] : {std::pair{0, 120}, {1, 7000}, {2, 800}, {3, -340}})
+        copied.SetSpacingParam(index, value);
+    copied.SetMultiRestCount(4);
+    source.Rest(0, 0, 0x2000);
+    source.Select(0, 0, 0);
+    CopyCommand(clipboard, source.doc.m_score);
+    ASSERT_TRUE(clipboard.HasContent());
+    ASSERT_EQ(ClipboardGrid(clipboard).GetSystem(0)->GetMultiRestCount(), 4);
+
+    const struct {
+        const char* name;
+        std::uint8_t insert;
+        std::uint8_t plainCopy;
+        std::int32_t line1;
+        std::int32_t line2;
+    } cases[] = {
+        {"merged into a bar", 0, 0, 6705, 900},
+        {"inserted before a bar", 1, 0, 6705, 900},
+        {"a plain copy", 0, 1, 7000, 800},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        TScoreDoc target(1, 4);
+        for (CSystem* system : target.Manager().GetSystems()) {
+            system->SetSpacingParam(1, 6705);
+            system->SetSpacingParam(2, 900);
+        }
+        const auto before = target.Bytes();
+        clipboard.GetOptions().insertNewBars = each.insert;
+        clipboard.GetOptions().plainCopy = each.plainCopy;
+        ASSERT_TRUE(clipboard.PasteAtBarline(target.Manager(), 2, target.doc.m_recorder, 0));
+        const CSystem& pasted = *target.Manager().GetSystem(2);
+        EXPECT_EQ(pasted.GetSpacingParam(0), 120);
+        EXPECT_EQ(pasted.GetSpacingParam(3), -340);
+        EXPECT_EQ(pasted.GetSpacingParam(1), each.line1);
+        EXPECT_EQ(pasted.GetSpacingParam(2), each.line2);
+        EXPECT_EQ(pasted.GetMultiRestCount(), 4);
+
+        ASSERT_TRUE(target.doc.m_history.Undo());
+        EXPECT_EQ(target.Bytes(), before);
+    }
+    clipboard.GetOptions().plainCopy = 0;
+}
+
 TEST(CScoreClipboardTest, TemplatesThePastedStavesUseStayAndTheOthersArePruned) {
     const auto named = [](CInstrumentTemplateTable& table, const char* name) {
         const int index = table.AddTemplate();

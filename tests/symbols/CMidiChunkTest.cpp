@@ -100,8 +100,8 @@ TEST(CMidiChunkTest, PastedEventsGoOnInTheNextBarsAndTrackNamesStayBehind) {
     controller->SetPosition(0x7000);
 
     CPasteAssociations associations;
-    EXPECT_EQ(PasteMeasureChunk(*name, target, &recorder, associations, 0), nullptr);
-    CMeasureChunk* copy = PasteMeasureChunk(*controller, target, &recorder, associations, 0x3000);
+    EXPECT_EQ(name->Paste(target, &recorder, associations, 0), nullptr);
+    CMeasureChunk* copy = controller->Paste(target, &recorder, associations, 0x3000);
     recorder.End();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetMeasure(), &next);
@@ -115,7 +115,7 @@ TEST(CMidiChunkTest, PastedEventsGoOnInTheNextBarsAndTrackNamesStayBehind) {
     // Past the last bar of the staff nothing is pasted.
     CMeasure& last = *manager.GetSystem(3)->GetMeasure(0);
     recorder.Begin(44147);
-    EXPECT_EQ(PasteMeasureChunk(*controller, last, &recorder, associations, 0x3000), nullptr);
+    EXPECT_EQ(controller->Paste(last, &recorder, associations, 0x3000), nullptr);
     recorder.End();
 }
 

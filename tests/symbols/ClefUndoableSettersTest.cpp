@@ -257,7 +257,7 @@ TEST(ClefUndoableSettersTest, UndoGivesAStoredSpellingBackWhateverRespelledIt) {
              CClefChunk source(9999);
              source.SetClefKind(CClefChunk::kBass);
              CPasteAssociations associations;
-             return PasteMeasureChunk(source, measure, &recorder, associations, 0x1000) != nullptr;
+             return source.Paste(measure, &recorder, associations, 0x1000) != nullptr;
          }},
         {"the clef's kind changed",
          [](COperationRecorder& recorder, CMeasure&, CClefChunk& clef) {

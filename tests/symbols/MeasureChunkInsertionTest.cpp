@@ -175,7 +175,7 @@ TEST_F(CSymbolDocumentTest, OnlyTheFamilysKindsAreMadeAndPasteKeepsInsideTheBar)
     CSimpleMeasureChunk* dynamic = InsertSimpleMeasureChunk(&recorder, MeasureAt(0, 0), kDynamicKind, 9, 0x7000);
     ASSERT_NE(dynamic, nullptr);
     CPasteAssociations associations;
-    CMeasureChunk* copy = PasteMeasureChunk(*dynamic, MeasureAt(1, 1), &recorder, associations, 0x3000);
+    CMeasureChunk* copy = dynamic->Paste(MeasureAt(1, 1), &recorder, associations, 0x3000);
     recorder.End();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetMeasure(), &MeasureAt(1, 1));

@@ -200,7 +200,7 @@ std::vector<TUndoAction> SymbolActions() {
              CMeasureChunk* symbol = Pick(r, 2) ? static_cast<CMeasureChunk*>(Any<CMeasureSimplePosChunk>(r, s))
                                                 : static_cast<CMeasureChunk*>(Any<CMidiChunk>(r, s));
              CPasteAssociations associations;
-             return symbol && PasteMeasureChunk(*symbol, AnyMeasure(r, s), &rec, associations, AnyPosition(r));
+             return symbol && symbol->Paste(AnyMeasure(r, s), &rec, associations, AnyPosition(r));
          }},
     };
 }

@@ -1,0 +1,123 @@
+// The part's walks over its pages for the views: registering them with a painter and laying out their
+// symbols, drawing those the clip rectangle meets, and collecting the symbol boxes a rubber band meets.
+// The score runs each over its parts in order, which is the order of its page list.
+
+#include <algorithm>
+
+#include "layout/CHitList.h"
+#include "layout/CLayoutBox.h"
+#include "layout/CLayoutPool.h"
+#include "layout/CScorePage.h"
+#include "layout/CScorePainter.h"
+#include "layout/CStaffLayout.h"
+#include "layout/CSystemLayout.h"
+#include "layout/ILayoutOwner.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "platform/gdi/GdiTypes.h"
+
+namespace corv {
+namespace {
+
+// A staff step as the layout boxes keep it: 256 positions per step, with the staff flags.
+std::int64_t StepToPosition(std::int32_t step) {
+    return static_cast<std::int64_t>((static_cast<std::uint32_t>(step) & 0xFFFFFFU) << 8);
+}
+
+// Every symbol box of the page's staff rows that meets the rectangle (page units of the page, corners in any
+// order).
+template <typename Visit>
+void ForEachBoxInRect(const CScorePage& page, CLayoutBoxPool& pool, const CRect& rect, Visit visit) {
+    const int left = std::min(rect.left, rect.right);
+    const int right = std::max(rect.left, rect.right);
+    for (int l = 0; l < page.GetLineCount(); ++l) {
+        const CSystemLayout& line = *page.GetLine(l);
+        for (int s = 0; s < line.GetStaffCount(); ++s) {
+            const CStaffLayout& entry = *line.GetStaff(s);
+            const std::int64_t x1 = std::int64_t{left} - entry.GetLeftX();
+            const std::int64_t x2 = std::int64_t{right} - entry.GetLeftX();
+            const std::int64_t p1 = StepToPosition(entry.YToStep(rect.top));
+            const std::int64_t p2 = StepToPosition(entry.YToStep(rect.bottom));
+            const std::int64_t low = std::min(p1, p2);
+            const std::int64_t high = std::max(p1, p2);
+            for (const int index : entry.GetLayoutBoxIndices()) {
+                CLayoutBox& box = pool[index];
+                if (!box.IsFree() && box.GetX1() <= x2 && box.GetX2() >= x1 && box.GetY1() <= high &&
+                    box.GetY2() >= low)
+                    visit(box);
+            }
+        }
+    }
+}
+
+bool Meets(const CRect& a, const CRect& b) {
+    return !(a.right < b.left || a.left > b.right || a.bottom < b.top || a.top > b.bottom);
+}
+
+}  // namespace
+
+void CPart::BuildPainterLayout(CScorePainter& painter) {
+    if (!m_score)
+        return;
+    for (int i = 0; i < GetPageCount(); ++i) {
+        if (CScorePage* page = GetPage(i)) {
+            page->RegisterLayout(painter);
+            page->BuildLayoutBoxes(m_score->GetLayoutBoxPool());
+        }
+    }
+}
+
+void CPart::DrawPages(CScorePainter& painter, CDeviceContext& device, const CRect& clip, bool black, bool rendered,
+                      const CSystemLayout* handlesLine) const {
+    if (!m_score)
+        return;
+    const IPropertiesOwner* properties = GetDocumentProperties();
+    for (int i = 0; i < GetPageCount(); ++i) {
+        const CScorePage* page = GetPage(i);
+        const int index = page ? m_score->GetPageIndex(page) : -1;
+        if (index < 0 || !Meets(painter.GetPageRect(static_cast<std::size_t>(index)), clip))
+            continue;
+        painter.SetDocument(properties);
+        painter.Begin(&device, black, rendered);
+        page->Draw(painter, properties, handlesLine);
+        painter.End();
+    }
+}
+
+void CPart::SelectInPages(CHitList& list, const CScorePainter& painter, int filter, int tool, int options) const {
+    if (!m_score)
+        return;
+    const CRect band = list.GetArea();
+    for (int i = 0; i < GetPageCount(); ++i) {
+        const CScorePage* page = GetPage(i);
+        const int index = page ? m_score->GetPageIndex(page) : -1;
+        if (index < 0)
+            continue;
+        const CPoint origin = painter.GetPageOrigin(static_cast<std::size_t>(index));
+        const CRect rect{band.left - origin.x, band.top - origin.y, band.right - origin.x, band.bottom - origin.y};
+        ForEachBoxInRect(*page, m_score->GetLayoutBoxPool(), rect, [&](CLayoutBox& box) {
+            if (!box.MatchesFilter(filter, tool, options))
+                return;
+            if (CScoreObject* owner = &box.GetOwner()->GetLayoutObject(); !list.ContainsCandidate(owner))
+                list.AddCandidate(owner);
+        });
+    }
+}
+
+void CScore::BuildPainterLayout(CScorePainter& painter) {
+    for (const auto& each : m_parts) {
+        if (auto* part = dynamic_cast<CPart*>(each.get()))
+            part->BuildPainterLayout(painter);
+    }
+    painter.ComputeTypicalSpace();
+}
+
+void CScore::DrawPages(CScorePainter& painter, CDeviceContext& device, const CRect& clip, bool black, bool rendered,
+                       const CSystemLayout* handlesLine) const {
+    for (const auto& each : m_parts) {
+        if (const auto* part = dynamic_cast<const CPart*>(each.get()))
+            part->DrawPages(painter, device, clip, black, rendered, handlesLine);
+    }
+}
+
+}  // namespace corv
