@@ -1156,9 +1156,14 @@ std::vector<TUndoAction> EditActions() {
                          return false;
                      const int first = Pick(r, static_cast<int>(events.size()));
                      const int last = first + Pick(r, static_cast<int>(events.size()) - first);
+                     // The anchors stay inside the bar: one at the bar's start stands after a column there.
+                     const auto inBar = [](std::int32_t position) {
+                         return std::clamp(position, 0, CMeasureChunk::kMaxPosition);
+                     };
                      auto* tuplet = dynamic_cast<CTupletChunkData*>(CAnchoredSpanData::CreateWithUndo(
-                         rec, kTupletDataKind, 0, measure, events[static_cast<std::size_t>(first)]->GetPosition() - 1,
-                         measure, events[static_cast<std::size_t>(last)]->GetPosition() + 1));
+                         rec, kTupletDataKind, 0, measure,
+                         inBar(events[static_cast<std::size_t>(first)]->GetPosition() - 1), measure,
+                         inBar(events[static_cast<std::size_t>(last)]->GetPosition() + 1)));
                      return tuplet && (Pick(r, 2) == 0 || tuplet->SetDataWithUndo(&rec, 5, 4, "5"));
                  }
                  case 1: {

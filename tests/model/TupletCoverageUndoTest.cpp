@@ -13,6 +13,7 @@
 #include "interchange/musicxml/ScoreBuilder.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
+#include "model/CSystem.h"
 #include "spans/CTupletChunkData.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CDurationChunk.h"
@@ -84,8 +85,7 @@ TEST(TupletCoverageUndo, WhatComesBetweenTheAnchorsJoinsAndUndoTakesItOut) {
          [](TTupletBars& f, COperationRecorder* r) {
              return f.b.Bar(0, 0).AddRestAtFraction(r, 0.0625, kEighthBits, f.tuplet->GetVoice() + 1) != nullptr;
          }},
-        {"a member deleted", 2,
-         [](TTupletBars& f, COperationRecorder* r) { return f.triplet[1]->DeleteWithUndo(r); }},
+        {"a member deleted", 2, [](TTupletBars& f, COperationRecorder* r) { return f.triplet[1]->DeleteWithUndo(r); }},
         // With the positions kept, bar 1's chord at 0x1000 lands between the anchors.
         {"the next bar merged in keeping its positions", 4,
          [](TTupletBars& f, COperationRecorder* r) { return f.b.Bar(0, 0).MergeWithUndo(f.b.Bar(0, 1), r, true); }},
@@ -98,6 +98,55 @@ TEST(TupletCoverageUndo, WhatComesBetweenTheAnchorsJoinsAndUndoTakesItOut) {
         ASSERT_TRUE(f.tuplet);
         ASSERT_EQ(f.Members(), 3U);
         EditUndoRedo(f, c.members, [&](COperationRecorder* r) { return c.edit(f, r); });
+    }
+}
+
+// A tuplet's pieces in each bar it crosses are made again from its anchors and never saved. Merging a bar that
+// holds a tuplet into the one before it, or splitting it, moves the anchors and columns; after the pieces were
+// made again (as any rebuild of the staff's markings or a part brought back by undo does), undo and redo still
+// find everything they name.
+TEST(TupletCoverageUndo, MergesAndSplitsUndoAfterTheTupletsPiecesWereMadeAgain) {
+    const struct {
+        const char* name;
+        std::function<bool(CScoreBuilder&, COperationRecorder*)> edit;
+    } cases[] = {
+        {"merged keeping positions",
+         [](CScoreBuilder& b, COperationRecorder* r) { return b.Bar(0, 0).MergeWithUndo(b.Bar(0, 1), r, true); }},
+        {"merged squeezing both",
+         [](CScoreBuilder& b, COperationRecorder* r) { return b.Bar(0, 0).MergeWithUndo(b.Bar(0, 1), r, false); }},
+        {"split in the middle",
+         [](CScoreBuilder& b, COperationRecorder* r) {
+             CMeasure& bar = b.Bar(0, 1);
+             return bar.SplitAtWithUndo(bar.GetSystem()->GetNominalWidth() / 2, b.Bar(0, 2), r);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScoreBuilder b;
+        b.AddPart(1, 3);
+        b.Chord(0, 0, 0x1000, 4, {kC5});
+        std::vector<CDurationChunk*> chords;
+        for (int i = 0; i < 3; ++i)
+            chords.push_back(&b.Chord(0, 1, 0x1000 + 0x2000 * i, 5, {kB4}));
+        b.Tuplet(0, chords, 3, 2);
+        b.Finish();
+        CStaff& staff = b.Staff(0);
+        staff.RebuildSpanningMarkings();
+        CTestEditDocument& document = b.Document();
+        const std::vector<std::uint8_t> before = SnapshotScore(b.Score());
+        document.m_recorder.Begin(kEditName);
+        ASSERT_TRUE(c.edit(b, &document.m_recorder));
+        ASSERT_TRUE(document.m_recorder.End());
+        const std::vector<std::uint8_t> after = SnapshotScore(b.Score());
+        staff.RebuildSpanningMarkings();
+        ASSERT_TRUE(document.m_history.Undo());
+        EXPECT_EQ(SnapshotScore(b.Score()), before);
+        staff.RebuildSpanningMarkings();
+        ASSERT_TRUE(document.m_history.Redo());
+        EXPECT_EQ(SnapshotScore(b.Score()), after);
+        staff.RebuildSpanningMarkings();
+        ASSERT_TRUE(document.m_history.Undo());
+        EXPECT_EQ(SnapshotScore(b.Score()), before);
     }
 }
 
