@@ -103,8 +103,8 @@ TEST(TupletCoverageUndo, WhatComesBetweenTheAnchorsJoinsAndUndoTakesItOut) {
 
 // A tuplet's pieces in each bar it crosses are made again from its anchors and never saved. Merging a bar that
 // holds a tuplet into the one before it, or splitting it, moves the anchors and columns; after the pieces were
-// made again (as any rebuild of the staff's markings or a part brought back by undo does), undo and redo still
-// find everything they name.
+// made again (by a rebuild of the staff's markings, or by the part coming back through the undo of its
+// deletion, which makes them under new ids), undo and redo still find everything they name.
 TEST(TupletCoverageUndo, MergesAndSplitsUndoAfterTheTupletsPiecesWereMadeAgain) {
     const struct {
         const char* name;
@@ -124,27 +124,34 @@ TEST(TupletCoverageUndo, MergesAndSplitsUndoAfterTheTupletsPiecesWereMadeAgain) 
         SCOPED_TRACE(c.name);
         CScoreBuilder b;
         b.AddPart(1, 3);
+        b.AddPart(1, 3);
         b.Chord(0, 0, 0x1000, 4, {kC5});
         std::vector<CDurationChunk*> chords;
         for (int i = 0; i < 3; ++i)
             chords.push_back(&b.Chord(0, 1, 0x1000 + 0x2000 * i, 5, {kB4}));
         b.Tuplet(0, chords, 3, 2);
         b.Finish();
-        CStaff& staff = b.Staff(0);
-        staff.RebuildSpanningMarkings();
+        b.Staff(0).RebuildSpanningMarkings();
         CTestEditDocument& document = b.Document();
+        // The part goes and comes back, its pieces made anew, and its staff's markings are rebuilt.
+        const auto makePiecesAgain = [&] {
+            document.m_recorder.Begin(kEditName);
+            ASSERT_TRUE(b.Score().DeletePartWithUndo(b.Part(0), &document.m_recorder));
+            ASSERT_TRUE(document.m_recorder.End());
+            ASSERT_TRUE(document.m_history.Undo());
+            b.Staff(0).RebuildSpanningMarkings();
+        };
         const std::vector<std::uint8_t> before = SnapshotScore(b.Score());
         document.m_recorder.Begin(kEditName);
         ASSERT_TRUE(c.edit(b, &document.m_recorder));
         ASSERT_TRUE(document.m_recorder.End());
         const std::vector<std::uint8_t> after = SnapshotScore(b.Score());
-        staff.RebuildSpanningMarkings();
+        makePiecesAgain();
         ASSERT_TRUE(document.m_history.Undo());
         EXPECT_EQ(SnapshotScore(b.Score()), before);
-        staff.RebuildSpanningMarkings();
         ASSERT_TRUE(document.m_history.Redo());
         EXPECT_EQ(SnapshotScore(b.Score()), after);
-        staff.RebuildSpanningMarkings();
+        makePiecesAgain();
         ASSERT_TRUE(document.m_history.Undo());
         EXPECT_EQ(SnapshotScore(b.Score()), before);
     }
