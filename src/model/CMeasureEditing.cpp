@@ -35,6 +35,13 @@ bool IsListed(const CMeasure& measure, const CMeasureChunk* chunk) {
     return std::find(chunks.begin(), chunks.end(), chunk) != chunks.end();
 }
 
+// The pieces of spanning markings and the columns other staves' events place here are never saved: they are
+// made again from the anchors and the events. An edit that moves content leaves them to that: a step recorded
+// on one would name an object the next rebuild replaces, and its undo would fail.
+bool IsMadeAgain(const CMeasureChunk& chunk) {
+    return chunk.IsSpanPiece() || chunk.GetKind() == kVisitingEventKind;
+}
+
 // Spanning-marking anchors keep their positions when content is stretched; a pedal step belongs to the
 // music under it and moves.
 bool KeepsPositionWhenRescaled(const CMeasureChunk& chunk) {
@@ -156,7 +163,7 @@ bool CMeasure::MakeRepeatLastWithUndo(COperationRecorder* recorder) {
 bool CMeasure::RescalePositionsWithUndo(std::int32_t from, std::int32_t to, COperationRecorder* recorder) {
     const std::vector<CMeasureChunk*> chunks = m_chunks;
     for (CMeasureChunk* chunk : chunks) {
-        if (!IsListed(*this, chunk) || KeepsPositionWhenRescaled(*chunk))
+        if (!IsListed(*this, chunk) || KeepsPositionWhenRescaled(*chunk) || IsMadeAgain(*chunk))
             continue;
         const auto position =
             static_cast<std::int32_t>(from + std::int64_t{chunk->GetPosition()} * (to - from) / kBarEnd);
@@ -177,13 +184,13 @@ bool CMeasure::SplitAtWithUndo(std::int32_t x, CMeasure& right, COperationRecord
         std::clamp<std::int64_t>(std::int64_t{x - m_system->GetLeftInset()} * kBarEnd / contentWidth, 0, kBarEnd));
     const std::vector<CMeasureChunk*> chunks = m_chunks;
     for (CMeasureChunk* chunk : chunks) {
-        // A visiting column is no symbol of this staff: its event's measure places it again.
-        if (IsListed(*this, chunk) && chunk->GetKind() != kVisitingEventKind && chunk->GetPosition() >= s &&
+        if (IsListed(*this, chunk) && !IsMadeAgain(*chunk) && chunk->GetPosition() >= s &&
             !chunk->ChangeMeasureWithUndo(recorder, right))
             return false;
     }
     for (CMeasureChunk* chunk : chunks) {
-        if ((!IsListed(*this, chunk) && !IsListed(right, chunk)) || KeepsPositionWhenRescaled(*chunk))
+        if ((!IsListed(*this, chunk) && !IsListed(right, chunk)) || KeepsPositionWhenRescaled(*chunk) ||
+            IsMadeAgain(*chunk))
             continue;
         const std::int32_t position = PositionAfterSplit(chunk->GetPosition(), s);
         if (position != chunk->GetPosition() && !MoveChunkAloneWithUndo(recorder, *chunk, position))
@@ -217,7 +224,7 @@ bool CMeasure::MergeWithUndo(CMeasure& next, COperationRecorder* recorder, bool 
         return false;
     const std::vector<CMeasureChunk*> chunks = next.m_chunks;
     for (CMeasureChunk* chunk : chunks) {
-        if (IsListed(next, chunk) && !chunk->ChangeMeasureWithUndo(recorder, *this))
+        if (IsListed(next, chunk) && !IsMadeAgain(*chunk) && !chunk->ChangeMeasureWithUndo(recorder, *this))
             return false;
     }
     SourceImageRect joined;

@@ -104,6 +104,13 @@ public:
     // voice slot, or all four) joins. Nothing without a start anchor or when both anchors are one chunk; up to
     // the staff's end without an end anchor.
     void Reassociate();
+    // Members are not saved: the tuplet holds what lies between its anchors. When a symbol of a measure it lies
+    // in comes, goes or moves, or its voice changes, the members are collected again, so that a rest or chord
+    // put between the anchors joins at once and one taken away or moved out leaves, and undo finds them as the
+    // edit left them.
+    void RefreshCoveredNotes() override { Reassociate(); }
+    bool KeepsCoveredNotes() const override { return true; }
+    void RefreshAfterVoiceChange() override { Reassociate(); }
     // Sets both heights clear of the members: above the middle line three steps above the highest extreme and
     // at least six above the top line, else six steps below the lowest extreme and at least nine below the bottom
     // line. A tuplet without members keeps its heights.

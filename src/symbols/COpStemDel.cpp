@@ -22,7 +22,10 @@ COpStemDel::COpStemDel(const CScoreAtomOperation& insertion) {
 
 bool COpStemDel::Apply() {
     auto* chunk = dynamic_cast<CDurationChunk*>(Objects()[kChild]);
-    if (!chunk || chunk->GetTupletCount() > 0 || chunk->IsInBeam())
+    // A beam lists its stems in the file, and that link would be lost; a tuplet holds what lies between its
+    // anchors and lets the chunk go as it leaves its event (the undo of an insertion under a tuplet takes the
+    // chunk out this way).
+    if (!chunk || chunk->IsInBeam())
         return false;
     m_voice = chunk->GetVoice();
     m_code = chunk->GetDurationCode();

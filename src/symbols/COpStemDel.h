@@ -1,7 +1,7 @@
 #pragma once
 // Takes a duration chunk out of its vertical event and deletes it, keeping its record, kind, code and slot for
-// its inverse, COpStemIns. A chunk that a tuplet or beam still lists is refused: those links would be lost;
-// the caller unlinks it first.
+// its inverse, COpStemIns. A chunk that a beam still lists is refused: that link would be lost; the caller
+// takes it out of the beam first. Its tuplets let it go: they hold whatever lies between their anchors.
 
 #include <cstdint>
 #include <memory>

@@ -28,6 +28,8 @@
 #include "model/CScoreValueOperation.h"
 #include "model/ScoreEdits.h"
 #include "model/ScoreUndoFixture.h"
+#include "spans/CAnchoredSpanData.h"
+#include "spans/CTupletChunkData.h"
 #include "support/CUndoPropertyHarness.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
@@ -1135,6 +1137,56 @@ std::vector<TUndoAction> EditActions() {
              return WithSelectedVoices(r, s, [&](CStaff&) {
                  return beam ? ThePart(s).BeamSelectedNotes(&rec) : ThePart(s).FlipSelectedStems(&rec);
              });
+         }},
+        // Tuplets: one over a bar's columns, from before one to after the same or a later one; tuplets over the
+        // beams of a pattern along a staff; or a run of them along the staff hidden or shown.
+        {"tuplet made or a run of them hidden",
+         [](R& r, Rec& rec, CScore& s) {
+             CStaff& staff = *AnyStaff(r, s);
+             std::vector<CTupletChunkData*> tuplets;
+             for (CLongChunkData* data : staff.GetSpanningData())
+                 if (auto* tuplet = dynamic_cast<CTupletChunkData*>(data))
+                     tuplets.push_back(tuplet);
+             switch (Pick(r, tuplets.empty() ? 2 : 4)) {
+                 case 0: {
+                     CMeasure& measure = *staff.GetMeasure(Pick(r, staff.GetMeasureCount()));
+                     std::vector<CVerticalEventChunk*> events;
+                     measure.CollectVerticalEvents(events);
+                     if (events.empty())
+                         return false;
+                     const int first = Pick(r, static_cast<int>(events.size()));
+                     const int last = first + Pick(r, static_cast<int>(events.size()) - first);
+                     // The anchors stay inside the bar: one at the bar's start stands after a column there.
+                     const auto inBar = [](std::int32_t position) {
+                         return std::clamp(position, 0, CMeasureChunk::kMaxPosition);
+                     };
+                     auto* tuplet = dynamic_cast<CTupletChunkData*>(CAnchoredSpanData::CreateWithUndo(
+                         rec, kTupletDataKind, 0, measure,
+                         inBar(events[static_cast<std::size_t>(first)]->GetPosition() - 1), measure,
+                         inBar(events[static_cast<std::size_t>(last)]->GetPosition() + 1)));
+                     return tuplet && (Pick(r, 2) == 0 || tuplet->SetDataWithUndo(&rec, 5, 4, "5"));
+                 }
+                 case 1: {
+                     static const char* const patterns[] = {"E0E0", "E0E0E0", "D0D0D0"};
+                     return staff.InsertTupletsWithUndo(&rec, patterns[Pick(r, 3)], 3, 2, "3") > 0;
+                 }
+                 default: {
+                     const CTupletChunkData& from =
+                         *tuplets[static_cast<std::size_t>(Pick(r, static_cast<int>(tuplets.size())))];
+                     return staff.SetTupletsHiddenWithUndo(&rec, from.GetActualCount(), from.GetNormalCount(), from,
+                                                           Pick(r, 2) == 1);
+                 }
+             }
+         }},
+        // A symbol to another measure of the part, or to another place of its own, in one step.
+        {"symbol to another measure and place",
+         [](R& r, Rec& rec, CScore& s) {
+             CMeasureChunk* chunk = AnyChunk(r, s);
+             auto* own = chunk && chunk->GetMeasure()
+                             ? dynamic_cast<CMeasure*>(&chunk->GetMeasure()->GetMeasureObject())
+                             : nullptr;
+             CMeasure* destination = own && Pick(r, 3) == 0 ? own : AnyMeasure(r, s);
+             return chunk && chunk->MoveToMeasureWithUndo(&rec, *destination, AnyPosition(r));
          }},
     };
 }
