@@ -24,8 +24,22 @@ protected:
 // The custom text of a symbol that has one (empty: the symbol's usual text).
 CORV_SCORE_VALUE_OPERATION(COpMeasureChunkSetUncommonName, std::string, CMeasureChunk* chunk, std::string name);
 // All of the staff's drum-key maps.
-CORV_SCORE_VALUE_OPERATION(COpStaffDrumSet, TDrumKeyMaps, CStaff* staff, const TDrumKeyMaps& maps);
+class COpStaffDrumSet : public CScoreValueOperation<COpStaffDrumSet, TDrumKeyMaps> {
+public:
+    COpStaffDrumSet(CStaff* staff, const TDrumKeyMaps& maps);
+    COpStaffDrumSet(TInverseOf tag, const COpStaffDrumSet& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // The program of staff voice `voice` (0..3); 255: the voice plays its template's program.
-CORV_SCORE_VALUE_OPERATION(COpStaffVoiceInstr, std::uint8_t, CStaff* staff, int voice, std::uint8_t program);
+class COpStaffVoiceInstr : public CScoreValueOperation<COpStaffVoiceInstr, std::uint8_t> {
+public:
+    COpStaffVoiceInstr(CStaff* staff, int voice, std::uint8_t program);
+    COpStaffVoiceInstr(TInverseOf tag, const COpStaffVoiceInstr& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 
 }  // namespace corv

@@ -36,25 +36,49 @@ protected:
     }
 };
 
-#define CORV_LONG_CHUNK_VALUE_OPERATION(Name, Value, ...)                           \
-    class Name : public CLongChunkValueOperation<Name, Value> {                     \
-    public:                                                                         \
-        Name(__VA_ARGS__);                                                          \
-        Name(TInverseOf tag, const Name& of) : CLongChunkValueOperation(tag, of) {} \
-                                                                                    \
-    protected:                                                                      \
-        bool Apply() override;                                                      \
-    }
+class COpHideLongChunk : public CLongChunkValueOperation<COpHideLongChunk, bool> {
+public:
+    COpHideLongChunk(CLongChunkData* data, bool hidden);
+    COpHideLongChunk(TInverseOf tag, const COpHideLongChunk& of) : CLongChunkValueOperation(tag, of) {}
 
-CORV_LONG_CHUNK_VALUE_OPERATION(COpHideLongChunk, bool, CLongChunkData* data, bool hidden);
+protected:
+    bool Apply() override;
+};
 // The marking's vertical position, a staff position; the moves of one drag fold into one step.
-CORV_LONG_CHUNK_VALUE_OPERATION(COpLongChunkBasePitchEx, std::int32_t, CLongChunkData* data, std::int32_t value);
+class COpLongChunkBasePitchEx : public CLongChunkValueOperation<COpLongChunkBasePitchEx, std::int32_t> {
+public:
+    COpLongChunkBasePitchEx(CLongChunkData* data, std::int32_t value);
+    COpLongChunkBasePitchEx(TInverseOf tag, const COpLongChunkBasePitchEx& of) : CLongChunkValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // Family property `index` (see CLongChunkData::GetProperty); the moves of one drag (a hairpin's opening) fold
 // into one step.
-CORV_LONG_CHUNK_VALUE_OPERATION(COpLongChunkProperty, std::int32_t, CLongChunkData* data, int index,
-                                std::int32_t value);
+class COpLongChunkProperty : public CLongChunkValueOperation<COpLongChunkProperty, std::int32_t> {
+public:
+    COpLongChunkProperty(CLongChunkData* data, int index, std::int32_t value);
+    COpLongChunkProperty(TInverseOf tag, const COpLongChunkProperty& of) : CLongChunkValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // -1 for all voices; the family refreshes what depends on the voice.
-CORV_LONG_CHUNK_VALUE_OPERATION(COpLongChunkVoice, std::int32_t, CLongChunkData* data, std::int32_t voice);
-CORV_LONG_CHUNK_VALUE_OPERATION(COpLongChunkUncommonName, std::string, CLongChunkData* data, std::string name);
+class COpLongChunkVoice : public CLongChunkValueOperation<COpLongChunkVoice, std::int32_t> {
+public:
+    COpLongChunkVoice(CLongChunkData* data, std::int32_t voice);
+    COpLongChunkVoice(TInverseOf tag, const COpLongChunkVoice& of) : CLongChunkValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
+class COpLongChunkUncommonName : public CLongChunkValueOperation<COpLongChunkUncommonName, std::string> {
+public:
+    COpLongChunkUncommonName(CLongChunkData* data, std::string name);
+    COpLongChunkUncommonName(TInverseOf tag, const COpLongChunkUncommonName& of) : CLongChunkValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 
 }  // namespace corv

@@ -56,8 +56,10 @@ std::vector<TPlayOrderBarline> CPlayOrderBuilder::ReadBarlines(const CSystemMana
         row.endingNumbers = barline->GetEndingNumbers();
         row.endingEnd = barline->IsEndingEnd();
         row.repeatCount = barline->GetRepeatCount();
+        CBarlineChunk::TJumpTypeFlags present{};
+        barline->MarkJumpTypes(present);
         for (int type = Jump::kDaCapoAlCoda; type <= Jump::kDalSegno; ++type) {
-            if (barline->HasJump(type))
+            if (present[static_cast<std::size_t>(type)])
                 row.jumps |= 1u << type;
         }
     };

@@ -209,13 +209,33 @@ protected:
     bool Apply() override;
 };
 // The staff's bracketing flags.
-CORV_SCORE_VALUE_OPERATION(COpStaffBracketing, std::uint32_t, CStaff* staff, std::uint32_t flags);
+class COpStaffBracketing : public CScoreValueOperation<COpStaffBracketing, std::uint32_t> {
+public:
+    COpStaffBracketing(CStaff* staff, std::uint32_t flags);
+    COpStaffBracketing(TInverseOf tag, const COpStaffBracketing& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // The staff's instrument-template index.
-CORV_SCORE_VALUE_OPERATION(COpStaffTemplate, std::int32_t, CStaff* staff, std::int32_t index);
+class COpStaffTemplate : public CScoreValueOperation<COpStaffTemplate, std::int32_t> {
+public:
+    COpStaffTemplate(CStaff* staff, std::int32_t index);
+    COpStaffTemplate(TInverseOf tag, const COpStaffTemplate& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // The staff's own name and abbreviation (empty: the template's are shown).
 using TNameAbbreviation = std::pair<std::string, std::string>;
-CORV_SCORE_VALUE_OPERATION(COpStaffNameAbbr, TNameAbbreviation, CStaff* staff, std::string name,
-                           std::string abbreviation);
+class COpStaffNameAbbr : public CScoreValueOperation<COpStaffNameAbbr, TNameAbbreviation> {
+public:
+    COpStaffNameAbbr(CStaff* staff, std::string name, std::string abbreviation);
+    COpStaffNameAbbr(TInverseOf tag, const COpStaffNameAbbr& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // The staff's ossia kind and its own values as CStaff::SaveOwnValues writes them (names, grouping, template,
 // voices, drum maps): what a part emptied for its deletion puts back on its first staff.
 struct TStaffValues {
@@ -283,16 +303,50 @@ private:
 };
 
 // Barline parameter `index` (0 kind, 1 hidden, 2 page layout, 3 repeat count).
-CORV_SCORE_VALUE_OPERATION(COpBarlineParam, std::int32_t, CBarlineChunk* barline, int index, std::int32_t value);
+class COpBarlineParam : public CScoreValueOperation<COpBarlineParam, std::int32_t> {
+public:
+    COpBarlineParam(CBarlineChunk* barline, int index, std::int32_t value);
+    COpBarlineParam(TInverseOf tag, const COpBarlineParam& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // The ending numbers (a bit per ending) of the ending that opens at the barline; the bars are renumbered.
-CORV_SCORE_VALUE_OPERATION(COpBarlineAltRepeatNum, std::uint32_t, CBarlineChunk* barline, std::uint32_t numbers);
+class COpBarlineAltRepeatNum : public CScoreValueOperation<COpBarlineAltRepeatNum, std::uint32_t> {
+public:
+    COpBarlineAltRepeatNum(CBarlineChunk* barline, std::uint32_t numbers);
+    COpBarlineAltRepeatNum(TInverseOf tag, const COpBarlineAltRepeatNum& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // Whether an ending closes at the barline; the bars are renumbered.
-CORV_SCORE_VALUE_OPERATION(COpBarlineAltRepeatEnd, bool, CBarlineChunk* barline, bool end);
-CORV_SCORE_VALUE_OPERATION(COpHideJumpSymbol, bool, CJumpChunk* jump, bool hidden);
+class COpBarlineAltRepeatEnd : public CScoreValueOperation<COpBarlineAltRepeatEnd, bool> {
+public:
+    COpBarlineAltRepeatEnd(CBarlineChunk* barline, bool end);
+    COpBarlineAltRepeatEnd(TInverseOf tag, const COpBarlineAltRepeatEnd& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
+class COpHideJumpSymbol : public CScoreValueOperation<COpHideJumpSymbol, bool> {
+public:
+    COpHideJumpSymbol(CJumpChunk* jump, bool hidden);
+    COpHideJumpSymbol(TInverseOf tag, const COpHideJumpSymbol& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // A jump's staff-position word and horizontal offset (page units).
 using TJumpPlace = std::pair<std::uint32_t, std::int32_t>;
-CORV_SCORE_VALUE_OPERATION(COpJumpSymbolPos, TJumpPlace, CJumpChunk* jump, std::uint32_t staffPosition,
-                           std::int32_t xOffset);
+class COpJumpSymbolPos : public CScoreValueOperation<COpJumpSymbolPos, TJumpPlace> {
+public:
+    COpJumpSymbolPos(CJumpChunk* jump, std::uint32_t staffPosition, std::int32_t xOffset);
+    COpJumpSymbolPos(TInverseOf tag, const COpJumpSymbolPos& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 
 // Note parameter `index` (CNoteChunk::GetParam: 0 accidental, 1 pitch with the tied notes, 2 pitch alone,
 // 3 stored velocity, 4 head kind). Successive changes of one parameter of one note fold into one.
@@ -306,9 +360,24 @@ CORV_SCORE_VALUE_OPERATION(COpStemArticulationChg, TArticulationBytes, CStemChun
 
 // The hidden flags of key and time signatures; a signature is found through its first governed measure
 // (system): the path ends there and names the signature's id at the chunk level. Their values: COpSignatureChg.h.
-CORV_SCORE_VALUE_OPERATION(COpHideKeySignature, bool, CKeySignatureChunk* signature, bool hidden);
-CORV_SCORE_VALUE_OPERATION(COpHideTimeSignature, bool, CTimeSignatureChunk* signature, bool hidden);
+class COpHideKeySignature : public CScoreValueOperation<COpHideKeySignature, bool> {
+public:
+    COpHideKeySignature(CKeySignatureChunk* signature, bool hidden);
+    COpHideKeySignature(TInverseOf tag, const COpHideKeySignature& of) : CScoreValueOperation(tag, of) {}
 
-// CORV_SCORE_VALUE_OPERATION stays defined for the symbols' value operations (symbols/SymbolValueOperations.h).
+protected:
+    bool Apply() override;
+};
+class COpHideTimeSignature : public CScoreValueOperation<COpHideTimeSignature, bool> {
+public:
+    COpHideTimeSignature(CTimeSignatureChunk* signature, bool hidden);
+    COpHideTimeSignature(TInverseOf tag, const COpHideTimeSignature& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
+
+// CORV_SCORE_VALUE_OPERATION stays defined for the value operations declared in other headers (COpGridValue.h,
+// COpStaffVoiceMix.h).
 
 }  // namespace corv

@@ -29,16 +29,6 @@ std::int32_t Scaled(std::int32_t value, int percent) {
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-void UnhighlightBarline(CBarlineChunk* barline) {
-    if (!barline)
-        return;
-    barline->Unhighlight();
-    for (CJumpChunk* jump : barline->GetJumps()) {
-        if (jump)
-            jump->Unhighlight();
-    }
-}
-
 void CollectMeasureSelection(CHitList& list, CMeasure& measure) {
     if (measure.IsMeasureSelected())
         list.AddMeasure(&measure);
@@ -98,9 +88,10 @@ void CSystem::UnhighlightAll() {
             chunk->Unhighlight();
     }
     // A start barline other than the first system's is the end barline of the system before it.
-    if (IsFirst())
-        UnhighlightBarline(m_startBarline);
-    UnhighlightBarline(m_endBarline);
+    if (IsFirst() && m_startBarline)
+        m_startBarline->UnhighlightAll();
+    if (m_endBarline)
+        m_endBarline->UnhighlightAll();
     if (m_timeSignature)
         m_timeSignature->Unhighlight();
 }

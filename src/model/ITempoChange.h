@@ -15,6 +15,9 @@ public:
 
     // Quarter notes per minute.
     virtual std::int32_t GetQuarterTempo() const = 0;
+    // Sets the tempo from quarter notes per minute, with undo, in the symbol's own terms (a metronome mark
+    // converts it to its beat unit).
+    virtual bool SetQuarterTempoWithUndo(COperationRecorder* recorder, std::int32_t quarterTempo) = 0;
     // Ticks from the start of the measure (the chunk's CMeasureChunk::GetTimeOffset).
     virtual std::int32_t GetTimeOffset() const = 0;
     // Moves the symbol to `time` (ticks from the start of the measure) in its staff's measure of `system` (the

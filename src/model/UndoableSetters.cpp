@@ -356,6 +356,31 @@ CJumpChunk* CBarlineChunk::InsertJumpWithUndo(COperationRecorder* recorder, std:
     return FindJumpById(id);
 }
 
+bool CBarlineChunk::CopyPropertiesWithUndo(CBarlineChunk& target, COperationRecorder* recorder) const {
+    if (&target == this)
+        return true;
+    if (!target.SetParamWithUndo(recorder, 0, GetParam(0)) ||
+        !target.SetAltRepeatEndWithUndo(recorder, IsEndingEnd()) ||
+        !target.SetAltRepeatNumWithUndo(recorder, GetEndingNumbers()))
+        return false;
+    for (const CJumpChunk* jump : m_jumps) {
+        if (jump && !jump->CopyToBarlineWithUndo(target, recorder))
+            return false;
+    }
+    return true;
+}
+
+CJumpChunk* CJumpChunk::CopyToBarlineWithUndo(CBarlineChunk& barline, COperationRecorder* recorder) const {
+    constexpr std::int32_t kUndoInsertJumpSymbol = 44083;
+    if (!recorder)
+        return nullptr;
+    recorder->Begin(kUndoInsertJumpSymbol);
+    CJumpChunk* copy = barline.InsertJumpWithUndo(recorder, m_type);
+    if (copy && !copy->SetHiddenWithUndo(recorder, IsHidden()))
+        copy = nullptr;
+    return recorder->End() ? copy : nullptr;
+}
+
 bool CBarlineChunk::DeleteJumpsWithUndo(COperationRecorder* recorder) {
     // Newest first; each deletion keeps the jump's place in the list for undo.
     const std::vector<CJumpChunk*> jumps = m_jumps;
@@ -595,7 +620,7 @@ bool CControlEvChunk::SetValueWithUndo(COperationRecorder* recorder, std::int32_
     return SetFieldWithUndo(recorder, &CMidiChunkValues::valueB, value);
 }
 
-bool CControlEvChunk::MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time) {
+bool CMidiChunk::MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time) {
     if (!MoveToSystemWithUndo(recorder, system))
         return false;
     if (GetValues().time == time)

@@ -64,6 +64,10 @@ std::pair<int, std::int32_t> StemPlace(const CDurationChunk* stem) {
     return {measure->GetStaff()->IndexOfMeasure(measure), stem->GetPosition()};
 }
 
+bool IsBeforeInScore(const CDurationChunk* a, const CDurationChunk* b) {
+    return StemPlace(a) < StemPlace(b);
+}
+
 CStemChunk* AsChord(CDurationChunk* stem) {
     return stem && stem->GetKind() == kStemKind ? dynamic_cast<CStemChunk*>(stem) : nullptr;
 }
@@ -561,8 +565,7 @@ bool CBeamChunkData::UpdateMarked() {
 }
 
 void CBeamChunkData::SortStems() {
-    std::stable_sort(m_stems.begin(), m_stems.end(),
-                     [](const CDurationChunk* a, const CDurationChunk* b) { return StemPlace(a) < StemPlace(b); });
+    std::stable_sort(m_stems.begin(), m_stems.end(), IsBeforeInScore);
 }
 
 void CBeamChunkData::RebuildPieces() {
@@ -727,9 +730,14 @@ void CBeamChunkData::LinkByKind(CScoreObject* object) {
 
 void CBeamChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {
     CLongChunkData::WriteBody(out, selectionOnly);
-    out.WriteBE(static_cast<std::uint16_t>(std::min<std::size_t>(m_stems.size(), UINT16_MAX)), 2);
-    for (std::size_t i = 0; i < m_stems.size() && i < UINT16_MAX; ++i)
-        out.WriteBE(m_stems[i]->CScoreObject::GetId(), 4);
+    // The stems are written in score order. The list in memory is sorted again only when the beam's pieces are
+    // rebuilt, so after a column moved it may still hold the old order; loading sorts the list anyway, and
+    // writing the sorted order keeps the file a function of the score, whatever edits or layouts came before.
+    std::vector<const CDurationChunk*> stems(m_stems.begin(), m_stems.end());
+    std::stable_sort(stems.begin(), stems.end(), IsBeforeInScore);
+    out.WriteBE(static_cast<std::uint16_t>(std::min<std::size_t>(stems.size(), UINT16_MAX)), 2);
+    for (std::size_t i = 0; i < stems.size() && i < UINT16_MAX; ++i)
+        out.WriteBE(stems[i]->CScoreObject::GetId(), 4);
     out.WriteBE(static_cast<std::uint32_t>(m_begin), 4);
     out.WriteBE(static_cast<std::uint32_t>(m_end), 4);
 }

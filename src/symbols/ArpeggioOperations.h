@@ -70,9 +70,22 @@ private:
 
 // The highest and lowest staff step an arpeggio covers.
 using TArpeggioRange = std::pair<std::int32_t, std::int32_t>;
-CORV_SCORE_VALUE_OPERATION(COpArpeggioChangePitches, TArpeggioRange, CArpeggioChunk* arpeggio, std::int32_t highest,
-                           std::int32_t lowest);
+class COpArpeggioChangePitches : public CScoreValueOperation<COpArpeggioChangePitches, TArpeggioRange> {
+public:
+    COpArpeggioChangePitches(CArpeggioChunk* arpeggio, std::int32_t highest, std::int32_t lowest);
+    COpArpeggioChangePitches(TInverseOf tag, const COpArpeggioChangePitches& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // The playback setting of an arpeggio's chain.
-CORV_SCORE_VALUE_OPERATION(COpArpeggioProperty, std::uint8_t, CArpeggioChunk* arpeggio, std::uint8_t playback);
+class COpArpeggioProperty : public CScoreValueOperation<COpArpeggioProperty, std::uint8_t> {
+public:
+    COpArpeggioProperty(CArpeggioChunk* arpeggio, std::uint8_t playback);
+    COpArpeggioProperty(TInverseOf tag, const COpArpeggioProperty& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 
 }  // namespace corv

@@ -181,6 +181,22 @@ CJumpChunk* CBarlineChunk::FindJumpById(TObjectId id) const {
     return nullptr;
 }
 
+void CBarlineChunk::MarkJumpTypes(TJumpTypeFlags& flags) const {
+    for (const CJumpChunk* jump : m_jumps) {
+        // A damaged file may give a jump a type no flag stands for.
+        if (jump && jump->GetJumpType() >= 0 && static_cast<std::size_t>(jump->GetJumpType()) < flags.size())
+            flags[static_cast<std::size_t>(jump->GetJumpType())] = true;
+    }
+}
+
+void CBarlineChunk::UnhighlightAll() {
+    Unhighlight();
+    for (CJumpChunk* jump : m_jumps) {
+        if (jump)
+            jump->Unhighlight();
+    }
+}
+
 CJumpChunk* CBarlineChunk::FindJumpByType(std::int32_t type) const {
     for (CJumpChunk* jump : m_jumps) {
         if (jump->GetJumpType() == type)

@@ -6,6 +6,7 @@
 //
 // A barline belongs to the systems that name it: it deletes itself when the last of them lets go.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -74,6 +75,9 @@ public:
     bool SetParamWithUndo(COperationRecorder* recorder, int index, std::int32_t value);
     bool SetAltRepeatNumWithUndo(COperationRecorder* recorder, std::uint32_t numbers);
     bool SetAltRepeatEndWithUndo(COperationRecorder* recorder, bool end);
+    // Gives `target` this barline's kind, ending end and ending numbers, then a copy of every jump in list order
+    // (CJumpChunk::CopyToBarlineWithUndo). False when a change was refused.
+    bool CopyPropertiesWithUndo(CBarlineChunk& target, COperationRecorder* recorder) const;
     // A new jump of the type with a fresh id, at the end of the list; null when it could not be made.
     CJumpChunk* InsertJumpWithUndo(COperationRecorder* recorder, std::int32_t type);
     // Deletes every jump (each with its position and hidden flag recorded first).
@@ -101,6 +105,11 @@ public:
     CJumpChunk* FindJumpById(TObjectId id) const;
     CJumpChunk* FindJumpByType(std::int32_t type) const;
     bool HasJump(std::int32_t type) const { return FindJumpByType(type) != nullptr; }
+    // One flag per jump type 0..12: MarkJumpTypes sets the flag of every jump at the barline and clears none.
+    using TJumpTypeFlags = std::array<bool, 13>;
+    void MarkJumpTypes(TJumpTypeFlags& flags) const;
+    // Clears the highlight of the barline and of its jumps.
+    void UnhighlightAll();
 
     int GetToolCommand() const override;
     bool MatchesFilter(int filter, int tool, int options) const override;

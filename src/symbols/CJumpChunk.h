@@ -62,6 +62,9 @@ public:
     // merge into one step. Delete records the jump's position and hidden flag, then its deletion.
     bool SetHiddenWithUndo(COperationRecorder* recorder, bool hidden);
     bool SetPositionWithUndo(COperationRecorder* recorder, std::uint32_t staffPosition, std::int32_t xOffset);
+    // A jump of this type on `barline`, with this jump's hidden flag, as one step "Insert jump symbol" (nested
+    // in an open transaction). Null when the recorder refused it.
+    CJumpChunk* CopyToBarlineWithUndo(CBarlineChunk& barline, COperationRecorder* recorder) const;
     bool Delete(COperationRecorder* recorder) override;
 
     // Stores the barline id in the reference row (paste and readers that fill the rows by hand).

@@ -42,6 +42,10 @@ public:
     bool SetValuesWithUndo(COperationRecorder* recorder, const CMidiChunkValues& values);
     bool SetVoiceWithUndo(COperationRecorder* recorder, std::int32_t voice) override;
     bool SetDataWithUndo(COperationRecorder* recorder, std::vector<std::uint8_t> data);
+    // Into the staff's measure of `system` (null: the chunk's own; nothing when that measure cannot be found),
+    // then the stored time through SetValuesWithUndo when it differs. False without a measure or when a change
+    // was refused.
+    bool MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time);
 
     int GetVoice() const override { return m_values.voice; }
     int GetEventSubtype() const override { return m_values.subtype; }
@@ -108,8 +112,9 @@ public:
     // Records nothing when the value is the current one.
     bool SetValueWithUndo(COperationRecorder* recorder, std::int32_t value) override;
     std::int32_t GetTimeOffset() const override { return GetValues().time; }
-    // Into the staff's measure of the system, then the stored time through SetValuesWithUndo when it differs.
-    bool MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time) override;
+    bool MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time) override {
+        return CMidiChunk::MoveToTimeWithUndo(recorder, system, time);
+    }
 
 protected:
     void LoadValues(CDizReadStream& in) override;

@@ -33,7 +33,13 @@ private:
     std::vector<TKeptSpelling> m_restore;
 };
 // The MIDI key of string `string` (the operation's index).
-CORV_SCORE_VALUE_OPERATION(COpClefTabStringPitch, std::vector<std::int32_t>, CClefChunk* clef, int string,
-                           std::int32_t key);
+class COpClefTabStringPitch : public CScoreValueOperation<COpClefTabStringPitch, std::vector<std::int32_t>> {
+public:
+    COpClefTabStringPitch(CClefChunk* clef, int string, std::int32_t key);
+    COpClefTabStringPitch(TInverseOf tag, const COpClefTabStringPitch& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 
 }  // namespace corv

@@ -42,7 +42,7 @@ public:
     // "Tempo mark properties": the value, dots and tempo, keeping the display flag (UndoableSetters.cpp).
     bool SetDataWithUndo(COperationRecorder* recorder, std::int32_t beatValue, std::int32_t dots,
                          std::int32_t beatsPerMinute);
-    bool SetQuarterTempoWithUndo(COperationRecorder* recorder, std::int32_t quarterTempo);
+    bool SetQuarterTempoWithUndo(COperationRecorder* recorder, std::int32_t quarterTempo) override;
 
     // Length of a beat of the note-value code with dots, a quarter being 0x4000; 0 for values too short to
     // count.

@@ -43,6 +43,10 @@ public:
 
     // The tempo, or with 0 the score's default tempo in quarter notes per minute (120 without a score).
     std::int32_t GetQuarterTempo() const override;
+    // The word's tempo takes the quarter tempo as it is.
+    bool SetQuarterTempoWithUndo(COperationRecorder* recorder, std::int32_t quarterTempo) override {
+        return SetTempoWithUndo(recorder, quarterTempo);
+    }
     std::int32_t GetTimeOffset() const override { return CMeasureChunk::GetTimeOffset(); }
     bool MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time) override {
         return MoveToTimePositionWithUndo(recorder, system, time);

@@ -22,8 +22,15 @@ class CTempoSymbolChunk;
 class CTextChunk;
 
 // The staff-position word of a measure-position symbol; the steps of a vertical drag fold into one.
-CORV_SCORE_VALUE_OPERATION(COpMeasureChunkSimplePosPitch, std::uint32_t, CMeasureSimplePosChunk* chunk,
-                           std::uint32_t staffPosition);
+class COpMeasureChunkSimplePosPitch : public CScoreValueOperation<COpMeasureChunkSimplePosPitch, std::uint32_t> {
+public:
+    COpMeasureChunkSimplePosPitch(CMeasureSimplePosChunk* chunk, std::uint32_t staffPosition);
+    COpMeasureChunkSimplePosPitch(TInverseOf tag, const COpMeasureChunkSimplePosPitch& of)
+        : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // A metronome mark's whole record: beat note, dots, tempo and whether it shows.
 class COpTempoMarkData : public CScoreValueOperation<COpTempoMarkData, TTempoMarkData> {
 public:
@@ -33,13 +40,47 @@ public:
 protected:
     bool Apply() override;
 };
-CORV_SCORE_VALUE_OPERATION(COpDynamicsSymbolVolume, std::int32_t, CDynaSymbolChunk* chunk, std::int32_t volume);
-CORV_SCORE_VALUE_OPERATION(COpChangeTempo, std::int32_t, CTempoSymbolChunk* chunk, std::int32_t tempo);
-CORV_SCORE_VALUE_OPERATION(COpTextChangeData, CTextData, CTextChunk* chunk, const CTextData& text);
+class COpDynamicsSymbolVolume : public CScoreValueOperation<COpDynamicsSymbolVolume, std::int32_t> {
+public:
+    COpDynamicsSymbolVolume(CDynaSymbolChunk* chunk, std::int32_t volume);
+    COpDynamicsSymbolVolume(TInverseOf tag, const COpDynamicsSymbolVolume& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
+class COpChangeTempo : public CScoreValueOperation<COpChangeTempo, std::int32_t> {
+public:
+    COpChangeTempo(CTempoSymbolChunk* chunk, std::int32_t tempo);
+    COpChangeTempo(TInverseOf tag, const COpChangeTempo& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
+class COpTextChangeData : public CScoreValueOperation<COpTextChangeData, CTextData> {
+public:
+    COpTextChangeData(CTextChunk* chunk, const CTextData& text);
+    COpTextChangeData(TInverseOf tag, const COpTextChangeData& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // A guitar chord's record and display mode, changed together.
 using TGuitarChordState = std::pair<CGuitarChordData, std::uint8_t>;
-CORV_SCORE_VALUE_OPERATION(COpGuitarChordChunkChange, TGuitarChordState, CGuitarChordChunk* chunk,
-                           const CGuitarChordData& chord, std::uint8_t displayMode);
-CORV_SCORE_VALUE_OPERATION(COpMidiChunkChg, CMidiChunkValues, CMidiChunk* chunk, const CMidiChunkValues& values);
+class COpGuitarChordChunkChange : public CScoreValueOperation<COpGuitarChordChunkChange, TGuitarChordState> {
+public:
+    COpGuitarChordChunkChange(CGuitarChordChunk* chunk, const CGuitarChordData& chord, std::uint8_t displayMode);
+    COpGuitarChordChunkChange(TInverseOf tag, const COpGuitarChordChunkChange& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
+class COpMidiChunkChg : public CScoreValueOperation<COpMidiChunkChg, CMidiChunkValues> {
+public:
+    COpMidiChunkChg(CMidiChunk* chunk, const CMidiChunkValues& values);
+    COpMidiChunkChg(TInverseOf tag, const COpMidiChunkChg& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 
 }  // namespace corv

@@ -258,6 +258,7 @@ public:
     CTestTempo(TObjectId id, std::int32_t tempo, std::int32_t time)
         : CMeasureChunk(MakeKind("temk"), id), m_tempo(tempo), m_time(time) {}
     std::int32_t GetQuarterTempo() const override { return m_tempo; }
+    bool SetQuarterTempoWithUndo(COperationRecorder*, std::int32_t) override { return false; }
     std::int32_t GetTimeOffset() const override { return m_time; }
     bool MoveToTimeWithUndo(COperationRecorder*, CSystem*, std::int32_t) override { return false; }
 

@@ -114,35 +114,98 @@ TEST(ChunkTimeMovesTest, AVisitingPedalMovesItsPedalMarkAndTheCopiesFollow) {
     EXPECT_EQ(SnapshotScore(fixture.Score()), before);
 }
 
-TEST(ChunkTimeMovesTest, ControllerEventsTakeTheTimeAndRefuseAMissingMeasure) {
-    TScoreUndoFixture fixture;
-    COperationRecorder& recorder = fixture.Recorder();
-    CMidiChunkValues values;
-    values.kind = kControlEventKind;
-    values.time = 0x1000;
-    values.valueA = 7;
-    values.valueB = 90;
-    recorder.Begin(44164);
-    auto* controller = dynamic_cast<CControlEvChunk*>(
-        InsertMidiChunk(&recorder, MeasureAt(fixture, 2, 0), recorder.NewObjectId(), values));
-    ASSERT_TRUE(recorder.End());
-    ASSERT_NE(controller, nullptr);
-    const auto before = SnapshotScore(fixture.Score());
-    CSystemManager& manager = *fixture.part->GetSystemManager();
+// Every MIDI event symbol moves the same way: into the staff's measure of the asked system, then to the time; a
+// controller event does it through its controller interface.
+TEST(ChunkTimeMovesTest, MidiEventsTakeTheTimeAndRefuseAMissingMeasure) {
+    const struct {
+        const char* name;
+        TKindCode kind;
+    } kinds[] = {
+        {"controller", kControlEventKind},
+        {"pitch bend", kPitchBendKind},
+        {"program change", kProgramChangeKind},
+        {"meta event", kMetaEventKind},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        TScoreUndoFixture fixture;
+        COperationRecorder& recorder = fixture.Recorder();
+        CMidiChunkValues values;
+        values.kind = k.kind;
+        values.time = 0x1000;
+        values.valueA = 7;
+        values.valueB = 90;
+        recorder.Begin(44164);
+        CMidiChunk* chunk = InsertMidiChunk(&recorder, MeasureAt(fixture, 2, 0), recorder.NewObjectId(), values);
+        ASSERT_TRUE(recorder.End());
+        ASSERT_NE(chunk, nullptr);
+        const auto before = SnapshotScore(fixture.Score());
+        CSystemManager& manager = *fixture.part->GetSystemManager();
 
-    ASSERT_TRUE(
-        Recorded(fixture, [&] { return controller->MoveToTimeWithUndo(&recorder, manager.GetSystem(3), 0x9000); }));
-    EXPECT_EQ(&OwnMeasure(*controller), &MeasureAt(fixture, 2, 3));
-    EXPECT_EQ(controller->GetTimeOffset(), 0x9000);
-    EXPECT_EQ(controller->GetEventValue(0), 90);
-    ASSERT_TRUE(fixture.History().Undo());
-    EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+        auto* controller = dynamic_cast<CControlEvChunk*>(chunk);
+        ASSERT_EQ(controller != nullptr, k.kind == kControlEventKind);
+        ASSERT_TRUE(Recorded(fixture, [&] {
+            return controller ? static_cast<IControlChange*>(controller)
+                                    ->MoveToTimeWithUndo(&recorder, manager.GetSystem(3), 0x9000)
+                              : chunk->MoveToTimeWithUndo(&recorder, manager.GetSystem(3), 0x9000);
+        }));
+        EXPECT_EQ(&OwnMeasure(*chunk), &MeasureAt(fixture, 2, 3));
+        EXPECT_EQ(chunk->GetValues().time, 0x9000);
+        EXPECT_EQ(chunk->GetValues().valueA, 7);
+        EXPECT_EQ(chunk->GetValues().valueB, 90);
+        // The same time again changes nothing.
+        const int undos = fixture.History().GetUndoCount();
+        ASSERT_TRUE(Recorded(fixture, [&] { return chunk->MoveToTimeWithUndo(&recorder, nullptr, 0x9000); }));
+        EXPECT_EQ(fixture.History().GetUndoCount(), undos);
+        ASSERT_TRUE(fixture.History().Undo());
+        EXPECT_EQ(SnapshotScore(fixture.Score()), before);
+    }
 
     // A symbol outside any measure moves nowhere.
+    TScoreUndoFixture fixture;
+    COperationRecorder& recorder = fixture.Recorder();
+    CSystemManager& manager = *fixture.part->GetSystemManager();
     CControlEvChunk loose(fixture.document.Next());
     EXPECT_FALSE(loose.MoveToTimeWithUndo(&recorder, manager.GetSystem(0), 0));
+    CPitchBendChunk looseBend(fixture.document.Next());
+    EXPECT_FALSE(looseBend.MoveToTimeWithUndo(&recorder, nullptr, 0));
     CTempoMarkChunk looseMark(fixture.document.Next());
     EXPECT_FALSE(looseMark.MoveToTimeWithUndo(&recorder, nullptr, 0));
+}
+
+// A tempo change takes a tempo in quarter notes per minute: a metronome mark converts it to its beat unit, a
+// tempo word keeps it as it is. Each is one step that undo takes back.
+TEST(ChunkTimeMovesTest, TempoChangesTakeAQuarterTempoInTheirOwnTerms) {
+    TScoreUndoFixture fixture;
+    COperationRecorder& recorder = fixture.Recorder();
+    recorder.Begin(44164);
+    CTempoMarkChunk* mark = InsertTempoMark(&recorder, MeasureAt(fixture, 1, 0), 0x1000, recorder.NewObjectId());
+    auto* word = dynamic_cast<CTempoSymbolChunk*>(
+        InsertSimpleMeasureChunk(&recorder, MeasureAt(fixture, 2, 1), kTempoWordKind, 3, 0x2000));
+    ASSERT_TRUE(recorder.End());
+    ASSERT_TRUE(mark && word);
+    mark->SetData({4, 1, 80, true});
+    const auto before = SnapshotScore(fixture.Score());
+
+    const struct {
+        const char* name;
+        ITempoChange* change;
+        std::int32_t quarterTempo;
+    } cases[] = {
+        // 150 quarters are 100 dotted quarters.
+        {"dotted-quarter mark", mark, 150},
+        {"word", word, 96},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Recorded(fixture, [&] { return c.change->SetQuarterTempoWithUndo(&recorder, c.quarterTempo); }));
+        EXPECT_EQ(c.change->GetQuarterTempo(), c.quarterTempo);
+    }
+    EXPECT_EQ(mark->GetData().beatsPerMinute, 100);
+    EXPECT_EQ(word->GetTempo(), 96);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        ASSERT_TRUE(fixture.History().Undo());
+    EXPECT_EQ(SnapshotScore(fixture.Score()), before);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "support/CUndoPropertyHarness.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
+#include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 
@@ -303,6 +304,60 @@ TEST(UndoableSettersTest, JumpEditsUndoAsOneStepEach) {
     EXPECT_EQ(barline->FindJumpById(codaId), nullptr);
     ASSERT_TRUE(f.History().Redo());
     EXPECT_NE(barline->FindJumpById(codaId), nullptr);
+}
+
+// A barline copies its kind, its ending data and its jumps (types, order and hidden flags, under new ids) onto
+// another in one step; undo takes all of it back, and redo brings the jumps back under the same ids.
+TEST(UndoableSettersTest, ABarlineCopiesItsKindEndingAndJumpsOntoAnother) {
+    TScoreUndoFixture f;
+    CSystemManager& manager = *f.part->GetSystemManager();
+    CBarlineChunk* source = manager.GetSystem(1)->GetEndBarline();
+    CBarlineChunk* target = manager.GetSystem(0)->GetStartBarline();
+    ASSERT_FALSE(source->GetJumps().empty());
+    auto* fine = new CJumpChunk(f.document.Next());
+    fine->SetJumpType(CJumpChunk::kFine);
+    fine->SetHidden(true);
+    fine->SetBarline(source);
+    source->SetParam(0, CBarlineChunk::kRightRepeat);
+    source->SetEndingNumbers(2);
+    source->SetEndingEnd(true);
+    const std::vector<std::uint8_t> before = SnapshotScore(f.Score());
+
+    f.Recorder().Begin(44164);
+    ASSERT_TRUE(source->CopyPropertiesWithUndo(*target, &f.Recorder()));
+    ASSERT_TRUE(f.Recorder().End());
+    EXPECT_EQ(f.History().GetUndoCount(), 1);
+    EXPECT_EQ(target->GetParam(0), CBarlineChunk::kRightRepeat);
+    EXPECT_EQ(target->GetEndingNumbers(), 2u);
+    EXPECT_TRUE(target->IsEndingEnd());
+    const auto jumps = [](const CBarlineChunk& barline) {
+        std::vector<std::pair<std::int32_t, bool>> list;
+        for (const CJumpChunk* jump : barline.GetJumps())
+            list.emplace_back(jump->GetJumpType(), jump->IsHidden());
+        return list;
+    };
+    EXPECT_EQ(jumps(*target), jumps(*source));
+    std::vector<TObjectId> ids;
+    for (const CJumpChunk* jump : target->GetJumps()) {
+        EXPECT_EQ(source->FindJumpById(jump->GetId()), nullptr);
+        ids.push_back(jump->GetId());
+    }
+    const std::vector<std::uint8_t> copied = SnapshotScore(f.Score());
+
+    ASSERT_TRUE(f.History().Undo());
+    EXPECT_TRUE(target->GetJumps().empty());
+    EXPECT_EQ(SnapshotScore(f.Score()), before);
+    ASSERT_TRUE(f.History().Redo());
+    for (const TObjectId id : ids)
+        EXPECT_NE(target->FindJumpById(id), nullptr);
+    EXPECT_EQ(SnapshotScore(f.Score()), copied);
+
+    // A barline copied onto itself changes nothing.
+    f.Recorder().Begin(44164);
+    EXPECT_TRUE(source->CopyPropertiesWithUndo(*source, &f.Recorder()));
+    f.Recorder().End();
+    EXPECT_EQ(f.History().GetUndoCount(), 1);
+    EXPECT_EQ(SnapshotScore(f.Score()), copied);
 }
 
 TEST(UndoableSettersTest, EveryBarlineIsFoundByIdInItsPart) {

@@ -306,6 +306,58 @@ TEST_F(SpanUndoTest, UndoingTheDeletionOfABeamGivesItsStemsBackInTheirOrder) {
     EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
 }
 
+// A column moved since the beam last sorted its stems leaves the list in memory out of order until the next
+// layout sorts it. The file lists the stems in score order either way, so a layout command that re-sorts the
+// list, and its undo, give back the bytes from before, and a layout that changes nothing changes no byte.
+TEST_F(SpanUndoTest, ABeamWhoseColumnMovedIsWrittenTheSameBeforeAndAfterALayout) {
+    using TCommand = void (*)(CPart&, COperationRecorder*);
+    const struct {
+        const char* name;
+        TCommand run;
+    } commands[] = {
+        {"staff space of the part", [](CPart& part, COperationRecorder* rec) { part.SetStaffSpaceAll(rec, 550); }},
+        {"layout scaled", [](CPart& part, COperationRecorder* rec) { part.ScaleAll(rec, 150); }},
+        {"first-line indent", [](CPart& part, COperationRecorder* rec) { part.SetFirstLineIndent(rec, 0x400); }},
+        {"layout without a history", [](CPart& part, COperationRecorder*) { part.RequestRepaginate(); }},
+    };
+    int slot = 0;
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        // Each command gets a beam of its own in a bar of its own, its first column moved behind the second.
+        std::vector<CDurationChunk*> chords;
+        for (const std::int32_t position : {0x2000, 0x4000, 0x6000}) {
+            auto* event = new CVerticalEventChunk(m_document.Next());
+            event->SetPosition(position);
+            event->AttachToMeasure(*Staff(1).GetMeasure(slot));
+            auto* chord = new CStemChunk(m_document.Next(), CDurationChunk::kEighth, 0);
+            chord->AddNewNote(m_document.Next(), 0x88004);
+            int voice = 0;
+            ASSERT_TRUE(event->AddDurationChunk(*chord, voice));
+            chords.push_back(chord);
+        }
+        CBeamChunkData* beam = CBeamChunkData::Create(Staff(1), chords);
+        ASSERT_NE(beam, nullptr);
+        Staff(1).RebuildSpanningMarkings();
+        chords[0]->GetVerticalEvent()->SetPosition(0x5000);
+        Staff(1).GetMeasure(slot++)->SortChunks();
+        ASSERT_EQ(beam->GetStems(), chords);
+        const std::vector<std::uint8_t> before = test::SnapshotScore(m_document.m_score);
+
+        const int undos = m_document.m_history.GetUndoCount();
+        m_document.m_recorder.Begin(44164);
+        command.run(*m_part, &m_document.m_recorder);
+        const bool recorded = m_document.m_recorder.End() && m_document.m_history.GetUndoCount() > undos;
+        EXPECT_EQ(beam->GetStems(), (std::vector<CDurationChunk*>{chords[1], chords[0], chords[2]}));
+        if (recorded) {
+            ASSERT_TRUE(m_document.m_history.Undo());
+            EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
+            ASSERT_TRUE(m_document.m_history.Redo());
+            ASSERT_TRUE(m_document.m_history.Undo());
+        }
+        EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
+    }
+}
+
 TEST_F(SpanUndoTest, WithoutAHistoryTheMarkingGoesAtOnceAndNothingIsRecorded) {
     COperationRecorder plain(&m_document, nullptr, &m_document.m_counter);
     const std::size_t anchors = Staff(0).GetMeasure(0)->GetChunks().size();

@@ -128,5 +128,33 @@ TEST(CBarlineChunkTest, JumpsMoveWithMergeAndAMissingJumpRecordIsDamage) {
     EXPECT_FALSE(test::LoadPartRecords(holder, bytes));
 }
 
+// The jump-type flags of a barline: set for each jump it holds, flags set before stay, and a type no flag stands
+// for (a damaged file) is passed over. Unhighlighting the barline clears its jumps too.
+TEST(CBarlineChunkTest, JumpTypesAreMarkedAndHighlightsClearedWithTheJumps) {
+    auto part = test::MakeGridPart(1, 2);
+    CBarlineChunk* barline = part->GetSystemManager()->GetSystem(0)->GetEndBarline();
+    const std::int32_t types[] = {CJumpChunk::kSegno, CJumpChunk::kFine, 40, -1};
+    for (const std::int32_t type : types) {
+        auto* jump = new CJumpChunk(80 + static_cast<TObjectId>(barline->GetJumps().size()));
+        jump->SetJumpType(type);
+        jump->SetBarline(barline);
+    }
+    CBarlineChunk::TJumpTypeFlags flags{};
+    flags[CJumpChunk::kCoda] = true;
+    barline->MarkJumpTypes(flags);
+    CBarlineChunk::TJumpTypeFlags expected{};
+    for (const CJumpChunk::Type type : {CJumpChunk::kCoda, CJumpChunk::kSegno, CJumpChunk::kFine})
+        expected[static_cast<std::size_t>(type)] = true;
+    EXPECT_EQ(flags, expected);
+
+    barline->Highlight();
+    for (CJumpChunk* jump : barline->GetJumps())
+        jump->Highlight();
+    barline->UnhighlightAll();
+    EXPECT_FALSE(barline->IsHighlighted());
+    for (const CJumpChunk* jump : barline->GetJumps())
+        EXPECT_FALSE(jump->IsHighlighted());
+}
+
 }  // namespace
 }  // namespace corv
