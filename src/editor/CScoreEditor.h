@@ -311,7 +311,11 @@ public:
     // ChangeHalfBeamDirection turns the chords' half beams; DeleteSelectedArticulations clears their
     // articulations; BeamSelectedNotes puts one beam over the selected eighths and shorter of each voice in each
     // bar. ApplyAutoBeaming and ApplyAutoSpacing beam or respace the selected bars of every part; without a
-    // selected bar they ask the user to select all first.
+    // selected bar they ask the user to select all first. AlignVertically lines up the selected texts, dynamics
+    // and other positioned symbols of the current part ("Vertical alignment", CPart::AlignVertically): all
+    // together when the selected notes lie in one time column, kind by kind when they span several; false when
+    // no positioned symbol was selected with them.
+    bool AlignVertically();
     bool FlipStems();
     bool SplitVoices();
     bool SwapStems();

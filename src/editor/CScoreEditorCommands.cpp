@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/CMultiOperation.h"
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
 #include "base/UndoNames.h"
@@ -36,7 +37,10 @@ bool CScoreEditor::NudgeSelection(int steps, int staves) {
     if (manager == nullptr || (steps == 0 && staves == 0))
         return false;
     bool moved = false;
-    m_recorder.Begin(kUndoEditShape);
+    const CMultiOperation* group = m_recorder.Begin(kUndoEditShape);
+    // The selected notes and rests of every time column go up or down by the steps.
+    m_part->EditShapeAndPosition(&m_recorder, steps, staves);
+    moved = group != nullptr && !group->IsEmpty();
     for (int s = 0; s < manager->GetStaffCount(); ++s) {
         CStaff* staff = manager->GetStaff(s);
         if (staff == nullptr)
@@ -46,11 +50,7 @@ bool CScoreEditor::NudgeSelection(int steps, int staves) {
             if (measure == nullptr)
                 continue;
             for (CMeasureChunk* chunk : measure->GetChunks()) {
-                if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk)) {
-                    // The selected notes and rests of the event go up or down by the steps.
-                    moved = event->ShiftSelectedWithUndo(&m_recorder, steps, staves) || moved;
-                } else if (auto* mark = dynamic_cast<CMeasureSimplePosChunk*>(chunk);
-                           mark != nullptr && mark->IsSelected()) {
+                if (auto* mark = dynamic_cast<CMeasureSimplePosChunk*>(chunk); mark != nullptr && mark->IsSelected()) {
                     // A bar mark keeps its staff flags; only its step moves.
                     const std::uint32_t position = mark->GetPitch();
                     const std::uint32_t low = (position & kStepAndFraction) + static_cast<std::uint32_t>(steps * 0x100);
@@ -76,6 +76,7 @@ constexpr std::int32_t kUndoBeamNotes = 44016;
 constexpr std::int32_t kUndoFlipSelectedStems = 44092;
 constexpr std::int32_t kUndoSplitVoices = 44099;
 constexpr std::int32_t kUndoSwapStems = 44155;
+constexpr std::int32_t kUndoVerticalAlignment = 44136;
 constexpr std::int32_t kUndoApplyAutoSpace = 44195;
 constexpr std::int32_t kUndoHalfBeamDirection = 44197;
 constexpr std::int32_t kUndoDeleteSelectedArticulations = 44199;
@@ -152,6 +153,17 @@ bool CScoreEditor::FlipStems() {
     if (flipped)
         RequestRepaginateAndResync();
     return flipped;
+}
+
+bool CScoreEditor::AlignVertically() {
+    EnsureInSync();
+    if (m_part == nullptr)
+        return false;
+    m_recorder.Begin(kUndoVerticalAlignment);
+    const bool aligned = m_part->AlignVertically(&m_recorder);
+    m_recorder.End();
+    RequestRepaginateAndResync();
+    return aligned;
 }
 
 bool CScoreEditor::SplitVoices() {

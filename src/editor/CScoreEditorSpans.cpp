@@ -471,11 +471,7 @@ int CScoreEditor::OfferAutoTuplets(const std::string& pattern, std::int32_t nume
     int made = 0;
     if (apply) {
         m_recorder.Begin(kUndoInsertTuplet);
-        for (int p = 0; p < m_score.GetPartCount(); ++p) {
-            auto* part = dynamic_cast<CPart*>(m_score.GetPart(p));
-            if (CSystemManager* manager = part != nullptr ? part->GetSystemManager() : nullptr)
-                made += manager->InsertTupletPass(&m_recorder, pattern, numerator, denominator, label);
-        }
+        made = m_score.ApplyTupletAll(&m_recorder, pattern, numerator, denominator, label);
         m_recorder.End();
         m_score.RecalcEventTimes();
     }

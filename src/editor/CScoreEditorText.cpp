@@ -285,7 +285,9 @@ void CScoreEditor::ChooseTextStyle() {
     m_parkedTextEditor = std::move(m_textEditor);
     CLayoutBox* hitBox = m_hitBox;
     const int style = m_parkedTextEditor->GetTextData().StyleIndex();
-    const int chosen = CTextStylesEditor(m_score, m_recorder, *windows).Run(style, IsLyricKind(m_textKind));
+    std::unique_ptr<CDeviceContext> device = m_host.GetClippedClientDC();
+    const int chosen =
+        CTextStylesEditor(m_score, m_recorder, *windows, device.get()).Run(style, IsLyricKind(m_textKind));
     m_textEditor = std::move(m_parkedTextEditor);
     m_hitBox = hitBox;
     if (chosen >= 0 && chosen != style) {

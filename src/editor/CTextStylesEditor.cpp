@@ -1,5 +1,7 @@
 #include "editor/CTextStylesEditor.h"
 
+#include <algorithm>
+
 #include "base/COperationRecorder.h"
 #include "base/StringTable.h"
 #include "editor/CTextStylesDlg.h"
@@ -19,6 +21,7 @@ int CTextStylesEditor::Run(int current, bool locked) {
         return -1;
     dialog.OnOK();
     const int chosen = dialog.GetChosenIndex();
+    const CETextStyleMgr before = m_score.GetTextStyles();
     m_recorder.Begin(kUndoChangeTextStyles);
     for (const int removed : dialog.GetRemoved())
         for (int index = 0; index < m_score.GetPartCount(); ++index) {
@@ -31,6 +34,12 @@ int CTextStylesEditor::Run(int current, bool locked) {
     SetTextStylesWithUndo(m_score, &m_recorder, styles);
     m_score.SetStyleOfSelectedTexts(&m_recorder, chosen);
     m_recorder.End();
+    if (m_device != nullptr) {
+        const CETextStyleMgr& after = m_score.GetTextStyles();
+        for (int style = 0; style < std::min(before.GetSize(), after.GetSize()); ++style)
+            if (!(before.GetAt(style) == after.GetAt(style)))
+                m_score.RefreshTextsOfStyle(style, *m_device);
+    }
     return chosen;
 }
 

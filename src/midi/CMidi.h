@@ -141,8 +141,9 @@ public:
     CMidiPart* AddPart(int index);
     // Sends the removal hints around taking the part out, then deletes it.
     void RemovePart(CMidiPart* part);
-    // Every other part loses its automatic drum track; the part, when given, gets one (MidiDrumTrack.cpp).
-    CMidiTrack* RecreateDrumTrack(CMidiPart* part);
+    // The automatic drum track plays on the part only: every other part loses its drum track, and the part, when
+    // given, gets one with its pattern generated afresh (MidiDrumTrack.cpp). Answers that track, null for none.
+    CMidiTrack* SetDrumTrackPart(CMidiPart* part);
 
     // Links the model to the score (none: lets the old score go) and makes every twin again from it; afterwards
     // the twins follow the score's changes (CMidiScoreTwins).

@@ -118,7 +118,7 @@ void CMidiScoreTwins::BuildFromScore(CScore* score) {
     m_midi.DeferSettling(false);
     m_midi.DeleteOrphanNoteGroups();
     if (IScorePart* drums = score->GetDrumTrackPart())
-        m_midi.RecreateDrumTrack(TwinOf<CMidiPart>(PartOf(*drums)));
+        m_midi.SetDrumTrackPart(TwinOf<CMidiPart>(PartOf(*drums)));
     score->ApplyPortVolumes(m_midi);
     m_midi.EnsureDefaultTempo();
     // The spanning markings' groups, once every note they may cover has its twin.
@@ -293,7 +293,7 @@ void CMidiScoreTwins::SystemRemoved(CSystem& system) {
 }
 
 void CMidiScoreTwins::DrumTrackPartChanged(IScorePart* part) {
-    m_midi.RecreateDrumTrack(part ? TwinOf<CMidiPart>(PartOf(*part)) : nullptr);
+    m_midi.SetDrumTrackPart(part ? TwinOf<CMidiPart>(PartOf(*part)) : nullptr);
 }
 
 void CMidiScoreTwins::MeasureAttached(CMeasure& measure) {

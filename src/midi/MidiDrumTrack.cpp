@@ -129,7 +129,7 @@ CMidiTrack* CMidiPart::AddAutomaticDrumTrack() {
     return m_drumTrack;
 }
 
-CMidiTrack* CMidi::RecreateDrumTrack(CMidiPart* part) {
+CMidiTrack* CMidi::SetDrumTrackPart(CMidiPart* part) {
     for (const auto& other : m_parts) {
         if (other.get() != part && other->GetDrumTrack())
             other->RemoveTrack(other->GetDrumTrack());

@@ -74,6 +74,11 @@ public:
     CStaff* GetStaff() const { return m_staff; }
     // Plain stores used by the system and the staff when they place measures.
     void SetSystemRef(CSystem* system) { m_system = system; }
+    // A new system's measure: its system and whether it is shown, stored as they are.
+    void SetSystemAndShown(CSystem* system, bool shown) {
+        m_system = system;
+        m_shown = shown;
+    }
     void SetStaff(CStaff* staff) { m_staff = staff; }
     CSystemManager* GetSystemManager() const;
     // The score of the system's part; null for a measure outside a part.

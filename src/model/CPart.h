@@ -174,6 +174,9 @@ public:
     void TouchScore();
     // Every staff lays the pieces of its spanning markings out again.
     void LayoutSpanningMarkings();
+    // Every system has its measures lay their symbols out again (CSystemManager::RefreshSystems); the editing
+    // passes below run it at their end.
+    void RefreshSystems();
     // Every page's lines hand the layout they show to their systems (CScorePage::CopyLineLayouts), through the
     // recorder; false when a change was refused. A paginated part is paginated again first (RepaginateRecorded),
     // so that no line names a system deleted since.
@@ -255,6 +258,12 @@ public:
     bool DeleteSelectedArticulations(COperationRecorder* recorder);
     bool ChangeArticulation(COperationRecorder* recorder, int kind, bool above);
     bool DeleteSelectionWithUndo(COperationRecorder* recorder);
+    // "Vertical alignment" (CSystemManager::AlignVertically): the selected positioned symbols line up, all
+    // together when the selection lies in one time column, kind by kind when it spans several.
+    bool AlignVertically(COperationRecorder* recorder);
+    // "Edit object's shape and position": every staff moves the selected notes and rests of its time columns by
+    // `steps` and `staves` (CStaff::ShiftSelectedWithUndo); no refresh. Answers the staff count.
+    int EditShapeAndPosition(COperationRecorder* recorder, std::int32_t steps, int staves);
 
     // Part-wide layout commands. Each records its changes through the recorder when it keeps an undo history
     // and applies them directly otherwise (no recorder, or one without history); each re-paginates the part

@@ -1,6 +1,7 @@
 // CPart's editing passes over its selection, run by the editor's commands of Edit > Special and Edit > Default
 // Voices inside the undo step the command opens: each hands the change to every staff's selection pass of the
-// same role.
+// same role, and those that change stems, voices, beams or positions then have every system lay its measures out
+// again (RefreshSystems). The articulation passes and the nudge change nothing the chords lay out.
 
 #include "model/CMeasure.h"
 #include "model/CPart.h"
@@ -25,6 +26,7 @@ bool CPart::BeamSelectedNotes(COperationRecorder* recorder) {
                 measure->RemoveTrivialBeamsWithUndo(recorder);
         beamed = staffBeamed || beamed;
     }
+    RefreshSystems();
     return beamed;
 }
 
@@ -32,27 +34,37 @@ bool CPart::FlipSelectedStems(COperationRecorder* recorder) {
     bool flipped = false;
     for (CStaff* staff : StavesOf(*this))
         flipped = staff->FlipSelectedStemsWithUndo(recorder) || flipped;
+    RefreshSystems();
     return flipped;
 }
 
 bool CPart::SplitVoices(COperationRecorder* recorder) {
-    return ForEachStaffOfPart(*this, [&](CStaff& staff) { return staff.SplitSelectedChordsWithUndo(recorder); });
+    const bool done =
+        ForEachStaffOfPart(*this, [&](CStaff& staff) { return staff.SplitSelectedChordsWithUndo(recorder); });
+    RefreshSystems();
+    return done;
 }
 
 bool CPart::SetDefaultVoices(COperationRecorder* recorder) {
-    return ForEachStaffOfPart(*this,
-                              [&](CStaff& staff) { return staff.ClearPermanentVoiceOfSelectionWithUndo(recorder); });
+    const bool done = ForEachStaffOfPart(
+        *this, [&](CStaff& staff) { return staff.ClearPermanentVoiceOfSelectionWithUndo(recorder); });
+    RefreshSystems();
+    return done;
 }
 
 bool CPart::SwapStems(COperationRecorder* recorder) {
     bool swapped = false;
     for (CStaff* staff : StavesOf(*this))
         swapped = staff->SwapVoiceOrderOfSelectionWithUndo(recorder) || swapped;
+    RefreshSystems();
     return swapped;
 }
 
 bool CPart::ChangeHalfBeamDirection(COperationRecorder* recorder) {
-    return ForEachStaffOfPart(*this, [&](CStaff& staff) { return staff.ToggleHalfBeamsOfSelectionWithUndo(recorder); });
+    const bool done =
+        ForEachStaffOfPart(*this, [&](CStaff& staff) { return staff.ToggleHalfBeamsOfSelectionWithUndo(recorder); });
+    RefreshSystems();
+    return done;
 }
 
 bool CPart::DeleteSelectedArticulations(COperationRecorder* recorder) {
@@ -66,7 +78,33 @@ bool CPart::ChangeArticulation(COperationRecorder* recorder, int kind, bool abov
 }
 
 bool CPart::DeleteSelectionWithUndo(COperationRecorder* recorder) {
-    return m_manager != nullptr && m_manager->DeleteSelectionWithUndo(recorder);
+    if (m_manager == nullptr)
+        return false;
+    const bool done = m_manager->DeleteSelectionWithUndo(recorder);
+    RefreshSystems();
+    return done;
+}
+
+bool CPart::AlignVertically(COperationRecorder* recorder) {
+    if (m_manager == nullptr)
+        return false;
+    const bool aligned = m_manager->AlignVertically(recorder);
+    RefreshSystems();
+    return aligned;
+}
+
+int CPart::EditShapeAndPosition(COperationRecorder* recorder, std::int32_t steps, int staves) {
+    int count = 0;
+    for (CStaff* staff : StavesOf(*this)) {
+        staff->ShiftSelectedWithUndo(recorder, steps, staves);
+        ++count;
+    }
+    return count;
+}
+
+void CPart::RefreshSystems() {
+    if (m_manager != nullptr)
+        m_manager->RefreshSystems();
 }
 
 }  // namespace corv

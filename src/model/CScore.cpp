@@ -90,7 +90,10 @@ void CScore::SetDrumTrack(const CDrumTrackList* list, IScorePart* part) {
     } else {
         m_drumTrack.Clear();
     }
-    SetDrumTrackPart(part);
+    // The part keeps the drum track in the file either way; the MIDI model plays it only when a style of the
+    // list could be loaded (CMidi::SetDrumTrackPart, through the twins), and otherwise on no part.
+    m_drumTrackPart = part;
+    m_changes.DrumTrackPartChanged(part != nullptr && m_drumTrack.HasStyles() ? part : nullptr);
 }
 
 void CScore::SetDrumTrackPart(IScorePart* part) {

@@ -139,7 +139,8 @@ public:
     // drum track (its part mapped to the copy), default tempo, title, composer and first-edit flag; paginated.
     // Port volumes and view mode keep their defaults. Null when a part could not be copied.
     std::unique_ptr<CScore> Clone(IDizDocument* document, const CPart* only = nullptr) const;
-    // The drum track becomes a copy of the list (cleared when none is given), played on the part.
+    // The drum track becomes a copy of the list (cleared when none is given) and the part its drum-track part;
+    // the MIDI model plays it on that part when the list holds a style it could load, else on none.
     void SetDrumTrack(const CDrumTrackList* list, IScorePart* part);
 
     // Left and right master volume of MIDI output ports 0..31, as read from the file (0xFFFF by default).
@@ -160,6 +161,9 @@ public:
     // partwise file into a new part, every change applied at once with ids from the document's counter. False,
     // with the score as it was and `error` saying why, when the file is refused.
     bool ImportMusicXml(const std::string& path, CProgressTask* progress, std::string& error);
+    // The import's work, run on the progress task's worker thread: a recorder without history on the document's
+    // id counter, the reader through it, then the new parts spaced by time. ImportMusicXml runs it.
+    bool ReadMusicXml(const std::string& path, CProgressTask* progress, std::string& error);
     // NIFF import (defined in the NIFF layer, interchange/niff/ScoreNiffImport.cpp): reads the file into one new
     // part, with ids from the document's counter, and paginates. False, with `error` saying why, when the file
     // is refused; a refused file adds no part.
@@ -274,6 +278,8 @@ public:
     void UnhighlightAll();
     // Every system of every part hands its lock-to-time-signature state to its MIDI twin.
     void SyncLockToTimeSignature();
+    // Every part's systems have their measures lay their symbols out again (CPart::RefreshSystems).
+    void RefreshSystems();
     void CollectLeafObjects(std::vector<CScoreObject*>& list) override;
 
     // The editor's whole-score edits (CScorePasses.cpp), passed on to every part in order; each answers whether
@@ -308,6 +314,9 @@ public:
     // was refused.
     bool RebeamSelectedMeasures(COperationRecorder* recorder);
     bool SetStyleOfSelectedTexts(COperationRecorder* recorder, int style);
+    // Every text of every part written in `style` measures its content again in the score's styles on the
+    // device, after the style's font changed. Answers how many texts did.
+    int RefreshTextsOfStyle(int style, CDeviceContext& device);
     // Every system that holds a measure selected as a whole spaces its content anew (CSystem::Respace), each
     // once, in the caller's undo step; answers whether there was one.
     bool RespaceSelectedSystems(COperationRecorder* recorder);
@@ -347,6 +356,11 @@ public:
     // Every tuplet of the two numbers takes them again with the label (CStaff::ApplyTupletProperties).
     bool SetTupletDataAll(COperationRecorder* recorder, std::int32_t actual, std::int32_t normal,
                           const std::string& label);
+    // A tuplet definition applied throughout the score: every staff of every part puts a tuplet of the numbers
+    // and label over each group of the rhythm `pattern` not in a tuplet yet (CSystemManager::InsertTupletPass),
+    // in the caller's undo step. Answers how many were made.
+    int ApplyTupletAll(COperationRecorder* recorder, const std::string& pattern, std::int32_t actual,
+                       std::int32_t normal, const std::string& label);
     // Every tuplet, whatever its numbers, takes both numbers and the label: the tuplet dialog's "all tuplets".
     bool SetAllTupletDataWithUndo(COperationRecorder* recorder, std::int32_t actual, std::int32_t normal,
                                   const std::string& label);

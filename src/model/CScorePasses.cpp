@@ -18,6 +18,7 @@
 #include "model/UndoRecording.h"
 #include "symbols/CMeasureSimplePosChunk.h"
 #include "symbols/CTempoMarkChunk.h"
+#include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -91,6 +92,10 @@ void CScore::SyncLockToTimeSignature() {
     });
 }
 
+void CScore::RefreshSystems() {
+    ForEachPart(m_parts, [](CPart& part) { part.RefreshSystems(); });
+}
+
 bool CScore::RelayoutPartPages(COperationRecorder* recorder) {
     bool done = true;
     ForEachPart(m_parts, [&](CPart& part) { done = part.RelayoutPages(recorder) && done; });
@@ -135,13 +140,26 @@ bool CScore::SetStyleOfSelectedTexts(COperationRecorder* recorder, int style) {
 
 bool CScore::RespaceSelectedSystems(COperationRecorder* recorder) {
     bool any = false;
-    ForEachSystem(m_parts, [&](CSystem& system) {
-        if (!system.HasSelectedMeasure())
-            return;
-        system.Respace(recorder);
-        any = true;
+    ForEachPart(m_parts, [&](CPart& part) {
+        if (CSystemManager* manager = part.GetSystemManager())
+            any = manager->RespaceWhereNeeded(recorder) || any;
     });
     return any;
+}
+
+int CScore::RefreshTextsOfStyle(int style, CDeviceContext& device) {
+    int refreshed = 0;
+    ForEachSystem(m_parts, [&](CSystem& system) {
+        for (int slot = 0; slot < system.GetMeasureCount(); ++slot) {
+            const CMeasure* measure = system.GetMeasure(slot);
+            for (CMeasureChunk* chunk : measure ? measure->GetChunks() : std::span<CMeasureChunk* const>{})
+                if (auto* text = dynamic_cast<CTextChunk*>(chunk); text && text->GetTextData().StyleIndex() == style) {
+                    text->Measure(device, m_textStyles.Styles());
+                    ++refreshed;
+                }
+        }
+    });
+    return refreshed;
 }
 
 void CScore::RecalcEventTimes() {

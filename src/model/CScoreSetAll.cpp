@@ -145,6 +145,15 @@ bool CScore::SetTupletDataAll(COperationRecorder* recorder, std::int32_t actual,
     return EveryPart(*this, [&](CPart& part) { return part.ApplyTupletProperties(recorder, actual, normal, label); });
 }
 
+int CScore::ApplyTupletAll(COperationRecorder* recorder, const std::string& pattern, std::int32_t actual,
+                           std::int32_t normal, const std::string& label) {
+    int made = 0;
+    for (int p = 0; p < GetPartCount(); ++p)
+        if (auto* part = dynamic_cast<CPart*>(GetPart(p)); part && part->GetSystemManager())
+            made += part->GetSystemManager()->InsertTupletPass(recorder, pattern, actual, normal, label);
+    return made;
+}
+
 bool CScore::SetAllTupletDataWithUndo(COperationRecorder* recorder, std::int32_t actual, std::int32_t normal,
                                       const std::string& label) {
     bool done = true;

@@ -471,6 +471,13 @@ public:
     std::int32_t GetMinStaffPositionOfKind(TKindCode kind, bool selectedOnly) const;
     bool SetStaffPositionOfKindWithUndo(COperationRecorder* recorder, TKindCode kind, std::int32_t position,
                                         bool selectedOnly);
+    // "Vertical alignment" on the staff's selected positioned symbols (texts, dynamics, chord symbols ...): with
+    // the selection in one time column they all take the smallest staff position among them
+    // (AlignSelectedColumnWithUndo); across several columns the symbols of each kind take the smallest of that
+    // kind (AlignSelectedColumnsWithUndo). In the caller's transaction; each answers whether the staff held a
+    // selected positioned symbol.
+    bool AlignSelectedColumnWithUndo(COperationRecorder* recorder);
+    bool AlignSelectedColumnsWithUndo(COperationRecorder* recorder);
     // Measure-wide value passes: the measure operation of the same name on every measure, in slot order.
     // CompressVelocities, ResetVelocities, DeleteHiddenTempoMarks and CompressTempi answer whether any measure
     // changed; the others whether every measure did its part.

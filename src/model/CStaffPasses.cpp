@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "spans/CTupletChunkData.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CMeasureSimplePosChunk.h"
 #include "symbols/CMidiChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -405,6 +407,49 @@ bool CStaff::SetStaffPositionOfKindWithUndo(COperationRecorder* recorder, TKindC
     return EveryMeasure(m_measures, [&](CMeasure& measure) {
         return measure.SetStaffPositionOfKindWithUndo(recorder, kind, selectedOnly, position);
     });
+}
+
+namespace {
+
+// The staff's selected symbols written at a staff position of their own (texts, dynamics, chord symbols ...), in
+// staff order.
+std::vector<CMeasureSimplePosChunk*> SelectedPositionedSymbols(const std::vector<CMeasure*>& measures) {
+    std::vector<CMeasureSimplePosChunk*> symbols;
+    for (const CMeasure* measure : measures) {
+        if (measure == nullptr)
+            continue;
+        for (CMeasureChunk* chunk : measure->GetChunks())
+            if (auto* symbol = dynamic_cast<CMeasureSimplePosChunk*>(chunk); symbol && symbol->IsSelected())
+                symbols.push_back(symbol);
+    }
+    return symbols;
+}
+
+// Every symbol takes the smallest staff position among them; those already there are left alone.
+void AlignToSmallest(COperationRecorder* recorder, std::span<CMeasureSimplePosChunk* const> symbols) {
+    std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+    for (const CMeasureSimplePosChunk* symbol : symbols)
+        lowest = std::min(lowest, symbol->GetStaffPosition());
+    for (CMeasureSimplePosChunk* symbol : symbols)
+        if (symbol->GetStaffPosition() != lowest)
+            symbol->SetStaffPositionWithUndo(recorder, lowest);
+}
+
+}  // namespace
+
+bool CStaff::AlignSelectedColumnWithUndo(COperationRecorder* recorder) {
+    const std::vector<CMeasureSimplePosChunk*> symbols = SelectedPositionedSymbols(m_measures);
+    AlignToSmallest(recorder, symbols);
+    return !symbols.empty();
+}
+
+bool CStaff::AlignSelectedColumnsWithUndo(COperationRecorder* recorder) {
+    std::map<TKindCode, std::vector<CMeasureSimplePosChunk*>> byKind;
+    for (CMeasureSimplePosChunk* symbol : SelectedPositionedSymbols(m_measures))
+        byKind[symbol->GetKind()].push_back(symbol);
+    for (const auto& [kind, symbols] : byKind)
+        AlignToSmallest(recorder, symbols);
+    return !byKind.empty();
 }
 
 bool CStaff::CompressVelocitiesWithUndo(COperationRecorder* recorder, double factor) {

@@ -67,8 +67,8 @@ void CSystem::InitWithStaves(CSystemManager* manager, const std::vector<CStaff*>
     m_measures.assign(staves.size(), nullptr);
     for (std::size_t slot = 0; slot < staves.size(); ++slot) {
         auto* measure = new CMeasure(manager->NewId());
-        SetMeasure(static_cast<int>(slot), measure);
-        measure->SetShown(true);
+        m_measures[slot] = measure;
+        measure->SetSystemAndShown(this, true);
         staves[slot]->InsertMeasure(index, measure);
     }
 }
@@ -82,8 +82,8 @@ void CSystem::InitFirst(CSystemManager* manager, const std::vector<CStaff*>& sta
     if (staves.empty())
         return;
     auto* measure = new CMeasure(measureId != 0 ? measureId : manager->NewId());
-    SetMeasure(0, measure);
-    measure->SetShown(true);
+    m_measures.front() = measure;
+    measure->SetSystemAndShown(this, true);
     staves.front()->InsertMeasure(0, measure);
 }
 

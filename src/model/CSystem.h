@@ -172,6 +172,9 @@ public:
     // the end barline and their jumps, and of the time signature.
     CScore* GetScore() const;
     void RecalcEventTimes();
+    // Every chunk of every measure lays itself out again (CMeasureChunk::Relayout): the chords sort their heads
+    // and place them beside the stem, after an editing pass changed stems, voices or beams.
+    void RefreshMeasures();
     void DeselectAll();
     void UnhighlightAll();
     // The selected measures and chunks of each measure (of the staff at that slot only, unless -1) join the

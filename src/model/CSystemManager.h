@@ -146,6 +146,17 @@ public:
     // After recognition, every staff settles its spanning markings on what was read
     // (CStaff::FinishSpanningRecognition). No undo.
     void RecognitionStaffPass();
+    // After an editing pass: every system has its measures lay their symbols out again (CSystem::RefreshMeasures);
+    // answers the system count.
+    int RefreshSystems();
+    // "Vertical alignment": the time columns holding a selection are counted over all systems. None: nothing
+    // happens (false). One: every staff lines up the selected positioned symbols of that column
+    // (CStaff::AlignSelectedColumnWithUndo); more: every staff lines them up kind by kind
+    // (CStaff::AlignSelectedColumnsWithUndo). In the caller's undo step; answers whether a staff held a selected
+    // positioned symbol.
+    bool AlignVertically(COperationRecorder* recorder);
+    // After new preferences: every staff reads its notes anew (CStaff::RefreshMeasures), directly.
+    void ResetStaffPass();
     // After bars moved between staves ("Relink parts"): every staff links its signatures again, and every
     // spanning marking is rebuilt, one that lost an anchor deleted through the recorder.
     void RelinkPartsPass(COperationRecorder* recorder);
@@ -161,8 +172,12 @@ public:
     // Keep flags per staff in manager order, four voices each: every voice flagged 0 loses its content in every
     // measure of its staff; staves past the table keep theirs. False when a deletion was refused.
     bool HideVoices(COperationRecorder* recorder, std::span<const std::array<std::int32_t, 4>> keep);
-    // Every system spaces its content by time (CSystem::Respace; SystemRespacing.cpp).
+    // Every system spaces its content by time (CSystem::Respace; SystemRespacing.cpp). RespaceAllWithUndo is the
+    // same pass, for callers whose recorder keeps a history. RespaceWhereNeeded ("Apply auto space") spaces only
+    // the systems holding a measure selected as a whole, and answers whether there was one.
     void RespaceAll(COperationRecorder* recorder);
+    void RespaceAllWithUndo(COperationRecorder* recorder);
+    bool RespaceWhereNeeded(COperationRecorder* recorder);
 
     // Structure, without undo. CreateStaff leaves the new staff's measures to the caller.
     CStaff* CreateStaff(TObjectId id, std::int32_t ossiaKind, int index);

@@ -168,6 +168,37 @@ void CSystemManager::RecognitionStaffPass() {
             staff->FinishSpanningRecognition();
 }
 
+int CSystemManager::RefreshSystems() {
+    for (CSystem* system : m_systems)
+        if (system != nullptr)
+            system->RefreshMeasures();
+    return GetSystemCount();
+}
+
+bool CSystemManager::AlignVertically(COperationRecorder* recorder) {
+    int columns = 0;
+    for (const CSystem* system : m_systems)
+        if (system != nullptr)
+            columns += system->CountSelectedVerticalEvents();
+    if (columns == 0)
+        return false;
+    bool changed = false;
+    for (CStaff* staff : m_staves) {
+        if (staff == nullptr)
+            continue;
+        changed = (columns == 1 ? staff->AlignSelectedColumnWithUndo(recorder)
+                                : staff->AlignSelectedColumnsWithUndo(recorder)) ||
+                  changed;
+    }
+    return changed;
+}
+
+void CSystemManager::ResetStaffPass() {
+    for (CStaff* staff : m_staves)
+        if (staff != nullptr)
+            staff->RefreshMeasures();
+}
+
 bool CSystemManager::HideVoices(COperationRecorder* recorder, std::span<const std::array<std::int32_t, 4>> keep) {
     bool done = true;
     const int last = GetSystemCount() - 1;

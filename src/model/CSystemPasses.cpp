@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "base/COperationRecorder.h"
 #include "layout/CHitList.h"
@@ -67,6 +68,17 @@ void CSystem::RecalcEventTimes() {
     for (CMeasure* measure : m_measures) {
         if (measure)
             measure->RecalcEventTimes(false);
+    }
+}
+
+void CSystem::RefreshMeasures() {
+    for (CMeasure* measure : m_measures) {
+        if (!measure)
+            continue;
+        // Laying a chunk out adds or removes none, but a copy keeps the walk safe if one did.
+        const std::vector<CMeasureChunk*> chunks(measure->GetChunks().begin(), measure->GetChunks().end());
+        for (CMeasureChunk* chunk : chunks)
+            chunk->Relayout();
     }
 }
 

@@ -28,6 +28,23 @@ void CSystemManager::RespaceAll(COperationRecorder* recorder) {
     }
 }
 
+void CSystemManager::RespaceAllWithUndo(COperationRecorder* recorder) {
+    // The spacer records every move through the recorder, so the plain pass is already undoable.
+    RespaceAll(recorder);
+}
+
+bool CSystemManager::RespaceWhereNeeded(COperationRecorder* recorder) {
+    bool any = false;
+    for (int i = 0; i < GetSystemCount(); ++i) {
+        CSystem* system = GetSystem(i);
+        if (system == nullptr || !system->HasSelectedMeasure())
+            continue;
+        system->Respace(recorder);
+        any = true;
+    }
+    return any;
+}
+
 void CPart::RespaceAll(COperationRecorder* recorder) {
     if (CSystemManager* manager = GetSystemManager())
         manager->RespaceAll(recorder);

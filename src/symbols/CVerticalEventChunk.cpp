@@ -19,6 +19,7 @@
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestStemCollisionResolver.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CTabulatureStemChunk.h"
 #include "symbols/CVisitingVe.h"
 #include "symbols/PitchWord.h"
 
@@ -116,6 +117,16 @@ CVerticalEventChunk::~CVerticalEventChunk() {
             chunk->SetVerticalEventLink(nullptr);
             delete chunk;
         }
+    }
+}
+
+void CVerticalEventChunk::Relayout() {
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        CDurationChunk* voice = GetVoiceChunk(slot);
+        if (auto* chord = dynamic_cast<CStemChunk*>(voice))
+            chord->SortNotes();
+        else if (auto* tab = dynamic_cast<CTabulatureStemChunk*>(voice))
+            tab->SortNotes();
     }
 }
 

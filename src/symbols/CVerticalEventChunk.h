@@ -302,6 +302,9 @@ public:
 
     // Places overlapping voices side by side and stacks the chords' accidentals (CRestStemCollisionResolver).
     void ResolveCollisions();
+    // Every chord of the four voice slots sorts its heads again and lays itself out (its heads beside the
+    // stem, then the collisions of the column); rests have nothing to lay out.
+    void Relayout() override;
     // Every voice's notes with their cached MIDI keys, in slot order; RefreshNoteKeys has them compute the keys
     // again.
     void CollectNoteKeys(std::vector<std::pair<CNoteBaseChunk*, std::int32_t>>& list) const override;

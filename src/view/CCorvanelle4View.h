@@ -227,6 +227,7 @@ public:
     static constexpr int kCmdDeleteSelectedArticulations = 32900;
     static constexpr int kCmdApplyAutoBeaming = 63546;
     static constexpr int kCmdApplyAutoSpacing = 63545;
+    static constexpr int kCmdVerticalAlignment = 32901;
     static bool IsSpecialCommand(int id);
     bool OnSpecialCommand(int id);
 

@@ -1,4 +1,4 @@
-// Edit > Special and its keys (B, S, H, L, F, G): the score pane hands each to the editor, which changes the
+// Edit > Special and its keys (B, S, H, L, F, G, Y): the score pane hands each to the editor, which changes the
 // selected chords as one undo step; the image pane passes them to the score pane.
 
 #include "app/shell/CCorvanelle4Doc.h"
@@ -26,6 +26,7 @@ bool CCorvanelle4View::IsSpecialCommand(int id) {
         case kCmdDeleteSelectedArticulations:
         case kCmdApplyAutoBeaming:
         case kCmdApplyAutoSpacing:
+        case kCmdVerticalAlignment:
             return true;
         default:
             return false;
@@ -70,6 +71,9 @@ bool CCorvanelle4View::OnSpecialCommand(int id) {
         case kCmdApplyAutoSpacing:
             m_editor->ApplyAutoSpacing();
             repaginate = false;
+            break;
+        case kCmdVerticalAlignment:
+            m_editor->AlignVertically();
             break;
         default:
             return false;

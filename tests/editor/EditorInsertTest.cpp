@@ -37,6 +37,7 @@
 #include "symbols/CClefChunk.h"
 #include "symbols/CExpressionChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CMeasureSimplePosChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CSimpleMeasureChunk.h"
@@ -1439,6 +1440,57 @@ TEST_F(EditorPickTool, ACtrlClickChoosesTheToolOfTheSymbolItHits) {
     }
     EXPECT_EQ(Steps(), 0);
     EXPECT_TRUE(SavedBytes(s.Score()) == before);
+}
+
+}  // namespace
+}  // namespace corv::test
+
+namespace corv::test {
+namespace {
+
+// Bar 1 holds two quarters, each with a dynamic mark under its column at its own height.
+class EditorVerticalAlignment : public EditorInsert {
+protected:
+    static constexpr std::uint32_t kLower = 0x8800100;   // own staff, a step above the bottom line
+    static constexpr std::uint32_t kHigher = 0x8800500;  // five steps above it
+
+    EditorVerticalAlignment()
+        : EditorInsert(0, [](CScoreBuilder& b) {
+              b.Chord(0, 1, 0x0800, CDurationChunk::kQuarter, {kG4});
+              b.Chord(0, 1, 0x4800, CDurationChunk::kQuarter, {kG4});
+              b.Dynamic(0, 1, 0x0900, 3, kHigher);
+              b.Dynamic(0, 1, 0x4900, 3, kLower);
+          }) {}
+
+    std::vector<std::uint32_t> Heights() {
+        std::vector<std::uint32_t> heights;
+        for (CMeasureChunk* chunk : Bar(1).GetChunks())
+            if (auto* mark = dynamic_cast<CMeasureSimplePosChunk*>(chunk))
+                heights.push_back(mark->GetPitch());
+        return heights;
+    }
+};
+
+// Vertical Alignment (Y) on a band over the bar: the notes span two time columns, so the dynamics line up kind by
+// kind at the smaller staff position, as one step "Vertical alignment" that undo takes back; with nothing
+// selected it leaves no step.
+TEST_F(EditorVerticalAlignment, TheSelectedDynamicsOfTwoColumnsTakeTheSmallerPositionAsOneStep) {
+    ASSERT_EQ(Heights(), (std::vector<std::uint32_t>{kHigher, kLower}));
+    const int quiet = Steps();
+    EXPECT_FALSE(s.Editor().AlignVertically());
+    EXPECT_EQ(Steps(), quiet);
+
+    s.host.SetMode(0x100);
+    s.Editor().ShowSelectionRect(0);
+    s.Editor().OnLButtonDown(At(1, 20, kMiddle + 12), kLeft);
+    s.Editor().OnMouseMove(At(2, -20, kMiddle - 12), kLeft);
+    s.Editor().OnLButtonUp();
+    ASSERT_NE(s.Editor().GetSelection(), nullptr);
+    const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+    const int steps = Steps();
+    EXPECT_TRUE(s.Editor().AlignVertically());
+    EXPECT_EQ(Heights(), (std::vector<std::uint32_t>{kLower, kLower}));
+    ExpectOneStepUndoneTo(steps, 44136, before);
 }
 
 }  // namespace

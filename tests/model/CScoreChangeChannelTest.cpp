@@ -10,6 +10,8 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/StringTable.h"
+#include "doctables/CDrumData.h"
+#include "doctables/CDrumTrackList.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CPart.h"
@@ -17,8 +19,10 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "platform/CDataFolders.h"
 #include "support/CTestScoreDocument.h"
 #include "support/ScoreGridInvariants.h"
+#include "support/TempFolder.h"
 
 namespace corv {
 namespace {
@@ -80,8 +84,55 @@ TEST(CScoreChangeChannelTest, PartsDrumTrackAndVolumesAreReported) {
     score.SetPortVolumes(5, 0x100, 0x200);
     score.RemovePartAt(1);
 
-    EXPECT_THAT(listener.m_lines, ElementsAre("part+ " + firstId, "part+ " + secondId, "drums " + secondId,
-                                              "volumes 5 256 512", "part- " + secondId, "drums 0"));
+    // A drum track without a style plays on no part.
+    EXPECT_THAT(listener.m_lines, ElementsAre("part+ " + firstId, "part+ " + secondId, "drums 0", "volumes 5 256 512",
+                                              "part- " + secondId, "drums 0"));
+}
+
+// The drum-track part is kept whatever the list holds; the MIDI side is told to play the drum track on it only
+// when the list holds a style that could be loaded, and on no part otherwise.
+TEST(CScoreChangeChannelTest, TheDrumTrackIsPlayedOnItsPartOnlyWhenItHoldsAStyle) {
+    test::CTempFolder folder;
+    const CDataFolders folders(folder.Path(), folder.Path());
+    CDrumData style;
+    style.SetName("Beat");
+    style.SetBeatsPerMeasure(4);
+    CDrumEvent hit;
+    hit.key = 36;
+    hit.length = 500;
+    hit.velocity = 100;
+    style.AddEvent(hit);
+    ASSERT_TRUE(style.Save(folders));
+    CDrumTrackList loadable(&folders);
+    loadable.InsertFrom("Beat", 1);
+    CDrumTrackList unfound;  // the style's file cannot be looked for
+    unfound.InsertFrom("Beat", 1);
+    const CDrumTrackList silent;
+
+    const struct {
+        const char* name;
+        const CDrumTrackList* list;
+        bool withPart;
+        bool played;
+    } cases[] = {
+        {"a loadable style on a part", &loadable, true, true},
+        {"a loadable style on no part", &loadable, false, false},
+        {"a style that cannot be loaded", &unfound, true, false},
+        {"a silent list", &silent, true, false},
+        {"no list", nullptr, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScore score;
+        score.AddPart(test::MakeGridPart(1, 1));
+        CRecordingListener listener;
+        score.GetChangeChannel().AddListener(listener);
+        IScorePart* part = c.withPart ? score.GetPart(0) : nullptr;
+        score.SetDrumTrack(c.list, part);
+        EXPECT_EQ(score.GetDrumTrackPart(), part);
+        EXPECT_THAT(listener.m_lines,
+                    ElementsAre("drums " + (c.played ? Id(&score.GetPart(0)->GetPartObject()) : std::string("0"))));
+    }
 }
 
 TEST(CScoreChangeChannelTest, GridOperationsAreReportedInTheOrderTheyHappen) {

@@ -27,6 +27,7 @@
 #include "symbols/CNoteChunk.h"
 #include "symbols/CSimpleMeasureChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
 #include "symbols/MeasureChunkInsertion.h"
 
 namespace corv::test {
@@ -361,6 +362,21 @@ TEST(CStaffPassesTest, TheManagersRecognitionPassSnapsTheTrillsOfEveryStaff) {
     f.part->GetSystemManager()->RecognitionStaffPass();
     EXPECT_EQ(trill->GetStartAnchor()->GetPosition(), chordAt - 1);
     EXPECT_EQ(trill->GetEndAnchor()->GetPosition(), chordAt + 1);
+}
+
+// After new preferences every staff reads its bars anew: event times left stale by a change the staff did not
+// hear of are worked out again, on every staff of the part.
+TEST(CStaffPassesTest, TheManagersPreferencesPassWorksTheEventTimesOutAgain) {
+    TBeamFixture f;
+    std::vector<std::int32_t> times;
+    for (const CStemChunk* chord : f.chords)
+        times.push_back(chord->GetVerticalEvent()->GetTime());
+    ASSERT_NE(times.back(), 0);
+    for (CStemChunk* chord : f.chords)
+        chord->GetVerticalEvent()->SetTime(0);
+    f.part->GetSystemManager()->ResetStaffPass();
+    for (std::size_t i = 0; i < times.size(); ++i)
+        EXPECT_EQ(f.chords[i]->GetVerticalEvent()->GetTime(), times[i]) << i;
 }
 
 // While a score is built from MIDI data the clef chain is held; turning it on again chains the clefs at once,

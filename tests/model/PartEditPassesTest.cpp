@@ -17,6 +17,7 @@
 #include "model/CStaff.h"
 #include "spans/CBeamChunkData.h"
 #include "support/CUndoPropertyHarness.h"
+#include "symbols/CMeasureSimplePosChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -138,6 +139,13 @@ TEST(PartEditPassesTest, EachPassChangesTheSelectedChordsOfEveryStaffAndUndoRedo
              for (const CStemChunk* chord : {c.wide, c.upper, c.lower, c.eighth})
                  EXPECT_EQ(chord->GetArticulations().Signed(CStemArticulations::kAccent), -1);
          }},
+        // Every staff moves its selected heads down a step; the pass answers the staff count.
+        {"edit shape and position",
+         [](CPart& p, COperationRecorder* r) { return p.EditShapeAndPosition(r, -1, 0) == 2; }, true,
+         [](TFixture&, const TStaffChords& c) {
+             EXPECT_EQ(c.wide->GetLowestNote()->GetPitch() & 0xFFFF, (kE4 & 0xFFFF) - 1);
+             EXPECT_EQ(c.eighth->GetLowestNote()->GetPitch() & 0xFFFF, (kG4 & 0xFFFF) - 1);
+         }},
         {"delete selection", [](CPart& p, COperationRecorder* r) { return p.DeleteSelectionWithUndo(r); }, true,
          [](TFixture& f, const TStaffChords& c) {
              const CMeasure* bar = c.untouched->GetMeasure();
@@ -195,6 +203,8 @@ TEST(PartEditPassesTest, WithNothingSelectedNoPassLeavesAStep) {
         [](CPart& p, COperationRecorder* r) { return p.ChangeHalfBeamDirection(r); },
         [](CPart& p, COperationRecorder* r) { return p.DeleteSelectedArticulations(r); },
         [](CPart& p, COperationRecorder* r) { return p.ChangeArticulation(r, kAccentKind, false); },
+        [](CPart& p, COperationRecorder* r) { return !p.AlignVertically(r); },
+        [](CPart& p, COperationRecorder* r) { return p.EditShapeAndPosition(r, 1, 0) == 2; },
     };
     for (std::size_t i = 0; i < std::size(passes); ++i) {
         SCOPED_TRACE(i);
@@ -253,6 +263,136 @@ TEST(PartEditPassesTest, BeamingTheSelectionMakesOneBeamPerStaffAndVoice) {
     EXPECT_EQ(SnapshotScore(b.Score()), before);
     ASSERT_TRUE(document.m_history.Redo());
     EXPECT_EQ(SnapshotScore(b.Score()), after);
+}
+
+// Staff positions of the staff's own positioned symbols, in steps above the bottom line (the top line is 8).
+constexpr std::uint32_t AboveBottom(int steps) {
+    return CMeasureSimplePosChunk::kOwnStaff | 0x800000 | static_cast<std::uint32_t>(steps << 8);
+}
+
+// The positioned symbols of a bar, in list order.
+std::vector<CMeasureSimplePosChunk*> PositionedOf(const CMeasure& measure) {
+    std::vector<CMeasureSimplePosChunk*> found;
+    for (CMeasureChunk* chunk : measure.GetChunks())
+        if (auto* symbol = dynamic_cast<CMeasureSimplePosChunk*>(chunk))
+            found.push_back(symbol);
+    return found;
+}
+
+// Vertical alignment counts the time columns holding a selection over the part. With one, every staff's selected
+// positioned symbols take the smallest staff position among them whatever their kind; with several, the symbols
+// of each kind take the smallest of their kind, staff by staff; with none, nothing happens. Symbols not selected
+// keep their places; a change is one step that undo and redo take back and forth.
+TEST(PartEditPassesTest, VerticalAlignmentLinesUpTheSelectedSymbolsByColumnCount) {
+    // Staff 0, bar 0: chords at 0 and 0x4000; under the first a dynamic (10) and a text (12), under the second a
+    // dynamic (14) and a text (11). Staff 1: a chord with two dynamics (13, 15), selected with the second staff.
+    const std::vector<int> built = {10, 12, 14, 11, 13, 15};
+    const struct {
+        const char* name;
+        std::vector<int> chords;   // the selected chords of staff 0
+        std::vector<int> symbols;  // the selected symbols of staff 0, in list order
+        bool secondStaff;          // staff 1's chord and dynamics selected too
+        bool answer;
+        std::vector<int> steps;  // staff 0's symbols, then staff 1's, afterwards
+    } cases[] = {
+        {"one column: every kind together", {0}, {0, 1}, false, true, {10, 10, 14, 11, 13, 15}},
+        {"several columns: kind by kind, staff by staff", {0, 1}, {0, 1, 2, 3}, true, true, {10, 11, 10, 11, 13, 13}},
+        {"several columns, one symbol of each kind", {0, 1}, {1, 2}, false, true, built},
+        {"no column: nothing", {}, {0, 1, 2, 3}, false, false, built},
+        {"a column but no symbol", {0}, {}, false, false, built},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScoreBuilder b;
+        b.AddPart(2, 1);
+        const std::array<CStemChunk*, 2> chords = {&b.Chord(0, 0, 0, 4, {kG4}), &b.Chord(0, 0, 0x4000, 4, {kA4})};
+        CStemChunk& lower = b.Chord(1, 0, 0, 4, {kG4});
+        b.Dynamic(0, 0, 0x100, 1, AboveBottom(10));
+        b.Text(0, 0, 0x200, {"dolce"}, 1);
+        b.Dynamic(0, 0, 0x4100, 1, AboveBottom(14));
+        b.Text(0, 0, 0x4200, {"cresc."}, 1);
+        b.Dynamic(1, 0, 0x100, 1, AboveBottom(13));
+        b.Dynamic(1, 0, 0x4100, 1, AboveBottom(15));
+        b.Finish();
+        std::vector<CMeasureSimplePosChunk*> symbols = PositionedOf(b.Bar(0, 0));
+        const std::vector<CMeasureSimplePosChunk*> second = PositionedOf(b.Bar(1, 0));
+        ASSERT_EQ(symbols.size(), 4U);
+        ASSERT_EQ(second.size(), 2U);
+        symbols[1]->SetPitch(AboveBottom(12));
+        symbols[3]->SetPitch(AboveBottom(11));
+        for (const int i : c.chords)
+            chords[static_cast<std::size_t>(i)]->Select();
+        for (const int i : c.symbols)
+            symbols[static_cast<std::size_t>(i)]->Select();
+        if (c.secondStaff) {
+            lower.Select();
+            for (CMeasureSimplePosChunk* symbol : second)
+                symbol->Select();
+        }
+        symbols.insert(symbols.end(), second.begin(), second.end());
+        CTestEditDocument& document = b.Document();
+        const std::vector<std::uint8_t> before = SnapshotScore(b.Score());
+        const int steps = document.m_history.GetUndoCount();
+
+        document.m_recorder.Begin(44136);
+        EXPECT_EQ(b.Part().AlignVertically(&document.m_recorder), c.answer);
+        document.m_recorder.End();
+        std::vector<int> now;
+        for (const CMeasureSimplePosChunk* symbol : symbols)
+            now.push_back(static_cast<int>((symbol->GetPitch() >> 8) & 0xFF));
+        EXPECT_EQ(now, c.steps);
+        if (c.steps == built) {
+            EXPECT_EQ(document.m_history.GetUndoCount(), steps);
+            EXPECT_EQ(SnapshotScore(b.Score()), before);
+            continue;
+        }
+        ASSERT_EQ(document.m_history.GetUndoCount(), steps + 1);
+        EXPECT_EQ(document.m_history.GetCurrent()->GetUndoNameId(), 44136);
+        const std::vector<std::uint8_t> after = SnapshotScore(b.Score());
+        ASSERT_TRUE(document.m_history.Undo());
+        EXPECT_EQ(SnapshotScore(b.Score()), before);
+        ASSERT_TRUE(document.m_history.Redo());
+        EXPECT_EQ(SnapshotScore(b.Score()), after);
+    }
+}
+
+// After an editing pass the part has every system lay its measures out again: a chord whose heads were left on
+// the wrong sides of the stem gets them back where its stem direction puts them, and the manager answers its
+// system count.
+TEST(PartEditPassesTest, RefreshingTheSystemsLaysTheChordsOutAgain) {
+    CScoreBuilder b;
+    b.AddPart(1, 3);
+    std::vector<CStemChunk*> seconds;
+    for (int bar = 0; bar < 3; ++bar)
+        seconds.push_back(&b.Chord(0, bar, 0, 4, {kF4, kG4}));
+    b.Finish();
+    const auto sides = [&] {
+        std::vector<int> found;
+        for (const CStemChunk* chord : seconds)
+            for (const CNoteChunk* note : chord->GetNotes())
+                found.push_back(note->GetSide());
+        return found;
+    };
+    const std::vector<int> laidOut = sides();
+    // A second puts its two heads on both sides of the stem.
+    ASSERT_NE(laidOut[0], laidOut[1]);
+    for (CStemChunk* chord : seconds)
+        for (CNoteChunk* note : chord->GetNotes())
+            note->SetSide(laidOut[0]);
+    ASSERT_NE(sides(), laidOut);
+
+    EXPECT_EQ(b.Part().GetSystemManager()->RefreshSystems(), 3);
+    EXPECT_EQ(sides(), laidOut);
+
+    // The editing passes end with the same refresh.
+    for (CNoteChunk* note : seconds[1]->GetNotes())
+        note->SetSide(laidOut[0]);
+    seconds[1]->Select();
+    CTestEditDocument& document = b.Document();
+    document.m_recorder.Begin(kEditorStep);
+    b.Part().SetDefaultVoices(&document.m_recorder);
+    document.m_recorder.End();
+    EXPECT_EQ(sides(), laidOut);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "symbols/CDynaSymbolChunk.h"
 #include "symbols/CJumpChunk.h"
 #include "symbols/CKeySignatureChunk.h"
+#include "symbols/CMeasureSimplePosChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CTextChunk.h"
@@ -1046,6 +1047,25 @@ std::vector<TUndoAction> EditActions() {
              return clipboard.HasContent() &&
                     clipboard.PasteAtVerticalEvent(*AnyMeasure(r, s), 0x1000 * Pick(r, 8), rec,
                                                    static_cast<std::uint8_t>(Pick(r, 2)));
+         }},
+        // The part's and manager's passes new with vertical alignment: the selected texts and dynamics lined up
+        // (with some voices selected, so that the time columns count), the selected heads nudged, or every
+        // system spaced again.
+        {"symbols aligned, heads nudged or systems spaced by the part",
+         [](R& r, Rec& rec, CScore& s) {
+             const int what = Pick(r, 3);
+             if (what == 2) {
+                 Manager(s).RespaceAllWithUndo(&rec);
+                 return true;
+             }
+             return WithSelectedVoices(r, s, [&](CStaff& staff) {
+                 for (const CMeasure* measure : staff.GetMeasures())
+                     for (CMeasureChunk* chunk : measure ? measure->GetChunks() : std::span<CMeasureChunk* const>())
+                         if (dynamic_cast<CMeasureSimplePosChunk*>(chunk) != nullptr && Pick(r, 2) == 0)
+                             chunk->Select();
+                 return what == 0 ? ThePart(s).AlignVertically(&rec)
+                                  : ThePart(s).EditShapeAndPosition(&rec, Pick(r, 3) - 1, 0) > 0;
+             });
          }},
         // The staff passes over the selection and over every bar of a staff, a few actions each picking one pass,
         // so that the passes that often find nothing to do do not crowd out the other edits.

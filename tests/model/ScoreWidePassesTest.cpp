@@ -304,6 +304,47 @@ TEST(ScoreWidePassesTest, TextsOfEveryPartAreMeasuredInTheirStylesAndSelectedOne
     EXPECT_EQ(styles, (std::vector<int>{3, large, 3, large}));
 }
 
+// After a style's font changed, the texts written in it measure themselves again, in every part; texts of other
+// styles keep their sizes.
+TEST(ScoreWidePassesTest, TheTextsOfAStyleAreMeasuredAgainAfterItsFontChanged) {
+    TTwoParts two(64, 64, 64, 64);
+    TScoreUndoFixture& f = two.f;
+    CETextStyleMgr& styles = f.Score().GetTextStyles();
+    const int changed = styles.AddRecognitionStyle(40, false);
+    const int larger = styles.AddRecognitionStyle(120, false);
+    std::vector<CTextChunk*> texts;
+    for (int p = 0; p < 2; ++p) {
+        CMeasure& bar = *dynamic_cast<CPart&>(f.Score().GetPart(p)->GetPartObject())
+                             .GetSystemManager()
+                             ->GetSystem(0)
+                             ->GetMeasure(0);
+        for (const int style : {1, changed}) {
+            auto* text = new CTextChunk(f.document.Next());
+            text->SetTextData(CTextData({"dolce"}, style));
+            text->SetPosition(0x2000);
+            text->AttachToMeasure(bar);
+            bar.SortChunks();
+            texts.push_back(text);
+        }
+    }
+    CRecordingDeviceContext device;
+    f.Score().MeasureTextExtents(device);
+    std::vector<std::int32_t> widths;
+    for (const CTextChunk* text : texts)
+        widths.push_back(text->GetMeasuredWidth());
+
+    styles.GetAt(changed) = styles.GetAt(larger);
+    EXPECT_EQ(f.Score().RefreshTextsOfStyle(changed, device), 2);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (texts[i]->GetTextData().StyleIndex() == changed)
+            EXPECT_GT(texts[i]->GetMeasuredWidth(), widths[i]);
+        else
+            EXPECT_EQ(texts[i]->GetMeasuredWidth(), widths[i]);
+    }
+    EXPECT_EQ(f.Score().RefreshTextsOfStyle(larger, device), 0);
+}
+
 // Texts in the first bar of systems 0 and 2; the style change reaches both systems through the part's manager.
 TEST(ScoreWidePassesTest, ATextStyleChangeReachesTheTextsOfEverySystem) {
     const struct {

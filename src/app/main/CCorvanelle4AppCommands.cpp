@@ -11,6 +11,8 @@
 #include "app/shell/ShellStrings.h"
 #include "app/ui/IDialogScript.h"
 #include "base/StringTable.h"
+#include "editor/CScoreEditor.h"
+#include "model/CPart.h"
 #include "model/CScore.h"
 #include "platform/CDataFolders.h"
 #include "platform/desktop/DefaultApplication.h"
@@ -137,6 +139,19 @@ TPreferencesDialogHooks CCorvanelle4App::PreferencesHooks(std::function<void(int
     };
     hooks.sendCommand = std::move(sendCommand);
     hooks.afterApply = [this] {
+        // New preferences may change how the score is numbered, timed and read: the active score follows them.
+        CCorvanelle4Doc* document = ActiveDocument();
+        if (CScore* score = document != nullptr ? document->GetScore() : nullptr) {
+            score->RenumberMeasures();
+            score->RecalcEventTimes();
+            score->RefreshSystems();
+            score->SyncLockToTimeSignature();
+            for (int p = 0; p < score->GetPartCount(); ++p)
+                if (auto* part = dynamic_cast<CPart*>(score->GetPart(p)); part && part->GetSystemManager())
+                    part->GetSystemManager()->ResetStaffPass();
+            if (CScoreEditor* editor = ActiveScoreEditor())
+                editor->ResyncAndGetCurrent();
+        }
         UpdateAllDocuments();
         if (m_mainFrame)
             m_mainFrame->update();

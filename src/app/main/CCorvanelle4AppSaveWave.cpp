@@ -94,6 +94,7 @@ void AddEditModeItems(CCommandRouter& router, QMenu& edit) {
         {"&Delete Selected Articulations\tG", CCorvanelle4View::kCmdDeleteSelectedArticulations},
         {"Apply auto &beaming", CCorvanelle4View::kCmdApplyAutoBeaming},
         {"Apply auto s&pacing", CCorvanelle4View::kCmdApplyAutoSpacing},
+        {"&Vertical Alignment\tY", CCorvanelle4View::kCmdVerticalAlignment},
     };
     for (const auto& [text, id] : specialItems)
         router.Bind(special->addAction(QString::fromUtf8(text)), id);

@@ -1,4 +1,5 @@
-// CScore::ImportMusicXml, kept beside the reader it runs: the score model does not know the MusicXML layer.
+// CScore::ImportMusicXml and the work it runs, kept beside the reader it runs: the score model does not know the
+// MusicXML layer.
 
 #include "base/COperationRecorder.h"
 #include "base/IDizDocument.h"
@@ -9,6 +10,10 @@
 namespace corv {
 
 bool CScore::ImportMusicXml(const std::string& path, CProgressTask* progress, std::string& error) {
+    return ReadMusicXml(path, progress, error);
+}
+
+bool CScore::ReadMusicXml(const std::string& path, CProgressTask* progress, std::string& error) {
     // Without an undo history every change applies at once: a new document has nothing to undo.
     COperationRecorder recorder(nullptr, nullptr, m_document ? m_document->GetIdCounter() : nullptr);
     recorder.SetTargetScore(this);
