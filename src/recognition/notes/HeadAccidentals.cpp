@@ -525,18 +525,25 @@ int CPageRecognizer::FindSharpOrNatural(const TAccidentalSearch& search, const T
     const TAccidentalBox sign = StrokeSignBox(signLeft, signRight, m, W >> 1, h, H);
     TRleRect sharpBox;
     TRleRect naturalBox;
-    int sharp = CPageRecognizer::ScoreSharp(image, sign, p, sharpBox);
+    const int sharp = CPageRecognizer::ScoreSharp(image, sign, p, sharpBox);
+    const int natural = CPageRecognizer::ScoreNatural(image, sign, p, naturalBox);
+    const int score = SharpOrNatural(sharp, natural, kind);
+    if (kind == kAccidentalSharp)
+        result = sharpBox;
+    else if (kind == kAccidentalNatural)
+        result = naturalBox;
+    return score;
+}
+
+int SharpOrNatural(int sharp, int natural, int& kind) {
+    // A sharp's score is trusted only from 150 on: below it the two strokes and bars are as likely a natural's.
     if (sharp < 150)
         sharp = 0;
-    const int natural = CPageRecognizer::ScoreNatural(image, sign, p, naturalBox);
     if (sharp >= natural) {
         kind = sharp > 0 ? kAccidentalSharp : kAccidentalNone;
-        if (sharp > 0)
-            result = sharpBox;
         return sharp;
     }
     kind = kAccidentalNatural;
-    result = naturalBox;
     return natural;
 }
 

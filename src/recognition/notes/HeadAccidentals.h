@@ -46,6 +46,10 @@ struct TAccidentalHead {
 // CPageRecognizer::FindFlat(search, head, result)
 // A sharp or a natural; `kind` receives kAccidentalSharp or kAccidentalNatural.
 // CPageRecognizer::FindSharpOrNatural(search, head, result, kind)
+// The sign of a sharp-or-natural box from its sharp and natural scores: a sharp scoring below 150 counts as none,
+// then the sharp when it scores at least as much as the natural, else the natural. The score kept (0 for none);
+// `kind` receives kAccidentalSharp, kAccidentalNatural or kAccidentalNone.
+int SharpOrNatural(int sharp, int natural, int& kind);
 
 // What the search of one head found: four result blocks, each a sign's box, kind code and score.
 struct TAccidentalBlock {

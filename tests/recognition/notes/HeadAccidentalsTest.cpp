@@ -207,23 +207,26 @@ TEST(HeadAccidentalsTest, SignsMovedBesideAFlat) {
     EXPECT_LE(doubled.rect.left, flat.rect.left - width);
     EXPECT_EQ(doubled.rect.right, flat.rect.right);
 
-    // A natural just left of the flat is taken into it.
-    const TNoteAt n = SingleNoteWith(original, kAccidentalNatural);
-    ASSERT_GE(n.index, 0);
-    const TFound natural = FindOne(original, n);
-    ASSERT_EQ(natural.kind, kAccidentalNatural);
-    CKeyPage absorbed;
-    const int naturalWidth = natural.rect.right - natural.rect.left;
-    absorbed.ClearKeepingLines(stave, flat.rect.left - 3 * width, flat.rect.left);
-    // The natural's rows moved to the flat's: the sign's middle on the flat's middle.
-    const int shift = (flat.rect.top + flat.rect.bottom) / 2 - (natural.rect.top + natural.rect.bottom) / 2;
-    for (int y = natural.rect.top; y < natural.rect.bottom; ++y)
-        for (int x = 0; x < naturalWidth; ++x)
-            if (CKeyPage::Original().bitmap.Get(natural.rect.left + x, y))
-                absorbed.bitmap.Set(flat.rect.left - naturalWidth - 1 + x, y + shift, true);
-    const TFound joined = FindOne(absorbed, i);
-    EXPECT_EQ(joined.kind, kAccidentalFlat);
-    EXPECT_LT(joined.rect.left, flat.rect.left - naturalWidth / 2);
+    // A natural or a sharp just left of the flat is taken into it.
+    for (const int kind : {kAccidentalNatural, kAccidentalSharp}) {
+        SCOPED_TRACE(kind);
+        const TNoteAt n = SingleNoteWith(original, kind);
+        ASSERT_GE(n.index, 0);
+        const TFound natural = FindOne(original, n);
+        ASSERT_EQ(natural.kind, kind);
+        CKeyPage absorbed;
+        const int naturalWidth = natural.rect.right - natural.rect.left;
+        absorbed.ClearKeepingLines(stave, flat.rect.left - 3 * width, flat.rect.left);
+        // The sign's rows moved to the flat's: the sign's middle on the flat's middle.
+        const int shift = (flat.rect.top + flat.rect.bottom) / 2 - (natural.rect.top + natural.rect.bottom) / 2;
+        for (int y = natural.rect.top; y < natural.rect.bottom; ++y)
+            for (int x = 0; x < naturalWidth; ++x)
+                if (CKeyPage::Original().bitmap.Get(natural.rect.left + x, y))
+                    absorbed.bitmap.Set(flat.rect.left - naturalWidth - 1 + x, y + shift, true);
+        const TFound joined = FindOne(absorbed, i);
+        EXPECT_EQ(joined.kind, kAccidentalFlat);
+        EXPECT_LT(joined.rect.left, flat.rect.left - naturalWidth / 2);
+    }
 
     // A barline just left of the sign is stepped over.
     CKeyPage barline;
@@ -231,6 +234,96 @@ TEST(HeadAccidentalsTest, SignsMovedBesideAFlat) {
     const TStaveEntry e = barline.Entry(stave);
     barline.bitmap.Fill(flat.rect.left - 6, e.samples[0].y[0], flat.rect.left - 3, e.samples[0].y[4] + 1);
     EXPECT_EQ(FindOne(barline, i).kind, kAccidentalFlat);
+}
+
+// A barline a few columns left of the sign in front of a head: the sharp, natural and flat finders all start right
+// of it and read the sign; in front of a plain head they read nothing, the barline being no stroke or stem.
+TEST(HeadAccidentalsTest, ABarlineJustLeftIsSteppedOver) {
+    const CKeyPage original;
+    for (const int kind : {kAccidentalSharp, kAccidentalNatural, kAccidentalFlat, kAccidentalNone}) {
+        SCOPED_TRACE(kind);
+        const TNoteAt at = SingleNoteWith(original, kind);
+        ASSERT_GE(at.index, 0);
+        const TRleRect head = original.Head(at.stave, at.index);
+        const TFound alone = FindOne(original, at);
+        ASSERT_EQ(alone.kind, kind);
+        // The sign's left edge, or the head's for a plain head.
+        const int left = kind == kAccidentalNone ? head.left : alone.rect.left;
+        const int space = static_cast<int>(original.Space(at.stave));
+        CKeyPage page;
+        page.ClearKeepingLines(at.stave, left - 3 * space, left);
+        const TStaveEntry e = page.Entry(at.stave);
+        page.bitmap.Fill(left - 6, e.samples[0].y[0], left - 3, e.samples[0].y[4] + 1);
+        const TFound found = FindOne(page, at);
+        EXPECT_EQ(found.kind, kind);
+        if (kind != kAccidentalNone) {
+            EXPECT_GE(found.rect.left, left - 2);
+        }
+    }
+}
+
+// Two heads of a chord a second apart, the lower one's sharp right in front of both. Without a sign of its own the
+// upper head's search reads that sharp too: the boxes overlap, the lower head's better score keeps it, and the upper
+// head searches again left of it and finds nothing. With a sharp of its own a few columns further left, the upper
+// head gets that one.
+TEST(HeadAccidentalsTest, OverlappingSignsOfAChordGoToTheBetterScore) {
+    const CKeyPage original;
+    const TNoteAt at = SingleNoteWith(original, kAccidentalSharp);
+    ASSERT_GE(at.index, 0);
+    const TFound sharp = FindOne(original, at);
+    ASSERT_EQ(sharp.kind, kAccidentalSharp);
+    const int width = sharp.rect.right - sharp.rect.left;
+    const int step = static_cast<int>(std::lround(original.Space(at.stave) / 2));
+    const int position = original.Note(at.stave, at.index)["position"].get<int>();
+    for (const bool second : {true, false}) {
+        SCOPED_TRACE(second ? "a sharp for the upper head further left" : "no sign for the upper head");
+        CKeyPage page;
+        page.ClearKeepingLines(at.stave, sharp.rect.left - 3 * width, sharp.rect.left);
+        const int left = sharp.rect.left - width - 4;
+        if (second) {
+            // The same sharp in the same rows, a few columns left of the first.
+            for (int y = sharp.rect.top; y < sharp.rect.bottom; ++y)
+                for (int x = 0; x < width; ++x)
+                    if (CKeyPage::Original().bitmap.Get(sharp.rect.left + x, y))
+                        page.bitmap.Set(left + x, y, true);
+        }
+        const CRleImage image = test::BuildImage(page.bitmap);
+        TRleRect upper = page.Head(at.stave, at.index);
+        upper.top = static_cast<std::int16_t>(upper.top - step);
+        upper.bottom = static_cast<std::int16_t>(upper.bottom - step);
+        std::vector<TRleRect> heads{page.Head(at.stave, at.index), upper};
+        std::vector<int> positions{position, position + 1};
+        std::vector<int> buffer;
+        CPageRecognizer::FindAccidentals(image, page.Entry(at.stave), heads, positions, buffer);
+        EXPECT_EQ(positions[0], kAccidentalSharp);
+        EXPECT_EQ(heads[0].left, sharp.rect.left);
+        EXPECT_EQ(positions[1], second ? kAccidentalSharp : kAccidentalNone);
+        if (second) {
+            EXPECT_LE(heads[1].right, sharp.rect.left);
+            EXPECT_GE(heads[1].left, left - 2);
+        }
+    }
+}
+
+// A sharp's score counts only from 150 on; below it the box is read as a natural when that scores, else as none.
+TEST(HeadAccidentalsTest, AWeakSharpGivesWayToANatural) {
+    const struct {
+        const char* name;
+        int sharp, natural, kind, score;
+    } cases[] = {
+        {"a weak sharp, a natural that scores", 149, 40, kAccidentalNatural, 40},
+        {"a weak sharp, no natural", 149, 0, kAccidentalNone, 0},
+        {"a sharp at 150 ties a natural: the sharp", 150, 150, kAccidentalSharp, 150},
+        {"a natural scoring more than the sharp", 150, 151, kAccidentalNatural, 151},
+        {"a sharp scoring more", 400, 200, kAccidentalSharp, 400},
+        {"neither", 0, 0, kAccidentalNone, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int kind = -1;
+        EXPECT_EQ(SharpOrNatural(c.sharp, c.natural, kind), c.score);
+        EXPECT_EQ(kind, c.kind);
+    }
 }
 
 // The three-note chords of a page engraved with `kinds` from the top head down, top head first.
@@ -403,6 +496,45 @@ TEST(KeyChangesTest, AChordsSharpAgainstItsHeadIsNoKeyChange) {
         const TSignatureChange key = changeAt(1);
         EXPECT_TRUE(key.changed);
         EXPECT_EQ(key.key, 0x103);
+    }
+}
+
+// Keys at the line starts of the treble page, read from the clef's right edge: three sharps with no sharp at the
+// fourth place (134) are 0x103; a line in C major reads none.
+TEST(KeyChangesTest, StartKeysOfTheTreblePage) {
+    constexpr int kClefG = 1;
+    const struct {
+        const char* name;
+        int stave, key;
+    } cases[] = {
+        {"three sharps, the fourth place empty", 6, kKeyResultSharps | 3},
+        {"two sharps", 4, kKeyResultSharps | 2},
+        {"seven sharps", 14, kKeyResultSharps | 7},
+        {"five flats", 2, kKeyResultFlats | 5},
+        {"C major", 5, 0},
+    };
+    const CKeyPage page;
+    const CRleImage image = test::BuildImage(page.bitmap);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const nlohmann::json& staff = page.truth["staves"][c.stave];
+        const TStaveEntry entry = page.Entry(c.stave);
+        std::vector<int> buffer;
+        const TKeyReader reader{image, 4, entry, buffer};
+        const int x = static_cast<int>(std::lround(staff["clefs"][0]["x1"].get<double>()));
+        TKeyBoxes boxes{};
+        SetRect16(boxes[0], x, entry.samples[0].y[0], x, entry.samples[0].y[4]);
+        const int key = CPageRecognizer::ReadKeySignature(reader, true, kClefG, boxes);
+        EXPECT_EQ(key, c.key);
+        if (c.key != 0 && key == c.key) {
+            // The accidentals' boxes lie in the engraved key's, left to right.
+            const nlohmann::json& engraved = staff["keys"][0];
+            const int count = c.key & 0xFF;
+            EXPECT_GE(boxes[0].left, engraved["x0"].get<double>() - 3);
+            EXPECT_LE(boxes[static_cast<std::size_t>(count - 1)].right, engraved["x1"].get<double>() + 3);
+            for (int k = 1; k < count; ++k)
+                EXPECT_GT(boxes[static_cast<std::size_t>(k)].left, boxes[static_cast<std::size_t>(k - 1)].left);
+        }
     }
 }
 
