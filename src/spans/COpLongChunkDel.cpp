@@ -126,14 +126,16 @@ TSpanSnapshot Snapshot(CAnchoredSpanData& data) {
         CMeasure* measure = MeasureOfChunk(piece);
         if (!measure)
             continue;
-        snapshot.pieces.push_back({paths.MeasurePath(measure), piece->GetPieceId(), measure->IndexOfChunk(*piece)});
+        snapshot.pieces.push_back(
+            {paths.MeasurePath(measure), piece->GetPieceId(), piece->GetPosition(), measure->IndexOfChunk(*piece)});
     }
     return snapshot;
 }
 
-// The pieces the snapshot kept, made again under their ids in their measures and moved to their list places
-// (lowest place first, so that each move finds the chunks before it in place). Pieces whose measure is gone are
-// not made.
+// The pieces the snapshot kept, made again under their ids in their measures at the positions they had (a piece
+// moved with its bar's content stands before later chunks, where a new piece would stand behind them) and moved to
+// their list places (lowest place first, so that each move finds the chunks before it in place). Pieces whose
+// measure is gone are not made.
 void RestoreSavedPieces(const CScoreAtomOperation& operation, CAnchoredSpanData& data,
                         const std::vector<TSpanSnapshot::TPiece>& saved) {
     std::vector<std::pair<CMeasure*, TObjectId>> pieces;
@@ -154,7 +156,10 @@ void RestoreSavedPieces(const CScoreAtomOperation& operation, CAnchoredSpanData&
         const auto made =
             std::find_if(data.GetPieces().begin(), data.GetPieces().end(),
                          [entry](const CAnchoredSpanPiece* piece) { return piece->GetPieceId() == entry->id; });
-        if (made != data.GetPieces().end() && entry->index >= 0)
+        if (made == data.GetPieces().end())
+            continue;
+        (*made)->SetPosition(entry->position);
+        if (entry->index >= 0)
             MeasureOfChunk(*made)->MoveChunkTo(**made, entry->index);
     }
 }

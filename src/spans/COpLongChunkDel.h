@@ -32,11 +32,13 @@ struct TSpanSnapshot {
     std::vector<TEnd> ends;
     // The ids of the chunks the marking links directly (GetLinkedMembers), 0 for an empty place.
     std::vector<TObjectId> memberIds;
-    // The visible pieces: made again from the anchors, they take back the ids and list places they had, so that
-    // edits recorded before the deletion (a piece moved with its bar's content) find them again.
+    // The visible pieces: made again from the anchors, they take back the ids, positions and list places they
+    // had, so that edits recorded before the deletion (a piece moved with its bar's content) find them again and
+    // the list stays in order of position.
     struct TPiece {
         CScoreAtomOperation::TIdPath measurePath{};
         TObjectId id = 0;
+        std::int32_t position = 0;
         int index = -1;  // place in the measure's chunk list
     };
     std::vector<TPiece> pieces;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
+#include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
@@ -274,6 +276,71 @@ TEST_F(SpanUndoTest, AnEditMadeBeforeABeamWasDeletedStillUndoesOnceTheDeletionIs
     EXPECT_EQ(test::SnapshotScore(m_document.m_score), appended);
     ASSERT_TRUE(m_document.m_history.Undo());
     EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
+}
+
+// Appending the next system's content squeezes this bar's content, a beam's piece with it, to the left of the join,
+// and the appended column stands after the piece. Deleting the beam, or the whole part, and undoing that brings the
+// piece back at the place it was moved to, so the bar's list stays in order.
+TEST_F(SpanUndoTest, APieceMovedWithItsBarComesBackAtItsPlaceWhenADeletionIsUndone) {
+    std::vector<CDurationChunk*> chords;
+    for (const auto& [slot, position] : {std::pair{0, 0x2000}, std::pair{0, 0x6000}, std::pair{1, 0x4000}}) {
+        auto* event = new CVerticalEventChunk(m_document.Next());
+        event->SetPosition(position);
+        event->AttachToMeasure(*Staff(1).GetMeasure(slot));
+        auto* chord = new CStemChunk(m_document.Next(), CDurationChunk::kEighth, 0);
+        chord->AddNewNote(m_document.Next(), 0x88004);
+        int voice = 0;
+        ASSERT_TRUE(event->AddDurationChunk(*chord, voice));
+        chords.push_back(chord);
+    }
+    // The beam joins the first bar's two chords only: one piece, in the first bar.
+    const std::vector<CDurationChunk*> beamed{chords[0], chords[1]};
+    CBeamChunkData* beam = CBeamChunkData::Create(Staff(1), beamed);
+    ASSERT_NE(beam, nullptr);
+    Staff(1).RebuildSpanningMarkings();
+    ASSERT_EQ(beam->GetPieces().size(), 1u);
+    const TObjectId partId = m_part->GetId();
+    const TObjectId beamId = beam->GetId();
+    CSystemManager& manager = *m_part->GetSystemManager();
+    COperationRecorder& recorder = m_document.m_recorder;
+    recorder.Begin(44164);
+    ASSERT_TRUE(manager.GetSystem(0)->AppendNextWithUndo(*manager.GetSystem(1), &recorder, false));
+    ASSERT_TRUE(recorder.End());
+
+    // Looked up afresh each time: undoing a part's deletion makes the part's objects again.
+    const auto part = [&] { return dynamic_cast<CPart*>(m_document.m_score.FindPartById(partId)); };
+    const auto theBeam = [&] {
+        CPart* found = part();
+        return found ? dynamic_cast<CAnchoredSpanData*>(
+                           found->GetSystemManager()->GetStaff(1)->FindSpanningDataById(beamId))
+                     : nullptr;
+    };
+    const CAnchoredSpanPiece* piece = beam->GetPieces().front();
+    const std::int32_t moved = piece->GetPosition();
+    const CMeasure& bar = *MeasureOfChunk(piece);
+    ASSERT_LT(moved, chords[2]->GetVerticalEvent()->GetPosition());
+    ASSERT_LT(bar.IndexOfChunk(*piece), bar.IndexOfChunk(*chords[2]->GetVerticalEvent()));
+    const std::vector<std::uint8_t> appended = test::SnapshotScore(m_document.m_score);
+
+    const struct {
+        const char* name;
+        std::function<bool()> remove;
+    } deletions[] = {
+        {"beam", [&] { return theBeam()->DeleteWithUndo(&recorder); }},
+        {"part", [&] { return m_document.m_score.DeletePartWithUndo(*part(), &recorder); }},
+    };
+    for (const auto& deletion : deletions) {
+        SCOPED_TRACE(deletion.name);
+        ASSERT_TRUE(deletion.remove());
+        ASSERT_TRUE(m_document.m_history.Undo());
+        ASSERT_NE(part(), nullptr);
+        EXPECT_EQ(test::CheckScoreGrid(*part()), std::vector<std::string>{});
+        const CAnchoredSpanData* back = theBeam();
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->GetPieces().size(), 1u);
+        EXPECT_EQ(back->GetPieces().front()->GetPosition(), moved);
+        EXPECT_EQ(test::SnapshotScore(m_document.m_score), appended);
+    }
 }
 
 // A column moved since the beam last sorted its stems leaves the beam's list out of order; deleting the beam and
