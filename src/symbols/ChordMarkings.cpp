@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "base/COperationRecorder.h"
+#include "base/ScoreKinds.h"
 #include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
 #include "model/UndoRecording.h"
-#include "base/ScoreKinds.h"
 #include "spans/CAll8ChunkData.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CBeamChunkData.h"
@@ -141,7 +141,8 @@ bool CNoteChunk::IsCoveredByArpeggio() const {
 
 CNoteChunk* CStemChunk::GetLowestArpeggioNote() const {
     const auto& notes = GetNotes();
-    const auto it = std::find_if(notes.begin(), notes.end(), [](const CNoteChunk* n) { return n->IsCoveredByArpeggio(); });
+    const auto it =
+        std::find_if(notes.begin(), notes.end(), [](const CNoteChunk* n) { return n->IsCoveredByArpeggio(); });
     return it != notes.end() ? *it : nullptr;
 }
 
@@ -255,8 +256,8 @@ bool CStemChunk::RepairTiesWithUndo(COperationRecorder* recorder) {
         if (CLongChunkData* in = note->GetTie(0); in && !in->IsComplete()) {
             if (CNoteChunk* previous = note->FindPrevSamePitch()) {
                 done = in->Associate(recorder, *previous);
-                if (previous->GetChord() && std::find(touched.begin(), touched.end(), previous->GetChord()) ==
-                                                touched.end())
+                if (previous->GetChord() &&
+                    std::find(touched.begin(), touched.end(), previous->GetChord()) == touched.end())
                     touched.push_back(previous->GetChord());
             } else {
                 done = in->DeleteWithUndo(recorder);

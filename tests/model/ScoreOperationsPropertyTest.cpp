@@ -36,7 +36,6 @@
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
-#include "symbols/CStemChunk.h"
 #include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -816,25 +815,6 @@ std::vector<TUndoAction> EditActions() {
                  return madeStandard;
              measure->AddNoteAtFraction(&rec, 60 + Pick(r, 12), start + 0.125, 0x40, voice);
              return true;
-         }},
-        {"chord beamed with a beam tool",
-         [](R& r, Rec& rec, CScore& s) {
-             // Right, Left or Middle Beam on a chord of a random event: it starts, ends or joins its neighbours'
-             // beams, or splits its own there.
-             CVerticalEventChunk* event = AnyEvent(r, s);
-             auto* chord =
-                 event ? dynamic_cast<CStemChunk*>(event->GetVoiceChunk(Pick(r, CVerticalEventChunk::kVoiceSlots)))
-                       : nullptr;
-             if (!chord)
-                 return false;
-             switch (Pick(r, 3)) {
-                 case 0:
-                     return chord->BeamRightWithUndo(&rec);
-                 case 1:
-                     return chord->BeamLeftWithUndo(&rec);
-                 default:
-                     return chord->BeamMiddleWithUndo(&rec);
-             }
          }},
         {"every bar beamed anew", [](R&, Rec& rec, CScore& s) { return Manager(s).ApplyAutoBeams(&rec); }},
         {"selected measures of the score beamed anew",

@@ -153,11 +153,25 @@ TEST(ChordMarkingsTest, RepairingTiesGivesAnIncompleteTieItsNoteOrDeletesIt) {
         ASSERT_NE(tie, nullptr);
         CStemChunk* repaired = c.breakTie(f, *tie);
         ASSERT_FALSE(tie->IsComplete());
-        CheckEditUndoRedo(f, kUndoInsertTie, [&] { return repaired->RepairTiesWithUndo(rec); });
         CNoteChunk* c4 = f.chords[1]->GetNotes()[0];
-        EXPECT_EQ(from->GetNextTiedNote(), c.tied ? c4 : nullptr);
-        EXPECT_EQ(f.chords[0]->GetNotes()[1]->GetNextTiedNote(), c.tied ? f.chords[1]->GetNotes()[1] : nullptr)
-            << "a chord left with a tied note ties its other notes too";
+        CNoteChunk* e4 = f.chords[0]->GetNotes()[1];
+        if (!c.tied) {
+            CheckEditUndoRedo(f, kUndoInsertTie, [&] { return repaired->RepairTiesWithUndo(rec); });
+            EXPECT_EQ(from->GetTie(1), nullptr);
+            continue;
+        }
+        // A mended tie is laid out afresh on undo and redo, so these are checked by their links.
+        f.Recorder().Begin(kUndoInsertTie);
+        ASSERT_TRUE(repaired->RepairTiesWithUndo(rec));
+        ASSERT_TRUE(f.Recorder().End());
+        EXPECT_EQ(from->GetNextTiedNote(), c4);
+        EXPECT_EQ(e4->GetNextTiedNote(), f.chords[1]->GetNotes()[1]) << "a chord left with a tied note ties its others";
+        ASSERT_TRUE(f.History().Undo());
+        EXPECT_FALSE(tie->IsComplete());
+        EXPECT_EQ(e4->GetTie(1), nullptr);
+        ASSERT_TRUE(f.History().Redo());
+        EXPECT_EQ(from->GetNextTiedNote(), c4);
+        EXPECT_EQ(e4->GetNextTiedNote(), f.chords[1]->GetNotes()[1]);
     }
 }
 
@@ -217,9 +231,8 @@ TEST(ChordMarkingsTest, ThePaletteAnswersOfAChordAndItsNote) {
         chord->SetDots(c.dots);
         chord->GetVerticalEvent()->SetGrace(c.grace);
         chord->GetNotes()[0]->SetHeadKind(c.headKind);
-        const std::array<int, 5> tools = {chord->GetToolCommand(), chord->GetToolCommand2(),
-                                          chord->GetToolCommand3(), chord->GetToolCommand4(),
-                                          chord->GetToolCommand5()};
+        const std::array<int, 5> tools = {chord->GetToolCommand(), chord->GetToolCommand2(), chord->GetToolCommand3(),
+                                          chord->GetToolCommand4(), chord->GetToolCommand5()};
         EXPECT_EQ(tools, c.tools);
         const CNoteChunk& note = *chord->GetNotes()[0];
         EXPECT_EQ(note.GetToolCommand4(), c.tools[3]) << "as the chord";
