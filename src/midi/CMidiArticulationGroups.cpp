@@ -89,17 +89,17 @@ void CMidiNormalNoteAddingGroup::ForgetEvent(const CMidiTrackEvent* event) {
 
 CMidiArticulationGroup::~CMidiArticulationGroup() {
     if (m_chunk)
-        m_chunk->RemoveMarkTwin(this);
+        m_chunk->RemoveArticulationGroup(this);
     m_chunk = nullptr;
 }
 
 void CMidiArticulationGroup::SetDurationChunk(CDurationChunk* chunk) {
     if (chunk != m_chunk) {
         if (m_chunk)
-            m_chunk->RemoveMarkTwin(this);
+            m_chunk->RemoveArticulationGroup(this);
         m_chunk = chunk;
         if (m_chunk)
-            m_chunk->AddMarkTwin(this);
+            m_chunk->AddArticulationGroup(this);
     }
     std::vector<CMidiNote*> wanted;
     if (const CStemChunk* stem = GetStem()) {
@@ -439,6 +439,12 @@ void RefreshMidiChordMarks(CDurationChunk& chord, CMidiMeasure& midiMeasure) {
             found != groups.end() ? *found
                                   : static_cast<CMidiArticulationGroup*>(midi->AdoptNoteGroup(MakeGroup(kind)));
         group->SetMidi(midi);
+        // The fermata and the velocity peers bind through the chord, which keeps one of each; every group then
+        // takes the twins of the chord's notes as its members.
+        if (kind == CMidiNoteGroup::kFermataKind)
+            chord.SetFermataPeer(group);
+        else if (kind == CMidiNoteGroup::kVelocityAsModKind)
+            chord.SetVelocityMod(group);
         group->SetDurationChunk(&chord);
         midi->PlaceChordGroup(group, &midiMeasure);
     }

@@ -48,7 +48,7 @@ public:
     CDurationChunk* GetDurationChunk() const { return m_chunk; }
     // Binds the group to the chord (leaving the one before) and makes the MIDI twins of its notes the members,
     // keeping those that stay in the order they joined.
-    virtual void SetDurationChunk(CDurationChunk* chunk);
+    void SetDurationChunk(CDurationChunk* chunk) override;
     // The chord is still in a vertical event of a measure; one taken out (kept only by undo) has none.
     bool HasScoreTwin() const override;
     void MarkChunkGone(const CScoreSyncObject& chunk) override;

@@ -25,6 +25,7 @@ public:
     CMidiTempo* GetRestoreTempo() const { return m_restore; }
 
     void SetDurationChunk(CDurationChunk* chunk) override;
+    CMidiFermata* AsMidiFermata() override { return this; }
     // The chord's MIDI measure and the conductor measure of its system.
     void CollectMeasures(std::vector<CMidiMeasure*>& measures) const override;
     // Joins exactly the collected measures, also for a rest without members.

@@ -18,6 +18,7 @@ class CMidiNote : public CMidiDurationEvent, public IMidiNoteTwin {
 public:
     static constexpr int kMaxKey = 127;
     static constexpr int kMaxVelocity = 127;
+    CMidiNote* AsMidiNote() override { return this; }
 
     // Everything 0, voice -1; status 0x90, or 0x80 for a note-off read from a file.
     CMidiNote(std::int32_t id, int status);

@@ -24,6 +24,7 @@ public:
 
     CMidiControlEvent* GetControlEvent() const { return m_control; }
     void SetDurationChunk(CDurationChunk* chunk) override;
+    CMidiVelocityAsMod* AsMidiVelocityAsMod() override { return this; }
     void ForgetEvent(const CMidiTrackEvent* event) override;
     void Generate(CMidiMeasure& measure) override;
 

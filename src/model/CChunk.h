@@ -70,6 +70,8 @@ public:
     virtual int GetToolCommand() const { return 0; }
     virtual int GetToolCommand2() const { return 0; }
     virtual int GetToolCommand3() const { return 0; }
+    virtual int GetToolCommand4() const { return 0; }
+    virtual int GetToolCommand5() const { return 0; }
     // A child owned by this chunk (a chord's note, a vertical event's voice), or null.
     virtual CChunk* FindChildById(TObjectId) const { return nullptr; }
     virtual bool IsSimpleMeasureChunk() const { return false; }

@@ -102,6 +102,10 @@ public:
     // chunk the family does not link (or, leaving, does not hold) and for the anchored families, which link
     // none.
     bool Associate(COperationRecorder* recorder, CChunk& chunk);
+    // The chunk joins the members directly, not recorded (SpanMembers.cpp): a duration chunk a tuplet (the chunk
+    // lists the tuplet too), a chord a slur, hairpin, crescendo word, octave line or trill (the chord lists the
+    // marking). False, changing nothing, for a chunk the family does not take this way.
+    bool AddMember(CChunk& chunk);
     bool Deassociate(COperationRecorder* recorder, CChunk& chunk);
     // Deletes the whole marking (anchors, pieces, members' links, data) through the recorder, so that undo
     // brings it back whole; what a deleted piece or anchor of the marking does.

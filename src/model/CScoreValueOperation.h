@@ -350,13 +350,33 @@ protected:
 
 // Note parameter `index` (CNoteChunk::GetParam: 0 accidental, 1 pitch with the tied notes, 2 pitch alone,
 // 3 stored velocity, 4 head kind). Successive changes of one parameter of one note fold into one.
-CORV_SCORE_VALUE_OPERATION(COpNoteParam, std::int32_t, CNoteBaseChunk* note, int index, std::int32_t value);
+class COpNoteParam : public CScoreValueOperation<COpNoteParam, std::int32_t> {
+public:
+    COpNoteParam(CNoteBaseChunk* note, int index, std::int32_t value);
+    COpNoteParam(TInverseOf tag, const COpNoteParam& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // A chord's stored stem length, 1/256 staff steps; the steps of a drag fold into one.
-CORV_SCORE_VALUE_OPERATION(COpStemHeight, std::int32_t, CStemChunk* chord, std::int32_t length);
+class COpStemHeight : public CScoreValueOperation<COpStemHeight, std::int32_t> {
+public:
+    COpStemHeight(CStemChunk* chord, std::int32_t length);
+    COpStemHeight(TInverseOf tag, const COpStemHeight& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 // A chord's fifteen articulation bytes (CStemArticulations).
 using TArticulationBytes = std::array<std::uint8_t, 15>;
-CORV_SCORE_VALUE_OPERATION(COpStemArticulationChg, TArticulationBytes, CStemChunk* chord,
-                           const TArticulationBytes& bytes);
+class COpStemArticulationChg : public CScoreValueOperation<COpStemArticulationChg, TArticulationBytes> {
+public:
+    COpStemArticulationChg(CStemChunk* chord, const TArticulationBytes& bytes);
+    COpStemArticulationChg(TInverseOf tag, const COpStemArticulationChg& of) : CScoreValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 
 // The hidden flags of key and time signatures; a signature is found through its first governed measure
 // (system): the path ends there and names the signature's id at the chunk level. Their values: COpSignatureChg.h.

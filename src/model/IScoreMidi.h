@@ -6,10 +6,14 @@
 
 namespace corv {
 
+class CDurationChunk;
+class CMidiFermata;
 class CMidiMeasure;
+class CMidiNote;
 class CMidiPart;
 class CMidiTempo;
 class CMidiTrack;
+class CMidiVelocityAsMod;
 class CScore;
 
 class IScoreMidi {
@@ -30,6 +34,12 @@ public:
     virtual CMidiTrack* AsMidiTrack() { return nullptr; }
     virtual CMidiTempo* AsMidiTempo() { return nullptr; }
     virtual CMidiMeasure* AsMidiMeasure() { return nullptr; }
+    virtual CMidiNote* AsMidiNote() { return nullptr; }
+    virtual CMidiFermata* AsMidiFermata() { return nullptr; }
+    virtual CMidiVelocityAsMod* AsMidiVelocityAsMod() { return nullptr; }
+    // A performance group of a chord or rest binds itself to the chunk, leaving the one before (none: to no
+    // chunk); the chunk lists it. Other objects ignore it.
+    virtual void SetDurationChunk(CDurationChunk* /*chunk*/) {}
 };
 
 }  // namespace corv

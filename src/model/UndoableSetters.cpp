@@ -295,22 +295,10 @@ bool CMeasureChunk::SetPositionWithUndo(COperationRecorder* recorder, std::int32
 bool CMeasureChunk::Delete(COperationRecorder* recorder) {
     if (!m_measure)
         return false;
-    if (!KeepsHistory(recorder)) {
-        // An event's arpeggio takes its whole chain along, as with a history.
-        if (auto* event = dynamic_cast<CVerticalEventChunk*>(this); event && event->GetArpeggio())
-            event->GetArpeggio()->Delete(recorder);
+    if (!KeepsHistory(recorder))
         return DetachFromMeasure(*m_measure, true, nullptr);
-    }
     if (!SetHiddenWithUndo(recorder, false))
         return false;
-    // The deletion keeps the event's own record only: its arpeggio (with its chain) and its voices go first, so
-    // that undo brings them back.
-    if (auto* event = dynamic_cast<CVerticalEventChunk*>(this)) {
-        if (event->GetArpeggio() && !event->GetArpeggio()->Delete(recorder))
-            return false;
-        if (!event->DeleteVoices(recorder))
-            return false;
-    }
     return recorder->Do(std::make_unique<COpMeasureChunkDel>(this));
 }
 

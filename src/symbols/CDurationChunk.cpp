@@ -10,6 +10,7 @@
 #include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
 #include "model/CMidiSyncObject.h"
+#include "model/IScoreMidi.h"
 #include "spans/CBeamChunkData.h"
 #include "symbols/CNoteBaseChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -22,6 +23,15 @@ constexpr int kEventRow = 0;
 
 std::int32_t ClampToInt(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// The typed side of a MIDI object the chunk lists; none for none.
+IScoreMidiTwin* TypedTwin(CMidiSyncObject* object) {
+    return dynamic_cast<IScoreMidiTwin*>(object);
+}
+
+bool IsListed(const std::vector<CMidiSyncObject*>& list, const CMidiSyncObject* object) {
+    return std::find(list.begin(), list.end(), object) != list.end();
 }
 
 bool IsValidVoice(int voice) {
@@ -52,19 +62,79 @@ CDurationChunk::~CDurationChunk() {
     m_tuplets.clear();
     for (ITuplet* tuplet : tuplets)
         tuplet->RemoveMember(*this);
+    RemoveAllArticulationGroups();
+}
+
+void CDurationChunk::AddArticulationGroup(CMidiSyncObject* twin) {
+    if (twin && std::find(m_markTwins.begin(), m_markTwins.end(), twin) == m_markTwins.end())
+        m_markTwins.push_back(twin);
+}
+
+void CDurationChunk::RemoveArticulationGroup(CMidiSyncObject* twin) {
+    m_markTwins.erase(std::remove(m_markTwins.begin(), m_markTwins.end(), twin), m_markTwins.end());
+}
+
+void CDurationChunk::RemoveAllArticulationGroups() {
     const std::vector<CMidiSyncObject*> twins = std::move(m_markTwins);
     m_markTwins.clear();
     for (CMidiSyncObject* twin : twins)
         twin->MarkChunkGone(*this);
 }
 
-void CDurationChunk::AddMarkTwin(CMidiSyncObject* twin) {
-    if (twin && std::find(m_markTwins.begin(), m_markTwins.end(), twin) == m_markTwins.end())
-        m_markTwins.push_back(twin);
+CMidiFermata* CDurationChunk::GetFermataPeer() const {
+    for (CMidiSyncObject* group : m_markTwins) {
+        if (CMidiFermata* fermata = TypedTwin(group) ? TypedTwin(group)->AsMidiFermata() : nullptr)
+            return fermata;
+    }
+    return nullptr;
 }
 
-void CDurationChunk::RemoveMarkTwin(CMidiSyncObject* twin) {
-    m_markTwins.erase(std::remove(m_markTwins.begin(), m_markTwins.end(), twin), m_markTwins.end());
+CMidiVelocityAsMod* CDurationChunk::GetVelocityMod() const {
+    for (CMidiSyncObject* group : m_markTwins) {
+        if (CMidiVelocityAsMod* peer = TypedTwin(group) ? TypedTwin(group)->AsMidiVelocityAsMod() : nullptr)
+            return peer;
+    }
+    return nullptr;
+}
+
+void CDurationChunk::SetFermataPeer(CMidiSyncObject* peer) {
+    IScoreMidiTwin* twin = TypedTwin(peer);
+    if (!twin || !twin->AsMidiFermata() || IsListed(m_markTwins, peer))
+        return;
+    // The peer binds itself, which lists it here.
+    twin->SetDurationChunk(this);
+}
+
+void CDurationChunk::SetVelocityMod(CMidiSyncObject* peer) {
+    IScoreMidiTwin* twin = TypedTwin(peer);
+    if (peer && (!twin || !twin->AsMidiVelocityAsMod()))
+        return;
+    if (peer && IsListed(m_markTwins, peer))
+        return;
+    RemoveVelocityMod();
+    if (twin)
+        twin->SetDurationChunk(this);
+}
+
+void CDurationChunk::RemoveVelocityMod() {
+    for (CMidiSyncObject* group : m_markTwins) {
+        IScoreMidiTwin* twin = TypedTwin(group);
+        if (twin && twin->AsMidiVelocityAsMod()) {
+            // Unbinding takes it out of the list.
+            twin->SetDurationChunk(nullptr);
+            return;
+        }
+    }
+}
+
+void CDurationChunk::UpdateVelocityMod() {
+    if (CanHoldNotes())
+        RefreshMidiMeasure();
+}
+
+void CDurationChunk::SetFermataTempo(std::int8_t tempo) {
+    m_fermataTempo = tempo;
+    RefreshMidiMeasure();
 }
 
 std::int32_t CDurationChunk::CodeTicks(int code) {
@@ -338,18 +408,17 @@ void CDurationChunk::SetParam(int index, std::int32_t value) {
             break;
         case kParamFermata:
             m_fermata = static_cast<std::int8_t>(value);
-            ReportPlaybackChanged();
+            RefreshMidiMeasure();
             break;
         case kParamFermataTempo:
-            m_fermataTempo = static_cast<std::int8_t>(value);
-            ReportPlaybackChanged();
+            SetFermataTempo(static_cast<std::int8_t>(value));
             break;
         default:
             break;
     }
 }
 
-void CDurationChunk::ReportPlaybackChanged() {
+void CDurationChunk::RefreshMidiMeasure() {
     if (m_event)
         m_event->ReportChanged();
 }

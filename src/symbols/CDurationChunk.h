@@ -17,7 +17,9 @@ namespace corv {
 
 class CLongChunkData;
 class CMeasure;
+class CMidiFermata;
 class CMidiSyncObject;
+class CMidiVelocityAsMod;
 class COperationRecorder;
 class CPasteAssociations;
 class CVerticalEventChunk;
@@ -48,12 +50,35 @@ public:
     // Leaves every tuplet of its list and tells the twins of its marks that it goes.
     ~CDurationChunk() override;
 
-    // The MIDI twins of the chunk's performance marks (articulations, fermata, loudness as modulation); not
-    // owned. The chunk keeps the list only to tell each twin when it is deleted (CMidiSyncObject::
-    // MarkChunkGone), so that none keeps a dangling chunk.
-    void AddMarkTwin(CMidiSyncObject* twin);
-    void RemoveMarkTwin(CMidiSyncObject* twin);
+    // The MIDI peers of the chunk's performance marks: the articulation groups, the fermata and the velocity
+    // played as modulation, all note groups of the MIDI model, which owns them (the score library does not link
+    // it). A group binds itself to its chunk and the chunk lists it (AddArticulationGroup, RemoveArticulationGroup,
+    // no duplicates), only to tell each one when the chunk goes (CMidiSyncObject::MarkChunkGone), so that none
+    // keeps a dangling chunk; the MIDI model deletes a group once its chunk has gone.
+    void AddArticulationGroup(CMidiSyncObject* group);
+    void RemoveArticulationGroup(CMidiSyncObject* group);
     const std::vector<CMidiSyncObject*>& GetMarkTwins() const { return m_markTwins; }
+    // Every group lets go of the chunk and leaves the list; the MIDI model then deletes them.
+    void RemoveAllArticulationGroups();
+    // The peer that plays the fermata, and the one that sends the chord's loudness as modulation; none without.
+    CMidiFermata* GetFermataPeer() const;
+    CMidiVelocityAsMod* GetVelocityMod() const;
+    // Binds the peer to the chunk (nothing when it is the peer already). SetVelocityMod first lets the old peer
+    // go; none only lets it go. A MIDI object that is no such peer is not taken.
+    void SetFermataPeer(CMidiSyncObject* peer);
+    void SetVelocityMod(CMidiSyncObject* peer);
+    // The velocity peer lets go of the chunk; the MIDI model deletes it.
+    void RemoveVelocityMod();
+    // Chords only: the MIDI measure is rebuilt, which makes, keeps or drops the velocity peer as the MIDI model
+    // plays velocities as modulation or not, and refreshes it. Run when a note's velocity changed.
+    void UpdateVelocityMod();
+    // When the chunk's measure has its MIDI twin, that twin is rebuilt: the notes and every performance group of
+    // the measure follow the score (the score reports the change through its change channel). Nothing outside a
+    // measure.
+    void RefreshMidiMeasure();
+    // The peers follow the chunk again: the MIDI measure's rebuild re-binds the articulation groups to their
+    // chords and refreshes the fermata and tremolo peers with them.
+    void RefreshMidiPeers() { RefreshMidiMeasure(); }
 
     // The value of a code before dots and tuplets; 0 for a code outside 1..9.
     static std::int32_t CodeTicks(int code);
@@ -123,6 +148,8 @@ public:
     std::int8_t GetFermata() const { return m_fermata; }
     void SetFermata(std::int8_t fermata) { m_fermata = fermata; }
     std::int8_t GetFermataTempo() const { return m_fermataTempo; }
+    // Percent of the tempo in force at which the held chunk plays; the MIDI measure follows (parameter 4).
+    void SetFermataTempo(std::int8_t tempo);
     const SourceImageRect& GetSourceImageRect() const { return m_sourceRect; }
     void SetSourceImageRect(const SourceImageRect& rect) { m_sourceRect = rect; }
 
@@ -203,6 +230,15 @@ public:
     virtual bool FlipStemWithUndo(COperationRecorder*, bool /*force*/) { return false; }
     virtual bool IsGrace() const { return false; }
     virtual bool IsTremoloMember() const { return false; }
+    // The other chunk of the two-note tremolo, none outside one.
+    virtual CDurationChunk* GetTremoloPartner() const { return nullptr; }
+    // A new note head of the kind the chunk holds, under the id, at pitch 0 without an accidental; none for a
+    // kind without notes.
+    virtual CNoteBaseChunk* AddNewNote(TObjectId /*id*/) { return nullptr; }
+    // The chunk's own layout again (a chord sorts its heads and lays itself out), and its beam's; nothing for a
+    // kind without either.
+    virtual void Relayout() {}
+    virtual void RelayoutBeam() {}
     virtual CLongChunkData* GetTremoloData() const = 0;
     virtual bool IsTremoloStart() const = 0;
     // The chord tied to this one before it (side 0) or after it (side 1).
@@ -263,8 +299,6 @@ public:
 
     // The vertical event id the record named, until the load has linked it.
     TObjectId GetVerticalEventReference() const;
-    // Tells the listeners of the score, through the vertical event, that what the chunk plays changed.
-    void ReportPlaybackChanged();
 
 private:
     // The voice change of one chunk, without the tie chain.

@@ -1,6 +1,11 @@
 #include "symbols/CNoteBaseChunk.h"
 
+#include <cstdint>
+
+#include "model/CMidiSyncObject.h"
+#include "model/IScoreMidi.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CDynaSymbolChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
@@ -28,9 +33,23 @@ void CNoteBaseChunk::SetParam(int index, std::int32_t value) {
     if (index != kParamVelocity)
         return;
     SetVelocity(value);
-    // The note's MIDI twin plays the new velocity.
+    // The note's MIDI twin plays the new velocity, and the chord's loudness sent as modulation follows.
     if (CDurationChunk* chord = GetStem())
-        chord->ReportPlaybackChanged();
+        chord->UpdateVelocityMod();
+}
+
+std::int32_t CNoteBaseChunk::GetVelocity() const {
+    const CDurationChunk* chord = GetStem();
+    const CVerticalEventChunk* event = chord ? chord->GetVerticalEvent() : nullptr;
+    const CDynaSymbolChunk* dynamic = event ? event->GetDynamic() : nullptr;
+    if (!dynamic)
+        return m_velocity;
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(m_velocity) * dynamic->GetVolume() / 100);
+}
+
+CMidiNote* CNoteBaseChunk::GetMidiNote() const {
+    auto* twin = dynamic_cast<IScoreMidiTwin*>(GetMidiObject());
+    return twin ? twin->AsMidiNote() : nullptr;
 }
 
 bool CNoteBaseChunk::IsGrace() const {

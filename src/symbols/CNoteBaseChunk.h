@@ -17,6 +17,7 @@ namespace corv {
 
 class CDurationChunk;
 class CLongChunkData;
+class CMidiNote;
 class COperationRecorder;
 class CStemChunk;
 
@@ -60,6 +61,9 @@ public:
     // The velocity the note is to sound at. No dynamic mark governs an event's velocity yet, so the sounding
     // velocity is the stored one; it is kept to the MIDI range 0..127, which the record's byte holds.
     bool SetVelocityWithUndo(COperationRecorder* recorder, std::int32_t sounding);
+    // The effective velocity: with a dynamic mark in force at the chord's vertical event, the stored value taken
+    // as a percentage of the mark's volume; otherwise the stored value.
+    std::int32_t GetVelocity() const;
 
     // The MIDI key the note sounds. Unless ownOnly, a note at the end of a tie sounds the key of the chain's
     // first note.
@@ -67,6 +71,14 @@ public:
     std::int32_t GetCachedMidiKey() const { return m_midiKey; }
     void RefreshMidiKey() { m_midiKey = GetMidiKey(false); }
 
+    // The note's MIDI twin; none without one.
+    CMidiNote* GetMidiNote() const;
+    // The note and the notes its ties reach sound the key, each re-spelt where it does not already; a kind of
+    // note that cannot take a key answers false.
+    virtual bool SetMidiKeyWithUndo(std::int32_t /*key*/, COperationRecorder* /*recorder*/) { return false; }
+
+    // Side 0 the tie that ends at the note, 1 the one that starts there; none where the kind has no ties.
+    virtual CLongChunkData* GetTie(int /*side*/) const { return nullptr; }
     virtual CNoteBaseChunk* GetNextTiedNote() const { return nullptr; }
     virtual CNoteBaseChunk* GetPrevTiedNote() const { return nullptr; }
     // A new tie from this note to the target, in one undo step; none where the kind of note cannot be tied.

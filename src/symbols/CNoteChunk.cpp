@@ -133,7 +133,7 @@ void CNoteChunk::ReportTiedOnwardChanged() const {
         return;
     for (auto note = chain.rbegin(); note != chain.rend(); ++note) {
         if ((*note)->m_stem)
-            (*note)->m_stem->ReportPlaybackChanged();
+            (*note)->m_stem->RefreshMidiMeasure();
     }
 }
 

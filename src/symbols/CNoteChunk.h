@@ -76,7 +76,7 @@ public:
     CNoteChunk* PasteInto(CStemChunk& chord, COperationRecorder* recorder, CPasteAssociations& associations) const;
     // The note and every note its ties reach take the key: each one that does not sound it already is
     // spelt anew.
-    bool SetMidiKeyWithUndo(std::int32_t key, COperationRecorder* recorder);
+    bool SetMidiKeyWithUndo(std::int32_t key, COperationRecorder* recorder) override;
     // Gives the note back the key its stored spelling sounds (the diatonic step, altered by its own written
     // accidental or else by the stored key alteration), so that a pasted note keeps its sound under another
     // clef or key. Without a clef the note sounds its step itself
@@ -87,6 +87,10 @@ public:
     // refused.
     CTabulatureNoteChunk* PasteIntoTablature(CTabulatureStemChunk& stem, COperationRecorder* recorder,
                                              CPasteAssociations& associations);
+
+    // Whether the arpeggio of the chord's vertical event reaches the note's staff step (CArpeggioChunk::CoversStep);
+    // false without an arpeggio.
+    bool IsCoveredByArpeggio() const;
 
     // 1 when the head lies left of the stem line; set by the chord layout.
     std::uint8_t GetSide() const { return m_side; }
@@ -136,7 +140,7 @@ public:
     const CClefChunk* GetClef() const;
 
     // Ties and glissandi: side 0 the one that ends here, 1 the one that starts here.
-    CLongChunkData* GetTie(int side) const;
+    CLongChunkData* GetTie(int side) const override;
     CLongChunkData* GetGliss(int side) const;
     // end set stores the tie (glissando) that ends at this note, else the one that starts here.
     void SetTieLink(CLongChunkData* tie, bool end);
@@ -205,6 +209,13 @@ public:
     std::int32_t GetAccidentalX(std::int32_t space, std::int32_t offset) const;
     void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
     bool MatchesFilter(int filter, int tool, int options) const override;
+    // GetToolCommand5: the head kind's palette command (16568 + kind, none for a kind outside 0..5); the other
+    // queries answer as the chord.
+    int GetToolCommand() const override;
+    int GetToolCommand2() const override;
+    int GetToolCommand3() const override;
+    int GetToolCommand4() const override;
+    int GetToolCommand5() const override;
     void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
     void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
     void Load(CDizReadStream& in) override;

@@ -33,30 +33,69 @@ protected:
     CVerticalEventChunk* GetVerticalEvent() const { return dynamic_cast<CVerticalEventChunk*>(this->GetChunk()); }
 };
 
-#define CORV_DURATION_VALUE_OPERATION(Name, Value, ...)                                 \
-    class Name : public CDurationChunkValueOperation<Name, Value> {                     \
-    public:                                                                             \
-        Name(__VA_ARGS__);                                                              \
-        Name(TInverseOf tag, const Name& of) : CDurationChunkValueOperation(tag, of) {} \
-                                                                                        \
-    protected:                                                                          \
-        bool Apply() override;                                                          \
-    }
+class COpHideDurationChunk : public CDurationChunkValueOperation<COpHideDurationChunk, bool> {
+public:
+    COpHideDurationChunk(CDurationChunk* chunk, bool hidden);
+    COpHideDurationChunk(TInverseOf tag, const COpHideDurationChunk& of) : CDurationChunkValueOperation(tag, of) {}
 
-CORV_DURATION_VALUE_OPERATION(COpHideDurationChunk, bool, CDurationChunk* chunk, bool hidden);
+protected:
+    bool Apply() override;
+};
 // The voice the user fixed, -1 for none.
-CORV_DURATION_VALUE_OPERATION(COpDurationChunkPermanentVoice, std::int32_t, CDurationChunk* chunk, std::int32_t voice);
-// The chunk's voice slot 0..3; the chunk in the new slot moves to the old one.
-CORV_DURATION_VALUE_OPERATION(COpDurationChunkVoice, std::int32_t, CDurationChunk* chunk, std::int32_t voice);
-// A rest's pitch word.
-CORV_DURATION_VALUE_OPERATION(COpRestBasePitch, std::int32_t, CRestChunk* rest, std::int32_t position);
-// Duration-chunk parameter `index` (see CDurationChunk::GetParam).
-CORV_DURATION_VALUE_OPERATION(COpStemParamChg, std::int32_t, CDurationChunk* chunk, int index, std::int32_t value);
-// The vertical event's grace flag.
-CORV_DURATION_VALUE_OPERATION(COpVeGrace, bool, CVerticalEventChunk* event, bool grace);
-// Lyric item `line` of the vertical event.
-CORV_DURATION_VALUE_OPERATION(COpVeLyric, CLyricItem, CVerticalEventChunk* event, int line, CLyricItem item);
+class COpDurationChunkPermanentVoice
+    : public CDurationChunkValueOperation<COpDurationChunkPermanentVoice, std::int32_t> {
+public:
+    COpDurationChunkPermanentVoice(CDurationChunk* chunk, std::int32_t voice);
+    COpDurationChunkPermanentVoice(TInverseOf tag, const COpDurationChunkPermanentVoice& of)
+        : CDurationChunkValueOperation(tag, of) {}
 
-#undef CORV_DURATION_VALUE_OPERATION
+protected:
+    bool Apply() override;
+};
+// The chunk's voice slot 0..3; the chunk in the new slot moves to the old one.
+class COpDurationChunkVoice : public CDurationChunkValueOperation<COpDurationChunkVoice, std::int32_t> {
+public:
+    COpDurationChunkVoice(CDurationChunk* chunk, std::int32_t voice);
+    COpDurationChunkVoice(TInverseOf tag, const COpDurationChunkVoice& of) : CDurationChunkValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
+// A rest's pitch word.
+class COpRestBasePitch : public CDurationChunkValueOperation<COpRestBasePitch, std::int32_t> {
+public:
+    COpRestBasePitch(CRestChunk* rest, std::int32_t position);
+    COpRestBasePitch(TInverseOf tag, const COpRestBasePitch& of) : CDurationChunkValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
+// Duration-chunk parameter `index` (see CDurationChunk::GetParam).
+class COpStemParamChg : public CDurationChunkValueOperation<COpStemParamChg, std::int32_t> {
+public:
+    COpStemParamChg(CDurationChunk* chunk, int index, std::int32_t value);
+    COpStemParamChg(TInverseOf tag, const COpStemParamChg& of) : CDurationChunkValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
+// The vertical event's grace flag.
+class COpVeGrace : public CDurationChunkValueOperation<COpVeGrace, bool> {
+public:
+    COpVeGrace(CVerticalEventChunk* event, bool grace);
+    COpVeGrace(TInverseOf tag, const COpVeGrace& of) : CDurationChunkValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
+// Lyric item `line` of the vertical event.
+class COpVeLyric : public CDurationChunkValueOperation<COpVeLyric, CLyricItem> {
+public:
+    COpVeLyric(CVerticalEventChunk* event, int line, CLyricItem item);
+    COpVeLyric(TInverseOf tag, const COpVeLyric& of) : CDurationChunkValueOperation(tag, of) {}
+
+protected:
+    bool Apply() override;
+};
 
 }  // namespace corv

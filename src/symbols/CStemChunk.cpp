@@ -288,7 +288,7 @@ std::int32_t CStemChunk::GetParam(int index) const {
 
 void CStemChunk::SetArticulations(const CStemArticulations& articulations) {
     m_articulations = articulations;
-    ReportPlaybackChanged();
+    RefreshMidiMeasure();
 }
 
 void CStemChunk::SetParam(int index, std::int32_t value) {
@@ -299,15 +299,15 @@ void CStemChunk::SetParam(int index, std::int32_t value) {
             break;
         case kParamStaccatoLength:
             m_articulations.bytes[CStemArticulations::kStaccatoLength] = byte;
-            ReportPlaybackChanged();
+            RefreshMidiMeasure();
             break;
         case kParamTenutoExtension:
             m_articulations.bytes[CStemArticulations::kTenutoExtension] = byte;
-            ReportPlaybackChanged();
+            RefreshMidiMeasure();
             break;
         case kParamAccentStrength:
             m_articulations.bytes[CStemArticulations::kAccentStrength] = byte;
-            ReportPlaybackChanged();
+            RefreshMidiMeasure();
             break;
         default:
             CDurationChunk::SetParam(index, value);

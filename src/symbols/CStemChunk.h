@@ -13,12 +13,14 @@
 #include <utility>
 #include <vector>
 
+#include "symbols/CNoteChunk.h"
 #include "symbols/CNoteListStemChunk.h"
 
 namespace corv {
 
 class CAccidentalState;
 class CClefChunk;
+class CVisitingVe;
 class CNoteChunk;
 
 // The articulations of a chord, fifteen bytes, all saved. Bytes 0..6 and 8 are signed: 0 absent, negative
@@ -90,8 +92,10 @@ public:
     CNoteChunk* GetHighestNote() const { return GetNotes().empty() ? nullptr : GetNotes().back(); }
     // The note after `note`; the lowest for none; none after the highest.
     CNoteChunk* GetNextNote(const CNoteChunk* note) const;
-    // Creates a note (pitch word, accidental byte) in the chord; answers it.
-    CNoteChunk* AddNewNote(TObjectId id, std::int32_t pitch = 0, std::uint8_t accidental = 0);
+    // Creates a note (pitch word, accidental byte) in the chord; answers it. The one-argument form makes it at
+    // pitch 0 without an accidental.
+    CNoteChunk* AddNewNote(TObjectId id, std::int32_t pitch, std::uint8_t accidental = 0);
+    CNoteChunk* AddNewNote(TObjectId id) override { return AddNewNote(id, 0, 0); }
     // Sorts by pitch word (equal pitches by id); top and bottom follow (an empty list leaves them).
     void SortNotes() override;
     // After a pitch or accidental change: sorts, and the measure recomputes its pitches.
@@ -106,6 +110,11 @@ public:
     bool TieAllWithUndo(COperationRecorder* recorder, bool flip);
     // One undo step "Delete multiple tie": every note's tie out is deleted. False when no note had one.
     bool UntieAllWithUndo(COperationRecorder* recorder);
+    // Mends the ties of the chord that lack a note: a tie in without its start note takes the same-pitch note of
+    // the event before (FindPrevSamePitch), a tie out without its end note the next same-pitch note
+    // (FindNextSamePitch; a tie that note already has in goes first); a tie that finds none is deleted. Each
+    // chord touched that has a tied note is then tied again with TieAllWithUndo. False when a step failed.
+    bool RepairTiesWithUndo(COperationRecorder* recorder);
     // The chord a two-note tremolo from this one would join: the next chunk of the voice in the measure when it
     // is a chord of the same value and dots, neither chord is a grace chord or a tremolo member already, and
     // for eighths and shorter neither is beamed. None otherwise.
@@ -115,6 +124,24 @@ public:
     const std::vector<CLongChunkData*>& GetCoveringLines() const { return m_lines; }
     void AddCoveringLine(CLongChunkData& line);
     void RemoveCoveringLine(CLongChunkData& line);
+    // The same list by family: slurs, hairpins and crescendo words, octave lines and trills. Each adder has the
+    // marking take the chord among its members (CLongChunkData::AddMember), which lists it here; each remover has
+    // it let the chord go. False, changing nothing, for a marking of another family. GetSlur and GetTrill answer
+    // the i-th of their family in the list, none past its end.
+    bool AddSlur(CLongChunkData& slur);
+    bool RemoveSlur(CLongChunkData& slur);
+    CLongChunkData* GetSlur(int index) const;
+    bool AddDynamics(CLongChunkData& dynamics);
+    bool RemoveDynamics(CLongChunkData& dynamics);
+    bool AddOctaveLine(CLongChunkData& line);
+    bool RemoveOctaveLine(CLongChunkData& line);
+    bool AddTrill(CLongChunkData& trill);
+    bool RemoveTrill(CLongChunkData& trill);
+    CLongChunkData* GetTrill(int index) const;
+    // The lowest (highest) note the arpeggio of the chord's vertical event covers (CNoteChunk::
+    // IsCoveredByArpeggio); none without an arpeggio or a covered note.
+    CNoteChunk* GetLowestArpeggioNote() const;
+    CNoteChunk* GetHighestArpeggioNote() const;
     // Octaves the chord sounds away from its written notes: +1 per ottava alta among its covering lines, -1 per
     // octave line of any other kind.
     std::int32_t GetOctaveShift() const;
@@ -126,6 +153,12 @@ public:
     // without one); RefreshSpelling gives those notes their step, key alteration and MIDI key from the clef and
     // the table in force before the chord's event.
     void ApplyAccidentals(CAccidentalState& table, std::int32_t staffFlag, const CClefChunk* clef) const;
+    // Every note on the staff the flag names takes its diatonic step from the clef in force there
+    // (CNoteChunk::RefreshStep).
+    void RefreshSteps(std::int32_t staffFlag);
+    // The vertical event keeps a visiting column on the staff the flag names (above or below), made when missing;
+    // none for the own staff, or when there is no measure on that side.
+    CVisitingVe* EnsureVisitingVe(std::int32_t staffFlag);
     void RefreshSpelling(std::int32_t staffFlag, const CClefChunk* clef, const CAccidentalState& before);
     // (note, cached MIDI key) for each note.
     void CollectNoteKeyPairs(std::vector<std::pair<CNoteChunk*, std::int32_t>>& list) const;
@@ -144,6 +177,15 @@ public:
     void SetBeamStemEnd(std::int32_t end) { m_beamStemEnd = end; }
     // Unbeamed (or forced): the stored length negated.
     bool FlipStemWithUndo(COperationRecorder* recorder, bool force) override;
+    // The palette's beam tools. BeamRightWithUndo makes the chord the first of a beam: the beam of the next chunk of
+    // its voice in the measure when that is a beamed chord of the same grace state, else a new one, split before
+    // the chord. BeamLeftWithUndo makes it the last: the previous chord's beam, split after the chord.
+    // BeamMiddleWithUndo joins the chord to the beams of both neighbours (merged into the previous one's when both
+    // exist) or to a new beam. Each ends with the beam's slope. False, changing nothing, outside a staff's measure
+    // or for a chord already beamed.
+    bool BeamRightWithUndo(COperationRecorder* recorder);
+    bool BeamLeftWithUndo(COperationRecorder* recorder);
+    bool BeamMiddleWithUndo(COperationRecorder* recorder);
     // The half-beam direction turned the other way (parameter 5).
     bool ToggleHalfBeamWithUndo(COperationRecorder* recorder);
     // Every note takes the head kind; with a model note only the notes of the model's pitch word, accidental
@@ -165,6 +207,8 @@ public:
     }
     // The MIDI twin hears of the change through the chord's vertical event.
     void SetArticulations(const CStemArticulations& articulations);
+    // The MIDI measure is rebuilt, which makes the chord's articulation groups afresh from its record.
+    void RebuildArticulationGroups() { RefreshMidiMeasure(); }
     bool SetArticulationsWithUndo(COperationRecorder* recorder, const CStemArticulations& articulations);
     // One undo step "Change articulation": the palette's articulation kinds 1..15, above or below.
     bool ChangeArticulationWithUndo(COperationRecorder* recorder, int kind, bool above);
@@ -218,6 +262,11 @@ public:
     std::int32_t GetParam(int index) const override;
     void SetParam(int index, std::int32_t value) override;
     bool IsTremoloMember() const override { return m_tremolo != nullptr; }
+    CDurationChunk* GetTremoloPartner() const override;
+    // Sorts the notes and lays the chord out.
+    void Relayout() override;
+    // The beam lays out its pieces again and the vertical event refreshes its pitches.
+    void RelayoutBeam() override;
     CLongChunkData* GetTremoloData() const override { return m_tremolo; }
     bool IsTremoloStart() const override;
     // Side 0: the chord the ties ending here come from; side 1: the chord the ties starting here lead to. The
@@ -266,6 +315,13 @@ public:
     void DrawLedgerLines(CScorePainter& painter, int staff) const override;
     void Draw(CScorePainter& painter, const CLayoutBox& box, int flags) const override;
     bool MatchesFilter(int filter, int tool, int options) const override;
+    // The palette commands the chord stands for: its note value; its place in a beam (Right, Middle, Left Beam);
+    // Grace Note for a grace chord; Dot or Double Dot; and for a chord of one note that note's head kind.
+    int GetToolCommand() const override;
+    int GetToolCommand2() const override;
+    int GetToolCommand3() const override;
+    int GetToolCommand4() const override;
+    int GetToolCommand5() const override;
     void CreateDragHandles(CDragHandlePool& pool, std::vector<int>& handles, CLayoutBox& box) override;
     void DragHandle(CDragHandle& handle, std::int32_t x, std::int32_t y, COperationRecorder* recorder) override;
     // The pitch words at which the dots of the chord's heads stand: a head on a line moves up to the space

@@ -60,7 +60,7 @@ public:
     bool PlaceKeyOnStringWithUndo(std::int32_t key, COperationRecorder* recorder);
     // Places the key as above, then the vertical event re-fingers all its tablature notes, also when no string
     // took the key. False when the key lies outside 0..127 or the fingering was refused.
-    bool SetMidiKeyWithUndo(std::int32_t key, COperationRecorder* recorder);
+    bool SetMidiKeyWithUndo(std::int32_t key, COperationRecorder* recorder) override;
     // Fret entry, each one unnamed undo step: a digit replaces the fret in fresh entry, else it is appended
     // ((fret x 10 + digit) mod 100); RemoveFretDigit drops the last digit.
     bool TypeFretDigit(COperationRecorder* recorder, int digit);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "symbols/CNoteListStemChunk.h"
+#include "symbols/CTabulatureNoteChunk.h"
 
 namespace corv {
 
@@ -33,7 +34,7 @@ public:
     ~CTabulatureStemChunk() override;
 
     // Creates a note with the id in the stem; answers it.
-    CTabulatureNoteChunk* AddNewNote(TObjectId id);
+    CTabulatureNoteChunk* AddNewNote(TObjectId id) override;
     bool HasNoteOnString(std::int32_t string) const { return FindNoteOnString(string) != nullptr; }
     CTabulatureNoteChunk* FindNoteOnString(std::int32_t string) const;
     // The smallest non-zero fret of the notes, kNoFret when none.

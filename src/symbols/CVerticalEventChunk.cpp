@@ -450,6 +450,70 @@ int CVerticalEventChunk::CountNotes() const {
     return static_cast<int>(count);
 }
 
+std::vector<CNoteBaseChunk*> CVerticalEventChunk::CollectNotes() const {
+    std::vector<CNoteBaseChunk*> notes;
+    for (const CDurationChunk* chunk : m_voices) {
+        if (!chunk)
+            continue;
+        const std::vector<CNoteBaseChunk*> own = chunk->CollectNotes();
+        notes.insert(notes.end(), own.begin(), own.end());
+    }
+    return notes;
+}
+
+std::int32_t CVerticalEventChunk::GetImageLeft() const {
+    std::int32_t left = INT_MAX;
+    for (const CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            left = std::min(left, chunk->GetImageLeft());
+    }
+    return left;
+}
+
+std::int32_t CVerticalEventChunk::GetImageTop() const {
+    std::int32_t top = INT_MAX;
+    for (const CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            top = std::min(top, chunk->GetImageTop());
+    }
+    return top;
+}
+
+std::int32_t CVerticalEventChunk::GetImageRight() const {
+    std::int32_t right = 0;
+    for (const CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            right = std::max(right, chunk->GetImageRight());
+    }
+    return right;
+}
+
+std::int32_t CVerticalEventChunk::GetImageBottom() const {
+    std::int32_t bottom = 0;
+    for (const CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            bottom = std::max(bottom, chunk->GetImageBottom());
+    }
+    return bottom;
+}
+
+bool CVerticalEventChunk::HasTablatureVoice() const {
+    return std::any_of(m_voices.begin(), m_voices.end(),
+                       [](const CDurationChunk* chunk) { return chunk && chunk->GetKind() == kTabulatureStemKind; });
+}
+
+bool CVerticalEventChunk::IsTablature() const {
+    const CMeasure* measure = MeasureOf(*this);
+    return measure && measure->IsTablature();
+}
+
+void CVerticalEventChunk::Relayout() {
+    for (CDurationChunk* chunk : m_voices) {
+        if (chunk)
+            chunk->Relayout();
+    }
+}
+
 std::int32_t CVerticalEventChunk::GetAverageVelocity() const {
     // No dynamic scales a velocity in the model yet, so the stored value is the one that sounds.
     std::int64_t sum = 0;

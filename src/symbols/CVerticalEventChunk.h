@@ -160,6 +160,14 @@ public:
     std::int32_t GetRightExtent() const;
     // Note heads of every chord, and the mean of their velocities (integer division), 0 without notes.
     int CountNotes() const;
+    // The note heads of every voice, slot by slot, each chunk's in its own order.
+    std::vector<CNoteBaseChunk*> CollectNotes() const;
+    // Over the voices' source-image rectangles (CDurationChunk::GetImageLeft ...): the smallest left and top,
+    // INT_MAX for an empty event, and the largest right and bottom, 0 for an empty event.
+    std::int32_t GetImageLeft() const;
+    std::int32_t GetImageTop() const;
+    std::int32_t GetImageRight() const;
+    std::int32_t GetImageBottom() const;
     std::int32_t GetAverageVelocity() const;
     // The note whose source-image rectangle lies nearest the point, as each chord finds it
     // (CStemChunk::FindNearestNoteInImage); the smallest squared distance wins, the lower slot on ties.
@@ -212,6 +220,12 @@ public:
     // (CTabFingeringSolver), from the hand position of the event before; false when the solver refused.
     std::int32_t GetHandPosition() const;
     void CollectTabNotes(std::vector<CTabulatureNoteChunk*>& notes) const;
+    // The same two under the event's aggregate names.
+    std::int32_t GetLowestFret() const { return GetHandPosition(); }
+    void CollectTablatureNotes(std::vector<CTabulatureNoteChunk*>& notes) const { CollectTabNotes(notes); }
+    // A slot holds a tablature stem; the event's measure is a tablature measure.
+    bool HasTablatureVoice() const;
+    bool IsTablature() const;
     bool AssignTabFingering(COperationRecorder* recorder);
     // The tablature stems' name for the same job.
     bool RefingerTablature(COperationRecorder* recorder) { return AssignTabFingering(recorder); }
@@ -242,6 +256,13 @@ public:
     bool ReorderVoicesWithUndo(COperationRecorder* recorder, bool fixSpans);
     CDurationChunk* InsertDurationChunkWithUndo(COperationRecorder* recorder, TKindCode kind, int voice, int code);
     bool DeleteVoices(COperationRecorder* recorder);
+    // Deletes the event in the caller's edit: its arpeggio (with the chain it links) and its voices go first, each
+    // through its own deletion, so that undo brings them back; then the event itself (CMeasureChunk::Delete).
+    bool Delete(COperationRecorder* recorder) override;
+    // CStemChunk::RepairTiesWithUndo of every chord; false when one failed.
+    bool RepairTiesWithUndo(COperationRecorder* recorder);
+    // Every voice lays itself out again (CDurationChunk::Relayout).
+    void Relayout() override;
     // ShiftWithUndo of every selected voice; false when none moved.
     bool ShiftSelectedWithUndo(COperationRecorder* recorder, std::int32_t steps, int staves);
     // Line `line` from a text and its separator.

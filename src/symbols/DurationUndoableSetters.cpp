@@ -332,6 +332,22 @@ CDurationChunk* CVerticalEventChunk::InsertDurationChunkWithUndo(COperationRecor
     return dynamic_cast<CDurationChunk*>(FindChildById(id));
 }
 
+bool CVerticalEventChunk::Delete(COperationRecorder* recorder) {
+    if (!GetMeasure())
+        return false;
+    // An event's arpeggio takes its whole chain along.
+    if (!KeepsHistory(recorder)) {
+        if (m_arpeggio)
+            m_arpeggio->Delete(recorder);
+        return CMeasureChunk::Delete(recorder);
+    }
+    // The deletion of the event keeps its own record only (with its grace flag and lyrics): its arpeggio and its
+    // voices go first, each through its own deletion, so that undo brings them back.
+    if (m_arpeggio && !m_arpeggio->Delete(recorder))
+        return false;
+    return DeleteVoices(recorder) && CMeasureChunk::Delete(recorder);
+}
+
 bool CVerticalEventChunk::DeleteVoices(COperationRecorder* recorder) {
     for (int slot = kVoiceSlots - 1; slot >= 0; --slot) {
         // A beamed chord leaves its beam inside the same edit, so that the column can go and undo beams it again.

@@ -43,6 +43,8 @@ constexpr int kToolMiddleBeam = 16411;
 constexpr int kToolLeftBeam = 16412;        // the last stem
 constexpr int kToolFirstGraceNote = 16404;  // grace events take the eighth to the thirty-second
 constexpr int kToolLastGraceNote = 16406;
+constexpr int kToolGraceNote = 16413;
+constexpr int kToolFirstHeadKind = 16568;  // head kinds 0..5
 constexpr int kToolTie = 16414;
 constexpr int kToolMultipleTie = 16415;
 constexpr int kToolFirstAccidental = 16416;
@@ -288,6 +290,56 @@ int CTabulatureStemChunk::GetToolCommand3() const {
     if (GetDots() == 0)
         return 0;
     return GetDots() == 2 ? kToolDoubleDot : kToolDot;
+}
+
+// ---- Chords and their notes ----
+
+int CStemChunk::GetToolCommand() const {
+    const int code = GetDurationCode();
+    return code >= 1 && code <= 9 ? kToolFirstNote - 1 + code : kToolFirstNote - 1 + kQuarter;
+}
+
+int CStemChunk::GetToolCommand2() const {
+    const CLongChunkData* beam = GetBeam();
+    if (beam == nullptr)
+        return 0;
+    if (beam->GetFirstMember() == this)
+        return kToolRightBeam;
+    return beam->GetLastMember() == this ? kToolLeftBeam : kToolMiddleBeam;
+}
+
+int CStemChunk::GetToolCommand3() const {
+    return IsGrace() ? kToolGraceNote : 0;
+}
+
+int CStemChunk::GetToolCommand4() const {
+    if (GetDots() == 0)
+        return 0;
+    return GetDots() == 2 ? kToolDoubleDot : kToolDot;
+}
+
+int CStemChunk::GetToolCommand5() const {
+    return GetNotes().size() == 1 ? GetNotes().front()->GetToolCommand5() : 0;
+}
+
+int CNoteChunk::GetToolCommand() const {
+    return m_stem ? m_stem->GetToolCommand() : 0;
+}
+
+int CNoteChunk::GetToolCommand2() const {
+    return m_stem ? m_stem->GetToolCommand2() : 0;
+}
+
+int CNoteChunk::GetToolCommand3() const {
+    return m_stem ? m_stem->GetToolCommand3() : 0;
+}
+
+int CNoteChunk::GetToolCommand4() const {
+    return m_stem ? m_stem->GetToolCommand4() : 0;
+}
+
+int CNoteChunk::GetToolCommand5() const {
+    return m_headKind >= 0 && m_headKind < kHeadKindCount ? kToolFirstHeadKind + m_headKind : 0;
 }
 
 // ---- Vertical events ----

@@ -15,6 +15,7 @@
 #include "midi/CMidiPart.h"
 #include "midi/CMidiTempo.h"
 #include "midi/CMidiTrack.h"
+#include "midi/CMidiVelocityAsMod.h"
 #include "midi/MidiStatus.h"
 #include "midi/ScoreMidiFixture.h"
 
@@ -239,6 +240,8 @@ TEST_F(ArticulationGroupsTest, AFermataSlowsTheTempoForItsChordAndRestoresIt) {
     ASSERT_EQ(held->GetMarkTwins().size(), 1u);
     const auto* fermata = dynamic_cast<const CMidiFermata*>(held->GetMarkTwins()[0]);
     ASSERT_NE(fermata, nullptr);
+    EXPECT_EQ(held->GetFermataPeer(), fermata) << "the chord hands out its peer typed";
+    EXPECT_EQ(held->GetVelocityMod(), nullptr);
     ASSERT_NE(fermata->GetStartTempo(), nullptr);
     ASSERT_NE(fermata->GetRestoreTempo(), nullptr);
     EXPECT_EQ(fermata->GetStartTempo()->GetTime(), 120);
@@ -259,6 +262,7 @@ TEST_F(ArticulationGroupsTest, AFermataSlowsTheTempoForItsChordAndRestoresIt) {
     EXPECT_EQ(MidiBar(0).GetSystem()->GetMeasure(0)->GetEventCount(), conductorEvents - 2);
     held->SetParam(CDurationChunk::kParamFermata, 0);
     EXPECT_TRUE(held->GetMarkTwins().empty());
+    EXPECT_EQ(held->GetFermataPeer(), nullptr);
 }
 
 TEST_F(ArticulationGroupsTest, AChordSendsItsLoudnessAsModulationWhileTheModelAsksForIt) {
@@ -282,6 +286,19 @@ TEST_F(ArticulationGroupsTest, AChordSendsItsLoudnessAsModulationWhileTheModelAs
     EXPECT_EQ(modulation(0), expected);
     m_twins.BuildFromScore(&m_doc.m_score);
     EXPECT_EQ(modulation(0), expected) << "built afresh";
+
+    // The chord holds its velocity peer; let go, the peer's controller goes with it, and the chord's update makes
+    // a new one. A note hands out its MIDI twin typed.
+    EXPECT_EQ(chord->GetNotes()[1]->GetMidiNote(), TwinOf(*chord->GetNotes()[1]));
+    ASSERT_NE(chord->GetVelocityMod(), nullptr);
+    EXPECT_EQ(chord->GetFermataPeer(), nullptr);
+    chord->SetFermataPeer(chord->GetVelocityMod());
+    EXPECT_EQ(chord->GetFermataPeer(), nullptr) << "a velocity peer is no fermata";
+    chord->RemoveVelocityMod();
+    EXPECT_EQ(chord->GetVelocityMod(), nullptr);
+    chord->UpdateVelocityMod();
+    ASSERT_NE(chord->GetVelocityMod(), nullptr);
+    EXPECT_EQ(modulation(0), expected) << "one controller per chord after the update";
 
     m_midi.SetVelocityAsModulation(false);
     m_twins.BuildFromScore(&m_doc.m_score);
