@@ -507,13 +507,6 @@ bool CVerticalEventChunk::IsTablature() const {
     return measure && measure->IsTablature();
 }
 
-void CVerticalEventChunk::Relayout() {
-    for (CDurationChunk* chunk : m_voices) {
-        if (chunk)
-            chunk->Relayout();
-    }
-}
-
 std::int32_t CVerticalEventChunk::GetAverageVelocity() const {
     // No dynamic scales a velocity in the model yet, so the stored value is the one that sounds.
     std::int64_t sum = 0;

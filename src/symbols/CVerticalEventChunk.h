@@ -261,8 +261,6 @@ public:
     bool Delete(COperationRecorder* recorder) override;
     // CStemChunk::RepairTiesWithUndo of every chord; false when one failed.
     bool RepairTiesWithUndo(COperationRecorder* recorder);
-    // Every voice lays itself out again (CDurationChunk::Relayout).
-    void Relayout() override;
     // ShiftWithUndo of every selected voice; false when none moved.
     bool ShiftSelectedWithUndo(COperationRecorder* recorder, std::int32_t steps, int staves);
     // Line `line` from a text and its separator.
