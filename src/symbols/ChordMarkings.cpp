@@ -184,42 +184,41 @@ void CStemChunk::RelayoutBeam() {
 
 // ---- The beam tools ----
 
-bool CStemChunk::BeamRightWithUndo(COperationRecorder* recorder) {
-    CVerticalEventChunk* event = GetVerticalEvent();
-    CMeasure* measure = GetMeasure();
+namespace {
+
+// The chord starts (or ends) the beam of the chord after (before) it, or a new one; the stems before (after) it
+// go to a beam of their own. A chord already in another beam is refused.
+bool BeamFromChordWithUndo(CStemChunk& chord, COperationRecorder* recorder, bool starts) {
+    CVerticalEventChunk* event = chord.GetVerticalEvent();
+    CMeasure* measure = chord.GetMeasure();
     CStaff* staff = measure ? measure->GetStaff() : nullptr;
     if (!event || !staff)
         return false;
-    CBeamChunkData* beam = BeamOfNeighbour(measure->FindNextChunkInVoice(event, GetVoice()), IsGrace());
-    if (GetBeam() && GetBeam() != beam)
+    const CDurationChunk* neighbour = starts ? measure->FindNextChunkInVoice(event, chord.GetVoice())
+                                             : measure->FindPreviousChunkInVoice(*event, chord.GetVoice());
+    CBeamChunkData* beam = BeamOfNeighbour(neighbour, chord.IsGrace());
+    if (chord.GetBeam() && chord.GetBeam() != beam)
         return false;
     if (!beam)
         beam = CBeamChunkData::CreateBeamData(*staff, recorder);
-    if (!beam || (GetBeam() != beam && !beam->Associate(recorder, *this)))
+    if (!beam || (chord.GetBeam() != beam && !beam->Associate(recorder, chord)))
         return false;
-    // The stems before the chord go to a beam of their own: the chord starts this one.
-    beam->SplitBefore(*this, recorder);
+    if (starts)
+        beam->SplitBefore(chord, recorder);
+    else
+        beam->SplitAfter(chord, recorder);
     beam->ComputeSlope(recorder);
     return true;
 }
 
+}  // namespace
+
+bool CStemChunk::BeamRightWithUndo(COperationRecorder* recorder) {
+    return BeamFromChordWithUndo(*this, recorder, true);
+}
+
 bool CStemChunk::BeamLeftWithUndo(COperationRecorder* recorder) {
-    CVerticalEventChunk* event = GetVerticalEvent();
-    CMeasure* measure = GetMeasure();
-    CStaff* staff = measure ? measure->GetStaff() : nullptr;
-    if (!event || !staff)
-        return false;
-    CBeamChunkData* beam = BeamOfNeighbour(measure->FindPreviousChunkInVoice(*event, GetVoice()), IsGrace());
-    if (GetBeam() && GetBeam() != beam)
-        return false;
-    if (!beam)
-        beam = CBeamChunkData::CreateBeamData(*staff, recorder);
-    if (!beam || (GetBeam() != beam && !beam->Associate(recorder, *this)))
-        return false;
-    // The stems after the chord go to a beam of their own: the chord ends this one.
-    beam->SplitAfter(*this, recorder);
-    beam->ComputeSlope(recorder);
-    return true;
+    return BeamFromChordWithUndo(*this, recorder, false);
 }
 
 bool CStemChunk::BeamMiddleWithUndo(COperationRecorder* recorder) {

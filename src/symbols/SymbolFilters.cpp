@@ -124,6 +124,20 @@ bool MatchesOwnTools(int filter, int tool, bool ownTool, bool asksProperties) {
            AsksAnyWithoutTool(filter, tool);
 }
 
+// The note-value tool of a chord: codes 1 (breve) to 9 have a tool each; anything else reads as a quarter.
+int NoteValueTool(int code) {
+    return code >= 1 && code <= 9 ? kToolFirstNote - 1 + code : kToolFirstNote - 1 + CDurationChunk::kQuarter;
+}
+
+// The beam tool a chord's place in its beam stands for: it starts, ends or runs through it; 0 without a beam.
+int BeamTool(const CDurationChunk& chord, const CLongChunkData* beam) {
+    if (beam == nullptr)
+        return 0;
+    if (beam->GetFirstMember() == &chord)
+        return kToolRightBeam;
+    return beam->GetLastMember() == &chord ? kToolLeftBeam : kToolMiddleBeam;
+}
+
 bool IsDotTool(int tool) {
     return tool == kToolDot || tool == kToolDoubleDot;
 }
@@ -272,18 +286,11 @@ bool CTabulatureStemChunk::MatchesFilter(int filter, int tool, int options) cons
 }
 
 int CTabulatureStemChunk::GetToolCommand() const {
-    // Note-value codes 1 (breve) to 9 have a tool each; anything else reads as a quarter.
-    const int code = GetDurationCode();
-    return code >= 1 && code <= 9 ? kToolFirstNote - 1 + code : kToolFirstNote - 1 + kQuarter;
+    return NoteValueTool(GetDurationCode());
 }
 
 int CTabulatureStemChunk::GetToolCommand2() const {
-    const CLongChunkData* beam = GetBeam();
-    if (beam == nullptr)
-        return 0;
-    if (beam->GetFirstMember() == this)
-        return kToolRightBeam;
-    return beam->GetLastMember() == this ? kToolLeftBeam : kToolMiddleBeam;
+    return BeamTool(*this, GetBeam());
 }
 
 int CTabulatureStemChunk::GetToolCommand3() const {
@@ -295,17 +302,11 @@ int CTabulatureStemChunk::GetToolCommand3() const {
 // ---- Chords and their notes ----
 
 int CStemChunk::GetToolCommand() const {
-    const int code = GetDurationCode();
-    return code >= 1 && code <= 9 ? kToolFirstNote - 1 + code : kToolFirstNote - 1 + kQuarter;
+    return NoteValueTool(GetDurationCode());
 }
 
 int CStemChunk::GetToolCommand2() const {
-    const CLongChunkData* beam = GetBeam();
-    if (beam == nullptr)
-        return 0;
-    if (beam->GetFirstMember() == this)
-        return kToolRightBeam;
-    return beam->GetLastMember() == this ? kToolLeftBeam : kToolMiddleBeam;
+    return BeamTool(*this, GetBeam());
 }
 
 int CStemChunk::GetToolCommand3() const {

@@ -278,10 +278,10 @@ TEST_F(SpanUndoTest, AnEditMadeBeforeABeamWasDeletedStillUndoesOnceTheDeletionIs
     EXPECT_EQ(test::SnapshotScore(m_document.m_score), before);
 }
 
-// Appending the next system's content squeezes this bar's content, a beam's piece with it, to the left of the join,
-// and the appended column stands after the piece. Deleting the beam, or the whole part, and undoing that brings the
-// piece back at the place it was moved to, so the bar's list stays in order.
-TEST_F(SpanUndoTest, APieceMovedWithItsBarComesBackAtItsPlaceWhenADeletionIsUndone) {
+// A piece does not always stand at the bar's end: a layout may place it anywhere after the columns it follows.
+// Deleting the beam, or the whole part, and undoing that brings the piece back at the place it had, so the bar's
+// list stays as it was.
+TEST_F(SpanUndoTest, APieceComesBackAtItsPlaceWhenADeletionIsUndone) {
     std::vector<CDurationChunk*> chords;
     for (const auto& [slot, position] : {std::pair{0, 0x2000}, std::pair{0, 0x6000}, std::pair{1, 0x4000}}) {
         auto* event = new CVerticalEventChunk(m_document.Next());
@@ -293,7 +293,7 @@ TEST_F(SpanUndoTest, APieceMovedWithItsBarComesBackAtItsPlaceWhenADeletionIsUndo
         ASSERT_TRUE(event->AddDurationChunk(*chord, voice));
         chords.push_back(chord);
     }
-    // The beam joins the first bar's two chords only: one piece, in the first bar.
+    // The beam joins the first bar's two chords only: one piece, in the first bar, after both.
     const std::vector<CDurationChunk*> beamed{chords[0], chords[1]};
     CBeamChunkData* beam = CBeamChunkData::Create(Staff(1), beamed);
     ASSERT_NE(beam, nullptr);
@@ -301,11 +301,7 @@ TEST_F(SpanUndoTest, APieceMovedWithItsBarComesBackAtItsPlaceWhenADeletionIsUndo
     ASSERT_EQ(beam->GetPieces().size(), 1u);
     const TObjectId partId = m_part->GetId();
     const TObjectId beamId = beam->GetId();
-    CSystemManager& manager = *m_part->GetSystemManager();
     COperationRecorder& recorder = m_document.m_recorder;
-    recorder.Begin(44164);
-    ASSERT_TRUE(manager.GetSystem(0)->AppendNextWithUndo(*manager.GetSystem(1), &recorder, false));
-    ASSERT_TRUE(recorder.End());
 
     // Looked up afresh each time: undoing a part's deletion makes the part's objects again.
     const auto part = [&] { return dynamic_cast<CPart*>(m_document.m_score.FindPartById(partId)); };
@@ -315,11 +311,12 @@ TEST_F(SpanUndoTest, APieceMovedWithItsBarComesBackAtItsPlaceWhenADeletionIsUndo
                            found->GetSystemManager()->GetStaff(1)->FindSpanningDataById(beamId))
                      : nullptr;
     };
-    const CAnchoredSpanPiece* piece = beam->GetPieces().front();
-    const std::int32_t moved = piece->GetPosition();
+    CAnchoredSpanPiece* piece = beam->GetPieces().front();
+    const std::int32_t moved = 0x7000;
+    piece->SetPosition(moved);
     const CMeasure& bar = *MeasureOfChunk(piece);
-    ASSERT_LT(moved, chords[2]->GetVerticalEvent()->GetPosition());
-    ASSERT_LT(bar.IndexOfChunk(*piece), bar.IndexOfChunk(*chords[2]->GetVerticalEvent()));
+    ASSERT_LT(chords[1]->GetVerticalEvent()->GetPosition(), moved);
+    ASSERT_LT(bar.IndexOfChunk(*chords[1]->GetVerticalEvent()), bar.IndexOfChunk(*piece));
     const std::vector<std::uint8_t> appended = test::SnapshotScore(m_document.m_score);
 
     const struct {

@@ -481,7 +481,10 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
         {"spans-petaluma-200", {28.5, 4}},
         {"spans-petaluma-600", {50, 5}},
         {"spans-petaluma-300-rot1.5", {0, 34}},
-        {"spans-petaluma-300-rot-1.5", {28.5, 32}},
+        // Since the head windows beside a stem follow the more evenly spaced line list when both strips find as
+        // many ledger lines and lines, two heads of one three-staff chord on this turned page are lost (20 -> 19
+        // right).
+        {"spans-petaluma-300-rot-1.5", {27.1, 32}},
     };
     const std::set<std::string> shortPieceForms = {"300", "200", "600", "300-rot1.5", "300-rot-1.5"};
     const struct {
@@ -714,7 +717,7 @@ TEST(RecognisedNotesTest, TheFiguresOfTheSecondEngraverAsOneTable) {
         {"verovio petaluma 600", {13, 13, 80.6, 5}},         {"verovio petaluma photocopy", {8, 8, 94.9, 0}},
         {"verovio petaluma turned 0.5", {8, 8, 94.9, 0}},    {"verovio petaluma turned -0.5", {8, 7, 94.9, 1}},
         {"verovio petaluma turned 1", {8, 8, 94.9, 0}},      {"verovio petaluma turned -1", {8, 8, 94.9, 0}},
-        {"verovio petaluma turned 1.5", {12, 10, 64.5, 34}}, {"verovio petaluma turned -1.5", {13, 12, 73.2, 32}},
+        {"verovio petaluma turned 1.5", {12, 10, 64.5, 34}}, {"verovio petaluma turned -1.5", {13, 12, 72.8, 32}},
         {"verovio petaluma turned 2.5", {8, 8, 94.9, 0}},    {"verovio petaluma turned -2.5", {8, 7, 94.9, 2}},
         {"verovio petaluma turned 4", {8, 8, 94.2, 0}},      {"verovio petaluma turned -4", {8, 7, 94.2, 1}},
     };
