@@ -736,6 +736,9 @@ private:
     // One undo step `undoName` in which `change` runs on every selected chord of the current part; false when
     // nothing changed.
     bool RunOnSelectedChords(std::int32_t undoName, const std::function<bool(CStemChunk&)>& change);
+    // One undo step `undoName` in which `pass` runs a part-wide pass of the current part; the part is re-paginated.
+    // False without a part or when the pass changed nothing.
+    bool RunPartPass(std::int32_t undoName, const std::function<bool()>& pass);
     // One undo step `undoName` in which `apply` runs on every selected bar of every part (with the systems it
     // handled so far); every part is re-paginated.
     bool ApplyToSelectedMeasures(std::int32_t undoName,

@@ -143,6 +143,17 @@ bool CScoreEditor::RunOnSelectedChords(std::int32_t undoName, const std::functio
     return changed;
 }
 
+bool CScoreEditor::RunPartPass(std::int32_t undoName, const std::function<bool()>& pass) {
+    EnsureInSync();
+    if (m_part == nullptr)
+        return false;
+    m_recorder.Begin(undoName);
+    const bool changed = pass();
+    m_recorder.End();
+    RequestRepaginateAndResync();
+    return changed;
+}
+
 bool CScoreEditor::FlipStems() {
     EnsureInSync();
     if (m_part == nullptr)
@@ -156,14 +167,7 @@ bool CScoreEditor::FlipStems() {
 }
 
 bool CScoreEditor::AlignVertically() {
-    EnsureInSync();
-    if (m_part == nullptr)
-        return false;
-    m_recorder.Begin(kUndoVerticalAlignment);
-    const bool aligned = m_part->AlignVertically(&m_recorder);
-    m_recorder.End();
-    RequestRepaginateAndResync();
-    return aligned;
+    return RunPartPass(kUndoVerticalAlignment, [this] { return m_part->AlignVertically(&m_recorder); });
 }
 
 bool CScoreEditor::SplitVoices() {
@@ -185,26 +189,11 @@ bool CScoreEditor::DeleteSelectedArticulations() {
 }
 
 bool CScoreEditor::SwapStems() {
-    EnsureInSync();
-    if (m_part == nullptr)
-        return false;
-    m_recorder.Begin(kUndoSwapStems);
-    const bool swapped = m_part->SwapStems(&m_recorder);
-    m_recorder.End();
-    RequestRepaginateAndResync();
-    return swapped;
+    return RunPartPass(kUndoSwapStems, [this] { return m_part->SwapStems(&m_recorder); });
 }
 
 bool CScoreEditor::BeamSelectedNotes() {
-    EnsureInSync();
-    if (m_part == nullptr)
-        return false;
-    m_recorder.Begin(kUndoBeamNotes);
-    const bool beamed = m_part->BeamSelectedNotes(&m_recorder);
-    m_recorder.End();
-    RequestRepaginateAndResync();
-    RequestRepaginateAndResync();
-    return beamed;
+    return RunPartPass(kUndoBeamNotes, [this] { return m_part->BeamSelectedNotes(&m_recorder); });
 }
 
 bool CScoreEditor::ApplyAutoBeaming() {
