@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace corv {
@@ -115,6 +116,31 @@ std::vector<TInkSpan> StrokeFromAbove(const CRleImage& image, int left, int top,
     return {};
 }
 
+// True when the glyph of `box` (right and bottom its last column and row) hangs from a stem: a thin stroke comes
+// down from at least a staff space above the box into its top and widens into the glyph's ink there. That ink is
+// the stem's note (a head with its ledger lines, an accidental beside it), not a mark.
+bool HangsFromStem(const CRleImage& image, const TRect32& box, const TStaveEntry& entry) {
+    int start = 0;
+    int end = 0;
+    if (!LoneThinStroke(image, box.top - 1, box.left, box.right, entry, start, end))
+        return false;
+    const int x = (start + end) / 2;
+    int from = 0;
+    int to = 0;
+    if (image.GetColumnRun(box.top - 1, x, from, to) != kRunBlack || from > box.top - 1 - entry.spacing)
+        return false;
+    const int widest = end - start + 1;
+    for (int y = box.top; y <= box.bottom; ++y) {
+        int s = 0;
+        int e = 0;
+        if (image.GetRowRun(x, y, s, e) != kRunBlack || s == e)
+            return false;  // it ends free in the box
+        if (e - s > widest)
+            return true;
+    }
+    return false;
+}
+
 // The black pixels of row y between columns left and right (both included) that are not the stroke's.
 int InkBesideStroke(const TBoxProfile& rows, int top, int y, const std::vector<TInkSpan>& stroke) {
     int count = rows.counts[static_cast<std::size_t>(y - top)];
@@ -122,6 +148,56 @@ int InkBesideStroke(const TBoxProfile& rows, int top, int y, const std::vector<T
         if (span.row == y)
             count -= span.right - span.left;
     return count;
+}
+
+// The letter beside `box` on side `dir` (+1 right, -1 left): the first column with ink over the box's rows at most
+// `gap` columns from its edge, out along the columns holding ink over those rows, and up and down to the ink of
+// those columns within half the box's height above and below it. False when no ink stands within the gap, or when
+// it runs on past `widest` columns (a line, a beam or a hairpin), past that band (a barline) or is a thin upright
+// stroke: that is no letter.
+bool LetterBeside(const CRleImage& image, const TRect32& box, int dir, int gap, int widest, TRect32& letter) {
+    int x = dir > 0 ? box.right + 1 : box.left - 1;
+    for (int step = 0; !ColumnHasInk(image, x, box.top, box.bottom); ++step, x += dir)
+        if (step >= gap)
+            return false;
+    int far = x;
+    for (int width = 1; ColumnHasInk(image, far + dir, box.top, box.bottom); ++width, far += dir)
+        if (width >= widest)
+            return false;
+    letter.left = std::min(x, far);
+    letter.right = std::max(x, far);
+    const int above = box.top - (box.bottom - box.top) / 2;
+    const int below = box.bottom + (box.bottom - box.top) / 2;
+    letter.top = above;
+    letter.bottom = below;
+    while (letter.top < letter.bottom && !RowHasInk(image, letter.top, letter.left, letter.right))
+        ++letter.top;
+    while (letter.bottom > letter.top && !RowHasInk(image, letter.bottom, letter.left, letter.right))
+        --letter.bottom;
+    // Ink that reaches on past the band (a barline, a stem), or a stroke thinner than a fifth of its height (a
+    // stem's end, a scratch), is no letter.
+    const int height = letter.bottom - letter.top + 1;
+    return letter.top > above && letter.bottom < below && 5 * (letter.right - letter.left + 1) >= height;
+}
+
+// True when the glyph of `box` stands in a word of text (the letters of a title or a tempo word) rather than alone
+// as a mark: beside it, a letter's spacing away, stands a letter of the same line of text, at least half as high,
+// its top level with the glyph's top (the line's x-height: an r beside a p) or its foot level with the glyph's foot
+// (the baseline: an s beside a b). A p beside a p, an m or an f that makes a two-letter mark is judged as that
+// mark, over both letters, before this test.
+bool StandsInWord(const CRleImage& image, const TRect32& box) {
+    const int height = box.bottom - box.top + 1;
+    const int level = std::max(2, height / 10);
+    for (int dir : {-1, 1}) {
+        TRect32 letter;
+        if (!LetterBeside(image, box, dir, height / 3, 3 * height / 2, letter))
+            continue;
+        const bool sameTop = std::abs(letter.top - box.top) <= level;
+        const bool sameFoot = std::abs(letter.bottom - box.bottom) <= level;
+        if ((sameTop || sameFoot) && 2 * (letter.bottom - letter.top + 1) >= height)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -185,7 +261,7 @@ bool CSymbolMatcher::TryTwoLetterMark(const TRect32& box, int stave) {
     for (int k : {kSlotPP, kSlotMP, kSlotFP})
         Compete(wide, stave, second.m_features, k, k, best, winner);
     second.Release();
-    if (winner < 0)
+    if (winner < 0 || StandsInWord(m_image, wide))
         return false;
     m_verifiers[static_cast<std::size_t>(winner)]->AddBox(stave, wide);
     return true;
@@ -197,7 +273,7 @@ bool CSymbolMatcher::Match(const TRect32& box, int stave) {
     if (m_examined.ContainsBox(box, stave) || OverlapsFound(box))
         return false;
     TRect32 grown = box;
-    if (!GrowBox(grown, stave)) {
+    if (!GrowBox(grown, stave) || HangsFromStem(m_image, grown, m_staves->entries[static_cast<std::size_t>(stave)])) {
         m_examined.AddBox(stave, grown);
         return false;
     }
@@ -214,7 +290,7 @@ bool CSymbolMatcher::Match(const TRect32& box, int stave) {
     Compete(grown, stave, m_features, kSlotMP, kSlotSFZ, best, winner);
     if (m_pedals)
         Compete(grown, stave, m_features, kSlotPed, kSlotStar, best, winner);
-    if (winner < 0 || best >= kThreshold)
+    if (winner < 0 || best >= kThreshold || StandsInWord(m_image, grown))
         return false;
     m_verifiers[static_cast<std::size_t>(winner)]->AddBox(stave, grown);
     return true;

@@ -27,7 +27,8 @@ public:
     // Points the verifiers at the localizer's and gives each the page's stave table.
     void AttachVerifiers(const TSystemTable& staves);
     // True when a verifier took the glyph of `box` (page pixels, right and bottom the last column and row of
-    // ink) on stave `stave`; the verifier keeps the grown box, `box` is not changed.
+    // ink) on stave `stave`; the verifier keeps the grown box, `box` is not changed. A glyph that hangs from a
+    // stem, or stands in a word of text (a letter of a title), is no mark.
     bool Match(const TRect32& box, int stave);
     // Grows or shrinks `box` to the glyph; false when it reaches beyond four staff spaces, crosses the stave's
     // bottom line, lies far outside the staves or is lower than a staff space.

@@ -1,7 +1,8 @@
 // The dynamics and pedal symbol matcher on a drawn page: a release star below the stave is grown from a piece
 // of it and taken once; the "Pedals" option keeps it from the pedal verifiers; a glyph is grown to its whole top
 // and not up a stem beside it, and the end of a stem hanging into its box is no part of it; a glyph too large is
-// refused and remembered; and the competition's rule of the threshold and of ties.
+// refused and remembered; a glyph standing in a word of text, or hanging from a stem, is no mark; and the
+// competition's rule of the threshold and of ties.
 
 #include "VerifierPage.h"
 #include "recognition/localizers/CSymbolMatcher.h"
@@ -173,6 +174,65 @@ TEST(CSymbolMatcherTest, AStemEndingInTheBoxIsLeftOutOfTheGlyphAndItsFeatures) {
             EXPECT_EQ(features[1].black, features[0].black);
             EXPECT_EQ(features[1].invariants, features[0].invariants);
         }
+    }
+}
+
+// A glyph a verifier takes (the star, 98 .. 122 by 318 .. 342) with other ink beside it. A letter of the same line
+// of text a letter's spacing away (at least half as high, its top or its foot level with the glyph's) makes the
+// glyph a letter of a word, as in a title, and it is refused. Ink that is no letter, or stands farther off, or on
+// another line, leaves the glyph a mark.
+TEST(CSymbolMatcherTest, AGlyphStandingInAWordIsNoMark) {
+    const struct {
+        const char* what;
+        TRect32 beside;  // ink, right and bottom exclusive
+        bool taken;
+    } cases[] = {
+        {"nothing beside it", {0, 0, 0, 0}, true},
+        {"a letter level with its top, three columns to the right", {126, 318, 141, 333}, false},
+        {"a letter level with its foot, three columns to the left", {80, 328, 95, 343}, false},
+        {"a letter level with its top, farther than a letter's spacing", {135, 318, 150, 333}, true},
+        {"a block level with neither its top nor its foot", {126, 324, 141, 338}, true},
+        {"a speck level with its top", {126, 318, 130, 322}, true},
+        {"an upright stroke as high as the glyph (a stem's end)", {126, 318, 129, 343}, true},
+        {"ink running on past the rows around it (a barline)", {126, 290, 141, 370}, true},
+        {"a line running on past a letter's width", {126, 318, 200, 330}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CVerifierPage page;
+        DrawDisc(page, 110, 330);
+        page.bitmap.Fill(c.beside.left, c.beside.top, c.beside.right, c.beside.bottom);
+        page.Build();
+        CSymbolMatcher matcher(*page.image, page.staves, page.localizer, true);
+        EXPECT_EQ(matcher.Match({105, 325, 112, 332}, 0), c.taken);
+        EXPECT_EQ(Star(page.localizer).GetCount(), c.taken ? 1 : 0);
+    }
+}
+
+// A glyph that a stem comes down into from a staff space or more above and joins is the stem's note (a head with
+// its ledger lines and an accidental beside it), not a mark: it is refused and remembered. A stem that ends beside
+// the glyph apart from its ink, or a short spike on its top, leaves it a mark.
+TEST(CSymbolMatcherTest, AGlyphHangingFromAStemIsNoMark) {
+    const struct {
+        const char* what;
+        std::vector<TRect32> ink;  // right and bottom exclusive
+        bool taken;
+    } cases[] = {
+        {"a stem from the stave joining its top", {{100, 270, 101, 320}, {100, 318, 111, 320}}, false},
+        {"a stem from the stave ending beside its top, apart from it", {{99, 270, 102, 322}}, true},
+        {"a spike shorter than a staff space joining its top", {{100, 305, 101, 320}, {100, 318, 111, 320}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CVerifierPage page;
+        DrawDisc(page, 110, 330);
+        for (const TRect32& r : c.ink)
+            page.bitmap.Fill(r.left, r.top, r.right, r.bottom);
+        page.Build();
+        CSymbolMatcher matcher(*page.image, page.staves, page.localizer, true);
+        EXPECT_EQ(matcher.Match({105, 325, 112, 332}, 0), c.taken);
+        EXPECT_EQ(Star(page.localizer).GetCount(), c.taken ? 1 : 0);
+        EXPECT_EQ(matcher.Examined().GetCount(), 1);
     }
 }
 

@@ -254,10 +254,9 @@ TMarkFigures MeasurePages(const std::vector<std::string>& pages) {
 }
 
 // One page of each corpus family and resolution whose source carries no dynamics and no pedal marks (its clean
-// variant where it has one) gets none, except above the first stave: that figure is printed but has no limit.
-// The matcher looks for marks up to four staff spaces above the first stave, where the corpus pages set their
-// titles, and nothing ahead of it sets text apart, so a title's letters (the p of "Corpus", the m and f of
-// "Crossbeams") pass as dynamics there.
+// variant where it has one) gets none. The matcher looks for marks up to four staff spaces above the first stave,
+// where the corpus pages set their titles: a title's letters (the p of "Corpus", the "sb" of "Crossbeams") must be
+// left alone as letters of words.
 TEST(DynamicRecognitionTest, OnePageOfEachFamilyAndResolutionWithoutDynamicsGetsNone) {
     std::map<std::pair<std::string, int>, TCorpusPage> chosen;
     for (const TCorpusPage& page : PagesWithoutDynamics()) {
@@ -269,13 +268,12 @@ TEST(DynamicRecognitionTest, OnePageOfEachFamilyAndResolutionWithoutDynamicsGets
     for (const auto& [key, page] : chosen)
         pages.push_back(page.name);
     EXPECT_GT(pages.size(), 50u);
-    const TMarkFigures f = MeasurePages(pages);
-    EXPECT_EQ(f.falseMarks - f.aboveFirstStave, 0);
+    EXPECT_EQ(MeasurePages(pages).falseMarks, 0);
 }
 
 // Every corpus page whose source carries no dynamics and no pedal marks gets none. Disabled: over the whole corpus
-// it runs for minutes, and it still fails on titles above the first stave (the test above). Run it with
-// --gtest_also_run_disabled_tests.
+// it runs for about eight minutes under the sanitizers; the test above keeps one page of each family and
+// resolution. Run it with --gtest_also_run_disabled_tests.
 TEST(DynamicRecognitionTest, DISABLED_EveryCorpusPageWithoutDynamicsGetsNone) {
     std::vector<std::string> pages;
     for (const TCorpusPage& page : PagesWithoutDynamics())
