@@ -18,6 +18,7 @@
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/LoadedEventTimes.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr int kEighth = 5;
 constexpr int kQuarter = 4;
 constexpr int kHalf = 3;
+constexpr int kWhole = 2;
 
 // Every bar's events (time, grace lead-in), length and rhythm flag, and every system's length, as text.
 std::string TimesOf(const CPart& part) {
@@ -105,6 +107,39 @@ TEST(OpenedEventTimesTest, AnOpenedScoreHasTheTimesOfTheSavedOne) {
         ASSERT_EQ(opened.LoadFromStream(&document, in), ScoreLoadStatus::Loaded);
         EXPECT_EQ(TimesOf(dynamic_cast<const CPart&>(opened.GetPart(0)->GetPartObject())), saved);
     }
+}
+
+// A file may list its bars in another order than its systems do, and a damaged one may leave bars that no
+// after-load step reaches: each bar is still worked out once, in the part's order.
+TEST(OpenedEventTimesTest, BarsReachedOutOfOrderAreWorkedOutInThePartsOrder) {
+    CScoreBuilder b;
+    b.AddPart(2, 3);
+    b.Finish();
+    // A whole note in every bar after the times were worked out: a bar's length tells whether it was again.
+    for (int staff = 0; staff < 2; ++staff) {
+        for (int bar = 0; bar < 3; ++bar)
+            b.Chord(staff, bar, 0, kWhole, {kC5});
+    }
+    const auto worked = [&b] {
+        std::string text;
+        for (int bar = 0; bar < 3; ++bar) {
+            for (int staff = 0; staff < 2; ++staff)
+                text += b.Bar(staff, bar).GetActualLength() > 0 ? "x" : ".";
+        }
+        return text;
+    };
+    ASSERT_EQ(worked(), "......");
+    CSystemManager& manager = *b.Part().GetSystemManager();
+    CLoadedEventTimes times;
+    times.Defer(manager);
+    times.Reach(b.Bar(0, 1));
+    EXPECT_EQ(worked(), "xxx...");
+    times.Reach(b.Bar(1, 0));
+    EXPECT_EQ(worked(), "xxx...");
+    times.Reach(b.Bar(1, 1));
+    EXPECT_EQ(worked(), "xxxx..");
+    times.Finish({&manager});
+    EXPECT_EQ(worked(), "xxxxxx");
 }
 
 }  // namespace
