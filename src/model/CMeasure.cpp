@@ -16,6 +16,7 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "model/IScoreChangeListener.h"
+#include "model/LoadedEventTimes.h"
 #include "spans/CLongPedalChunkData.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CPedalBaseChunk.h"
@@ -360,6 +361,10 @@ void CMeasure::SortChunksAfter(const CMeasureChunk* joined) {
 }
 
 void CMeasure::AfterLoad() {
+    // An opened score's event times, which the part left to its measures, before the sort below as the part's
+    // own walk did them.
+    if (CLoadedEventTimes* times = CLoadedEventTimes::Active())
+        times->Reach(*this);
     const auto byPlace = [](const CMeasureChunk* a, const CMeasureChunk* b) {
         return a->GetPosition() < b->GetPosition();
     };

@@ -15,6 +15,7 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/LoadedEventTimes.h"
 #include "model/ScoreLoading.h"
 #include "platform/CodePage.h"
 
@@ -301,7 +302,12 @@ void CPart::AfterLoad() {
     m_manager->RenumberMeasures();
     m_manager->ChainTimeSignatures();
     // Event times are derived, not stored: with the time signatures in place every measure recomputes them,
-    // so a loaded score answers the times it had when it was saved.
+    // so a loaded score answers the times it had when it was saved. A score being opened leaves them to each
+    // measure's own after-load step (CLoadedEventTimes).
+    if (CLoadedEventTimes* times = CLoadedEventTimes::Active()) {
+        times->Defer(*m_manager);
+        return;
+    }
     for (CSystem* system : m_manager->GetSystems()) {
         for (CMeasure* measure : system->GetMeasures()) {
             if (measure)

@@ -16,6 +16,7 @@
 #include "model/CMidiSyncObject.h"
 #include "model/CPart.h"
 #include "model/IScorePart.h"
+#include "model/LoadedEventTimes.h"
 #include "model/PageImageList.h"
 #include "model/ScoreLoading.h"
 #include "platform/CodePage.h"
@@ -486,7 +487,15 @@ ScoreLoadStatus CScore::LinkLoadedParts(std::vector<CScoreObject*>& list, const 
         return ScoreLoadStatus::FileDamaged;
     }
 
+    // Each measure works out its event times in its own after-load step; what none reached is done after.
+    CLoadedEventTimes times;
     const int unowned = FinishLoad(list, idCounter, ids);
+    std::vector<CSystemManager*> managers;
+    for (const auto& part : m_parts) {
+        if (auto* own = dynamic_cast<CPart*>(part.get()); own && own->GetSystemManager())
+            managers.push_back(own->GetSystemManager());
+    }
+    times.Finish(managers);
     const bool slotLeftEmpty = std::any_of(m_parts.begin(), m_parts.end(), [](const auto& part) { return !part; });
     if (unowned > 0 || slotLeftEmpty || in.IsDamaged())
         return ScoreLoadStatus::FileDamaged;

@@ -19,10 +19,12 @@
 #include "model/CScore.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/LoadedEventTimes.h"
 #include "platform/CodePage.h"
 #include "spans/CAnchoredSpanData.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CDurationChunk.h"
+#include "symbols/CDynaSymbolChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteBaseChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -52,6 +54,17 @@ CKeySignatureChunk* CarryKeySignature(CMeasure& measure, CKeySignatureChunk* inF
     if (inForce && measure.GetKeySignature() != inForce)
         inForce->AddMeasure(&measure);
     return inForce;
+}
+
+// The measure's own step of the dynamics chain: the dynamic it starts with (the one the measure before ends
+// with) and ends with (its last mark, else the one it starts with). The half of CMeasure::PropagateDynamic that
+// leaves the events alone, for a score being opened: each measure's after-load step gives its events the
+// dynamic in force afterwards (CMeasure::AfterLoad), while its chunks are in the processor's caches anyway.
+CDynaSymbolChunk* ChainMeasureDynamics(CMeasure& measure, CDynaSymbolChunk* previousEnd) {
+    measure.SetStartDynamic(previousEnd);
+    auto* last = dynamic_cast<CDynaSymbolChunk*>(measure.FindLastChunkOfKind(kDynamicKind));
+    measure.SetEndDynamic(last ? last : previousEnd);
+    return measure.GetEndDynamic();
 }
 
 }  // namespace
@@ -738,6 +751,8 @@ void CStaff::AfterLoad() {
         m_chainingDynamics = true;
         ClearDynamics();
     }
+    // A score being opened has each measure give its events their dynamic in its own after-load step.
+    const bool eventsLater = CLoadedEventTimes::Active() != nullptr;
     CKeySignatureChunk* keyInForce = nullptr;
     CDynaSymbolChunk* dynamicInForce = nullptr;
     for (CMeasure* measure : m_measures) {
@@ -745,8 +760,10 @@ void CStaff::AfterLoad() {
             continue;
         measure->RefreshPedals();
         keyInForce = CarryKeySignature(*measure, keyInForce);
-        if (relinkDynamics)
-            dynamicInForce = measure->PropagateDynamic(dynamicInForce);
+        if (relinkDynamics) {
+            dynamicInForce = eventsLater ? ChainMeasureDynamics(*measure, dynamicInForce)
+                                         : measure->PropagateDynamic(dynamicInForce);
+        }
     }
     if (keyInForce)
         CKeySignatureChunk::LinkNeighbours(keyInForce, nullptr);

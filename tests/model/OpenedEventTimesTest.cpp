@@ -1,0 +1,146 @@
+// Event times are not saved: an opened score works them out again. It must answer the times, bar lengths and
+// rhythm flags the saved score had, including for notes whose length a tuplet or a grace note changes.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+#include "interchange/musicxml/ScoreBuilder.h"
+#include "model/CMeasure.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
+#include "model/CStaff.h"
+#include "model/CStandaloneScoreDocument.h"
+#include "model/CSystem.h"
+#include "model/CSystemManager.h"
+#include "model/LoadedEventTimes.h"
+#include "symbols/CDurationChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+
+namespace corv::test {
+namespace {
+
+constexpr int kEighth = 5;
+constexpr int kQuarter = 4;
+constexpr int kHalf = 3;
+constexpr int kWhole = 2;
+
+// Every bar's events (time, grace lead-in), length and rhythm flag, and every system's length, as text.
+std::string TimesOf(const CPart& part) {
+    std::string text;
+    const CSystemManager& manager = *part.GetSystemManager();
+    for (int s = 0; s < manager.GetSystemCount(); ++s) {
+        const CSystem& system = *manager.GetSystem(s);
+        text += "system " + std::to_string(s) + " length " + std::to_string(system.GetSystemLength()) + "\n";
+        for (const CMeasure* measure : system.GetMeasures()) {
+            text += "  bar length " + std::to_string(measure->GetActualLength()) +
+                    (measure->IsRhythmError() ? " off the beat:" : ":");
+            for (const CMeasureChunk* chunk : measure->GetChunks()) {
+                if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
+                    text += " " + std::to_string(event->GetTime()) + "/" + std::to_string(event->GetGraceLeadIn());
+            }
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+TEST(OpenedEventTimesTest, AnOpenedScoreHasTheTimesOfTheSavedOne) {
+    const struct {
+        const char* name;
+        std::function<void(CScoreBuilder&)> build;
+    } cases[] = {
+        {"a triplet of eighths before two quarters and a half",
+         [](CScoreBuilder& b) {
+             std::vector<CDurationChunk*> triplet;
+             for (int i = 0; i < 3; ++i)
+                 triplet.push_back(&b.Chord(0, 0, 0x1000 * i, kEighth, {kB4}));
+             b.Tuplet(0, triplet, 3, 2);
+             b.Chord(0, 0, 0x3000, kQuarter, {kC5});
+             b.Chord(0, 0, 0x5000, kHalf, {kD5});
+             b.Chord(1, 0, 0, kHalf, {kC5});
+             b.Chord(1, 0, 0x5000, kHalf, {kC5});
+         }},
+        {"a bar too long above a full one, and a bar too short",
+         [](CScoreBuilder& b) {
+             b.Chord(0, 1, 0, kHalf, {kB4});
+             b.Chord(0, 1, 0x3000, kHalf, {kB4});
+             b.Chord(0, 1, 0x6000, kHalf, {kB4});
+             b.Chord(1, 1, 0, kHalf, {kC5});
+             b.Chord(1, 1, 0x4000, kHalf, {kC5});
+             b.Chord(1, 2, 0, kQuarter, {kC5});
+         }},
+        {"a grace note before the beat and one at the start of the bar",
+         [](CScoreBuilder& b) {
+             b.Chord(0, 0, 0, kHalf, {kB4});
+             b.Chord(0, 0, 0x3000, kEighth, {kD5});
+             b.Event(0, 0, 0x3000).SetGrace(true);
+             b.Chord(0, 0, 0x4000, kHalf, {kC5});
+             b.Chord(1, 0, 0, kEighth, {kD5});
+             b.Event(1, 0, 0).SetGrace(true);
+             b.Chord(1, 0, 0x1000, kHalf, {kC5});
+             b.Chord(1, 0, 0x4000, kHalf, {kC5});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScoreBuilder b;
+        b.AddPart(2, 3);
+        c.build(b);
+        b.Finish();
+        // The opened score works out its bars system by system; so does the saved score here.
+        b.Part().GetSystemManager()->RecalcEventTimes();
+        const std::string saved = TimesOf(b.Part());
+
+        CDizWriteStream out;
+        b.Score().Save(out, false);
+        CDizReadStream in(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().end()));
+        CStandaloneScoreDocument document;
+        CScore opened;
+        opened.SetDocument(&document);
+        ASSERT_EQ(opened.LoadFromStream(&document, in), ScoreLoadStatus::Loaded);
+        EXPECT_EQ(TimesOf(dynamic_cast<const CPart&>(opened.GetPart(0)->GetPartObject())), saved);
+    }
+}
+
+// A file may list its bars in another order than its systems do, and a damaged one may leave bars that no
+// after-load step reaches: each bar is still worked out once, in the part's order.
+TEST(OpenedEventTimesTest, BarsReachedOutOfOrderAreWorkedOutInThePartsOrder) {
+    CScoreBuilder b;
+    b.AddPart(2, 3);
+    b.Finish();
+    // A whole note in every bar after the times were worked out: a bar's length tells whether it was again.
+    for (int staff = 0; staff < 2; ++staff) {
+        for (int bar = 0; bar < 3; ++bar)
+            b.Chord(staff, bar, 0, kWhole, {kC5});
+    }
+    const auto worked = [&b] {
+        std::string text;
+        for (int bar = 0; bar < 3; ++bar) {
+            for (int staff = 0; staff < 2; ++staff)
+                text += b.Bar(staff, bar).GetActualLength() > 0 ? "x" : ".";
+        }
+        return text;
+    };
+    ASSERT_EQ(worked(), "......");
+    CSystemManager& manager = *b.Part().GetSystemManager();
+    CLoadedEventTimes times;
+    times.Defer(manager);
+    times.Reach(b.Bar(0, 1));
+    EXPECT_EQ(worked(), "xxx...");
+    times.Reach(b.Bar(1, 0));
+    EXPECT_EQ(worked(), "xxx...");
+    times.Reach(b.Bar(1, 1));
+    EXPECT_EQ(worked(), "xxxx..");
+    times.Finish({&manager});
+    EXPECT_EQ(worked(), "xxxxxx");
+}
+
+}  // namespace
+}  // namespace corv::test
