@@ -128,11 +128,23 @@ bool CScoreEditor::UpdateHover(CPoint point, bool nearest, bool ctrl) {
         return false;
     const bool hitTesting = !IsControllerEditing();
     CStaffLayout* before = m_staff;
-    const CPoint at = ToPagePoint(point);
     if (!IsStaffLocked()) {
         CSystemLayout* line = nullptr;
-        CStaffLayout* entry =
-            nearest ? m_page->FindNearestLine(at.x, at.y, &line) : m_page->HitTestLine(at.x, at.y, &line);
+        CStaffLayout* entry = nullptr;
+        if (nearest) {
+            const CPoint at = ToPagePoint(point);
+            entry = m_page->FindNearestLine(at.x, at.y, &line);
+        } else if (m_part != nullptr) {
+            // The part's pages in turn: a staff under the point on another page of the part than the current one
+            // is found there, and that page becomes the current one.
+            const TViewPoint view = MakeViewPoint(point);
+            CScorePage* page = nullptr;
+            entry = m_part->HitTestPages(m_painter, view.docX, view.docY, &line, &page);
+            if (entry != nullptr && page != m_page) {
+                m_page = page;
+                m_pageIndex = m_score.GetPageIndex(page);
+            }
+        }
         if (entry != nullptr) {
             m_line = line;
             m_staff = entry;
@@ -142,6 +154,7 @@ bool CScoreEditor::UpdateHover(CPoint point, bool nearest, bool ctrl) {
     }
     if (m_staff != before)
         DropHitBox();
+    const CPoint at = ToPagePoint(point);
     if (m_staff != nullptr && hitTesting) {
         const std::uint32_t filter = EditMode() & kHoverFilter;
         const int tool = SelectedTool();
@@ -510,7 +523,8 @@ void CScoreEditor::PasteAtSymbol(CScoreObject* symbol, bool replace) {
         if (measure == nullptr)
             return;
         m_recorder.Begin(kUndoPaste);
-        clipboard.PasteAtVerticalEvent(*measure, event->GetPosition(), m_recorder, replace ? 1 : 0);
+        if (clipboard.PasteAtVerticalEvent(*measure, event->GetPosition(), m_recorder, replace ? 1 : 0))
+            measure->GetSystemManager()->AfterPasteCleanup();
         m_recorder.End();
         m_score.RelinkSignatures();
     }
@@ -532,7 +546,8 @@ void CScoreEditor::PasteAtPoint(int x, bool replace) {
     const auto position =
         static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{offset} * kBarLength / width, 0, kBarLength));
     m_recorder.Begin(kUndoPaste);
-    clipboard.PasteAtVerticalEvent(*measure, position, m_recorder, replace ? 1 : 0);
+    if (clipboard.PasteAtVerticalEvent(*measure, position, m_recorder, replace ? 1 : 0))
+        measure->GetSystemManager()->AfterPasteCleanup();
     m_recorder.End();
     AfterPaste();
 }

@@ -33,6 +33,7 @@ class CScorePage;
 class CScorePainter;
 struct CRect;
 class CStaff;
+class CStaffLayout;
 class CSystemLayout;
 class CSystem;
 class CSystemManager;
@@ -186,11 +187,15 @@ public:
     // rectangle on the painter meets `clip` (device pixels), in the part's document settings, black or in
     // colour, as printed (rendered) or as edited, with the staff handles of `handlesLine` where a page holds
     // it. SelectInPages adds to the hit list every symbol box of the pages that meets the list's area (device
-    // pixels) and passes the edit mode's filter for the tool.
+    // pixels) and passes the edit mode's filter for the tool. HitTestPages looks for the staff row under a point
+    // (document units of the painter's page layout) on each page in turn, the first page whose lines report one
+    // winning (CScorePage::HitTestLine); it answers the row, with its line and page, or null.
     void BuildPainterLayout(CScorePainter& painter);
     void DrawPages(CScorePainter& painter, CDeviceContext& device, const CRect& clip, bool black, bool rendered,
                    const CSystemLayout* handlesLine) const;
     void SelectInPages(CHitList& list, const CScorePainter& painter, int filter, int tool, int options) const;
+    CStaffLayout* HitTestPages(const CScorePainter& painter, std::int32_t x, std::int32_t y, CSystemLayout** line,
+                               CScorePage** page) const;
     // Every text and lyric of every measure takes the extents of its text in the score's styles on the device,
     // which pagination and layout read.
     void MeasureTextExtents(CDeviceContext& device);

@@ -91,6 +91,24 @@ bool CStaff::PasteSpans(CStaff& target, COperationRecorder* recorder, CPasteAsso
     return PasteInto(target, recorder, associations, systemIndex, offset, true);
 }
 
+void CSystemManager::AfterPasteCleanup() {
+    // Event times are not saved: they are worked out from the content, which the paste changed.
+    for (CSystem* system : m_systems) {
+        for (CMeasure* measure : system ? system->GetMeasures() : std::vector<CMeasure*>{}) {
+            if (measure)
+                measure->RecalcEventTimes(false);
+        }
+    }
+    // Pasted markings may reach bars they did not reach in the clipboard, and pasted columns may stand under
+    // markings already there: the pieces are made again from the anchors.
+    for (CStaff* staff : m_staves) {
+        if (!staff)
+            continue;
+        staff->RebuildSpanningMarkings();
+        staff->LayoutSpanningMarkings();
+    }
+}
+
 bool CSystemManager::JoinPastedClefs(COperationRecorder* recorder, const CSystem& first, const CSystem& last) {
     const int firstIndex = IndexOfSystem(&first);
     const int lastIndex = IndexOfSystem(&last);

@@ -235,6 +235,10 @@ public:
     // bar that takes its clef from the pasted bars, which end in another clef than the one in force before
     // them, starts with that earlier clef again.
     bool JoinPastedClefs(COperationRecorder* recorder, const CSystem& first, const CSystem& last);
+    // The clean-up after a paste at a time position (CPartPaste.cpp): every measure of every system works out
+    // its event times again from its content; then every staff makes the pieces of its spanning markings again
+    // and lays them out. Neither is saved, so nothing is recorded.
+    void AfterPasteCleanup();
     // For the score clipboard's paste, through the recorder. RemapStaffTemplates: staves whose template index
     // the map lists take the new one. RemapTextStyles: texts whose style index the map lists take the new one.
     bool RemapStaffTemplates(COperationRecorder* recorder, const std::map<int, int>& remap);

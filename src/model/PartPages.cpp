@@ -104,6 +104,28 @@ void CPart::SelectInPages(CHitList& list, const CScorePainter& painter, int filt
     }
 }
 
+CStaffLayout* CPart::HitTestPages(const CScorePainter& painter, std::int32_t x, std::int32_t y, CSystemLayout** line,
+                                  CScorePage** page) const {
+    if (!m_score)
+        return nullptr;
+    for (int i = 0; i < GetPageCount(); ++i) {
+        CScorePage* each = GetPage(i);
+        const int index = each ? m_score->GetPageIndex(each) : -1;
+        if (index < 0 || static_cast<std::size_t>(index) >= painter.Pages().size())
+            continue;
+        const CPoint origin = painter.GetPageOrigin(static_cast<std::size_t>(index));
+        CSystemLayout* found = nullptr;
+        if (CStaffLayout* entry = each->HitTestLine(x - origin.x, y - origin.y, &found)) {
+            if (line)
+                *line = found;
+            if (page)
+                *page = each;
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
 void CScore::BuildPainterLayout(CScorePainter& painter) {
     for (const auto& each : m_parts) {
         if (auto* part = dynamic_cast<CPart*>(each.get()))

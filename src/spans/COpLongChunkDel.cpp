@@ -101,6 +101,17 @@ CChunk* FindMemberInPart(const CStaff& staff, TObjectId id) {
     return nullptr;
 }
 
+// How many chunks a save writes stand before the chunk in its measure's list.
+int SavedChunksBefore(const CMeasure& measure, const CMeasureChunk& chunk) {
+    int count = 0;
+    for (const CMeasureChunk* listed : measure.GetChunks()) {
+        if (listed == &chunk)
+            return count;
+        count += CMeasure::IsSavedChunk(*listed) ? 1 : 0;
+    }
+    return -1;
+}
+
 TSpanSnapshot Snapshot(CAnchoredSpanData& data) {
     TSpanSnapshot snapshot;
     snapshot.kind = data.GetKind();
@@ -126,16 +137,16 @@ TSpanSnapshot Snapshot(CAnchoredSpanData& data) {
         CMeasure* measure = MeasureOfChunk(piece);
         if (!measure)
             continue;
-        snapshot.pieces.push_back(
-            {paths.MeasurePath(measure), piece->GetPieceId(), piece->GetPosition(), measure->IndexOfChunk(*piece)});
+        snapshot.pieces.push_back({paths.MeasurePath(measure), piece->GetPieceId(), piece->GetPosition(),
+                                   SavedChunksBefore(*measure, *piece)});
     }
     return snapshot;
 }
 
 // The pieces the snapshot kept, made again under their ids in their measures at the positions they had (a piece
-// moved with its bar's content stands before later chunks, where a new piece would stand behind them) and moved to
-// their list places (lowest place first, so that each move finds the chunks before it in place). Pieces whose
-// measure is gone are not made.
+// moved with its bar's content stands before later chunks, where a new piece would stand behind them) and moved
+// behind the saved chunks that stood before them, in order of position among the unsaved chunks there. Pieces
+// whose measure is gone are not made.
 void RestoreSavedPieces(const CScoreAtomOperation& operation, CAnchoredSpanData& data,
                         const std::vector<TSpanSnapshot::TPiece>& saved) {
     std::vector<std::pair<CMeasure*, TObjectId>> pieces;
@@ -148,19 +159,15 @@ void RestoreSavedPieces(const CScoreAtomOperation& operation, CAnchoredSpanData&
             pieces.emplace_back(measure, entry.id);
     }
     data.RestorePieces(pieces);
-    std::vector<const TSpanSnapshot::TPiece*> byPlace;
-    for (const TSpanSnapshot::TPiece& entry : saved)
-        byPlace.push_back(&entry);
-    std::stable_sort(byPlace.begin(), byPlace.end(), [](const auto* a, const auto* b) { return a->index < b->index; });
-    for (const TSpanSnapshot::TPiece* entry : byPlace) {
+    for (const TSpanSnapshot::TPiece& entry : saved) {
         const auto made =
             std::find_if(data.GetPieces().begin(), data.GetPieces().end(),
-                         [entry](const CAnchoredSpanPiece* piece) { return piece->GetPieceId() == entry->id; });
+                         [&entry](const CAnchoredSpanPiece* piece) { return piece->GetPieceId() == entry.id; });
         if (made == data.GetPieces().end())
             continue;
-        (*made)->SetPosition(entry->position);
-        if (entry->index >= 0)
-            MeasureOfChunk(*made)->MoveChunkTo(**made, entry->index);
+        (*made)->SetPosition(entry.position);
+        if (entry.savedBefore >= 0)
+            MeasureOfChunk(*made)->MoveChunkToSavedIndex(**made, entry.savedBefore);
     }
 }
 

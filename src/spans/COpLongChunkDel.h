@@ -32,14 +32,17 @@ struct TSpanSnapshot {
     std::vector<TEnd> ends;
     // The ids of the chunks the marking links directly (GetLinkedMembers), 0 for an empty place.
     std::vector<TObjectId> memberIds;
-    // The visible pieces: made again from the anchors, they take back the ids, positions and list places they
-    // had, so that edits recorded before the deletion (a piece moved with its bar's content) find them again and
-    // the list stays in order of position.
+    // The visible pieces: made again from the anchors, they take back the ids, positions and places among the
+    // saved chunks they had, so that edits recorded before the deletion (a piece moved with its bar's content)
+    // find them again and the list stays in order of position.
     struct TPiece {
         CScoreAtomOperation::TIdPath measurePath{};
         TObjectId id = 0;
         std::int32_t position = 0;
-        int index = -1;  // place in the measure's chunk list
+        // How many saved chunks of the measure stood before the piece. The list index would also count the
+        // pieces of other markings and the visiting copies, which layouts make again and which may differ when
+        // the marking comes back.
+        int savedBefore = -1;
     };
     std::vector<TPiece> pieces;
 };

@@ -323,6 +323,61 @@ TEST_F(EditorSelection, BarsPastedInBetweenDropTheClefAlreadyInForce) {
     EXPECT_TRUE(SavedBytes(s.Score()) == before);
 }
 
+// Bar 0 pasted at the middle of bar 3 through the editor's paste at a point: its chord lands after bar 3's own
+// quarter and starts after it; the paste and the clean-up after it are one undo step, which takes it all back.
+TEST_F(EditorSelection, AChordPastedInTheMiddleOfABarStartsAfterTheChordBeforeIt) {
+    CSystemManager& manager = *editor.ResyncAndGetCurrent()->GetSystemManager();
+    const CPoint corner = InBar(0, 0);
+    RightBand(corner, {corner.x + 10, corner.y + 10});
+    ASSERT_NE(editor.GetSelection(), nullptr);
+    editor.Copy();
+    ASSERT_TRUE(s.host.clipboard.HasContent());
+    editor.ClearSelection(true);
+
+    const auto before = SavedBytes(s.Score());
+    const int steps = s.Document().m_history.GetUndoCount();
+    const CStaffLayout& entry = Staff(0);
+    editor.UpdateHover(InBar(0, 3), false, false);
+    ASSERT_EQ(editor.GetCurrentStaff(), &entry);
+    const int width = entry.GetMeasures()[3]->GetSystemWidth();
+    editor.PasteAtPoint(entry.GetLeftX() + CEditorScore::BarX(entry, 3) + width / 2, false);
+
+    std::vector<std::int32_t> times;
+    for (const CMeasureChunk* chunk : manager.GetSystem(3)->GetMeasure(0)->GetChunks()) {
+        if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
+            times.push_back(event->GetTime());
+    }
+    ASSERT_EQ(times.size(), 2U);
+    EXPECT_EQ(times[0], 0);
+    EXPECT_GT(times[1], 0);
+    ASSERT_EQ(s.Document().m_history.GetUndoCount(), steps + 1);
+    ASSERT_TRUE(s.Document().m_history.Undo());
+    EXPECT_TRUE(SavedBytes(s.Score()) == before);
+}
+
+// The hover's hit test looks at every page of the part: a point on the second page, while the first is the
+// current one, finds the staff under it there, and that page becomes the current one.
+TEST(EditorHitTest, APointOnAnotherPageOfThePartFindsTheStaffThere) {
+    CEditorScore s{1, 3, 160};
+    CScoreEditor& editor = s.Editor();
+    CPart& part = *editor.ResyncAndGetCurrent();
+    ASSERT_GE(part.GetPageCount(), 2);
+    ASSERT_EQ(editor.GetCurrentPage(), part.GetPage(0));
+    const CScorePage& second = *part.GetPage(1);
+    ASSERT_GT(second.GetLineCount(), 0);
+    const CStaffLayout& entry = *second.GetLine(0)->GetStaff(1);
+    const CPoint point = s.OnStaff(s.Score().GetPageIndex(&second), entry, CEditorScore::BarX(entry, 1) + 10);
+    editor.UpdateHover(point, false, false);
+    EXPECT_EQ(editor.GetCurrentStaff(), &entry);
+    EXPECT_EQ(editor.GetCurrentPage(), &second);
+    // Back on the first page's first staff.
+    const CStaffLayout& first = *part.GetPage(0)->GetLine(0)->GetStaff(0);
+    editor.UpdateHover(s.OnStaff(s.Score().GetPageIndex(part.GetPage(0)), first, CEditorScore::BarX(first, 1) + 10),
+                       false, false);
+    EXPECT_EQ(editor.GetCurrentStaff(), &first);
+    EXPECT_EQ(editor.GetCurrentPage(), part.GetPage(0));
+}
+
 TEST_F(EditorSelection, ARangeOfSystemsGivesTheirSymbolsAndTheMeasuresHoldingThem) {
     CHitList* list = editor.SelectForTranspose(1, 2, 1);
     ASSERT_NE(list, nullptr);

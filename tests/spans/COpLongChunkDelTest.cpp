@@ -8,6 +8,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/COperationRecorder.h"
@@ -337,6 +339,78 @@ TEST_F(SpanUndoTest, APieceComesBackAtItsPlaceWhenADeletionIsUndone) {
         ASSERT_EQ(back->GetPieces().size(), 1u);
         EXPECT_EQ(back->GetPieces().front()->GetPosition(), moved);
         EXPECT_EQ(test::SnapshotScore(m_document.m_score), appended);
+    }
+}
+
+// Pieces are not saved: layouts make them again, so the pieces of other markings in a bar can differ between the
+// time a marking was kept for undo or redo and the time it comes back. Here a slur's piece stands before the
+// tuplet's in the middle bar when the tuplet is kept, and is gone when it comes back; the tuplet's piece must still
+// come back in order, before its end anchor at the bar's end.
+TEST(SpanPiecePlaceTest, APieceComesBackInOrderWhenAnotherMarkingsPieceLeftItsBar) {
+    const auto addMarking = [](test::CTestEditDocument& document, CStaff& staff, CAnchoredSpanData* data, int startBar,
+                               std::int32_t start, int endBar, std::int32_t end) {
+        data->SetStaff(&staff);
+        for (const auto& [kind, bar, position] :
+             {std::tuple{data->GetStartKind(), startBar, start}, std::tuple{data->GetEndKind(), endBar, end}}) {
+            auto* anchor = new CLongChunkEnd(kind, document.Next());
+            anchor->SetPosition(position);
+            anchor->AttachToMeasure(*staff.GetMeasure(bar));
+            data->AttachAnchor(*anchor);
+        }
+        staff.RebuildSpanningMarkings();
+        return data;
+    };
+    using TStep = std::function<TObjectId(test::CTestEditDocument&, CStaff & target, CStaff & other)>;
+    const struct {
+        const char* name;
+        // Makes the tuplet's step, takes it back and answers the id of the tuplet the next history move brings
+        // back on the target staff.
+        TStep step;
+        bool redo;
+    } cases[] = {
+        {"deletion undone",
+         [&](test::CTestEditDocument& document, CStaff& target, CStaff&) {
+             CAnchoredSpanData* tuplet =
+                 addMarking(document, target, new CTupletChunkData(document.Next()), 1, 0x5000, 1, 0x8000);
+             const TObjectId id = tuplet->GetId();
+             EXPECT_TRUE(tuplet->DeleteWithUndo(&document.m_recorder));
+             return id;
+         },
+         false},
+        {"paste redone",
+         [&](test::CTestEditDocument& document, CStaff& target, CStaff& other) {
+             CAnchoredSpanData* source =
+                 addMarking(document, other, new CTupletChunkData(document.Next()), 1, 0x5000, 1, 0x8000);
+             document.m_recorder.Begin(44164);
+             const CAnchoredSpanData* copy = source->PasteWithUndo(target, 0, &document.m_recorder);
+             EXPECT_TRUE(document.m_recorder.End());
+             const TObjectId id = copy ? copy->GetId() : 0;
+             EXPECT_TRUE(document.m_history.Undo());
+             return id;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CTestEditDocument document;
+        CPart& part = test::AddGridPart(document, 2, 3);
+        CStaff& target = *part.GetSystemManager()->GetStaff(0);
+        CStaff& other = *part.GetSystemManager()->GetStaff(1);
+        // The slur crosses the middle bar: its piece there is made first and stands first among the pieces.
+        CAnchoredSpanData* slur =
+            addMarking(document, target, new CSlurChunkData(document.Next()), 0, 0x2000, 2, 0x2000);
+        const TObjectId id = c.step(document, target, other);
+        ASSERT_NE(id, 0);
+        ASSERT_EQ(slur->GetPieces().size(), 3u);
+        COpLongChunkDel::ApplyDirect(slur);
+
+        ASSERT_TRUE(c.redo ? document.m_history.Redo() : document.m_history.Undo());
+        EXPECT_EQ(test::CheckScoreGrid(part), std::vector<std::string>{});
+        const auto* tuplet = dynamic_cast<const CAnchoredSpanData*>(target.FindSpanningDataById(id));
+        ASSERT_NE(tuplet, nullptr);
+        ASSERT_EQ(tuplet->GetPieces().size(), 1u);
+        const CMeasure& bar = *target.GetMeasure(1);
+        EXPECT_LT(bar.IndexOfChunk(*tuplet->GetPieces().front()), bar.IndexOfChunk(*tuplet->GetEndAnchor()));
     }
 }
 
