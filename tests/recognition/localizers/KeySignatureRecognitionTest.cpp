@@ -258,6 +258,32 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
     }
 }
 
+// The pages of repeat signs are in C major, engraved by both engravers, the second one's in all three music fonts
+// and every form: no key is handed over on them. Their whole notes stand right of the barlines, where a key change
+// would begin; in the hand-drawn font the one right of the end repeat was read as a key of one flat. Prints the
+// keys handed over on each page that has any and the pages without, and fails on any key.
+TEST(KeySignatureRecognitionTest, NoKeyIsHandedOverOnThePagesOfRepeatSigns) {
+    std::vector<std::string> pages{"repeats-300", "repeats-200"};
+    for (const char* font : {"bravura", "leipzig", "petaluma"}) {
+        for (const char* form :
+             {"300", "200", "600", "300-photocopy", "300-rot0.5", "300-rot-0.5", "300-rot1", "300-rot-1", "300-rot1.5",
+              "300-rot-1.5", "300-rot2.5", "300-rot-2.5", "300-rot4", "300-rot-4"})
+            pages.push_back(std::string("repeats-") + font + "-" + form);
+    }
+    int withoutKey = 0;
+    for (const std::string& name : pages) {
+        SCOPED_TRACE(name);
+        CKeyRecorder recorder;
+        test::RunRecordedCorpusPage(name, recorder);
+        for (const auto& k : recorder.keys)
+            std::printf("  %s stave %d: key %d x%d at x %d where none is engraved\n", name.c_str(), k.stave, k.kind,
+                        k.count, k.rect.left);
+        withoutKey += recorder.keys.empty() ? 1 : 0;
+        EXPECT_TRUE(recorder.keys.empty());
+    }
+    std::printf("pages of repeat signs without a key handed over %d/%zu\n", withoutKey, pages.size());
+}
+
 // The keys reach the score the way a user's recognition makes it: through the recognition run, its merge and its
 // finishing pass. The melody page is in G major: its score holds one sharp from its first bar.
 TEST(KeySignatureRecognitionTest, ARecognitionRunPutsTheKeyInTheScore) {
