@@ -272,6 +272,16 @@ int CPageRecognizer::FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) 
     int before = j;
     while (before >= 0 && ProfileAt(P, before) >= stem.mean)
         --before;
+    // When the stem's columns reach the window's first column and the column left of it is as black, the stroke
+    // goes on to the left: at a barline the window starts right of the barline's edge, and a ragged last column of
+    // a barline (a photocopied thin barline, black in two thirds of the stave's rows) with a repeat dot right of it
+    // passed for a flat's stem and bowl.
+    if (before < 0) {
+        const TProfileStats edge =
+            AccidentalProfile(reader.image, MakeRect16(left - 1, y - S / 4, left, y + S / 4), false, P);
+        if (edge.count > 0 && edge.max >= stem.mean)
+            return 0;
+    }
     left += before + 1;
     int right = left + (S >> 3) + (S >> 1);
     if (end > 0 && end < right)
@@ -319,6 +329,20 @@ int CPageRecognizer::FindFlatAt(const TKeyReader& reader, TRleRect& box, int p) 
     }
     if (y - highest > 3 * S / 8)
         return 0;
+    // A flat's stem rises well above its bowl: in the quarter of the stave above the box some column of the box's
+    // left half is black over at least half of the rows (on the key and meter pages, at every resolution and on
+    // the degraded ones, 0.64 of them or more). A note head standing in the space above the position has an outline
+    // that passes for a stem and a bowl, and the flat score takes the rim of its top for the stem's top; above the
+    // box it holds no more than a staff line and that rim (a fifth of the rows for a hand-drawn whole note set
+    // right of a barline, which was read as a key of one flat).
+    const int aboveTop = std::max(y - S / 2, 0);
+    const int aboveBottom = y - S / 4;
+    if (aboveBottom > aboveTop) {
+        const TProfileStats above =
+            AccidentalProfile(reader.image, MakeRect16(left, aboveTop, middle, aboveBottom), false, P);
+        if (2 * above.max < aboveBottom - aboveTop)
+            return 0;
+    }
     TAccidentalBox scored;
     scored.box = MakeRect16(left, y - S / 4, right, y + S / 4);
     scored.y = y;

@@ -687,9 +687,9 @@ const std::vector<std::pair<std::string, std::string>>& TurnForms() {
 // stemless pass). The rows held short of the aim: at 200, 300 and 600 dpi and turned by 1.5 degrees, the three-staff
 // chords (`spans`, 0 to 50 percent of their 70 notes, see the notes test above; in the hand-written font turned by
 // 1.5 degrees clockwise a stave and every stave's bars are lost too); in the hand-written font every row, as its
-// hand-drawn whole head is read on none of the repeat page's seven whole notes, and the finished score of that
-// repeat page at 300 dpi and turned by -0.5, -1.5, -2.5 and -4 degrees holds another number of bars than engraved
-// (the page road finds every barline and bar of those pages).
+// hand-drawn whole head is read on none of the repeat page's seven whole notes. The finished score of that repeat
+// page holds its seven bars in every form, the bars standing empty of notes: no key is read where none is
+// engraved, and the finishing pass joins no bar to a key's.
 TEST(RecognisedNotesTest, TheFiguresOfTheSecondEngraverAsOneTable) {
     std::vector<std::pair<std::string, std::string>> forms = {
         {"300", "300"}, {"200", "200"}, {"600", "600"}, {"300-photocopy", "photocopy"}};
@@ -713,13 +713,13 @@ TEST(RecognisedNotesTest, TheFiguresOfTheSecondEngraverAsOneTable) {
         {"verovio bravura turned -1.5", {13, 13, 72.3, 47}}, {"verovio leipzig 300", {13, 13, 80.6, 16}},
         {"verovio leipzig 200", {13, 13, 76.9, 6}},          {"verovio leipzig 600", {13, 13, 83.8, 5}},
         {"verovio leipzig turned 1.5", {13, 13, 76.9, 7}},   {"verovio leipzig turned -1.5", {13, 13, 76.0, 13}},
-        {"verovio petaluma 300", {13, 12, 77.4, 16}},        {"verovio petaluma 200", {13, 13, 73.7, 4}},
+        {"verovio petaluma 300", {13, 13, 77.4, 16}},        {"verovio petaluma 200", {13, 13, 73.7, 4}},
         {"verovio petaluma 600", {13, 13, 80.6, 5}},         {"verovio petaluma photocopy", {8, 8, 94.9, 0}},
-        {"verovio petaluma turned 0.5", {8, 8, 94.9, 0}},    {"verovio petaluma turned -0.5", {8, 7, 94.9, 1}},
+        {"verovio petaluma turned 0.5", {8, 8, 94.9, 0}},    {"verovio petaluma turned -0.5", {8, 8, 94.9, 1}},
         {"verovio petaluma turned 1", {8, 8, 94.9, 0}},      {"verovio petaluma turned -1", {8, 8, 94.9, 0}},
-        {"verovio petaluma turned 1.5", {12, 10, 64.5, 34}}, {"verovio petaluma turned -1.5", {13, 12, 72.8, 32}},
-        {"verovio petaluma turned 2.5", {8, 8, 94.9, 0}},    {"verovio petaluma turned -2.5", {8, 7, 94.9, 2}},
-        {"verovio petaluma turned 4", {8, 8, 94.2, 0}},      {"verovio petaluma turned -4", {8, 7, 94.2, 1}},
+        {"verovio petaluma turned 1.5", {12, 10, 64.5, 34}}, {"verovio petaluma turned -1.5", {13, 13, 72.8, 32}},
+        {"verovio petaluma turned 2.5", {8, 8, 94.9, 0}},    {"verovio petaluma turned -2.5", {8, 8, 94.9, 2}},
+        {"verovio petaluma turned 4", {8, 8, 94.2, 0}},      {"verovio petaluma turned -4", {8, 8, 94.2, 1}},
     };
     CheckTable(rows, held);
 }

@@ -258,6 +258,41 @@ TEST(KeySignatureRecognitionTest, KeysAndKeyChangesOfTheKeyPagesMatchTheirSource
     }
 }
 
+// Pages in C major engraved without a key: at 300 dpi the first engraver's pages whose sources state no key or C
+// major, and the pages of repeat signs in every form, the second engraver's in all three music fonts. No key is
+// handed over on them. The repeat pages' whole notes stand right of the barlines, where a key change would begin;
+// in the hand-drawn font the one right of the end repeat was read as a key of one flat, and on the photocopied page
+// in the second font the ragged edge of a barline with a repeat dot beside it. Prints the keys handed over on each
+// page that has any and the pages without, and fails on any key.
+TEST(KeySignatureRecognitionTest, NoKeyIsHandedOverOnPagesInCMajor) {
+    std::vector<std::string> pages;
+    for (const char* family :
+         {"arpeggios", "crossbeams", "dense",    "dynamics",  "dynpiano",    "fretpiano", "longpiano",
+          "longsyms",  "octaves",    "octpiano", "orchestra", "repeatswide", "restkinds", "rests",
+          "spans",     "systems",    "tuplets",  "tutti",     "voltapiano",  "voltas",    "clefs",
+          "fretboard", "graces",     "marks",    "rhythms",   "stemless",    "repeats"})
+        pages.push_back(std::string(family) + "-300");
+    pages.push_back("repeats-200");
+    for (const char* font : {"bravura", "leipzig", "petaluma"}) {
+        for (const char* form :
+             {"300", "200", "600", "300-photocopy", "300-rot0.5", "300-rot-0.5", "300-rot1", "300-rot-1", "300-rot1.5",
+              "300-rot-1.5", "300-rot2.5", "300-rot-2.5", "300-rot4", "300-rot-4"})
+            pages.push_back(std::string("repeats-") + font + "-" + form);
+    }
+    int withoutKey = 0;
+    for (const std::string& name : pages) {
+        SCOPED_TRACE(name);
+        CKeyRecorder recorder;
+        test::RunRecordedCorpusPage(name, recorder);
+        for (const auto& k : recorder.keys)
+            std::printf("  %s stave %d: key %d x%d at x %d where none is engraved\n", name.c_str(), k.stave, k.kind,
+                        k.count, k.rect.left);
+        withoutKey += recorder.keys.empty() ? 1 : 0;
+        EXPECT_TRUE(recorder.keys.empty());
+    }
+    std::printf("pages in C major without a key handed over %d/%zu\n", withoutKey, pages.size());
+}
+
 // The keys reach the score the way a user's recognition makes it: through the recognition run, its merge and its
 // finishing pass. The melody page is in G major: its score holds one sharp from its first bar.
 TEST(KeySignatureRecognitionTest, ARecognitionRunPutsTheKeyInTheScore) {

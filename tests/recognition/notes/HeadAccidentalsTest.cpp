@@ -668,6 +668,67 @@ TEST(KeyChangesTest, KeySignsCutByABreakInTheStaveLinesAreRead) {
     }
 }
 
+// The staff of repeat signs is in C major and holds whole notes only; a key change is sought right of every
+// barline, and none may be read. In the hand-drawn music font the whole note right of the end repeat stands in the
+// space above the middle line, where a key's first flat would stand: its outline's left side passed for the flat's
+// stem and its right side for the bowl, the rim of its top for the stem's top, and the flat score took it by one
+// point (the page straight and turned counterclockwise). On the photocopied page the thin barline of the start
+// repeat has a ragged last column, black in two thirds of the stave's rows, right where the flat finder's window
+// begins: with the repeat dot right of it, it passed for a flat's stem and bowl.
+TEST(KeyChangesTest, TheBarlinesOfTheRepeatPagesHoldNoKeyChange) {
+    constexpr int kClefG = 1;
+    for (const char* name :
+         {"repeats-petaluma-300", "repeats-petaluma-300-rot-0.5", "repeats-petaluma-300-rot-1.5",
+          "repeats-petaluma-300-rot-2.5", "repeats-petaluma-300-rot-4", "repeats-leipzig-300-photocopy"}) {
+        const CKeyPage page(name);
+        const CRleImage image = test::BuildImage(page.bitmap);
+        const TStaveEntry entry = page.Entry(0);
+        std::vector<int> buffer;
+        const TKeyReader reader{image, 4, entry, buffer};
+        for (const nlohmann::json& barline : page.truth["staves"][0]["barlines"]) {
+            const int x = static_cast<int>(std::lround(barline["x1"].get<double>()));
+            SCOPED_TRACE(testing::Message() << name << " barline " << x);
+            TSignatureBoxes boxes{};
+            const TSignatureChange change = CPageRecognizer::RecognizeSignatureChange(reader, kClefG, 0, x, boxes);
+            EXPECT_FALSE(change.changed) << "read " << change.read;
+        }
+    }
+}
+
+// A flat's stem rises well above its bowl. The treble page's line 9 starts with one flat; with its stem above the
+// bowl taken away (the staff lines kept) what is left is a round mark on the middle line, no flat.
+TEST(KeyChangesTest, AFlatWithoutItsStemAboveTheBowlIsNoFlat) {
+    constexpr int kClefG = 1;
+    constexpr int kStave = 8;
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "the stem cut at the bowl" : "as printed");
+        CKeyPage page;
+        const nlohmann::json& key = page.truth["staves"][kStave]["keys"][0];
+        ASSERT_EQ(key["count"].get<int>(), 1);
+        const TStaveEntry entry = page.Entry(kStave);
+        const int S = entry.samples[0].y[4] - entry.samples[0].y[0];
+        const int y = entry.samples[0].y[2];  // the middle line, where the flat's bowl stands
+        if (cut) {
+            // Rows above the bowl's top, a quarter of the stave above its centre, but the lines'.
+            for (int row = static_cast<int>(key["y0"].get<double>()) - 2; row < y - S / 4; ++row) {
+                bool line = false;
+                for (const int l : entry.samples[0].y)
+                    line = line || std::abs(row - l) <= 1;
+                if (!line)
+                    page.bitmap.Fill(static_cast<int>(key["x0"].get<double>()) - 1, row,
+                                     static_cast<int>(key["x1"].get<double>()) + 2, row + 1, false);
+            }
+        }
+        const CRleImage image = test::BuildImage(page.bitmap);
+        std::vector<int> buffer;
+        const TKeyReader reader{image, 4, entry, buffer};
+        const int x = static_cast<int>(std::lround(page.truth["staves"][kStave]["clefs"][0]["x1"].get<double>()));
+        TKeyBoxes boxes{};
+        SetRect16(boxes[0], x, entry.samples[0].y[0], x, entry.samples[0].y[4]);
+        EXPECT_EQ(CPageRecognizer::ReadKeySignature(reader, true, kClefG, boxes), cut ? 0 : kKeyResultFlats | 1);
+    }
+}
+
 TEST(HeadAccidentalsTest, RectangleArithmetic) {
     const auto rect = [](int l, int t, int r, int b) {
         TRleRect x;
