@@ -575,7 +575,7 @@ int CPageRecognizer::IsTimeSignatureAt(const TTimeReader& reader, const TRleRect
     // The rows are counted over the whole sign the caller boxed, not over the slice: every row of a digit holds
     // ink somewhere across its width, but a digit open on its left (a 2, a 3, the diagonal of a 4, or a 3 centred
     // over a wider 16) leaves rows of its left part white, and over the slice alone most engraved signatures
-    // were not seen. An accidental's box is about as wide as the slice, so at a key nothing changes.
+    // were not seen. At a key the box is one accidental's, which never fills both bands' inner halves.
     const int fewest = (bandHeight - u + 1) / 2;
     const int most = (bandHeight + 2 * u + 1) / 2;
     const bool half1 = signInked[1] >= fewest && signInked[1] <= most;

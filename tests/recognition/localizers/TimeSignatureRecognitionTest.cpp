@@ -281,9 +281,7 @@ TTimeFigures Measure(const std::string& name, bool print) {
 }
 
 TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
-    // 100 percent asked on the clean pages and 95 on the degraded ones; the one limit below 100 is the share
-    // reached, held by one change inside a system: 12/8 at 200 dpi (the 8's lower left hairline, two or three
-    // pixels over the rows above line 5, is too thin for its left half to count as inked). The guard finds every
+    // 100 percent asked on the clean pages and 95 on the degraded ones, met on every page. The guard finds every
     // signature that starts a stave without a key, at the signature's own box. Where the key reader would ask, the
     // guard is never asked on these pages: no trial row boxes a first accidental at a keyless signature.
     const struct {
@@ -291,7 +289,7 @@ TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
         double starts;
         double changes;
     } pages[] = {
-        {"meters-300", 100, 100},           {"meters-200", 100, 90},        {"meters-600", 100, 100},
+        {"meters-300", 100, 100},           {"meters-200", 100, 100},       {"meters-600", 100, 100},
         {"meterpiano-300", 100, 100},       {"meterchoir-300", 100, 100},   {"meters-300-noise", 100, 100},
         {"meters-300-broken", 100, 100},    {"meters-300-thick", 100, 100}, {"meterpiano-200-noise", 100, 100},
         {"meterchoir-300-thick", 100, 100},

@@ -220,6 +220,24 @@ TEST(TimeSignaturesTest, TwelveAndSixteenReadAsALeadingOneAndADigit) {
     EXPECT_LT(region.left, t["x0"].get<double>() + (t["x1"].get<double>() - t["x0"].get<double>()) / 4);
 }
 
+TEST(TimeSignaturesTest, ADenominatorWhoseLowestStrokeRunsIntoLineFiveIsRead) {
+    // At 200 dpi the 8 of a 12/8 change stands on line 5 with its lowest row inside the line's upper row, and the
+    // left of its lower loop is two or three pixels wide: read without that row the loop's lower left holds too
+    // little ink and the 8 reads as nothing.
+    TCorpusStaves page("meters-200");
+    const auto& t = SignatureTruth(page, {9, 1, TimeCode(12, 8)});
+    const TTimeReader reader = page.Reader(9);
+    const int x0 = static_cast<int>(t["x0"].get<double>());
+    const int x1 = static_cast<int>(t["x1"].get<double>()) + 1;
+    const TStaveLines lines = StaveLinesAt(reader.entry, x0);
+    TRleRect box;
+    SetRect16(box, x0, lines.y[0], x1, lines.y[4]);
+    int numerator = 0;
+    int denominator = 0;
+    EXPECT_EQ(CPageRecognizer::ReadTimeSignature(reader, box, numerator, denominator), 1);
+    EXPECT_EQ(TimeCode(numerator, denominator), TimeCode(12, 8));
+}
+
 TEST(TimeSignaturesTest, DigitsWhoseHalvesStartAQuarterStaveApartDoNotPair) {
     // The 8 of the 6/8 that starts stave 2 moved right under its 6, the stave lines kept whole.
     TCorpusStaves page("meters-300");
