@@ -356,6 +356,16 @@ int CPageRecognizer::ReadTimeSignature(const TTimeReader& reader, const TRleRect
     SplitAtMiddleLine(reader.image, box, line[2], reader.unit, upper, lower);
     numerator = ReadNumber(reader, upper, line[0], line[1], line[2]);
     denominator = ReadNumber(reader, lower, line[2], line[3], line[4]);
+    // The denominator stands on line 5, and its lowest stroke may run into the line's upper row: the trim then
+    // takes that row of the digit with the line's, and at 200 dpi the lowest rows left of a thin stroke (the left
+    // of an 8's lower loop) no longer count as inked. A lower half that reads as nothing is read once more with
+    // that line row back.
+    if (denominator == 0 && lower.bottom < box.bottom &&
+        LineAcross(reader.image, (lower.left + lower.right) / 2, lower.bottom, lower, reader.unit)) {
+        TRleRect again = lower;
+        again.bottom = static_cast<std::int16_t>(lower.bottom + 1);
+        denominator = ReadNumber(reader, again, line[2], line[3], line[4]);
+    }
     return AcceptTimeNumbers(numerator, denominator);
 }
 

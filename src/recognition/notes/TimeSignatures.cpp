@@ -513,27 +513,33 @@ int CPageRecognizer::IsTimeSignatureAt(const TTimeReader& reader, const TRleRect
     const int sliceRight = std::min(region.left + h / 4 - (h + 8) / 16, static_cast<int>(region.right));
     if (sliceRight <= sliceLeft || h <= 0)
         return 0;
-    // 1. Three bands over the slice: centred on line 3, and half the stave height above and below.
+    // 1. Three bands over the slice: centred on line 3, and half the stave height above and below. The digit
+    // test counts the bands' inked rows over the whole sign as well (below).
     const int half = (h + 2) / 4;
     const int bandHeight = 2 * half;
     const int offsets[3] = {0, -(h + 1) / 2, (h + 1) / 2};  // middle, upper, lower
     int inked[3] = {};
+    int signInked[3] = {};
     TDigitStats columnStats[3];
     TDigitProfile middleColumns;
     int middleEmpty = 0;
+    auto inkedRows = [&](const TRleRect& band) {
+        TDigitProfile rows;
+        TakeDigitProfile(image, band, true, rows);
+        return rows.empty() ? 0 : bandHeight - CPageRecognizer::CountEmptyRows(band, rows);
+    };
     for (int k = 0; k < 3; ++k) {
         TRleRect band;
         SetRect16(band, sliceLeft, l3 + offsets[k] - half, sliceRight, l3 + offsets[k] + half);
-        TDigitProfile rows;
-        TakeDigitProfile(image, band, true, rows);
-        const int empty = rows.empty() ? bandHeight : CPageRecognizer::CountEmptyRows(band, rows);
-        inked[k] = bandHeight - empty;
+        inked[k] = inkedRows(band);
         TDigitProfile columns;
         columnStats[k] = TakeDigitProfile(image, band, false, columns);
         if (k == 0) {
-            middleEmpty = empty;
+            middleEmpty = bandHeight - inked[0];
             middleColumns = columns;
         }
+        band.right = std::max(band.right, region.right);
+        signInked[k] = inkedRows(band);
     }
     const int m = inked[0];
     const int a = inked[1];
@@ -564,21 +570,27 @@ int CPageRecognizer::IsTimeSignatureAt(const TTimeReader& reader, const TRleRect
             2 * (second1 - second0) > 3 * u)
             return kGuardMiddleSymbol;
     }
-    // 3. Digits: ink in both outer bands over about half their rows.
+    // 3. Digits: ink in both outer bands over about half their rows, inside the stave and none beyond it.
     // The bounds are whole halves, rounded down: a band of 34 rows and a unit of 4 takes 15 inked rows.
+    // The rows are counted over the whole sign the caller boxed, not over the slice: every row of a digit holds
+    // ink somewhere across its width, but a digit open on its left (a 2, a 3, the diagonal of a 4, or a 3 centred
+    // over a wider 16) leaves rows of its left part white, and over the slice alone most engraved signatures
+    // were not seen. At a key the box is one accidental's, which never fills both bands' inner halves.
     const int fewest = (bandHeight - u + 1) / 2;
     const int most = (bandHeight + 2 * u + 1) / 2;
-    const bool half1 = a >= fewest && a <= most;
-    const bool half2 = b >= fewest && b <= most;
-    if (middleEmpty < u && half1 && half2) {
+    const bool half1 = signInked[1] >= fewest && signInked[1] <= most;
+    const bool half2 = signInked[2] >= fewest && signInked[2] <= most;
+    if (bandHeight - signInked[0] < u && half1 && half2) {
         int numerator = 0;
         int denominator = 0;
         // The numbers are read between the stave's outer lines whatever rows the caller's box had (an
-        // accidental's box spans only the rows round its own staff position).
+        // accidental's box spans only the rows round its own staff position): from one pixel inside line 1 to
+        // one pixel inside line 5, the bottom exclusive. A bottom one row higher cut off the lowest row of a
+        // denominator sitting on line 5, and at 200 dpi the thin left stroke of an 8 then read as no digit.
         const TStaveSample& first = reader.entry.samples[0];
         TRleRect box = region;
         box.top = static_cast<std::int16_t>(first.y[0] + 1);
-        box.bottom = static_cast<std::int16_t>(first.y[4] - 1);
+        box.bottom = static_cast<std::int16_t>(first.y[4]);
         return CPageRecognizer::ReadTimeSignature(reader, box, numerator, denominator)
                    ? TimeCode(numerator, denominator)
                    : 0;

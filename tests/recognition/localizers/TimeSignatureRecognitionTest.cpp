@@ -250,6 +250,11 @@ TTimeFigures Measure(const std::string& name, bool print) {
             const int answer = CPageRecognizer::IsTimeSignatureAt(
                 reader, region((*start)["x0"].get<double>(), (*start)["x1"].get<double>()));
             f.guardFound += answer != 0 ? 1 : 0;
+            // Where the guard reads digits it reads the source's.
+            const int truth = TruthCode(staves[i], 0);
+            if (answer > 255 && truth > 255) {
+                EXPECT_EQ(CodeText(answer), CodeText(truth)) << "stave " << i;
+            }
             if (print && answer == 0)
                 std::printf("  %s stave %zu: the guard misses the signature\n", name.c_str(), i);
             TRleRect clef;
@@ -276,26 +281,18 @@ TTimeFigures Measure(const std::string& name, bool print) {
 }
 
 TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
-    // 100 percent asked on the clean pages and 95 on the degraded ones; the one limit below 100 is the share
-    // reached, held by one change inside a system: 12/8 at 200 dpi (the 8's lower left hairline, two or three
-    // pixels over the rows above line 5, is too thin for its left half to count as inked). The guard's figure at
-    // the signature's own box is held where it is: its slice is three sixteenths of the stave wide, and at the left
-    // end of a signature it answers only when both numbers have ink over the inner halves of the bands round lines
-    // 1 and 5 there, as a 6/8 does; the left part of a 4, of a 3 centred over a 16 or of the 3 of a 3/4 has none.
-    // At 200 dpi the guard's box, ending a pixel above line 5, leaves the lower 8 of a 6/8 as thin at its left end
-    // as that 8. Where the key reader would ask, the guard is never asked on these pages: no trial row boxes a first
-    // accidental at a keyless signature, and the slice at a row's start lies in the white between clef and
-    // signature.
+    // 100 percent asked on the clean pages and 95 on the degraded ones, met on every page. The guard finds every
+    // signature that starts a stave without a key, at the signature's own box. Where the key reader would ask, the
+    // guard is never asked on these pages: no trial row boxes a first accidental at a keyless signature.
     const struct {
         const char* page;
         double starts;
         double changes;
-        int guard;  // signatures the guard finds at stave starts without a key
     } pages[] = {
-        {"meters-300", 100, 100, 1},           {"meters-200", 100, 90, 0},        {"meters-600", 100, 100, 1},
-        {"meterpiano-300", 100, 100, 0},       {"meterchoir-300", 100, 100, 0},   {"meters-300-noise", 100, 100, 1},
-        {"meters-300-broken", 100, 100, 1},    {"meters-300-thick", 100, 100, 2}, {"meterpiano-200-noise", 100, 100, 0},
-        {"meterchoir-300-thick", 100, 100, 0},
+        {"meters-300", 100, 100},           {"meters-200", 100, 100},       {"meters-600", 100, 100},
+        {"meterpiano-300", 100, 100},       {"meterchoir-300", 100, 100},   {"meters-300-noise", 100, 100},
+        {"meters-300-broken", 100, 100},    {"meters-300-thick", 100, 100}, {"meterpiano-200-noise", 100, 100},
+        {"meterchoir-300-thick", 100, 100},
     };
     const bool details = std::getenv("CORV_TIME_DETAILS") != nullptr;
     for (const auto& p : pages) {
@@ -313,7 +310,7 @@ TEST(TimeSignatureRecognitionTest, SignaturesOfEngravedPagesMatchTheirSource) {
         EXPECT_GE(f.ChangePercent(), p.changes);
         EXPECT_EQ(f.falseOnes, 0);
         EXPECT_EQ(f.keyQuiet, f.keyStaves);
-        EXPECT_GE(f.guardFound, p.guard);
+        EXPECT_EQ(f.guardFound, f.guardStaves);
         EXPECT_EQ(f.keysAtSignatures, 0);
         EXPECT_EQ(f.rowStarts, 2 * f.guardStaves);
         EXPECT_EQ(f.rowsGuarded, f.rowsBoxed);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -219,6 +220,24 @@ TEST(TimeSignaturesTest, TwelveAndSixteenReadAsALeadingOneAndADigit) {
     EXPECT_LT(region.left, t["x0"].get<double>() + (t["x1"].get<double>() - t["x0"].get<double>()) / 4);
 }
 
+TEST(TimeSignaturesTest, ADenominatorWhoseLowestStrokeRunsIntoLineFiveIsRead) {
+    // At 200 dpi the 8 of a 12/8 change stands on line 5 with its lowest row inside the line's upper row, and the
+    // left of its lower loop is two or three pixels wide: read without that row the loop's lower left holds too
+    // little ink and the 8 reads as nothing.
+    TCorpusStaves page("meters-200");
+    const auto& t = SignatureTruth(page, {9, 1, TimeCode(12, 8)});
+    const TTimeReader reader = page.Reader(9);
+    const int x0 = static_cast<int>(t["x0"].get<double>());
+    const int x1 = static_cast<int>(t["x1"].get<double>()) + 1;
+    const TStaveLines lines = StaveLinesAt(reader.entry, x0);
+    TRleRect box;
+    SetRect16(box, x0, lines.y[0], x1, lines.y[4]);
+    int numerator = 0;
+    int denominator = 0;
+    EXPECT_EQ(CPageRecognizer::ReadTimeSignature(reader, box, numerator, denominator), 1);
+    EXPECT_EQ(TimeCode(numerator, denominator), TimeCode(12, 8));
+}
+
 TEST(TimeSignaturesTest, DigitsWhoseHalvesStartAQuarterStaveApartDoNotPair) {
     // The 8 of the 6/8 that starts stave 2 moved right under its 6, the stave lines kept whole.
     TCorpusStaves page("meters-300");
@@ -253,36 +272,50 @@ TEST(TimeSignaturesTest, DigitsWhoseHalvesStartAQuarterStaveApartDoNotPair) {
     }
 }
 
-TEST(TimeSignaturesTest, GuardAnswersAtTheLeftOfSymbolsAndOfDigitsItsSliceSees) {
+TEST(TimeSignaturesTest, GuardAnswersAtTheLeftOfSymbolsAndOfDigits) {
     // The guard asked with a signature's own box, its rows one pixel inside lines 1 and 5, as the key reader asks
     // with the box of a sign it took for an accidental: common time, and cut time whose stroke ends half a space
-    // beyond lines 2 and 4, are symbols confined to the middle of the stave; a 6/8 has ink across the inner halves
-    // of the bands round lines 1 and 5 in the slice, and its numbers are read.
-    TCorpusStaves page("meters-300");
+    // beyond lines 2 and 4, are symbols confined to the middle of the stave; digits are read. Among the digits,
+    // those whose left part leaves rows white inside the stave: the 4 of a 2/4 (its stem starts right of the
+    // slice), the 3 of a 3/4 (open on its left) and the 3 of a 3/16 (centred over the 16, mostly right of the
+    // slice); and at 200 dpi a 6/8 whose 8 has a thin left stroke that reads only with the 8's lowest row, just
+    // above line 5, in the box.
     const struct {
-        TStaveSignature signature;
-        int answer;
-    } cases[] = {
-        {{9, 0, kTimeCommon}, 4},
-        {{6, 1, kTimeCommon}, 4},
-        {{7, 0, kTimeCut}, 4},
-        {{2, 0, TimeCode(6, 8)}, TimeCode(6, 8)},
+        const char* page;
+        std::vector<std::pair<TStaveSignature, int>> cases;  // the signature and the guard's answer
+    } pages[] = {
+        {"meters-300",
+         {{{9, 0, kTimeCommon}, 4},
+          {{6, 1, kTimeCommon}, 4},
+          {{7, 0, kTimeCut}, 4},
+          {{2, 0, TimeCode(6, 8)}, TimeCode(6, 8)},
+          {{0, 0, TimeCode(2, 4)}, TimeCode(2, 4)},
+          {{6, 0, TimeCode(3, 16)}, TimeCode(3, 16)}}},
+        {"meters-200",
+         {{{2, 0, TimeCode(6, 8)}, TimeCode(6, 8)},
+          {{0, 0, TimeCode(2, 4)}, TimeCode(2, 4)},
+          {{6, 0, TimeCode(3, 16)}, TimeCode(3, 16)}}},
+        {"meterpiano-300", {{{0, 0, TimeCode(3, 4)}, TimeCode(3, 4)}}},
     };
-    for (const auto& c : cases) {
-        const auto& t = SignatureTruth(page, c.signature);
-        const TTimeReader reader = page.Reader(c.signature.stave);
-        const TStaveSample& first = reader.entry.samples[0];
-        const int left = static_cast<int>(std::lround(t["x0"].get<double>()));
-        const int right = static_cast<int>(std::lround(t["x1"].get<double>()));
-        TRleRect region;
-        SetRect16(region, left, first.y[0] + 1, right, first.y[4] - 1);
-        EXPECT_EQ(CPageRecognizer::IsTimeSignatureAt(reader, region), c.answer) << "stave " << c.signature.stave;
-        // The same box with the rows of a sharp on the top line, as the key reader's finder leaves them: the
-        // guard reads between the outer lines all the same.
-        const int h = first.y[4] - first.y[0];
-        SetRect16(region, left, first.y[0] - 2 * h / 5, right, first.y[0] + 2 * h / 5);
-        EXPECT_EQ(CPageRecognizer::IsTimeSignatureAt(reader, region), c.answer)
-            << "stave " << c.signature.stave << ", a sharp's rows";
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        TCorpusStaves page(p.page);
+        for (const auto& [signature, answer] : p.cases) {
+            const auto& t = SignatureTruth(page, signature);
+            const TTimeReader reader = page.Reader(signature.stave);
+            const TStaveSample& first = reader.entry.samples[0];
+            const int left = static_cast<int>(std::lround(t["x0"].get<double>()));
+            const int right = static_cast<int>(std::lround(t["x1"].get<double>()));
+            TRleRect region;
+            SetRect16(region, left, first.y[0] + 1, right, first.y[4] - 1);
+            EXPECT_EQ(CPageRecognizer::IsTimeSignatureAt(reader, region), answer) << "stave " << signature.stave;
+            // The same box with the rows of a sharp on the top line, as the key reader's finder leaves them: the
+            // guard reads between the outer lines all the same.
+            const int h = first.y[4] - first.y[0];
+            SetRect16(region, left, first.y[0] - 2 * h / 5, right, first.y[0] + 2 * h / 5);
+            EXPECT_EQ(CPageRecognizer::IsTimeSignatureAt(reader, region), answer)
+                << "stave " << signature.stave << ", a sharp's rows";
+        }
     }
 }
 
