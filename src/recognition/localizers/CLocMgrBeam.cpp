@@ -538,12 +538,47 @@ void CLocMgrBeam::UnifyThickness(const std::vector<CStemTable*>& tables) {
         tables[i]->Params().SeedWeighted(mean);
 }
 
+namespace {
+
+// The stave a beam's stems are handed over on: `majority` (the stave most of them belong to) unless a head of one
+// of them would then lie two staves from it, where no chord of that stave can hold it (a beam between the outer
+// staves of chords that join three); then the first stave of the beam's stems from which every head lies on it or
+// on a stave beside it. `majority` when there is none.
+int StaveHoldingEveryHead(const CLocBeamPage& beam, int majority, const std::vector<CStemTable*>& tables) {
+    const auto holdsAll = [&](int candidate) {
+        for (int k = 0; k < beam.stemCount; ++k) {
+            const TBeamStemRef& ref = beam.stems[static_cast<std::size_t>(k)];
+            try {
+                const CLocStem& stem = StemOfStave(tables, ref.stave, ref.stem);
+                for (int h = 0; h < stem.NoteCount; ++h)
+                    if (std::abs(ref.stave - candidate + stem.GetNote(h).builderHint) > 1)
+                        return false;
+            } catch (const CLocExc&) {
+                // A reference without its stem holds no head.
+            } catch (const CLocExc_BadNum&) {
+            }
+        }
+        return true;
+    };
+    if (holdsAll(majority))
+        return majority;
+    for (int k = 0; k < beam.stemCount; ++k) {
+        const int candidate = beam.stems[static_cast<std::size_t>(k)].stave;
+        if (holdsAll(candidate))
+            return candidate;
+    }
+    return majority;
+}
+
+}  // namespace
+
 void CLocMgrBeam::StavePass(ISymbolHandOver& builder, int cursor, const std::vector<CStemTable*>& tables) {
     for (int i = 0; i < GetCount();) {
         CLocBeamPage& beam = m_beams[static_cast<std::size_t>(i)];
         int stave = 0;
         int side = 0;
         beam.GetMajority(stave, side);
+        stave = StaveHoldingEveryHead(beam, stave, tables);
         if (!builder.SelectStave(cursor, stave))
             return;  // the builder has no such stave: no later beam can be placed either
         // Stems that lost every beam at both ends leave the beam.

@@ -82,7 +82,11 @@ int HandOverStem(CLocStem& stem, ISymbolHandOver& builder, int cursor, int staff
             r.left = stem.StemRect.left;
         if (r.right <= stem.StemRect.right)
             r.right = stem.StemRect.right;
-        builder.AddNote(cursor, event, n.position, n.accidentalKind, staffSide != 0 ? staffSide : n.builderHint, r);
+        // A stem handed over from a neighbouring stave's cursor (a beam between the staves) keeps its heads that
+        // lie in a stave beside its own where they stand: the two sides add up. A head two staves from the
+        // cursor's stave cannot be told; it stays with the stem's stave.
+        const int side = staffSide + n.builderHint;
+        builder.AddNote(cursor, event, n.position, n.accidentalKind, side >= -1 && side <= 1 ? side : staffSide, r);
         const int centre = (n.head.top + n.head.bottom) / 2;
         if (up)
             source.bottom = std::min(source.bottom, centre);

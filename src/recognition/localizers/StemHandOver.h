@@ -18,9 +18,10 @@ int StemDurationKind(const CLocStem& stem, int end);
 CStemArticulations StemArticulations(unsigned markFlags);
 // The chord's fermata from the mark bits: -1 above, 1 below (below wins), 0 none.
 int StemFermata(unsigned markFlags);
-// Hands the stem over with staff side `staffSide` for every head (0: each head's own hint) and the beams of
-// `end`. Returns the stem event's handle and marks the stem handed over; -1, and nothing marked, when the
-// builder made no stem event.
+// Hands the stem over on `cursor` with the beams of `end`. `staffSide` is the stem's stave as a side of the
+// cursor's (0 the same stave, -1 the one above, +1 the one below: a stem of a beam another stave holds); each head
+// goes on that side plus its own hint, or on `staffSide` when the sum lies two staves away. Returns the stem
+// event's handle and marks the stem handed over; -1, and nothing marked, when the builder made no stem event.
 int HandOverStem(CLocStem& stem, ISymbolHandOver& builder, int cursor, int staffSide, int end);
 
 }  // namespace corv

@@ -144,7 +144,8 @@ struct THeadWindow {
 
 // The stave and ledger lines crossing a strip beside a stem, top first, and the ledger lines printed there.
 struct TLineList {
-    std::array<int, 32> y{};
+    static constexpr int kCapacity = 32;
+    std::array<int, kCapacity> y{};
     int count = 0;
     int topPosition = 0;  // staff position of y[0]
     int ledgerCount = 0;  // ledger lines found outside the beam zone
@@ -161,7 +162,9 @@ class CLocStem {
 public:
     static constexpr int kNotes = 16;        // head entries; the search fills at most 15
     static constexpr int kSearchNotes = 15;  // heads a search takes before it stops
-    static constexpr int kWindows = 56;
+    // A window per staff position on each side, for as many lines as a line list holds: a stem joining chord heads
+    // on three staves is searched on both sides down to its lower end.
+    static constexpr int kWindows = 2 * (2 * TLineList::kCapacity + 1);
     static constexpr int kMarks = 16;
 
     // Every field back to its empty state; a reset stem counts as having a filled head.
@@ -317,8 +320,12 @@ public:
     // parameters): `fromTop` 1 for the stave above (the heads from the top, staff side -1), 0 for the stave below
     // (from the bottom, side +1). Each head inside that stave but the last one visited takes the side as its
     // builder hint and a staff position of that stave: the one of the head of `other` it overlaps most, else one
-    // counted from that stave's bottom line. Clears CrossStaffMark.
-    void AssignCrossStaffPositions(const CLocStem& other, const CStaveParams& otherParams, int fromTop);
+    // counted from that stave's bottom line. Inside that stave means within its lines and half a head beyond them,
+    // or between `reachTop` and `reachBottom` (the rows nearer that stave than any other, from the middle of the gap
+    // above it to the middle of the gap below it; an empty range when unknown), so that a head on a ledger line of
+    // that stave goes there too. Clears CrossStaffMark.
+    void AssignCrossStaffPositions(const CLocStem& other, const CStaveParams& otherParams, int fromTop,
+                                   int reachTop = 1, int reachBottom = 0);
     // The copy of this stem kept by a neighbouring stave takes its heads (StemSharing.cpp): every head on this
     // copy's side of the gap between the two staves that `other` lacks (no head of `other` meets it) moves there,
     // its staff position counted from `otherParams`' lines, and `other`'s stem then reaches over both copies.

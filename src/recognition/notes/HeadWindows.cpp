@@ -17,7 +17,7 @@ namespace corv {
 
 namespace {
 
-constexpr int kLineCapacity = 32;
+constexpr int kLineCapacity = TLineList::kCapacity;
 
 // Spacing of the interpolated lines: from the first line to the last, or the carried word with fewer than two.
 int LineSpacing(const TStaveLines& lines) {

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -304,7 +305,8 @@ bool CLocStem::IsNearEndMark(const TRect32& rect) const {
     return false;
 }
 
-void CLocStem::AssignCrossStaffPositions(const CLocStem& other, const CStaveParams& otherParams, int fromTop) {
+void CLocStem::AssignCrossStaffPositions(const CLocStem& other, const CStaveParams& otherParams, int fromTop,
+                                         int reachTop, int reachBottom) {
     CrossStaffMark = 0;
     if (NoteCount < 2)
         return;
@@ -319,7 +321,8 @@ void CLocStem::AssignCrossStaffPositions(const CLocStem& other, const CStavePara
         TStemNote& n = GetNote(NoteOrderAt(fromTop ? v : NoteCount - 1 - v));
         const int halfHead = (n.head.bottom - n.head.top) / 2;
         const int centre = (n.head.top + n.head.bottom) / 2;
-        if (centre < topLine - halfHead || centre > bottomLine + halfHead)
+        const bool onLines = centre >= topLine - halfHead && centre <= bottomLine + halfHead;
+        if (!onLines && (centre < reachTop || centre > reachBottom))
             continue;
         n.builderHint = hint;
         int best = -1;
@@ -333,10 +336,37 @@ void CLocStem::AssignCrossStaffPositions(const CLocStem& other, const CStavePara
                 bestOverlap = width + height;
             }
         }
-        n.position =
-            best >= 0 ? other.GetNote(best).position : kBottomLinePosition + (step / 2 + bottomLine - centre) / step;
+        // Counted in whole steps from the bottom line, rounded down below it as above it.
+        const int offset = step / 2 + bottomLine - centre;
+        n.position = best >= 0 ? other.GetNote(best).position
+                               : kBottomLinePosition + (offset >= 0 ? offset / step : -((step - 1 - offset) / step));
     }
 }
+
+namespace {
+
+// The rows at x nearer stave s than any other stave of the page: from the middle of the gap above it to the middle
+// of the gap below it, the page's edge where no stave with parameters stands beyond; an empty range when stave s has
+// no lines.
+std::pair<int, int> RowsNearest(const std::vector<CStemTable*>& tables, int s, int x) {
+    const auto paramsAt = [&](int k) -> const CStaveParams* {
+        if (k < 0 || k >= static_cast<int>(tables.size()) || !tables[static_cast<std::size_t>(k)])
+            return nullptr;
+        const CStaveParams& params = tables[static_cast<std::size_t>(k)]->Params();
+        return params.setUp && params.entry ? &params : nullptr;
+    };
+    const CStaveParams* own = paramsAt(s);
+    if (!own)
+        return {1, 0};
+    const int top = TopLineAt(*own, x);
+    const int bottom = top + own->staveHeight;
+    const CStaveParams* above = paramsAt(s - 1);
+    const CStaveParams* below = paramsAt(s + 1);
+    return {above ? (TopLineAt(*above, x) + above->staveHeight + top) / 2 : std::numeric_limits<int>::min(),
+            below ? (bottom + TopLineAt(*below, x)) / 2 : std::numeric_limits<int>::max()};
+}
+
+}  // namespace
 
 void AssignCrossStaffHeads(const std::vector<CStemTable*>& tables) {
     const int count = static_cast<int>(tables.size());
@@ -352,10 +382,15 @@ void AssignCrossStaffHeads(const std::vector<CStemTable*>& tables) {
             if (!stem.CrossStaffMark)
                 continue;
             try {
-                if (above && above->Params().setUp)
-                    stem.AssignCrossStaffPositions(StemBeside(*above, stem), above->Params(), 1);
-                if (below && below->Params().setUp)
-                    stem.AssignCrossStaffPositions(StemBeside(*below, stem), below->Params(), 0);
+                const int x = stem.StemRect.left;
+                if (above && above->Params().setUp) {
+                    const auto [top, bottom] = RowsNearest(tables, s - 1, x);
+                    stem.AssignCrossStaffPositions(StemBeside(*above, stem), above->Params(), 1, top, bottom);
+                }
+                if (below && below->Params().setUp) {
+                    const auto [top, bottom] = RowsNearest(tables, s + 1, x);
+                    stem.AssignCrossStaffPositions(StemBeside(*below, stem), below->Params(), 0, top, bottom);
+                }
             } catch (const CLocExc&) {
                 // The stem keeps the positions of its own stave.
             }

@@ -374,9 +374,9 @@ TFigures Measure(const std::string& name, bool details) {
 // piano system read every note at 200, 300 and 600 dpi and with noise: a note of the lower staff standing in the
 // gap, beamed at its stem's upper end, stays on the lower staff by its head's half of the gap (the beam rules sent
 // it to the upper staff). On three-staff keyboard systems whose chords join heads on all three staves with one
-// stem, the pages are held short of the aim: a head on the ledger line above the lower staff, on a stem the middle
-// staff holds, is read as a head of the middle staff four spaces below it (three such heads on every page, the bars
-// of both staves then wrong), and at 300 dpi the lower staff's whole note of the last chord is not read.
+// stem every note is read, a head on a ledger line in the gap going to the staff whose half of the gap it stands on
+// (a head on the ledger line above the lower staff, on a stem the middle staff holds, was read as a head of the
+// middle staff four spaces below it), except at 300 dpi the lower staff's whole note of the last chord.
 TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
     const struct {
         const char* page;
@@ -404,9 +404,9 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         {"crossbeams-200", 97, 100, 24, 0},
         {"crossbeams-600", 97, 100, 24, 0},
         {"crossbeams-300-noise", 97, 100, 24, 0},
-        {"spans-300", 99, 96.3, 29, 3},
-        {"spans-200", 97, 97.2, 30, 3},
-        {"spans-600", 97, 97.2, 30, 3},
+        {"spans-300", 99, 99, 35, 0},
+        {"spans-200", 97, 100, 36, 0},
+        {"spans-600", 97, 100, 36, 0},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
@@ -454,44 +454,26 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     };
     // The Bravura grand staff at 600 dpi: the down stem of the upper staff's second note ends on the first f of the
     // ffff under it, and the f's bowl is read as the note's head: an open head two spaces below the staff. The
-    // three-staff chords: a stem is searched for heads in at most 56 windows, one per staff position, all of the
-    // left side's from the stem's top down before any of the right side's, so a stem over more than 28 positions
-    // is searched on its left only, and not to its lower end. A chord stemmed down from the top staff and beamed
-    // below the bottom one, its heads right of the stem, is read on no staff; a flagged chord stemmed up from the
-    // bottom staff keeps its heads only in the bottom staff's copy of the stem (the upper staves' copies miss its
-    // lowest heads and are no stems with heads at their foot), and there the heads of the top staff, two staves
-    // away, are read as its own heads far above it: a note lies on its chord's staff or on the one above or
-    // below. Heads on a ledger line of the neighbouring staff lie outside its lines by more than half a head and
-    // are read on the stem's own staff. The hand-written page turned by 1.5 degrees clockwise also loses most of
-    // its barlines and its one system, and reads no note right. The cross-staff beam pages read every note and
-    // group.
+    // three-staff chords read every note at 200, 300 and 600 dpi: a stem is searched for heads on both sides down
+    // to its lower end, a chord whose stem joins three staves is kept by the middle one, a head on a ledger line
+    // goes to the staff whose half of the gap it stands on, and a beam between the outer staves is handed over on
+    // a staff from which every head of its chords lies on that staff or beside it. Held short of the aim: the
+    // hand-written page at 200 dpi (four heads of one chord), the pages turned by 1.5 degrees (not traced), and the
+    // hand-written page turned by 1.5 degrees clockwise, which also loses most of its barlines and its one system
+    // and reads no note right: the heads read along its stems all count as extra. The cross-staff beam pages read
+    // every note and group.
     const std::map<std::string, THeld> shortOfTheAim = {
-        {"grandstaff-bravura-600", {95.8, 1}},
-        {"spans-bravura-300", {40, 16}},
-        {"spans-bravura-200", {28.5, 4}},
-        {"spans-bravura-600", {50, 5}},
-        {"spans-bravura-300-rot1.5", {35.7, 21}},
-        {"spans-bravura-300-rot-1.5", {14.2, 47}},
-        {"spans-leipzig-300", {40, 16}},
-        {"spans-leipzig-200", {28.5, 4}},
-        {"spans-leipzig-600", {50, 5}},
-        {"spans-leipzig-300-rot1.5", {28.5, 7}},
-        {"spans-leipzig-300-rot-1.5", {25.7, 10}},
-        {"spans-petaluma-300", {40, 16}},
-        {"spans-petaluma-200", {28.5, 4}},
-        {"spans-petaluma-600", {50, 5}},
-        {"spans-petaluma-300-rot1.5", {0, 34}},
-        // Since the head windows beside a stem follow the more evenly spaced line list when both strips find as
-        // many ledger lines and lines, two heads of one three-staff chord on this turned page are lost (20 -> 19
-        // right).
-        {"spans-petaluma-300-rot-1.5", {27.1, 32}},
+        {"grandstaff-bravura-600", {95.8, 1}},     {"spans-bravura-300-rot1.5", {71.4, 8}},
+        {"spans-bravura-300-rot-1.5", {40, 39}},   {"spans-leipzig-300-rot1.5", {91.4, 6}},
+        {"spans-petaluma-200", {94.2, 2}},         {"spans-petaluma-300-rot1.5", {0, 42}},
+        {"spans-petaluma-300-rot-1.5", {88.5, 4}},
     };
     const std::set<std::string> shortPieceForms = {"300", "200", "600", "300-rot1.5", "300-rot-1.5"};
     const struct {
         const char* name;
         int extra;       // most extra heads over the piece's pages
         bool everyForm;  // else only the forms of a short piece
-    } pieces[] = {{"pitches", 5, true}, {"grandstaff", 19, true}, {"crossbeams", 0, false}, {"spans", 226, false}};
+    } pieces[] = {{"pitches", 4, true}, {"grandstaff", 17, true}, {"crossbeams", 0, false}, {"spans", 101, false}};
     const struct {
         const char* suffix;  // after the font in the page's name
         int dpi;
@@ -684,11 +666,12 @@ const std::vector<std::pair<std::string, std::string>>& TurnForms() {
 
 // The whole table of the second engraver: per music font (one of them in a hand-written style) and form, the
 // pieces of the notes test above and the staff of repeat signs (its seven notes are whole notes, read by the
-// stemless pass). The rows held short of the aim: at 200, 300 and 600 dpi and turned by 1.5 degrees, the three-staff
-// chords (`spans`, 0 to 50 percent of their 70 notes, see the notes test above; in the hand-written font turned by
-// 1.5 degrees clockwise a stave and every stave's bars are lost too); in the hand-written font every row, as its
-// hand-drawn whole head is read on none of the repeat page's seven whole notes. The finished score of that repeat
-// page holds its seven bars in every form, the bars standing empty of notes: no key is read where none is
+// stemless pass). The rows held short of the aim: turned by 1.5 degrees, the three-staff chords (`spans`, see the
+// notes test above: in Bravura 50 and 28 of their 70 notes, in the hand-written font 62 turned counterclockwise and
+// none clockwise, where a stave and every stave's bars are lost too, the heads read along the stems all counting as
+// extra); in the hand-written font every row, as its hand-drawn whole head is read on none of the repeat page's
+// seven whole notes (and at 200 dpi four heads of the three-staff chords are lost). The finished score of that
+// repeat page holds its seven bars in every form, the bars standing empty of notes: no key is read where none is
 // engraved, and the finishing pass joins no bar to a key's.
 TEST(RecognisedNotesTest, TheFiguresOfTheSecondEngraverAsOneTable) {
     std::vector<std::pair<std::string, std::string>> forms = {
@@ -708,16 +691,12 @@ TEST(RecognisedNotesTest, TheFiguresOfTheSecondEngraverAsOneTable) {
         }
     }
     const std::map<std::string, TRowFloor> held = {
-        {"verovio bravura 300", {13, 13, 80.6, 16}},         {"verovio bravura 200", {13, 13, 76.9, 4}},
-        {"verovio bravura 600", {13, 13, 83.4, 6}},          {"verovio bravura turned 1.5", {13, 13, 79.2, 21}},
-        {"verovio bravura turned -1.5", {13, 13, 72.3, 47}}, {"verovio leipzig 300", {13, 13, 80.6, 16}},
-        {"verovio leipzig 200", {13, 13, 76.9, 6}},          {"verovio leipzig 600", {13, 13, 83.8, 5}},
-        {"verovio leipzig turned 1.5", {13, 13, 76.9, 7}},   {"verovio leipzig turned -1.5", {13, 13, 76.0, 13}},
-        {"verovio petaluma 300", {13, 13, 77.4, 16}},        {"verovio petaluma 200", {13, 13, 73.7, 4}},
-        {"verovio petaluma 600", {13, 13, 80.6, 5}},         {"verovio petaluma photocopy", {8, 8, 94.9, 0}},
+        {"verovio bravura turned 1.5", {13, 13, 90.7, 8}},   {"verovio bravura turned -1.5", {13, 13, 80.6, 39}},
+        {"verovio petaluma 300", {13, 13, 96.7, 0}},         {"verovio petaluma 200", {13, 13, 94.9, 2}},
+        {"verovio petaluma 600", {13, 13, 96.7, 0}},         {"verovio petaluma photocopy", {8, 8, 94.9, 0}},
         {"verovio petaluma turned 0.5", {8, 8, 94.9, 0}},    {"verovio petaluma turned -0.5", {8, 8, 94.9, 1}},
         {"verovio petaluma turned 1", {8, 8, 94.9, 0}},      {"verovio petaluma turned -1", {8, 8, 94.9, 0}},
-        {"verovio petaluma turned 1.5", {12, 10, 64.5, 34}}, {"verovio petaluma turned -1.5", {13, 13, 72.8, 32}},
+        {"verovio petaluma turned 1.5", {12, 10, 64.5, 42}}, {"verovio petaluma turned -1.5", {13, 13, 92.6, 4}},
         {"verovio petaluma turned 2.5", {8, 8, 94.9, 0}},    {"verovio petaluma turned -2.5", {8, 8, 94.9, 2}},
         {"verovio petaluma turned 4", {8, 8, 94.2, 0}},      {"verovio petaluma turned -4", {8, 8, 94.2, 1}},
     };

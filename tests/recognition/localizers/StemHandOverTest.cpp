@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +123,42 @@ TEST(StemHandOverTest, NotesGoTopFirstAndTheStemRunsFromTheOutermostHead) {
                                  "note 7 132 -1 0 50,74",
                                  "length 7 down 109-200",
                              }));
+}
+
+// A stem of a beam held by a neighbouring stave is handed over on that stave's cursor: a head the cross-staff pass
+// put on a stave beside the stem's own keeps that stave, as long as it lies beside the cursor's.
+TEST(StemHandOverTest, HeadsOfAStemHandedOverFromANeighbourKeepTheirOwnStaves) {
+    const struct {
+        const char* name;
+        int staffSide;           // the stem's stave as a side of the cursor's
+        std::vector<int> sides;  // the heads' sides, top first (their hints -1, 0, +1)
+    } cases[] = {
+        {"on its own stave", 0, {-1, 0, 1}},
+        {"from the stave above", 1, {0, 1, 1}},
+        {"from the stave below", -1, {-1, -1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLocStem stem = DownStem({140, 132, 120});
+        for (int k = 0; k < stem.NoteCount; ++k) {
+            TStemNote& n = stem.GetNote(stem.NoteOrderAt(k));
+            n.builderHint = n.position == 140 ? -1 : n.position == 120 ? 1 : 0;
+        }
+        CStemRecorder builder;
+        ASSERT_EQ(HandOverStem(stem, builder, 0, c.staffSide, 1), 7);
+        std::vector<int> sides;
+        for (const std::string& line : builder.lines) {
+            std::istringstream fields(line);
+            std::string word;
+            int event = 0;
+            int position = 0;
+            int accidental = 0;
+            int side = 0;
+            if (fields >> word >> event >> position >> accidental >> side && word == "note")
+                sides.push_back(side);
+        }
+        EXPECT_EQ(sides, c.sides);
+    }
 }
 
 TEST(StemHandOverTest, MarkBitsBecomeTheChordsArticulationBytesAndFermata) {

@@ -617,16 +617,19 @@ TEST(CStemFinderTest, AStaveWithThreeHundredStrokesFillsItsTableAndStops) {
 namespace corv {
 namespace {
 
-TEST(CStemFinderTest, HeadWindowsOfAVeryLongStemStopAt56) {
+TEST(CStemFinderTest, HeadWindowsOfAVeryLongStemCoverBothSidesToItsEnd) {
     TDrawnStave s;
     s.Build();
     CStaveParams params;
     params.Setup(&s.entry, &s.page.desc, 23, 25, false);
     CLocStem stem;
     stem.StemRect = {300, 5, 303, 415};
-    EXPECT_EQ(stem.PlaceHeadWindows(s.image, params), CLocStem::kWindows);
+    const int count = stem.PlaceHeadWindows(s.image, params);
+    ASSERT_EQ(count, 82);
     EXPECT_EQ(stem.Windows[0].side, 0);
-    EXPECT_EQ(stem.Windows[CLocStem::kWindows - 1].side, 1) << "the right side gets the windows left over";
+    EXPECT_EQ(stem.Windows[41].side, 1) << "the right side gets as many windows as the left";
+    EXPECT_EQ(stem.Windows[40].position, stem.Windows[81].position);
+    EXPECT_GE(stem.Windows[81].rect.bottom, 415 - 23) << "down to the stem's lower end";
     CLocStem shortStem;
     shortStem.StemRect = {300, 150, 303, 200};
     EXPECT_LT(shortStem.PlaceHeadWindows(s.image, params), CLocStem::kWindows);

@@ -1,5 +1,6 @@
 // The head windows beside a drawn stem: one per line and per space of the lines found in the strips beside it,
-// ledger lines expected where none is printed, none among the beams at a stem end, and not more than 56.
+// ledger lines expected where none is printed, none among the beams at a stem end, and on both sides of a stem
+// as long as its line list reaches.
 
 #include "TestPages.h"
 #include "recognition/driver/CRleImage.h"
@@ -124,12 +125,15 @@ TEST(HeadWindowsTest, TheBarOfASharpBesideTheStemIsNoLedgerLineForTheHeadsAbove)
     EXPECT_EQ(stem.LedgerRect.top, 180);
 }
 
-TEST(HeadWindowsTest, AStemOverTheWholePageStopsAtFiftySixWindows) {
+// A stem as long as one joining chord heads on three staves is searched on both sides: the line list beside it
+// (32 lines: 63 positions) bounds the windows, not the window table.
+TEST(HeadWindowsTest, AStemOverTheWholePageIsSearchedOnBothSidesAsFarAsItsLinesGo) {
     TWindowPage page;
     CLocStem stem = page.Stem(10, 690);
     const CRleImage image = test::BuildImage(page.bitmap);
-    EXPECT_EQ(stem.PlaceHeadWindows(image, page.params), CLocStem::kWindows);
-    EXPECT_EQ(PositionsOfSide(stem, 1).size(), 0u);
+    EXPECT_EQ(stem.PlaceHeadWindows(image, page.params), 2 * 63);
+    EXPECT_EQ(PositionsOfSide(stem, 0).size(), 63u);
+    EXPECT_EQ(PositionsOfSide(stem, 1), PositionsOfSide(stem, 0));
 }
 
 TEST(HeadWindowsTest, AStripOfThreeColumnsOrLessHoldsNoLine) {

@@ -233,6 +233,8 @@ TEST(StemFinishTest, HeadsInTheNeighbouringStaveTakeItsPositionsAndSide) {
         int fromTop;
         std::vector<int> positions;  // top first
         std::vector<int> hints;
+        int reachTop = 1;  // the rows nearer the other stave than any other; empty unless given
+        int reachBottom = 0;
     } cases[] = {
         {"a head on the lower stave's third space, from its lines",
          {{60, 290}, {58, 420}},
@@ -247,12 +249,38 @@ TEST(StemFinishTest, HeadsInTheNeighbouringStaveTakeItsPositionsAndSide) {
         {"a head farther above", {{60, 280}, {58, 379}}, &none, 0, {60, 58}, {0, 0}},
         {"the last head visited stays on its stave", {{140, 410}, {138, 430}}, &none, 0, {140, 132}, {0, 1}},
         {"a single head", {{58, 420}}, &none, 0, {58}, {0}},
+        // Heads on ledger lines in the gap, on the other stave's half of it.
+        {"a head on the ledger line above it, nearer it than the own stave",
+         {{60, 280}, {58, 369}},
+         &none,
+         0,
+         {60, 138},
+         {0, 1},
+         330,
+         600},
+        {"the same head beyond the middle of the gap", {{60, 280}, {58, 369}}, &none, 0, {60, 58}, {0, 0}, 385, 600},
+        {"a head on the ledger line below the stave above, counted down from its bottom line",
+         {{200, 491}, {130, 650}},
+         &none,
+         1,
+         {126, 130},
+         {-1, 0},
+         320,
+         560},
+        {"a head in the space below that ledger line",
+         {{200, 501}, {130, 650}},
+         &none,
+         1,
+         {125, 130},
+         {-1, 0},
+         320,
+         560},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CLocStem stem = UpStem(0, 700, c.heads);
         stem.CrossStaffMark = 1;
-        stem.AssignCrossStaffPositions(*c.other, other, c.fromTop);
+        stem.AssignCrossStaffPositions(*c.other, other, c.fromTop, c.reachTop, c.reachBottom);
         EXPECT_EQ(stem.CrossStaffMark, 0);
         EXPECT_EQ(Positions(stem), c.positions);
         std::vector<int> hints;
