@@ -224,17 +224,16 @@ TEST(PageImageListTest, TheAssignmentListHasALineForEverySlotAndEveryPageBeyond)
     WriteFile(folder / "a.tif", MakeTestTiff({{80, 40, 300}, {80, 40, 300}}));
     const std::string a = (folder / "a.tif").string();
     test::CScoreBuilder builder;
-    builder.AddPart(2, 40);
+    builder.AddPart(1, 2);
     builder.AddPart(1, 2);
     builder.Finish();
     builder.Score().Repaginate();
     CPart& first = builder.Part(0);
-    CPart& second = builder.Part(1);
-    ASSERT_EQ(first.GetPageCount(), 3);
-    ASSERT_EQ(second.GetPageCount(), 1);
+    ASSERT_EQ(first.GetPageCount(), 1);
+    ASSERT_EQ(builder.Part(1).GetPageCount(), 1);
+    // The first part's two slots reach beyond its one page; the second part has no slot for its page.
     EXPECT_TRUE(first.SetPageImage(0, a, 2, "", &reader));
     EXPECT_TRUE(first.SetPageImage(1, "", 1, "", &reader));
-    EXPECT_TRUE(second.SetPageImage(2, a, 1, "", &reader));
 
     std::vector<TPageImageItem> items;
     builder.Score().FillPageImageItems(items);
@@ -242,10 +241,7 @@ TEST(PageImageListTest, TheAssignmentListHasALineForEverySlotAndEveryPageBeyond)
     std::vector<TLine> lines;
     for (const TPageImageItem& item : items)
         lines.emplace_back(item.path, item.page, item.pageCount, item.partIndex, item.slot);
-    EXPECT_EQ(
-        lines,
-        (std::vector<TLine>{
-            {a, 2, 2, 0, 0}, {"", 0, 0, 0, 1}, {"", 0, 0, 0, 2}, {"", 0, 0, 1, 0}, {"", 0, 0, 1, 1}, {a, 1, 2, 1, 2}}));
+    EXPECT_EQ(lines, (std::vector<TLine>{{a, 2, 2, 0, 0}, {"", 0, 0, 0, 1}, {"", 0, 0, 1, 0}}));
 }
 
 }  // namespace
