@@ -26,6 +26,7 @@
 #include "layout/CHitList.h"
 #include "layout/CScorePainter.h"
 #include "layout/ViewPoint.h"
+#include "model/PageImageList.h"
 #include "platform/gdi/GdiTypes.h"
 
 namespace corv {
@@ -213,12 +214,12 @@ public:
 
     // The scanned pages the score was recognised from, shown by the image pane (CScoreEditorImages.cpp).
     // DrawSourceImages paints every page that meets the clip rectangle (device units, the DC's origin at the
-    // layout origin) as an image page, with the part's scan of that page reduced to the zoom; each scan is
-    // reduced once and kept until the zoom changes or RefreshSourceImages drops them (the page images changed);
-    // a zoom that enlarges a scan draws the visible part from the scan itself.
+    // layout origin) as an image page, with the part's scan of that page reduced to the zoom
+    // (CScore::DrawPagesWithImages); each scan is reduced once and kept until the zoom changes or
+    // RefreshSourceImages drops them (the page images changed); a zoom that enlarges a scan draws the visible
+    // part from the scan itself.
     void DrawSourceImages(CDeviceContext& dc, const CRect& clip);
     void RefreshSourceImages();
-    void ClearPageImageCache();
     // The scan under a point (device units) for the magnifier: the pixel of the current staff's measure's scan
     // that lies where the point lies on the staff, x along the measure and y between its bottom and top lines,
     // and the index of that scan in the part's page-image list. Without a measure with a scan: the point as it
@@ -627,15 +628,6 @@ private:
     void ApplySelection();
     // Replaces the selection by the list (none when it is empty), keeping the old area.
     void ReplaceSelection(std::unique_ptr<CHitList> list);
-    // A page's scan reduced to the painter's zoom on first use; null when the part has no loaded scan of the page
-    // or the zoom enlarges it.
-    struct TPageImageBitmap {
-        int width = 0;
-        int height = 0;
-        std::vector<std::uint32_t> pixels;
-    };
-    const TPageImageBitmap* CachedPageImage(const CScorePage& page);
-
     // The halves of the structure commands, and the move to a part's first line after a part came or went.
     bool InsertSystem(bool above);
     bool InsertStaff(bool below);
@@ -665,9 +657,8 @@ private:
     CLayoutBox* m_hitBox = nullptr;
     TDragHandleIdentity m_handle;
     CScorePainter m_painter;
-    // One list per part, one slot per page of the part, at the zoom they were reduced at.
-    std::vector<std::vector<std::unique_ptr<TPageImageBitmap>>> m_pageImageCache;
-    double m_pageImageZoom = 0;
+    // The image pane's reduced scans: one cache per part, one slot per page image of the part.
+    std::vector<TPageImageCache> m_pageImageCaches;
     int m_partIndex = 0;
     int m_pageIndex = 0;
     int m_lineIndex = 0;

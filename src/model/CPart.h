@@ -160,6 +160,11 @@ public:
     bool GetPageImage(int pageIndex, std::string& path, int& pageInFile) const {
         return m_pageImages.GetEntry(pageIndex, path, pageInFile);
     }
+    // The assignment list's lines for this part (PartPages.cpp): one per page-image slot, then an empty one for
+    // every page of the part beyond the last slot, each with the part's index and its slot.
+    void FillPageImageItems(std::vector<TPageImageItem>& items) const;
+    // Drops the cache's reduced scans, so that the next DrawPagesWithImages makes them again from the list.
+    void ClearPageImageBitmaps(TPageImageCache& cache) const;
 
     // The editor's selection lists. CollectSelection: the selected measures and chunks of every system. The
     // range forms visit systems first..last (first -1: system 0, last -1: the last system) and take the measure
@@ -196,6 +201,11 @@ public:
     void SelectInPages(CHitList& list, const CScorePainter& painter, int filter, int tool, int options) const;
     CStaffLayout* HitTestPages(const CScorePainter& painter, std::int32_t x, std::int32_t y, CSystemLayout** line,
                                CScorePage** page) const;
+    // Draws each page that meets `clip` as an image page, with the part's scan of the page when it has one: the
+    // scan reduced to the painter's zoom is made once and kept in the cache (all of it made again after a zoom
+    // change); a zoom that enlarges the scan draws the visible part straight from the scan.
+    void DrawPagesWithImages(CScorePainter& painter, CDeviceContext& device, const CRect& clip,
+                             TPageImageCache& cache) const;
     // Every text and lyric of every measure takes the extents of its text in the score's styles on the device,
     // which pagination and layout read.
     void MeasureTextExtents(CDeviceContext& device);

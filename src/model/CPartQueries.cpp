@@ -13,8 +13,6 @@
 #include "model/CScore.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
-#include "symbols/CTextChunk.h"
-#include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 
@@ -127,17 +125,9 @@ bool CPart::RelayoutPages(COperationRecorder* recorder) {
 }
 
 void CPart::MeasureTextExtents(CDeviceContext& device) {
-    static const std::vector<tagETextStyle> kNoStyles;
-    const std::vector<tagETextStyle>& styles = m_score ? m_score->GetTextStyles().Styles() : kNoStyles;
-    for (const CSystem* system : m_manager ? m_manager->GetSystems() : std::vector<CSystem*>{}) {
-        for (const CMeasure* measure : system->GetMeasures()) {
-            for (CMeasureChunk* chunk : measure ? measure->GetChunks() : std::span<CMeasureChunk* const>{}) {
-                if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk); event && event->GetLyricCount() != 0)
-                    event->MeasureLyrics(device, styles);
-                else if (auto* text = dynamic_cast<CTextChunk*>(chunk))
-                    text->Measure(device, styles);
-            }
-        }
+    for (CSystem* system : m_manager ? m_manager->GetSystems() : std::vector<CSystem*>{}) {
+        if (system)
+            system->DrawTexts(device);
     }
 }
 

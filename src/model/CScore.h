@@ -49,6 +49,8 @@ class IDizDocument;
 class IPropertiesOwner;
 class CPart;
 class IScorePart;
+struct TPageImageCache;
+struct TPageImageItem;
 
 // String-table id for a file that is no score document at all (neither "DIZ " nor "DIZX").
 constexpr int kStrNotAScoreDocument = 90100;
@@ -259,6 +261,13 @@ public:
     // Every part draws its pages that meet the clip rectangle (CPart::DrawPages).
     void DrawPages(CScorePainter& painter, CDeviceContext& device, const CRect& clip, bool black, bool rendered,
                    const CSystemLayout* handlesLine) const;
+    // The scanned pages behind the score (PartPages.cpp), one cache of reduced scans per part, in part order.
+    // CollectPageImageCaches sizes the list to the part count and empties every part's cache
+    // (CPart::ClearPageImageBitmaps); DrawPagesWithImages has every part draw its pages that meet the clip
+    // rectangle as image pages with its scans (CPart::DrawPagesWithImages), growing the list when parts came.
+    void CollectPageImageCaches(std::vector<TPageImageCache>& caches) const;
+    void DrawPagesWithImages(CScorePainter& painter, CDeviceContext& device, const CRect& clip,
+                             std::vector<TPageImageCache>& caches) const;
     ViewMode GetViewMode() const { return m_viewMode; }
     void SetViewMode(ViewMode mode);
     // Collects the pages of every part, in part order, into the score's page list, numbers each page by its place
@@ -387,6 +396,8 @@ public:
     // index is out of range, or the page could not be read (the slot then keeps the path, unloaded).
     bool SetPageImage(int partIndex, int pageIndex, const std::string& path, int pageInFile);
     bool HasPageImages() const;
+    // The page-image assignment list: every part's lines in part order (CPart::FillPageImageItems).
+    void FillPageImageItems(std::vector<TPageImageItem>& items) const;
     // False when any part's page image could not be reopened; the shell tells the user after an open.
     bool AllPageImagesLoaded() const;
 

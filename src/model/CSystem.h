@@ -28,6 +28,7 @@ class CTimeSignatureChunk;
 class CPasteAssociationsMap;
 struct CPasteOptions;
 class IPropertiesOwner;
+class CDeviceContext;
 
 class CSystem : public CScoreObject {
 public:
@@ -158,6 +159,10 @@ public:
     void UpdateSystemLength();
     // Every measure, chord, rest and note head whose source image has a page moves to page index + delta.
     void ShiftImagePages(int delta);
+    // Every measure brings its lyric line count up to date and has its texts and the lyrics of its vertical
+    // events take their extents on the device, in the score's text styles (CMeasure::MeasureTextsAndLyrics);
+    // pagination and layout read them. The part's text measuring pass runs it on every system.
+    void DrawTexts(CDeviceContext& device);
     // Marks every measure's rhythm as wrong.
     void FlagAllMeasures();
     // Tidies every measure after recognition (CMeasure::FinishRecognition with the "Join Offset Voices"

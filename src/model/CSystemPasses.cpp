@@ -11,6 +11,7 @@
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
 #include "model/CPart.h"
+#include "model/CScore.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "symbols/CBarlineChunk.h"
@@ -62,6 +63,16 @@ void CMeasure::DeselectAll() {
 CScore* CSystem::GetScore() const {
     const CPart* part = GetPart();
     return part ? part->GetScore() : nullptr;
+}
+
+void CSystem::DrawTexts(CDeviceContext& device) {
+    static const std::vector<tagETextStyle> kNoStyles;
+    const CScore* score = GetScore();
+    const std::vector<tagETextStyle>& styles = score ? score->GetTextStyles().Styles() : kNoStyles;
+    for (CMeasure* measure : m_measures) {
+        if (measure)
+            measure->MeasureTextsAndLyrics(device, styles);
+    }
 }
 
 void CSystem::RecalcEventTimes() {

@@ -14,6 +14,16 @@ constexpr double kMetresPerInch = 0.0254;
 constexpr double kPageUnitsPerInch = 9144.0;
 constexpr double kStretchBelowResolution = 200.0;
 
+constexpr std::uint32_t kInk = 0xFF000000;
+constexpr std::uint32_t kPaper = 0xFFFFFFFF;
+
+// The source range [first, last) that target index i of `target` covers in `source`; at least one source index.
+std::pair<int, int> SourceSpan(int i, int target, int source) {
+    const auto first = static_cast<int>(static_cast<std::int64_t>(i) * source / target);
+    const auto last = static_cast<int>(static_cast<std::int64_t>(i + 1) * source / target);
+    return {first, std::max(last, first + 1)};
+}
+
 // The part of a path after its last backslash or slash: documents from other systems store Windows paths.
 std::string FileNameOfPath(const std::string& path) {
     const auto separator = path.find_last_of("\\/");
@@ -75,6 +85,46 @@ std::optional<PageImageEntry::TScaledSize> PageImageEntry::GetScaledSize(int zoo
     }
     return TScaledSize{static_cast<int>(scale * m_bitmap.width * zoom / 100),
                        static_cast<int>(scale * zoom * m_bitmap.height / 100)};
+}
+
+std::optional<PageImageEntry::TScaledSize> PageImageEntry::GetDrawnSize(double zoom, int pageWidth,
+                                                                        int pageHeight) const {
+    constexpr int kFinerZoom = 1000;
+    auto size = GetScaledSize(static_cast<int>(zoom * kFinerZoom), pageWidth, pageHeight);
+    if (size) {
+        size->width /= kFinerZoom;
+        size->height /= kFinerZoom;
+    }
+    return size;
+}
+
+std::unique_ptr<TPageImageBitmap> PageImageEntry::GetScaledBitmap(double zoom, int pageWidth, int pageHeight) const {
+    const auto size = GetDrawnSize(zoom, pageWidth, pageHeight);
+    if (!size || size->width <= 0 || size->height <= 0 || size->width > m_bitmap.width ||
+        size->height > m_bitmap.height)
+        return nullptr;
+    auto scaled = std::make_unique<TPageImageBitmap>();
+    scaled->width = size->width;
+    scaled->height = size->height;
+    std::vector<std::pair<int, int>> columns(static_cast<std::size_t>(size->width));
+    for (int x = 0; x < size->width; ++x)
+        columns[static_cast<std::size_t>(x)] = SourceSpan(x, size->width, m_bitmap.width);
+    scaled->pixels.assign(static_cast<std::size_t>(size->width) * static_cast<std::size_t>(size->height), kPaper);
+    for (int y = 0; y < size->height; ++y) {
+        const auto [top, bottom] = SourceSpan(y, size->height, m_bitmap.height);
+        std::uint32_t* row =
+            scaled->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size->width);
+        for (int x = 0; x < size->width; ++x) {
+            const auto [left, right] = columns[static_cast<std::size_t>(x)];
+            bool ink = false;
+            for (int sy = top; sy < bottom && !ink; ++sy)
+                for (int sx = left; sx < right && !ink; ++sx)
+                    ink = m_bitmap.GetPixel(sx, sy);
+            if (ink)
+                row[x] = kInk;
+        }
+    }
+    return scaled;
 }
 
 }  // namespace corv

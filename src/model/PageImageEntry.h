@@ -5,14 +5,24 @@
 // reappears.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/CPageBitmap.h"
 
 namespace corv {
 
 class IPageImageReader;
+
+// A scanned page as a view draws it: reduced to the view's zoom, ink black and paper white (the paper is drawn
+// transparent, so that the image page's own colour shows through).
+struct TPageImageBitmap {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
 
 class PageImageEntry {
 public:
@@ -34,6 +44,14 @@ public:
     // 9144 per inch): a scan below 200 dpi is stretched to fill the page; finer scans keep their own
     // resolution. Nothing when the entry is not loaded (the painter draws its placeholder then).
     std::optional<TScaledSize> GetScaledSize(int zoom, int pageWidth, int pageHeight) const;
+    // The same for a view's zoom, a percent with a fraction (near 1 at 100 % on a screen): worked out at a
+    // thousand times the zoom and divided back, so that the fraction counts.
+    std::optional<TScaledSize> GetDrawnSize(double zoom, int pageWidth, int pageHeight) const;
+    // The page reduced to its drawn size for the zoom: a pixel is ink when any scan pixel it covers is, so that
+    // one-pixel staff lines and stems survive the reduction. Null when the entry is not loaded, the size is
+    // empty, or the zoom would enlarge the scan (a whole enlarged page is never made; at the highest zoom one
+    // would take hundreds of megabytes).
+    std::unique_ptr<TPageImageBitmap> GetScaledBitmap(double zoom, int pageWidth, int pageHeight) const;
 
     const std::string& GetPath() const { return m_path; }
     int GetPage() const { return m_page; }

@@ -69,6 +69,19 @@ void PageImageList::FillItems(std::vector<TItem>& items, int partIndex) const {
     }
 }
 
+std::unique_ptr<TPageImageBitmap> PageImageList::GetScaledBitmap(int slot, double zoom, int pageWidth,
+                                                                 int pageHeight) const {
+    const PageImageEntry* entry = GetEntry(slot);
+    return entry ? entry->GetScaledBitmap(zoom, pageWidth, pageHeight) : nullptr;
+}
+
+void PageImageList::ClearCachedBitmaps(TPageImageCache& cache) const {
+    cache.bitmaps.resize(m_slots.size());
+    for (std::size_t slot = 0; slot < m_slots.size(); ++slot)
+        if (m_slots[slot])
+            cache.bitmaps[slot].reset();
+}
+
 void PageImageList::TakeFrom(PageImageList& other) {
     for (auto& entry : other.m_slots)
         m_slots.push_back(std::move(entry));

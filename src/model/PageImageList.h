@@ -14,16 +14,25 @@ class CDizReadStream;
 class CDizWriteStream;
 class IPageImageReader;
 
+// One line of the page-image assignment list the score view shows.
+struct TPageImageItem {
+    std::string path;
+    int page = 0;  // 1-based in the file, 0 for an empty slot
+    int pageCount = 0;
+    int partIndex = 0;
+    int slot = 0;
+};
+
+// A view's reduced scans of one part's pages, one per slot, and the zoom they were reduced at. The view owns
+// it; the part fills it as it draws (CPart::DrawPagesWithImages) and empties it (CPart::ClearPageImageBitmaps).
+struct TPageImageCache {
+    double zoom = 0;
+    std::vector<std::unique_ptr<TPageImageBitmap>> bitmaps;
+};
+
 class PageImageList {
 public:
-    // One line of the page-image assignment list the score view shows.
-    struct TItem {
-        std::string path;
-        int page = 0;  // 1-based in the file, 0 for an empty slot
-        int pageCount = 0;
-        int partIndex = 0;
-        int slot = 0;
-    };
+    using TItem = TPageImageItem;
 
     // Puts the file's page (0-based) into the slot, growing the list with empty slots as needed, and loads it
     // (see PageImageEntry::Load). An empty path empties the slot and answers true. A failed load keeps the
@@ -39,6 +48,12 @@ public:
 
     // Appends one item per slot.
     void FillItems(std::vector<TItem>& items, int partIndex) const;
+    // The slot's scan reduced for the zoom onto a page of the given size (PageImageEntry::GetScaledBitmap);
+    // null for an empty slot or one out of range.
+    std::unique_ptr<TPageImageBitmap> GetScaledBitmap(int slot, double zoom, int pageWidth, int pageHeight) const;
+    // Sizes the cache to the slot count and drops the reduced scan of every slot that holds an entry, so that
+    // the next drawing makes them again.
+    void ClearCachedBitmaps(TPageImageCache& cache) const;
     // Appends the other list's slots in order and leaves the other list's slots empty.
     void TakeFrom(PageImageList& other);
 

@@ -47,7 +47,7 @@ public:
     }
     bool IsCapsLockOn() const override { return capsLock; }
     bool IsPagePreview() const override { return pagePreview; }
-    bool IsPageImageMode() const override { return false; }
+    bool IsPageImageMode() const override { return pageImageMode; }
     bool IsPlaying() const override { return playing; }
     CPaletteManager& GetPaletteManager() override { return palettes; }
     CScoreClipboard& GetScoreClipboard() override { return clipboard; }
@@ -70,6 +70,7 @@ public:
     bool capsLock = false;
     bool pagePreview = false;
     bool playing = false;
+    bool pageImageMode = false;
     const IPropertiesOwner* appProperties = nullptr;
     IPropertyDialogs* propertyDialogs = nullptr;
     IScoreCommandDialogs* scoreCommandDialogs = nullptr;

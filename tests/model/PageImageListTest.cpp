@@ -10,6 +10,9 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/IDizDocument.h"
+#include "interchange/musicxml/ScoreBuilder.h"
+#include "model/CPart.h"
+#include "model/CScore.h"
 #include "model/CTiffPageReaderDouble.h"
 #include "platform/FileIo.h"
 #include "support/DamageHarness.h"
@@ -211,6 +214,34 @@ TEST(PageImageListTest, DamagedRecordsNeverReadOutsideTheBuffer) {
     };
     test::ExpectTruncationsRefused(Written(list), read);
     test::RunSingleByteCorruptions(Written(list), read);
+}
+
+// The score view's assignment list: every part's slots in part order, each labelled with its part and slot, an
+// empty line for every page of a part beyond its last slot, and none for slots beyond the part's pages.
+TEST(PageImageListTest, TheAssignmentListHasALineForEverySlotAndEveryPageBeyond) {
+    test::CTempFolder folder;
+    CTiffPageReaderDouble reader;
+    WriteFile(folder / "a.tif", MakeTestTiff({{80, 40, 300}, {80, 40, 300}}));
+    const std::string a = (folder / "a.tif").string();
+    test::CScoreBuilder builder;
+    builder.AddPart(1, 2);
+    builder.AddPart(1, 2);
+    builder.Finish();
+    builder.Score().Repaginate();
+    CPart& first = builder.Part(0);
+    ASSERT_EQ(first.GetPageCount(), 1);
+    ASSERT_EQ(builder.Part(1).GetPageCount(), 1);
+    // The first part's two slots reach beyond its one page; the second part has no slot for its page.
+    EXPECT_TRUE(first.SetPageImage(0, a, 2, "", &reader));
+    EXPECT_TRUE(first.SetPageImage(1, "", 1, "", &reader));
+
+    std::vector<TPageImageItem> items;
+    builder.Score().FillPageImageItems(items);
+    using TLine = std::tuple<std::string, int, int, int, int>;
+    std::vector<TLine> lines;
+    for (const TPageImageItem& item : items)
+        lines.emplace_back(item.path, item.page, item.pageCount, item.partIndex, item.slot);
+    EXPECT_EQ(lines, (std::vector<TLine>{{a, 2, 2, 0, 0}, {"", 0, 0, 0, 1}, {"", 0, 0, 1, 0}}));
 }
 
 }  // namespace

@@ -345,6 +345,34 @@ TEST(ScoreWidePassesTest, TheTextsOfAStyleAreMeasuredAgainAfterItsFontChanged) {
     EXPECT_EQ(f.Score().RefreshTextsOfStyle(larger, device), 0);
 }
 
+// Measuring the texts also brings each bar's count of lyric lines up to date, in every part: a lyric line added
+// to an event since counts, and every lyric item gets its width.
+TEST(ScoreWidePassesTest, MeasuringTheTextsCountsTheLyricLinesOfEveryBar) {
+    TTwoParts two(64, 64, 64, 64);
+    std::vector<CVerticalEventChunk*> events;
+    const auto bar = [](const CVerticalEventChunk* event) { return dynamic_cast<CMeasure*>(event->GetMeasure()); };
+    for (const std::size_t chord : {std::size_t{0}, std::size_t{2}}) {
+        CVerticalEventChunk* event = two.chords[chord]->GetVerticalEvent();
+        ASSERT_NE(event, nullptr);
+        for (const int line : {0, 1}) {
+            CLyricItem item;
+            item.InitFromText("la", ' ', line);
+            ASSERT_TRUE(event->SetLyric(line, item));
+        }
+        events.push_back(event);
+    }
+    for (CVerticalEventChunk* event : events)
+        EXPECT_EQ(bar(event)->GetLyricLineCount(), 0);
+
+    CRecordingDeviceContext device;
+    two.f.Score().MeasureTextExtents(device);
+    for (CVerticalEventChunk* event : events) {
+        EXPECT_EQ(bar(event)->GetLyricLineCount(), 2);
+        for (const int line : {0, 1})
+            EXPECT_GT(event->GetLyric(line).GetWidth(), 0) << line;
+    }
+}
+
 // Texts in the first bar of systems 0 and 2; the style change reaches both systems through the part's manager.
 TEST(ScoreWidePassesTest, ATextStyleChangeReachesTheTextsOfEverySystem) {
     const struct {
