@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "layout/CGuitarChordChunkDrawer.h"
-#include "model/CStandaloneScoreDocument.h"
+#include "properties/IPropertiesOwner.h"
 #include "properties/PropertyIds.h"
 #include "support/CDizFixtureWriter.h"
 #include "symbols/SymbolRecordTestSupport.h"
@@ -104,13 +104,14 @@ TEST(CGuitarChordChunkTest, LongStoredTextsAreCutToTheirFields) {
 // A chord shown outside a measure (the chord dialog's preview) reads the document's display mode from the store it
 // was given; without one it shows name and diagram.
 TEST(CGuitarChordChunkTest, AChordOutsideAMeasureReadsTheStoreItWasGiven) {
-    CStandaloneScoreDocument document;
-    document.m_properties.SetPrefInt(kPropChordDisplayMode, kChordNameOnly);
+    IPropertiesOwner properties;
+    properties.NewPreferenceSet(false);
+    properties.AddInt(kPropChordDisplayMode, false, kChordNameOnly);
     CGuitarChordChunk chord(1);
     EXPECT_EQ(chord.GetDocumentProperties(), nullptr);
     EXPECT_EQ(chord.GetShownMode(), kChordDiagramAndName);
-    chord.SetDocumentProperties(&document.m_properties);
-    EXPECT_EQ(chord.GetDocumentProperties(), &document.m_properties);
+    chord.SetDocumentProperties(&properties);
+    EXPECT_EQ(chord.GetDocumentProperties(), &properties);
     EXPECT_EQ(chord.GetShownMode(), kChordNameOnly);
 }
 

@@ -153,20 +153,25 @@ TEST(ChordMarkingsTest, RepairingTiesGivesAnIncompleteTieItsNoteOrDeletesIt) {
         ASSERT_NE(tie, nullptr);
         CStemChunk* repaired = c.breakTie(f, *tie);
         ASSERT_FALSE(tie->IsComplete());
-        // The broken tie laid out as the editor would show it: its saved curve is that of a tie without a note.
-        f.part->GetSystemManager()->GetStaff(0)->LayoutSpanningMarkings();
         CNoteChunk* c4 = f.chords[1]->GetNotes()[0];
         CNoteChunk* e4 = f.chords[0]->GetNotes()[1];
-        CheckEditUndoRedo(f, kUndoInsertTie, [&] { return repaired->RepairTiesWithUndo(rec); });
         if (!c.tied) {
+            CheckEditUndoRedo(f, kUndoInsertTie, [&] { return repaired->RepairTiesWithUndo(rec); });
             EXPECT_EQ(from->GetTie(1), nullptr);
             continue;
         }
+        // A mended tie is laid out afresh on undo and redo, so these are checked by their links.
+        f.Recorder().Begin(kUndoInsertTie);
+        ASSERT_TRUE(repaired->RepairTiesWithUndo(rec));
+        ASSERT_TRUE(f.Recorder().End());
         EXPECT_EQ(from->GetNextTiedNote(), c4);
         EXPECT_EQ(e4->GetNextTiedNote(), f.chords[1]->GetNotes()[1]) << "a chord left with a tied note ties its others";
         ASSERT_TRUE(f.History().Undo());
         EXPECT_FALSE(tie->IsComplete());
         EXPECT_EQ(e4->GetTie(1), nullptr);
+        ASSERT_TRUE(f.History().Redo());
+        EXPECT_EQ(from->GetNextTiedNote(), c4);
+        EXPECT_EQ(e4->GetNextTiedNote(), f.chords[1]->GetNotes()[1]);
     }
 }
 
