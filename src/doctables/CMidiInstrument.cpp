@@ -6,8 +6,33 @@
 #include "base/UndoNames.h"
 #include "doctables/CInstrumentList.h"
 #include "doctables/COpInstrumentListDel.h"
+#include "doctables/IInstrumentStaff.h"
 
 namespace corv {
+
+CMidiInstrument::~CMidiInstrument() {
+    IInstrumentStaff* staff = m_staff;
+    m_staff = nullptr;
+    m_voice = -1;
+    if (staff)
+        staff->ForgetVoiceObject(this);
+}
+
+IInstrumentStaff* CMidiInstrument::GetStaff(int* voice) const {
+    if (voice)
+        *voice = m_voice;
+    return m_staff;
+}
+
+void CMidiInstrument::SetStaff(IInstrumentStaff* staff, int voice) {
+    if (staff == m_staff && voice == m_voice)
+        return;
+    m_staff = staff;
+    m_voice = voice;
+    // The staff links back only an instrument it did not have in the voice, so this ends there.
+    if (staff)
+        staff->SetVoiceObject(this, voice);
+}
 
 void CMidiInstrument::SetPan(int pan) {
     m_pan = static_cast<std::uint8_t>(std::clamp(pan, 0, 127));

@@ -11,6 +11,7 @@ namespace corv {
 
 class CInstrumentList;
 class COperationRecorder;
+class IInstrumentStaff;
 
 class CMidiInstrument {
 public:
@@ -20,7 +21,8 @@ public:
 
     CMidiInstrument() = default;
     CMidiInstrument(std::int32_t id, CInstrumentList* owner) : m_id(id), m_owner(owner) {}
-    virtual ~CMidiInstrument() = default;
+    // A staff still playing through it lets it go.
+    virtual ~CMidiInstrument();
     CMidiInstrument(const CMidiInstrument&) = delete;
     CMidiInstrument& operator=(const CMidiInstrument&) = delete;
 
@@ -107,6 +109,11 @@ public:
     void SetName(std::string name) { m_name = std::move(name); }
     int GetVoice() const { return m_voice; }  // voice of the linked staff, -1 for MIDI-only instruments
     void SetVoice(int voice) { m_voice = voice; }
+    // The staff whose voice it plays (null for none), with that voice through `voice` when given.
+    IInstrumentStaff* GetStaff(int* voice = nullptr) const;
+    // Links it to a staff voice (null: to no staff) and, for a staff, makes it that voice's object there.
+    // Nothing when both are what it has.
+    void SetStaff(IInstrumentStaff* staff, int voice);
 
     // The number of MIDI events that play through this instrument. Passing between 0 and 1 marks it changed.
     int GetUseCount() const { return m_useCount; }
@@ -131,6 +138,7 @@ private:
     bool m_volumeSetByUser = false;
     bool m_muted = false;
     std::string m_name;
+    IInstrumentStaff* m_staff = nullptr;  // not owned; the staff unlinks it before it goes
     int m_voice = -1;
     int m_useCount = 0;
     bool m_changed = false;

@@ -551,21 +551,15 @@ int StaffVoiceProgram(CStaff& staff, int voice) {
 CStaff* CMidi::FindStaffOfInstrument(const CMidiInstrument& instrument, int* voice) const {
     if (GetScore() == nullptr)
         return nullptr;
-    for (int p = 0; p < GetPartCount(); ++p) {
-        const CMidiPart* part = GetPart(p);
-        for (int t = 0; part && t < part->GetTrackCount(false); ++t) {
-            CMidiTrack* track = part->GetTrack(t);
-            CStaff* staff = track ? track->GetStaff() : nullptr;
-            for (int v = 0; staff && v < CStaff::kVoiceCount; ++v) {
-                if (staff->GetVoice(v) == &instrument) {
-                    if (voice)
-                        *voice = v;
-                    return staff;
-                }
-            }
-        }
-    }
-    return nullptr;
+    int linkedVoice = -1;
+    auto* staff = dynamic_cast<CStaff*>(instrument.GetStaff(&linkedVoice));
+    // A staff of this model's score: one with a track in one of its parts.
+    CMidiTrack* track = staff ? staff->GetMidiTrack() : nullptr;
+    if (!track || track->GetPart() == nullptr || track->GetPart()->GetMidi() != this)
+        return nullptr;
+    if (voice)
+        *voice = linkedVoice;
+    return staff;
 }
 
 std::uint32_t CMidi::DisplayColor(const CMidiInstrument& instrument) const {

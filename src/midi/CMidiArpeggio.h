@@ -28,6 +28,8 @@ public:
     // Members again from the score: every note of a chord of the arpeggio's vertical event whose staff step
     // the chain's limits cover and which has a MIDI twin.
     void Refill();
+    CMidiArpeggio* AsMidiArpeggio() override { return this; }
+    void RefillMembers() override { Refill(); }
     // Whether this arpeggio plays its chain: it has a score arpeggio and none above it has a twin.
     bool IsChainHead() const;
     // The members of every arpeggio of the chain, this one's head first.

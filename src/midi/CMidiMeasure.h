@@ -88,6 +88,10 @@ public:
     // events. A measure of a score-linked track is the score's to change, and one holding a tied note would
     // lose the tie: both refused.
     bool DeleteWithUndo(COperationRecorder* recorder);
+    // Deletes the measure's events in the caller's edit, keeping the staff's own program changes and the end
+    // of the track. A staff's measure records nothing: its events are made again from the staff's measure,
+    // which is asked to play anew. False when a deletion was refused (MidiStructureUndo.cpp).
+    bool DeleteEventsWithUndo(COperationRecorder* recorder) override;
     bool HasTiedNotes() const;
     // A new empty measure of the track in the system (which must hold none of it), under a new id, in an edit
     // named "Add midi measure"; the track's end of track follows. Tracks of staves and the conductor track are

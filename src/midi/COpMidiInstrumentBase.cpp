@@ -102,9 +102,11 @@ COpMidiInstrumentDel::~COpMidiInstrumentDel() = default;
 bool COpMidiInstrumentDel::Apply() {
     CInstrumentList* list = nullptr;
     CMidiInstrument* instrument = nullptr;
-    // An event left playing through a deleted instrument, or a text naming it, would point at freed memory.
+    // An event left playing through a deleted instrument, or a text naming it, would point at freed memory. A
+    // staff voice's instrument is the staff's: the voice would lose its settings, and undo could not give them
+    // back to the staff.
     if (!ResolveInstrument(list, instrument) || !instrument || instrument->GetUseCount() > 0 ||
-        IsNamedByText(dynamic_cast<const CMidi*>(GetRoot()), instrument))
+        instrument->GetStaff() != nullptr || IsNamedByText(dynamic_cast<const CMidi*>(GetRoot()), instrument))
         return false;
     m_state.reset(CopyOf(instrument));
     m_index = list->IndexOf(instrument);

@@ -79,6 +79,32 @@ bool CMidiMeasure::DeleteWithUndo(COperationRecorder* recorder) {
     });
 }
 
+bool CMidiMeasure::DeleteEventsWithUndo(COperationRecorder* recorder) {
+    CMidiTrack* track = GetTrack();
+    if (!track)
+        return false;
+    // A score track's events are made from the score: the score's deletions are what undo gives back.
+    if (track->GetStaff() || !IsPureMidi(track->GetPart())) {
+        MarkPending(false);
+        return true;
+    }
+    if (HasTiedNotes())
+        return false;
+    // The last event goes first, as in DeleteWithUndo, so that undo gives the list back in its order. An end
+    // event leaves with the event it ends.
+    std::vector<CMidiTrackEvent*> events;
+    for (auto event = GetEvents().rbegin(); event != GetEvents().rend(); ++event) {
+        const bool endOfTrack = (*event)->GetStatusByte() == kMidiMeta && (*event)->GetSubType() == kMetaEndOfTrack;
+        if (!dynamic_cast<CMidiDurationEndEvent*>(*event) && !endOfTrack && !CMidiTrack::IsAutoProgramChange(**event))
+            events.push_back(*event);
+    }
+    for (CMidiTrackEvent* event : events) {
+        if (FindEvent(event->GetId()) && !RecordOrExecute<COpMidiEventDel>(recorder, *event))
+            return false;
+    }
+    return true;
+}
+
 bool CMidiMeasure::HasTiedNotes() const {
     for (const CMidiTrackEvent* event : GetEvents()) {
         const auto* note = dynamic_cast<const CMidiNote*>(event);

@@ -21,6 +21,12 @@ bool CMeasureChunk::IsSpanPieceKind(TKindCode kind) {
     return corv::IsSpanPieceKind(kind);
 }
 
+IPropertiesOwner* CMeasureChunk::GetDocumentProperties() const {
+    if (const auto* measure = dynamic_cast<const CMeasure*>(m_measure))
+        return measure->GetDocumentProperties();
+    return m_documentProperties;
+}
+
 CStaff* CMeasureChunk::GetStaff() const {
     const auto* measure =
         m_measure != nullptr ? dynamic_cast<const CMeasure*>(&m_measure->GetMeasureObject()) : nullptr;

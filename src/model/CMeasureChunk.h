@@ -20,6 +20,7 @@ class CPasteAssociations;
 class CStaff;
 class CSystem;
 class IChunkMeasure;
+class IPropertiesOwner;
 
 class CMeasureChunk : public CChunk {
 public:
@@ -105,6 +106,10 @@ public:
     CScoreObject* GetOwner() const override;
 
     IChunkMeasure* GetMeasure() const { return m_measure; }
+    // The document's property store through the measure; a symbol outside a measure (a chord drawn in a
+    // dialog) answers the store it was given, none unless one was.
+    IPropertiesOwner* GetDocumentProperties() const;
+    void SetDocumentProperties(IPropertiesOwner* properties) { m_documentProperties = properties; }
     // The staff of the chunk's measure; null outside a measure.
     CStaff* GetStaff() const;
     std::int32_t GetPosition() const { return m_position; }
@@ -124,6 +129,7 @@ public:
 private:
     IChunkMeasure* m_measure = nullptr;
     std::int32_t m_position = 0;
+    IPropertiesOwner* m_documentProperties = nullptr;
 };
 
 }  // namespace corv

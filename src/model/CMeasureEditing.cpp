@@ -11,8 +11,10 @@
 #include "base/UndoNames.h"
 #include "model/CMeasure.h"
 #include "model/CMeasureChunk.h"
+#include "model/CMidiSyncObject.h"
 #include "model/COpGridValue.h"
 #include "model/CSystem.h"
+#include "model/IScoreMidi.h"
 #include "model/MeasureEditRules.h"
 #include "model/UndoRecording.h"
 #include "symbols/CKeySignatureChunk.h"
@@ -141,6 +143,8 @@ bool CMeasure::ClearContentWithUndo(COperationRecorder* recorder, bool hide) {
     if (!DeleteSavedChunksWithUndo(recorder))
         return false;
     if (m_repeatLast && !SetRepeatLastWithUndo(recorder, false))
+        return false;
+    if (auto* twin = dynamic_cast<IScoreMidiTwin*>(GetMidiObject()); twin && !twin->DeleteEventsWithUndo(recorder))
         return false;
     return !hide || SetShownWithUndo(recorder, false);
 }

@@ -79,6 +79,12 @@ CStaff::~CStaff() {
     m_tellingCoverage = true;
     while (!m_spanning.empty())
         m_spanning.back()->DetachAndDelete(nullptr);
+    // The instruments of the document's list outlive the staff: none may keep pointing at it. Those the staff
+    // owns go with it.
+    for (std::size_t voice = 0; voice < m_voices.size(); ++voice) {
+        if (CMidiInstrument* instrument = m_voices[voice]; instrument && instrument->GetStaff() == this)
+            instrument->SetStaff(nullptr, static_cast<int>(voice));
+    }
 }
 
 void CStaff::Init(CSystemManager* manager, int index, int systemCount) {
@@ -547,22 +553,38 @@ CMidiInstrument* CStaff::GetVoice(int voice) {
     // TODO: play a percussion staff through the document's shared percussion instrument once clefs tell
     // percussion staves apart.
     if (!instrument) {
-        if (CInstrumentList* list = GetInstrumentList()) {
-            instrument = list->CreateInstrument();
-        } else {
-            m_ownedVoices[static_cast<std::size_t>(voice)] = std::make_unique<CMidiInstrument>();
-            instrument = m_ownedVoices[static_cast<std::size_t>(voice)].get();
-        }
-        instrument->SetVoice(voice);
+        CMidiInstrument* made = CreateVoiceInstrument(voice);
+        instrument = made;
+        made->SetStaff(this, voice);
     }
     return instrument;
+}
+
+CMidiInstrument* CStaff::CreateVoiceInstrument(int voice) {
+    if (CInstrumentList* list = GetInstrumentList())
+        return list->CreateInstrument();
+    auto& owned = m_ownedVoices[static_cast<std::size_t>(voice)];
+    owned = std::make_unique<CMidiInstrument>();
+    return owned.get();
 }
 
 void CStaff::SetVoiceObject(CMidiInstrument* instrument, int voice) {
     if (voice < 0 || voice >= kVoiceCount || !instrument || m_voices[static_cast<std::size_t>(voice)] == instrument)
         return;
+    CMidiInstrument* replaced = m_voices[static_cast<std::size_t>(voice)];
     m_voices[static_cast<std::size_t>(voice)] = instrument;
+    if (replaced && replaced->GetStaff() == this &&
+        std::find(m_voices.begin(), m_voices.end(), replaced) == m_voices.end())
+        replaced->SetStaff(nullptr, replaced->GetVoice());
     m_ownedVoices[static_cast<std::size_t>(voice)].reset();
+    instrument->SetStaff(this, voice);
+}
+
+void CStaff::ForgetVoiceObject(const CMidiInstrument* instrument) {
+    for (CMidiInstrument*& slot : m_voices) {
+        if (slot == instrument)
+            slot = nullptr;
+    }
 }
 
 std::uint8_t CStaff::GetVoiceProgram(int voice) {
@@ -570,7 +592,7 @@ std::uint8_t CStaff::GetVoiceProgram(int voice) {
     return instrument ? instrument->GetProgram() : CMidiInstrument::kProgramOfStaff;
 }
 
-bool CStaff::VoiceFollowsTemplate(int voice) {
+bool CStaff::HasTemplateProgram(int voice) {
     return GetVoiceProgram(voice) == CMidiInstrument::kProgramOfStaff;
 }
 

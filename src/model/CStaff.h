@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/DrumKeyMaps.h"
+#include "doctables/IInstrumentStaff.h"
 #include "model/CScoreObject.h"
 #include "symbols/PitchGroups.h"
 
@@ -36,7 +37,7 @@ class CSystemManager;
 class CTupletChunkData;
 class CVerticalEventChunk;
 
-class CStaff : public CScoreObject {
+class CStaff : public CScoreObject, public IInstrumentStaff {
 public:
     static constexpr int kVoiceCount = 4;
     static constexpr std::uint32_t kDefaultGrouping = 7;
@@ -373,12 +374,19 @@ public:
     // otherwise owned by the staff.
     CMidiInstrument* GetVoice(int voice);
     // Makes `instrument` (held by the document's instrument list or another voice, not owned) the voice's
-    // instrument, so that several voices or staves can play through one.
-    void SetVoiceObject(CMidiInstrument* instrument, int voice);
+    // instrument, so that several voices or staves can play through one, and links it back to this staff's
+    // voice. The instrument it replaces no longer plays this staff.
+    void SetVoiceObject(CMidiInstrument* instrument, int voice) override;
+    // An instrument being deleted: the voices playing through it are left empty (GetVoice makes a new one).
+    void ForgetVoiceObject(const CMidiInstrument* instrument) override;
+    // A new instrument for the voice: from the document's instrument list when there is one, otherwise one the
+    // staff owns. GetVoice links it to the voice.
+    CMidiInstrument* CreateVoiceInstrument(int voice);
     // The program byte of the voice's instrument: 0..127, or 255 (CMidiInstrument::kProgramOfStaff) while the
     // voice plays its template's program. A voice outside 0..3 reads 255 and sets nothing.
     std::uint8_t GetVoiceProgram(int voice);
-    bool VoiceFollowsTemplate(int voice);
+    // Whether the voice's instrument has no program of its own, so that its template's program plays.
+    bool HasTemplateProgram(int voice);
     void SetVoiceProgram(int voice, std::uint8_t program);
     // Hands the instruments the staff owns to the document's instrument list (nothing without a document).
     void RegisterVoices();

@@ -7,6 +7,7 @@
 namespace corv {
 
 class CDurationChunk;
+class CMidiArpeggio;
 class CMidiFermata;
 class CMidiMeasure;
 class CMidiNote;
@@ -14,6 +15,7 @@ class CMidiPart;
 class CMidiTempo;
 class CMidiTrack;
 class CMidiVelocityAsMod;
+class COperationRecorder;
 class CScore;
 
 class IScoreMidi {
@@ -37,6 +39,12 @@ public:
     virtual CMidiNote* AsMidiNote() { return nullptr; }
     virtual CMidiFermata* AsMidiFermata() { return nullptr; }
     virtual CMidiVelocityAsMod* AsMidiVelocityAsMod() { return nullptr; }
+    virtual CMidiArpeggio* AsMidiArpeggio() { return nullptr; }
+    // A note group made from a score symbol takes its members again from the score; other objects ignore it.
+    virtual void RefillMembers() {}
+    // A measure deletes its events through the recorder, keeping those that the score or the track make
+    // themselves; other objects have none. False when a deletion was refused.
+    virtual bool DeleteEventsWithUndo(COperationRecorder* /*recorder*/) { return true; }
     // A performance group of a chord or rest binds itself to the chunk, leaving the one before (none: to no
     // chunk); the chunk lists it. Other objects ignore it.
     virtual void SetDurationChunk(CDurationChunk* /*chunk*/) {}

@@ -3,6 +3,8 @@
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
+#include "model/CMidiSyncObject.h"
+#include "model/IScoreMidi.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -42,11 +44,22 @@ void CArpeggioChunk::DetachFromVerticalEvent(bool deleteArpeggio) {
     if (event)
         event->SetArpeggio(nullptr);
     m_event = nullptr;
+    RefillMidiArpeggio();
     if (deleteArpeggio)
         delete this;
     // Told once the arpeggio has gone, so that the chord plays unrolled again.
     if (event)
         event->ReportChanged();
+}
+
+CMidiArpeggio* CArpeggioChunk::GetMidiArpeggio() const {
+    auto* twin = dynamic_cast<IScoreMidiTwin*>(GetMidiObject());
+    return twin ? twin->AsMidiArpeggio() : nullptr;
+}
+
+void CArpeggioChunk::RefillMidiArpeggio() const {
+    if (auto* twin = dynamic_cast<IScoreMidiTwin*>(GetMidiObject()))
+        twin->RefillMembers();
 }
 
 void CArpeggioChunk::ReportSoundChanged() const {
@@ -57,6 +70,7 @@ void CArpeggioChunk::ReportSoundChanged() const {
 void CArpeggioChunk::SetPitchRange(std::int32_t highest, std::int32_t lowest) {
     m_highest = highest;
     m_lowest = lowest;
+    RefillMidiArpeggio();
     ReportSoundChanged();
 }
 
@@ -83,16 +97,18 @@ void CArpeggioChunk::SetProperty(std::uint8_t playback) {
     for (CArpeggioChunk* down = m_lower; down && down->m_playback != playback; down = down->m_lower)
         down->m_playback = playback;
     // The chain's top arpeggio plays the whole chain.
+    GetTop()->RefillMidiArpeggio();
     GetTop()->ReportSoundChanged();
 }
 
 void CArpeggioChunk::ReportLinkChanged(const CArpeggioChunk* old, const CArpeggioChunk* now) const {
-    // Both chains, the one left and the one joined, play anew.
-    ReportSoundChanged();
-    if (old)
-        old->ReportSoundChanged();
-    if (now)
-        now->ReportSoundChanged();
+    // Both chains, the one left and the one joined, play anew: the limits that apply to each may have changed.
+    for (const CArpeggioChunk* arpeggio : {static_cast<const CArpeggioChunk*>(this), old, now}) {
+        if (arpeggio) {
+            arpeggio->RefillMidiArpeggio();
+            arpeggio->ReportSoundChanged();
+        }
+    }
 }
 
 bool CArpeggioChunk::IsAtOrAbove(const CArpeggioChunk* other) const {

@@ -19,6 +19,7 @@
 
 namespace corv {
 
+class CMidiArpeggio;
 class CNoteChunk;
 class COperationRecorder;
 class CPasteAssociations;
@@ -61,6 +62,11 @@ public:
     // Tells the change channel of its event's measure that what the arpeggio plays changed (its MIDI twin
     // spreads the chord's notes); nothing outside an event.
     void ReportSoundChanged() const;
+    // The MIDI twin, null without one.
+    CMidiArpeggio* GetMidiArpeggio() const;
+    // The twin takes the notes again that the arpeggio covers now (none without an event); nothing without a
+    // twin.
+    void RefillMidiArpeggio() const;
 
     // Undoable forms: each records its operation when the recorder keeps a history, else changes directly.
     bool SetPitchRangeWithUndo(COperationRecorder* recorder, std::int32_t highest, std::int32_t lowest);

@@ -30,6 +30,8 @@ public:
     std::uint8_t GetKeyKind() const { return m_keyKind; }
     std::uint8_t GetCount() const { return m_count; }
     bool HasCourtesy() const { return m_courtesy; }
+    // A signature has no voices: the kind does not matter, only whether it is selected.
+    bool IsSelectedOfKind(TKindCode) const { return IsSelected(); }
     void SetKey(std::uint8_t count, std::uint8_t kind, bool courtesy);
     // Undoable forms (SignatureUndoableSetters.cpp). DeleteWithUndo removes an owned signature: the measures it
     // governed fall back to the one in force before it.

@@ -4,6 +4,7 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "model/CMeasure.h"
 
 namespace corv {
 
@@ -17,6 +18,16 @@ void CMidiChunk::SetValues(const CMidiChunkValues& values) {
     if (m_values.data.size() > kMaxDataBytes)
         m_values.data.resize(kMaxDataBytes);
     // The MIDI twin takes the new values.
+    ReportChanged();
+}
+
+void CMidiChunk::SetTime(std::int32_t time) {
+    m_values.time = time;
+    auto* measure = dynamic_cast<CMeasure*>(GetMeasure());
+    SetPosition(measure ? measure->PositionFromTime(time) : 0);
+    if (measure)
+        measure->SortChunks();
+    // The MIDI twin takes the new time.
     ReportChanged();
 }
 

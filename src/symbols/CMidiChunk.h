@@ -46,6 +46,9 @@ public:
     // then the stored time through SetValuesWithUndo when it differs. False without a measure or when a change
     // was refused.
     bool MoveToTimeWithUndo(COperationRecorder* recorder, CSystem* system, std::int32_t time);
+    // Stores the time and moves the chunk to the place of that time in its measure (0 outside a measure); the
+    // MIDI twin follows through the change channel. Not recorded.
+    void SetTime(std::int32_t time);
 
     int GetVoice() const override { return m_values.voice; }
     int GetEventSubtype() const override { return m_values.subtype; }

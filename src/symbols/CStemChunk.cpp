@@ -186,6 +186,8 @@ void CStemChunk::NotesChanged() {
     SortNotes();
     if (CMeasure* measure = GetMeasure())
         measure->RecalcPitches();
+    // A beam's slope follows the heads of its chords.
+    RelayoutBeam();
     // The MIDI twin follows the heads: new ones sound, gone ones fall silent, moved ones change key.
     if (CVerticalEventChunk* event = GetVerticalEvent())
         event->ReportChanged();

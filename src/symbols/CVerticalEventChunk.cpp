@@ -130,6 +130,15 @@ void CVerticalEventChunk::Relayout() {
     }
 }
 
+void CVerticalEventChunk::SetPosition(std::int32_t position) {
+    CMeasureChunk::SetPosition(position);
+    // A beam's slope and its stems' ends follow the columns it joins.
+    for (int slot = 0; slot < kVoiceSlots; ++slot) {
+        if (CDurationChunk* voice = GetVoiceChunk(slot))
+            voice->RelayoutBeam();
+    }
+}
+
 void CVerticalEventChunk::ResolveCollisions() {
     CRestStemCollisionResolver(*this).Resolve();
 }

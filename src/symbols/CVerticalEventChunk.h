@@ -269,6 +269,8 @@ public:
     // anchors of those it ends to position + 1 (MoveSpanStarts, MoveSpanEnds), so they keep enclosing it.
     // With an arpeggio the whole chain of events it links moves (CArpeggioChunk::MoveChainWithUndo).
     bool SetPositionWithUndo(COperationRecorder* recorder, std::int32_t position) override;
+    // Stores the position; each voice lays its beam out again for the place it has now.
+    void SetPosition(std::int32_t position) override;
     // This event alone, with its marking anchors; the arpeggio chain moves each of its events so.
     bool MoveOwnPositionWithUndo(COperationRecorder* recorder, std::int32_t position);
     // Each voice's rule (CDurationChunk::MoveSpanStarts), then the same for the markings of the span data

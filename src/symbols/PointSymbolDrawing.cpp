@@ -39,8 +39,7 @@ constexpr std::int32_t kStep = 256;
 constexpr std::uint32_t kStepPartMask = ~CMeasureSimplePosChunk::kStaffFlagMask;
 
 const IPropertiesOwner* PropertiesOf(const CMeasureChunk& chunk) {
-    const auto* measure = dynamic_cast<const CMeasure*>(chunk.GetMeasure());
-    return measure ? measure->GetDocumentProperties() : nullptr;
+    return chunk.GetDocumentProperties();
 }
 
 // A percentage setting; 100 where the document has none (a missing setting reads 0 or -1).

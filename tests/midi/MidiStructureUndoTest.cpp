@@ -38,6 +38,7 @@
 #include "midi/MidiStructureOperations.h"
 #include "midi/MidiTestModel.h"
 #include "midi/MidiUndoTestSupport.h"
+#include "model/CStaff.h"
 
 namespace corv {
 namespace {
@@ -165,6 +166,29 @@ TEST_F(MidiStructureUndoTest, ARefusedMeasureInsertionMakesNothingAndAnswersFals
     });
 }
 
+TEST_F(MidiStructureUndoTest, AMeasureEmptiedOfItsEventsKeepsTheEndOfTrackAndRefusesATiedNote) {
+    CMidiMeasure& measure = m_model.Measure(1);
+    AddNote(1, 0, 60, 240);
+    AddNote(1, 0, 64, 480);
+    ASSERT_TRUE(InsertMidiEvent(measure, 600, 120, kMidiControlChange, 0));
+    ASSERT_TRUE(InsertMidiEvent(measure, 601, 900, kMidiMeta, kMetaEndOfTrack));
+    CheckEdit("events deleted", [&](auto& r) { return measure.DeleteEventsWithUndo(&r); });
+    m_recorder.Begin(44164);
+    ASSERT_TRUE(measure.DeleteEventsWithUndo(&m_recorder));
+    ASSERT_TRUE(m_recorder.End());
+    ASSERT_EQ(measure.GetEventCount(), 1);
+    EXPECT_EQ(measure.GetEvent(0)->GetId(), 601);
+    ASSERT_TRUE(m_history.Undo());
+    EXPECT_NE(measure.FindEvent(600), nullptr);
+    // A note tied into the next bar would lose its tie.
+    CMidiNote* tied = AddNote(0, 240, 67, 600);
+    ASSERT_TRUE(m_model.Track(1).ApplyNoteDuration(tied, 600));
+    ASSERT_NE(tied->GetTieNext(), nullptr);
+    const std::string before = DumpModel(m_model.Midi());
+    EXPECT_FALSE(m_model.Measure(0).DeleteEventsWithUndo(&m_recorder));
+    EXPECT_EQ(DumpModel(m_model.Midi()), before);
+}
+
 TEST_F(MidiStructureUndoTest, UndoingAnInstrumentDeletionBringsBackTheWholeInstrument) {
     m_organ->SetPan(20);
     m_organ->SetVolume(90);
@@ -186,6 +210,14 @@ TEST_F(MidiStructureUndoTest, UndoingAnInstrumentDeletionBringsBackTheWholeInstr
 TEST_F(MidiStructureUndoTest, InstrumentOperationsWithoutATargetAnswerFalse) {
     AddNote(0, 0, 60, 120);
     const TMidiInstrumentValues values{1, 0, 2, false, false};
+    // A staff voice's instrument is the staff's: deleting it would leave the staff playing nothing it knows.
+    {
+        CStaff staff(1);
+        staff.Init(nullptr, 0, 1);
+        m_organ->SetStaff(&staff, 2);
+        EXPECT_TRUE(Refused(std::make_unique<COpMidiInstrumentDel>(*m_organ)));
+    }
+    EXPECT_EQ(m_organ->GetStaff(), nullptr);
     EXPECT_TRUE(Refused(std::make_unique<COpMidiInstrumentIns>(&m_model.Midi(), 0, values)));
     // An id the list holds already.
     EXPECT_TRUE(Refused(std::make_unique<COpMidiInstrumentIns>(&m_model.Midi(), m_piano->GetId(), values)));

@@ -529,6 +529,34 @@ TEST_F(ScoreToMidiTest, AnArpeggioRollsItsChordAndUndoPlaysItTogetherAgain) {
     EXPECT_EQ(TwinOf(*single->GetNotes()[0])->GetDuration(), 240);
 }
 
+TEST_F(ScoreToMidiTest, AnArpeggioTwinHoldsTheNotesItsLimitsCover) {
+    CStemChunk* chord = AddChord(0, {kC4, kE4, kG4}, CDurationChunk::kHalf);
+    CArpeggioChunk* arpeggio = Arpeggiate(*chord, 0, 64);
+    ASSERT_NE(arpeggio, nullptr);
+    CMidiArpeggio* twin = arpeggio->GetMidiArpeggio();
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin, dynamic_cast<CMidiArpeggio*>(arpeggio->GetMidiObject()));
+    EXPECT_EQ(twin->GetMembers().size(), 3u);
+    const std::vector<CNoteChunk*> heads = chord->GetNotes();
+    ASSERT_EQ(heads.size(), 3u);
+
+    // Limits that leave out the top head: the twin holds the two others at once.
+    arpeggio->SetPitchRange(heads[1]->GetStep(), heads[0]->GetStep());
+    EXPECT_EQ(twin->GetMembers(), (std::vector<CMidiNote*>{TwinOf(*heads[0]), TwinOf(*heads[1])}));
+    // Off its event it covers nothing; back on it, what the limits cover again.
+    CVerticalEventChunk* event = arpeggio->GetVerticalEvent();
+    arpeggio->DetachFromVerticalEvent(false);
+    EXPECT_TRUE(twin->GetMembers().empty());
+    arpeggio->SetVerticalEvent(event);
+    arpeggio->RefillMidiArpeggio();
+    EXPECT_EQ(twin->GetMembers().size(), 2u);
+
+    // An arpeggio without a twin has none to fill.
+    CArpeggioChunk loose(Next());
+    EXPECT_EQ(loose.GetMidiArpeggio(), nullptr);
+    loose.RefillMidiArpeggio();
+}
+
 TEST_F(ScoreToMidiTest, ArpeggiosChainedOverStavesRollAsOne) {
     CStaff& lower = *Manager().CreateStaff(Manager().NewId(), CStaff::kNormal, 1);
     Manager().CreateMeasuresForStaff(lower.GetIndex());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "doctables/CInstrumentList.h"
 #include "doctables/CMidiInstrument.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -86,6 +87,47 @@ TEST(CStaffTest, VoiceBlocksAndDrumMapsFollowTheFileVersion) {
         EXPECT_EQ(staff.GetDrumKeyMaps()[25], c.drums ? 61 : defaults[25]);
         test::ExpectStableRewrite(staff, 8);
     }
+}
+
+// A voice instrument and its staff point at each other only while both are there: whichever goes first lets
+// the other go, so that neither keeps a pointer to freed memory (ASan reads every one of them below).
+TEST(CStaffTest, AVoiceInstrumentAndItsStaffLetEachOtherGo) {
+    CInstrumentList list(nullptr);
+    CMidiInstrument* listed = list.CreateInstrument();
+    CMidiInstrument* second = list.CreateInstrument();
+    {
+        CStaff staff(1);
+        staff.Init(nullptr, 0, 1);
+        // Made by the staff: each voice's own instrument, linked back with its voice.
+        for (int v = 0; v < CStaff::kVoiceCount; ++v) {
+            int voice = -1;
+            EXPECT_EQ(staff.GetVoice(v)->GetStaff(&voice), &staff);
+            EXPECT_EQ(voice, v);
+        }
+        // Linked from the instrument's side it becomes the voice's, in place of the one the staff owned.
+        listed->SetProgram(33);
+        listed->SetStaff(&staff, 1);
+        EXPECT_EQ(staff.GetVoice(1), listed);
+        EXPECT_EQ(staff.GetVoiceProgram(1), 33);
+        EXPECT_FALSE(staff.HasTemplateProgram(1));
+        // Replaced by another, it no longer plays the staff.
+        second->SetProgram(50);
+        staff.SetVoiceObject(second, 1);
+        EXPECT_EQ(listed->GetStaff(), nullptr);
+        EXPECT_EQ(second->GetStaff(), &staff);
+        // Deleted from the list while the staff plays it: the voice makes a new one, of the template's program.
+        list.DeleteInstrument(second);
+        EXPECT_EQ(staff.GetVoiceProgram(1), CMidiInstrument::kProgramOfStaff);
+        EXPECT_TRUE(staff.HasTemplateProgram(1));
+        EXPECT_EQ(staff.GetVoice(1)->GetStaff(), &staff);
+        // The staff goes first: the instrument it played outlives it, linked to nothing.
+        staff.SetVoiceObject(listed, 3);
+        EXPECT_EQ(listed->GetStaff(), &staff);
+    }
+    int voice = -1;
+    EXPECT_EQ(listed->GetStaff(&voice), nullptr);
+    EXPECT_EQ(voice, 3);
+    EXPECT_EQ(listed->GetProgram(), 33);
 }
 
 TEST(CStaffTest, NamesOfOssiaStavesAndGrandStaffGroups) {

@@ -173,6 +173,38 @@ TEST(ChunkTimeMovesTest, MidiEventsTakeTheTimeAndRefuseAMissingMeasure) {
     EXPECT_FALSE(looseMark.MoveToTimeWithUndo(&recorder, nullptr, 0));
 }
 
+// A MIDI symbol given a time goes to the place of that time between the bar's columns, the list kept in order;
+// outside a measure it stays at the bar's start.
+TEST(ChunkTimeMovesTest, AMidiSymbolGivenATimeGoesToThePlaceOfThatTime) {
+    TScoreUndoFixture fixture;
+    CMeasure& measure = MeasureAt(fixture, 1, 1);
+    measure.RecalcEventTimes(false);
+    CMidiChunkValues values;
+    values.kind = kControlEventKind;
+    CMidiChunk* chunk = InsertMidiChunk(nullptr, measure, fixture.document.Next(), values);
+    ASSERT_NE(chunk, nullptr);
+    CMeasureChunk* column = measure.FindFirstChunkOfKind(kVerticalEventKind);
+    ASSERT_NE(column, nullptr);
+    ASSERT_EQ(column->GetPosition(), 0x6000);
+    ASSERT_LT(measure.IndexOfChunk(*chunk), measure.IndexOfChunk(*column));
+
+    // The column at 0x6000 sounds at tick 0; from there to the bar's end (a whole note) the places run evenly.
+    const std::int32_t half = measure.GetMeasureLength() / 2;
+    chunk->SetTime(half);
+    EXPECT_EQ(chunk->GetValues().time, half);
+    EXPECT_EQ(chunk->GetPosition(), 0x7000);
+    EXPECT_GT(measure.IndexOfChunk(*chunk), measure.IndexOfChunk(*column));
+    chunk->SetTime(0);
+    EXPECT_EQ(chunk->GetPosition(), 0);
+    EXPECT_LT(measure.IndexOfChunk(*chunk), measure.IndexOfChunk(*column));
+
+    CPitchBendChunk loose(fixture.document.Next());
+    loose.SetPosition(0x3000);
+    loose.SetTime(0x4000);
+    EXPECT_EQ(loose.GetValues().time, 0x4000);
+    EXPECT_EQ(loose.GetPosition(), 0);
+}
+
 // A tempo change takes a tempo in quarter notes per minute: a metronome mark converts it to its beat unit, a
 // tempo word keeps it as it is. Each is one step that undo takes back.
 TEST(ChunkTimeMovesTest, TempoChangesTakeAQuarterTempoInTheirOwnTerms) {

@@ -39,6 +39,7 @@
 #include "symbols/CMeasureSimplePosChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/CStemChunk.h"
 #include "symbols/CTextChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -1207,6 +1208,25 @@ std::vector<TUndoAction> EditActions() {
                              : nullptr;
              CMeasure* destination = own && Pick(r, 3) == 0 ? own : AnyMeasure(r, s);
              return chunk && chunk->MoveToMeasureWithUndo(&rec, *destination, AnyPosition(r));
+         }},
+        {"chord beamed with a beam tool",
+         [](R& r, Rec& rec, CScore& s) {
+             // Right, Left or Middle Beam on a chord of a random event: it starts, ends or joins its neighbours'
+             // beams, or splits its own there.
+             CVerticalEventChunk* event = AnyEvent(r, s);
+             auto* chord =
+                 event ? dynamic_cast<CStemChunk*>(event->GetVoiceChunk(Pick(r, CVerticalEventChunk::kVoiceSlots)))
+                       : nullptr;
+             if (!chord)
+                 return false;
+             switch (Pick(r, 3)) {
+                 case 0:
+                     return chord->BeamRightWithUndo(&rec);
+                 case 1:
+                     return chord->BeamLeftWithUndo(&rec);
+                 default:
+                     return chord->BeamMiddleWithUndo(&rec);
+             }
          }},
     };
 }

@@ -248,7 +248,7 @@ TEST(UndoableSettersTest, AVoiceProgramEqualToTheTemplatesIsStoredAsFollowingThe
         EXPECT_EQ(staff->SetVoiceInstrumentWithUndo(&f.Recorder(), c.voice, c.program), c.done);
         f.Recorder().End();
         EXPECT_EQ(staff->GetVoiceProgram(c.voice), c.done ? c.stored : 255);
-        EXPECT_EQ(staff->VoiceFollowsTemplate(c.voice), c.stored == 255 || !c.done);
+        EXPECT_EQ(staff->HasTemplateProgram(c.voice), c.stored == 255 || !c.done);
         if (!c.done) {
             EXPECT_EQ(SnapshotScore(f.Score()), before);
             continue;

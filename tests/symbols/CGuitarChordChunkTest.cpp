@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "layout/CGuitarChordChunkDrawer.h"
+#include "properties/IPropertiesOwner.h"
+#include "properties/PropertyIds.h"
 #include "support/CDizFixtureWriter.h"
 #include "symbols/SymbolRecordTestSupport.h"
 
@@ -96,6 +99,20 @@ TEST(CGuitarChordChunkTest, LongStoredTextsAreCutToTheirFields) {
     CGuitarChordChunk six(14);
     six.SetChord(CGuitarChordData{}, 0);
     EXPECT_EQ(test::SavedRecordFile(six).size() - test::SavedRecordFile(four).size(), 4u);
+}
+
+// A chord shown outside a measure (the chord dialog's preview) reads the document's display mode from the store it
+// was given; without one it shows name and diagram.
+TEST(CGuitarChordChunkTest, AChordOutsideAMeasureReadsTheStoreItWasGiven) {
+    IPropertiesOwner properties;
+    properties.NewPreferenceSet(false);
+    properties.AddInt(kPropChordDisplayMode, false, kChordNameOnly);
+    CGuitarChordChunk chord(1);
+    EXPECT_EQ(chord.GetDocumentProperties(), nullptr);
+    EXPECT_EQ(chord.GetShownMode(), kChordDiagramAndName);
+    chord.SetDocumentProperties(&properties);
+    EXPECT_EQ(chord.GetDocumentProperties(), &properties);
+    EXPECT_EQ(chord.GetShownMode(), kChordNameOnly);
 }
 
 }  // namespace

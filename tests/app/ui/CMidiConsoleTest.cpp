@@ -482,7 +482,7 @@ TEST_F(CMidiConsoleTest, AStaffOfFourVoicesGivesFourRowsAndEachRowStepUndoesToTh
              EXPECT_EQ(choir->GetTemplate(), organ);
              for (int voice = 0; voice < 4; ++voice) {
                  const int program = choir->GetVoiceProgram(voice);
-                 EXPECT_TRUE(program == 19 || (program == 255 && choir->VoiceFollowsTemplate(voice))) << voice;
+                 EXPECT_TRUE(program == 19 || (program == 255 && choir->HasTemplateProgram(voice))) << voice;
              }
          }},
         {"Change staff name",
