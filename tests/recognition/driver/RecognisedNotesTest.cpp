@@ -689,7 +689,11 @@ const std::vector<std::pair<std::string, std::string>>& TurnForms() {
 // 1.5 degrees clockwise a stave and every stave's bars are lost too); in the hand-written font every row, as its
 // hand-drawn whole head is read on none of the repeat page's seven whole notes, and the finished score of that
 // repeat page at 300 dpi and turned by -0.5, -1.5, -2.5 and -4 degrees holds another number of bars than engraved
-// (the page road finds every barline and bar of those pages).
+// (the page road finds every barline and bar of those pages). At 300 dpi six of the seven whole notes reach the head
+// search and fail its shape tests: the thick ring leaves a hole 10 pixels high, 0.455 of the stave's 22-pixel
+// spacing, where a head's hole must be more than 0.49, and the fitted box is 28 or 29 pixels wide (1.27 to 1.32
+// spaces, more than 1.32 wanted); their other measures would pass (spread 0.34 to 0.37, elongation 0.05 to 0.08).
+// The seventh, just after the second repeat, is taken by the key-change search before the head search sees it.
 TEST(RecognisedNotesTest, TheFiguresOfTheSecondEngraverAsOneTable) {
     std::vector<std::pair<std::string, std::string>> forms = {
         {"300", "300"}, {"200", "200"}, {"600", "600"}, {"300-photocopy", "photocopy"}};
