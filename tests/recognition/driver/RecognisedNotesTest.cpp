@@ -673,6 +673,10 @@ const std::vector<std::pair<std::string, std::string>>& TurnForms() {
 // seven whole notes (and at 200 dpi four heads of the three-staff chords are lost). The finished score of that
 // repeat page holds its seven bars in every form, the bars standing empty of notes: no key is read where none is
 // engraved, and the finishing pass joins no bar to a key's.
+// At 300 dpi the whole notes that reach the head search fail its shape tests: the thick ring leaves a hole 10
+// pixels high, 0.455 of the stave's 22-pixel spacing, where a head's hole must be more than 0.49, and the fitted box
+// is 28 or 29 pixels wide (1.27 to 1.32 spaces, more than 1.32 wanted); their other measures would pass (spread
+// 0.34 to 0.37, elongation 0.05 to 0.08).
 TEST(RecognisedNotesTest, TheFiguresOfTheSecondEngraverAsOneTable) {
     std::vector<std::pair<std::string, std::string>> forms = {
         {"300", "300"}, {"200", "200"}, {"600", "600"}, {"300-photocopy", "photocopy"}};
