@@ -263,8 +263,8 @@ bool COpHideChunk::Apply() {
     return true;
 }
 
-COpMeasureChunkMove::COpMeasureChunkMove(CMeasureChunk* chunk, std::int32_t position)
-    : CScoreValueOperation(kMergeMeasureChunkMove, 0, {position, -1}) {
+COpMeasureChunkMove::COpMeasureChunkMove(CMeasureChunk* chunk, std::int32_t position, int rank)
+    : CScoreValueOperation(kMergeMeasureChunkMove, 0, {position, rank}) {
     SetPathFromChunk(chunk);
     const CMeasure* measure = GetMeasure();
     SetOldValue({chunk->GetPosition(), measure ? measure->RankAtPositionOfChunk(*chunk) : -1});

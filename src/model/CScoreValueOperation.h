@@ -286,7 +286,8 @@ struct TChunkPlace {
 // staves about the measure, which its inverse gives back (see COpMeasureChunkChangeMeasure).
 class COpMeasureChunkMove : public CScoreValueOperation<COpMeasureChunkMove, TChunkPlace> {
 public:
-    COpMeasureChunkMove(CMeasureChunk* chunk, std::int32_t position);
+    // `rank`: the saved chunks of the new position that stand before the chunk; -1 takes the sorted place.
+    COpMeasureChunkMove(CMeasureChunk* chunk, std::int32_t position, int rank = -1);
     COpMeasureChunkMove(TInverseOf tag, const COpMeasureChunkMove& of)
         : CScoreValueOperation(tag, of), m_restore(of.m_respelled) {}
     // A folded drag keeps the spellings from before its first step.

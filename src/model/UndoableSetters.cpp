@@ -282,14 +282,21 @@ bool CMeasureChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden)
 }
 
 bool CMeasureChunk::SetPositionWithUndo(COperationRecorder* recorder, std::int32_t position) {
+    // An anchor sent before the bar's start (just before an event at 0) stands at 0 ahead of the saved chunks
+    // there: it keeps covering that event, and the saved bar reads back as it was.
+    const bool beforeBar = position < 0 && IsSpanAnchor();
+    const std::int32_t place = beforeBar ? 0 : position;
     return RecordOrApply<COpMeasureChunkMove>(
         recorder,
         [&] {
-            SetPosition(position);
-            if (auto* measure = dynamic_cast<CMeasure*>(m_measure ? &m_measure->GetMeasureObject() : nullptr))
+            SetPosition(place);
+            if (auto* measure = dynamic_cast<CMeasure*>(m_measure ? &m_measure->GetMeasureObject() : nullptr)) {
                 measure->SortChunks();
+                if (beforeBar)
+                    measure->MoveChunkToRankAtPosition(*this, 0);
+            }
         },
-        this, position);
+        this, place, beforeBar ? 0 : -1);
 }
 
 bool CMeasureChunk::Delete(COperationRecorder* recorder) {

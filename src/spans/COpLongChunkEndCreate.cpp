@@ -50,9 +50,15 @@ CLongChunkEnd* COpLongChunkEndCreate::ApplyDirect(CAnchoredSpanData& data, CMeas
     if ((!start && kind != data.GetEndKind()) || (start ? data.GetStartAnchor() : data.GetEndAnchor()))
         return nullptr;
     auto* anchor = new CLongChunkEnd(kind, id);
-    anchor->SetPosition(position);
+    // A bar has no place before 0: an anchor asked for one (a start just before the bar's first event) stands at 0
+    // ahead of every saved chunk there, so that it still covers that event and a reload of the saved bar, which
+    // keeps the list's order, gives the same bar.
+    const bool beforeBar = position < 0;
+    anchor->SetPosition(beforeBar ? 0 : position);
     anchor->AttachToMeasure(measure);
     measure.SortChunks();
+    if (beforeBar)
+        measure.MoveChunkToRankAtPosition(*anchor, 0);
     data.AttachAnchor(*anchor);
     // Families whose ends are not anchors (pedal lines, the linked families) leave it untaken.
     if ((start ? data.GetStartAnchor() : data.GetEndAnchor()) != anchor) {
@@ -78,6 +84,9 @@ bool COpLongChunkEndDel::Apply() {
     if (!data || !anchor || (anchor != data->GetStartAnchor() && anchor != data->GetEndAnchor()))
         return false;
     m_position = anchor->GetPosition();
+    // One at 0 ahead of the bar's other saved chunks there comes back ahead of them (as one asked for before 0).
+    if (m_position == 0 && measure->RankAtPositionOfChunk(*anchor) == 0)
+        m_position = -1;
     return ApplyDirect(*anchor);
 }
 

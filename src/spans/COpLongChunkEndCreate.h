@@ -17,7 +17,8 @@ class CMeasureChunk;
 
 class CLongChunkEndOperation : public CScoreAtomOperation {
 protected:
-    // `kind` is the anchor's kind, `position` its place in the measure (0..0x8000).
+    // `kind` is the anchor's kind, `position` its place in the measure (0..0x8000); below 0 the anchor stands at 0
+    // ahead of the measure's other saved chunks at 0.
     CLongChunkEndOperation(CAnchoredSpanData& data, CMeasure& measure, TKindCode kind, TObjectId id,
                            std::int32_t position);
     // The same marking and anchor, for the inverse.

@@ -49,10 +49,14 @@ void CTrillChunkData::SnapToEvent() {
     const CVerticalEventChunk* event = measure ? measure->FindNearestVerticalEvent(start->GetPosition(), 0) : nullptr;
     if (!event || std::abs(std::int64_t{event->GetPosition()} - start->GetPosition()) > measure->GetHeadWidthPosition())
         return;
-    start->SetPosition(event->GetPosition() - 1);
+    // Just before the event; before an event at 0 that is 0, ahead of the saved chunks there.
+    const bool atBarStart = event->GetPosition() == 0;
+    start->SetPosition(atBarStart ? 0 : event->GetPosition() - 1);
     if (CLongChunkEnd* end = GetEndAnchor(); end && MeasureOfChunk(end) == measure)
         end->SetPosition(event->GetPosition() + 1);
     measure->SortChunks();
+    if (atBarStart)
+        measure->MoveChunkToRankAtPosition(*start, 0);
 }
 
 void CTrillChunkData::RefillMidiTwin() const {

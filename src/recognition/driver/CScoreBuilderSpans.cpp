@@ -150,8 +150,11 @@ void CScoreBuilder::AttachEnds(CAnchoredSpanData& marking, CMeasure& first, std:
     } ends[] = {{marking.GetStartKind(), first, start}, {marking.GetEndKind(), last, end}};
     for (const auto& place : ends) {
         auto* anchor = new CLongChunkEnd(place.kind, m_recorder.NewId());
-        anchor->SetPosition(place.position);
+        // Before the bar's start means at 0, first in the list: the later sorts keep it ahead of what stands there.
+        anchor->SetPosition(std::max(place.position, 0));
         anchor->AttachToMeasure(place.measure);
+        if (place.position < 0)
+            place.measure.MoveChunkTo(*anchor, 0);
         marking.AttachAnchor(*anchor);
     }
 }
