@@ -1,6 +1,6 @@
 // The score-level finish of a recognition run: every part's system manager finishes its grid, the staves are
-// named and the ossia pairs linked; a score starting in alla breve gets its default tempo and the guitar chords
-// of each part one height; then every part is paginated again.
+// named, the ossia pairs linked and the staves' trills and tuplets settled; a score starting in alla breve gets its
+// default tempo and the guitar chords of each part one height; then every part is paginated again.
 
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
@@ -21,8 +21,11 @@ void CScore::FinishRecognition(std::int32_t joinOffsetVoices) {
             continue;
         // A change the clean-up could not make leaves the rest of the part as it is; the part goes on.
         own->FinishRecognition(tidyMeasures);
-        if (CSystemManager* manager = own->GetSystemManager())
+        if (CSystemManager* manager = own->GetSystemManager()) {
             manager->LinkOssiaPairs();
+            // Trills settle on the notes they were read beside and tuplets on their beams.
+            manager->RecognitionStaffPass();
+        }
     }
     // Nothing of a fresh recognition is undoable.
     COperationRecorder recorder(nullptr, nullptr, GetIdCounter());
