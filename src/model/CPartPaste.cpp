@@ -93,20 +93,10 @@ bool CStaff::PasteSpans(CStaff& target, COperationRecorder* recorder, CPasteAsso
 
 void CSystemManager::AfterPasteCleanup() {
     // Event times are not saved: they are worked out from the content, which the paste changed.
-    for (CSystem* system : m_systems) {
-        for (CMeasure* measure : system ? system->GetMeasures() : std::vector<CMeasure*>{}) {
-            if (measure)
-                measure->RecalcEventTimes(false);
-        }
-    }
+    RecalcEventTimes();
     // Pasted markings may reach bars they did not reach in the clipboard, and pasted columns may stand under
-    // markings already there: the pieces are made again from the anchors.
-    for (CStaff* staff : m_staves) {
-        if (!staff)
-            continue;
-        staff->RebuildSpanningMarkings();
-        staff->LayoutSpanningMarkings();
-    }
+    // markings already there: the pieces are made again from the anchors (and laid out).
+    RebuildSpanningMarkingsAll();
 }
 
 bool CSystemManager::JoinPastedClefs(COperationRecorder* recorder, const CSystem& first, const CSystem& last) {
