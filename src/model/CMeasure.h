@@ -525,12 +525,14 @@ public:
     // the measures that refer to it). The setters leave the old mark's list and join the new one's.
     // PropagateDynamic starts the measure with the end dynamic of the measure before, makes its own last
     // dynamic mark (or that one) the end dynamic, tells every vertical event the mark in force at its place and
-    // answers the end dynamic, which the staff hands on to the next measure (CMeasureDynamics.cpp).
+    // answers the end dynamic, which the staff hands on to the next measure (CMeasureDynamics.cpp);
+    // ChainDynamic does the same and leaves the events alone.
     CDynaSymbolChunk* GetStartDynamic() const { return m_startDynamic; }
     CDynaSymbolChunk* GetEndDynamic() const { return m_endDynamic; }
     void SetStartDynamic(CDynaSymbolChunk* dynamic);
     void SetEndDynamic(CDynaSymbolChunk* dynamic);
     CDynaSymbolChunk* PropagateDynamic(CDynaSymbolChunk* previousEnd);
+    CDynaSymbolChunk* ChainDynamic(CDynaSymbolChunk* previousEnd);
     void RecalcPitches() { PropagateClef(GetClefCarriedIn()); }
     // Every pedal mark and pedal-line step of the measure brings its copies on the other staves of its
     // grand-staff group up to date.

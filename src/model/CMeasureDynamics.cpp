@@ -33,10 +33,15 @@ void CMeasure::SetEndDynamic(CDynaSymbolChunk* dynamic) {
         dynamic->AddMeasure(this, true);
 }
 
-CDynaSymbolChunk* CMeasure::PropagateDynamic(CDynaSymbolChunk* previousEnd) {
+CDynaSymbolChunk* CMeasure::ChainDynamic(CDynaSymbolChunk* previousEnd) {
     SetStartDynamic(previousEnd);
     auto* last = dynamic_cast<CDynaSymbolChunk*>(FindLastChunkOfKind(kDynamicKind));
     SetEndDynamic(last ? last : previousEnd);
+    return m_endDynamic;
+}
+
+CDynaSymbolChunk* CMeasure::PropagateDynamic(CDynaSymbolChunk* previousEnd) {
+    ChainDynamic(previousEnd);
     CDynaSymbolChunk* inForce = previousEnd;
     for (CMeasureChunk* chunk : m_chunks) {
         if (chunk->GetKind() == kDynamicKind)

@@ -56,17 +56,6 @@ CKeySignatureChunk* CarryKeySignature(CMeasure& measure, CKeySignatureChunk* inF
     return inForce;
 }
 
-// The measure's own step of the dynamics chain: the dynamic it starts with (the one the measure before ends
-// with) and ends with (its last mark, else the one it starts with). The half of CMeasure::PropagateDynamic that
-// leaves the events alone, for a score being opened: each measure's after-load step gives its events the
-// dynamic in force afterwards (CMeasure::AfterLoad), while its chunks are in the processor's caches anyway.
-CDynaSymbolChunk* ChainMeasureDynamics(CMeasure& measure, CDynaSymbolChunk* previousEnd) {
-    measure.SetStartDynamic(previousEnd);
-    auto* last = dynamic_cast<CDynaSymbolChunk*>(measure.FindLastChunkOfKind(kDynamicKind));
-    measure.SetEndDynamic(last ? last : previousEnd);
-    return measure.GetEndDynamic();
-}
-
 }  // namespace
 
 CStaff::CStaff(TObjectId id) : CScoreObject(kStaffKind, id) {
@@ -783,8 +772,8 @@ void CStaff::AfterLoad() {
         measure->RefreshPedals();
         keyInForce = CarryKeySignature(*measure, keyInForce);
         if (relinkDynamics) {
-            dynamicInForce = eventsLater ? ChainMeasureDynamics(*measure, dynamicInForce)
-                                         : measure->PropagateDynamic(dynamicInForce);
+            dynamicInForce =
+                eventsLater ? measure->ChainDynamic(dynamicInForce) : measure->PropagateDynamic(dynamicInForce);
         }
     }
     if (keyInForce)
