@@ -145,8 +145,16 @@ std::unique_ptr<CPart> CPart::Clone(CScore* target, std::int32_t* idCounter) {
     CIdAssigner assigner;
     assigner.SetCounter(counter);
     assigner.AssignNewIds(list);
-    for (CScoreObject* object : list)
-        object->AfterLoad();
+    {
+        // As when a score opens: each measure works out its event times in its own after-load step, after the
+        // staves have joined their tuplets' notes; a part's walk ahead of that counted those notes at their
+        // written length.
+        CLoadedEventTimes times;
+        for (CScoreObject* object : list)
+            object->AfterLoad();
+        if (clone->m_manager)
+            times.Finish({clone->m_manager.get()});
+    }
     clone->m_score = nullptr;
 
     // Whatever the clone's grid did not take goes; the clone itself is handed to the caller.

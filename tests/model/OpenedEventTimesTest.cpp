@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,11 +52,15 @@ std::string TimesOf(const CPart& part) {
     return text;
 }
 
-TEST(OpenedEventTimesTest, AnOpenedScoreHasTheTimesOfTheSavedOne) {
-    const struct {
-        const char* name;
-        std::function<void(CScoreBuilder&)> build;
-    } cases[] = {
+struct TTimingCase {
+    const char* name;
+    std::function<void(CScoreBuilder&)> build;
+};
+
+// Scores whose event times depend on more than the notes' written lengths: a tuplet, bars too long or too
+// short, grace notes.
+const std::vector<TTimingCase>& TimingCases() {
+    static const std::vector<TTimingCase> cases = {
         {"a triplet of eighths before two quarters and a half",
          [](CScoreBuilder& b) {
              std::vector<CDurationChunk*> triplet;
@@ -88,14 +93,22 @@ TEST(OpenedEventTimesTest, AnOpenedScoreHasTheTimesOfTheSavedOne) {
              b.Chord(1, 0, 0x4000, kHalf, {kC5});
          }},
     };
-    for (const auto& c : cases) {
+    return cases;
+}
+
+// The case's score, its times worked out system by system as an opened or copied score works them out.
+void BuildCase(CScoreBuilder& b, const TTimingCase& c) {
+    b.AddPart(2, 3);
+    c.build(b);
+    b.Finish();
+    b.Part().GetSystemManager()->RecalcEventTimes();
+}
+
+TEST(OpenedEventTimesTest, AnOpenedScoreHasTheTimesOfTheSavedOne) {
+    for (const auto& c : TimingCases()) {
         SCOPED_TRACE(c.name);
         CScoreBuilder b;
-        b.AddPart(2, 3);
-        c.build(b);
-        b.Finish();
-        // The opened score works out its bars system by system; so does the saved score here.
-        b.Part().GetSystemManager()->RecalcEventTimes();
+        BuildCase(b, c);
         const std::string saved = TimesOf(b.Part());
 
         CDizWriteStream out;
@@ -106,6 +119,22 @@ TEST(OpenedEventTimesTest, AnOpenedScoreHasTheTimesOfTheSavedOne) {
         opened.SetDocument(&document);
         ASSERT_EQ(opened.LoadFromStream(&document, in), ScoreLoadStatus::Loaded);
         EXPECT_EQ(TimesOf(dynamic_cast<const CPart&>(opened.GetPart(0)->GetPartObject())), saved);
+    }
+}
+
+// Copying a score (a part taken into a score of its own) reads the part back from its records: the copy must
+// answer the times of the source.
+TEST(OpenedEventTimesTest, ACopiedScoreHasTheTimesOfItsSource) {
+    for (const auto& c : TimingCases()) {
+        SCOPED_TRACE(c.name);
+        CScoreBuilder b;
+        BuildCase(b, c);
+        const std::string source = TimesOf(b.Part());
+
+        CStandaloneScoreDocument document;
+        const std::unique_ptr<CScore> copy = b.Score().Clone(&document, &b.Part());
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(TimesOf(dynamic_cast<const CPart&>(copy->GetPart(0)->GetPartObject())), source);
     }
 }
 
