@@ -1,6 +1,8 @@
 #include "model/CPart.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -329,9 +331,35 @@ void CPart::RecalcPitches() {
         return;
     // One memo for all staves: cross-staff notes ask the staves beside theirs.
     const CClefCarryPass pass(m_manager.get());
+    if (m_manager->IsDeferringPitches()) {
+        for (CStaff* staff : m_manager->GetStaves()) {
+            if (staff)
+                staff->PropagateClefs();
+        }
+        return;
+    }
+    // Each staff's walk, taken one system at a time, top to bottom: a measure's walk reads and changes only its
+    // own system (the columns of cross-staff notes stand in the measures beside it) and carries its clef to the
+    // next measure of its staff, so within a system the measures are walked in the order a walk along each
+    // staff in turn gives them, with the same result. On a long score the system's measures lie together in
+    // memory, where a walk along one staff crosses the whole score once per staff and walks the cross-staff
+    // neighbours' measures again long after they have left the processor's caches.
+    std::vector<CStaff*> staves;
     for (CStaff* staff : m_manager->GetStaves()) {
-        if (staff)
-            staff->PropagateClefs();
+        if (staff && staff->IsClefChaining())
+            staves.push_back(staff);
+    }
+    std::vector<const CClefChunk*> inForce(staves.size(), nullptr);
+    int slots = 0;
+    for (const CStaff* staff : staves)
+        slots = std::max(slots, staff->GetMeasureCount());
+    for (int slot = 0; slot < slots; ++slot) {
+        for (std::size_t at = 0; at < staves.size(); ++at) {
+            if (slot >= staves[at]->GetMeasureCount())
+                continue;
+            if (CMeasure* measure = staves[at]->GetMeasure(slot))
+                inForce[at] = measure->PropagateClef(inForce[at]);
+        }
     }
 }
 
