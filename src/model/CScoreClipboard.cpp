@@ -19,6 +19,7 @@
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/LoadedEventTimes.h"
 #include "model/ScoreLoading.h"
 
 namespace corv {
@@ -98,9 +99,15 @@ bool CScoreClipboard::LoadSelection(CPart& source, std::vector<CScoreObject*>& l
     }
     m_score->AddPart(std::unique_ptr<IScorePart>(part));
     // The part's after-load step completes the grid the selection left with gaps; the measures are then
-    // numbered and the clefs and keys linked along the staves.
-    for (CScoreObject* object : loaded)
-        object->AfterLoad();
+    // numbered and the clefs and keys linked along the staves. As when a score opens, each measure works out its
+    // event times in its own after-load step, after the staves have joined their tuplets' notes.
+    {
+        CLoadedEventTimes times;
+        for (CScoreObject* object : loaded)
+            object->AfterLoad();
+        if (CSystemManager* grid = part->GetSystemManager())
+            times.Finish({grid});
+    }
     CSystemManager& manager = *part->GetSystemManager();
     manager.RenumberMeasures();
     manager.RelinkSignatures();

@@ -109,6 +109,9 @@ bool CScoreClipboard::PasteSystems(CSystemManager& manager, int systemIndex, COp
         MapPastedTexts(m_associations, m_styleMap, m_usedStyles, recorder);
         PruneInstrumentTemplates(manager, recorder, templatesBefore, templatesAfter);
         PruneTextStyles(manager, recorder, stylesBefore, stylesAfter);
+        // Event times are not saved: the pasted bars work theirs out once their tuplets are pasted and joined.
+        // Worked out as their chunks came in, tuplet notes counted at their written length.
+        manager.RecalcEventTimes();
     }
     return EndPaste(recorder);
 }

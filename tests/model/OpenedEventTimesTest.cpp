@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CScoreClipboard.h"
 #include "model/CStaff.h"
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
@@ -32,8 +34,9 @@ constexpr int kQuarter = 4;
 constexpr int kHalf = 3;
 constexpr int kWhole = 2;
 
-// Every bar's events (time, grace lead-in), length and rhythm flag, and every system's length, as text.
-std::string TimesOf(const CPart& part) {
+// Every bar's events (time, grace lead-in), length and rhythm flag (unless `flags` is false), and every system's
+// length, as text.
+std::string TimesOf(const CPart& part, bool flags = true) {
     std::string text;
     const CSystemManager& manager = *part.GetSystemManager();
     for (int s = 0; s < manager.GetSystemCount(); ++s) {
@@ -41,7 +44,7 @@ std::string TimesOf(const CPart& part) {
         text += "system " + std::to_string(s) + " length " + std::to_string(system.GetSystemLength()) + "\n";
         for (const CMeasure* measure : system.GetMeasures()) {
             text += "  bar length " + std::to_string(measure->GetActualLength()) +
-                    (measure->IsRhythmError() ? " off the beat:" : ":");
+                    (flags && measure->IsRhythmError() ? " off the beat:" : ":");
             for (const CMeasureChunk* chunk : measure->GetChunks()) {
                 if (const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk))
                     text += " " + std::to_string(event->GetTime()) + "/" + std::to_string(event->GetGraceLeadIn());
@@ -71,6 +74,17 @@ const std::vector<TTimingCase>& TimingCases() {
              b.Chord(0, 0, 0x5000, kHalf, {kD5});
              b.Chord(1, 0, 0, kHalf, {kC5});
              b.Chord(1, 0, 0x5000, kHalf, {kC5});
+         }},
+        {"a triplet of eighths after a quarter, before a half",
+         [](CScoreBuilder& b) {
+             b.Chord(0, 0, 0, kQuarter, {kC5});
+             std::vector<CDurationChunk*> triplet;
+             for (int i = 1; i <= 3; ++i)
+                 triplet.push_back(&b.Chord(0, 0, 0x1000 * i, kEighth, {kB4}));
+             b.Tuplet(0, triplet, 3, 2);
+             b.Chord(0, 0, 0x4000, kHalf, {kD5});
+             b.Chord(1, 0, 0, kHalf, {kC5});
+             b.Chord(1, 0, 0x4000, kHalf, {kC5});
          }},
         {"a bar too long above a full one, and a bar too short",
          [](CScoreBuilder& b) {
@@ -135,6 +149,38 @@ TEST(OpenedEventTimesTest, ACopiedScoreHasTheTimesOfItsSource) {
         const std::unique_ptr<CScore> copy = b.Score().Clone(&document, &b.Part());
         ASSERT_TRUE(copy);
         EXPECT_EQ(TimesOf(dynamic_cast<const CPart&>(copy->GetPart(0)->GetPartObject())), source);
+    }
+}
+
+// Bars copied to the clipboard are read back from their records, and a paste at a barline brings them into the
+// target bar by bar: the clipboard's bars and the pasted ones must answer the times of the copied ones. The
+// clipboard holds no time signature of its own, so its bars' rhythm flags are not compared.
+TEST(OpenedEventTimesTest, BarsCopiedAndPastedAtABarlineHaveTheTimesOfTheCopiedOnes) {
+    const std::vector<TTimingCase>& cases = TimingCases();
+    // The first case is left out of the paste: a pasted tuplet does not take back a note at the very start of
+    // its bar, which is a fault of the tuplet's paste, not of the times.
+    for (std::size_t at = 1; at < cases.size(); ++at) {
+        const TTimingCase& c = cases[at];
+        SCOPED_TRACE(c.name);
+        CScoreBuilder b;
+        BuildCase(b, c);
+        const std::string source = TimesOf(b.Part());
+        for (int staff = 0; staff < 2; ++staff) {
+            for (int bar = 0; bar < 3; ++bar)
+                b.Bar(staff, bar).SelectMeasure();
+        }
+        CScoreClipboard clipboard;
+        // As the editor's Copy does: the count marks what the selection holds.
+        ASSERT_EQ(CScoreClipboard::CountMarkedParts(b.Score()), 1);
+        clipboard.CopySelection(b.Part(), false, false);
+        ASSERT_TRUE(clipboard.HasContent());
+        EXPECT_EQ(TimesOf(*clipboard.GetPart(), false), TimesOf(b.Part(), false));
+
+        CScoreBuilder target;
+        target.AddPart(2, 1);
+        target.Finish();
+        ASSERT_TRUE(clipboard.PasteAtBarline(*target.Part().GetSystemManager(), 0, target.Document().m_recorder, 1));
+        EXPECT_EQ(TimesOf(target.Part()), source);
     }
 }
 
