@@ -187,6 +187,60 @@ TEST(CNoteHeadLocatorTest, ABoxOpenInItsTopRowHasNoHoleWidth) {
     EXPECT_GT(closed.locator.HoleWidth(), 0);
 }
 
+// The hole's height is the tallest white column run, clipped to the box, among the columns of the white gap that
+// the centre column meets first at or below the box's middle row; run ends are exclusive, so a hole of rows 104 to
+// 115 measures 12. The ratio counts the columns whose white run starts higher than the one left of it.
+TEST(CNoteHeadLocatorTest, HoleHeightIsTheTallestWhiteColumnOfTheGapBelowTheMiddle) {
+    struct TCase {
+        const char* name;
+        void (*draw)(CTestBitmap&);
+        int height, start, end;
+        double ratio;
+    };
+    const TCase cases[] = {
+        {"square hole of rows 104 to 115", [](CTestBitmap&) {}, 12, 104, 116, 0.0},
+        {"the hole reaches higher and lower in columns right of the centre",
+         [](CTestBitmap& b) { b.Fill(325, 102, 330, 118, false); }, 16, 102, 118, 1.0 / 28},
+        {"a bar down the centre past the middle row: the gap is the first white row under it, the bar's columns "
+         "are black through the middle row",
+         [](CTestBitmap& b) { b.Fill(318, 104, 322, 113); }, 12, 104, 116, 1.0 / 28},
+        {"no hole", [](CTestBitmap& b) { b.Fill(306, 104, 334, 116); }, 0, -1, -1, 0.0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TStavePage page;
+        page.bitmap.Fill(300, 100, 340, 120);
+        page.bitmap.Fill(306, 104, 334, 116, false);
+        c.draw(page.bitmap);
+        page.Build();
+        page.locator.SelectStave({300, 100, 340, 120}, 0);
+        int start = -1;
+        int end = -1;
+        double ratio = -1;
+        EXPECT_EQ(page.locator.MeasureHoleHeight(300, 100, 340, 120, start, end, ratio), c.height);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.end);
+        EXPECT_NEAR(ratio, c.ratio, 1e-9);
+    }
+}
+
+// A hand-drawn whole note of the corpus (the first of bar 1 on the Petaluma repeat page, boxed as the head search
+// fits it): the ring is thick and its hole is 10 rows tall at the centre column (rows 151 to 160) and nowhere taller.
+TEST(CNoteHeadLocatorTest, HoleHeightOfAHandDrawnWholeNoteOfTheCorpus) {
+    const test::CTestBitmap bitmap = test::LoadCorpusPage("repeats-petaluma-300");
+    ASSERT_GT(bitmap.desc.width, 0);
+    const CRleImage image = test::BuildImage(bitmap);
+    TSystemTable staves;
+    CNoteHeadLocator locator;
+    locator.Init(image, staves);
+    int start = 0;
+    int end = 0;
+    double ratio = 0;
+    EXPECT_EQ(locator.MeasureHoleHeight(589, 141, 618, 169, start, end, ratio), 10);
+    EXPECT_EQ(start, 151);
+    EXPECT_EQ(end, 161);
+}
+
 TEST(CNoteHeadLocatorTest, CrossingsOfAnEmptyBoxAndOfAStrokeThroughTheMiddle) {
     TStavePage page;
     page.bitmap.Fill(318, 100, 322, 140);
