@@ -121,8 +121,10 @@ TStemlessFigures MeasurePage(const std::string& name) {
 // the highest position tried (145). At 600 dpi 5 of the 7 seconds are one slot whose box fits the lower head; it fails
 // as above, and as neighbours are only tried beside an accepted head, the upper one is never tried; a ledger line is
 // 10 pixels thick, above the 9 a line inside a head may measure, so heads on ledger lines have no hole. At 200 dpi
-// 11 heads of the chords of thirds come back as half notes at the right positions (the stacked rims make a stroke
-// the stem finder takes for a stem), so the head search never sees them.
+// the stacked rims of a chord of thirds make a stroke the stem finder takes for a stem. Where the rings beside it
+// reach the stroke's top and it runs on below them, the heads sit at the wrong end of an up stem and the stem goes
+// (54 of 82 heads, 65.85 percent); where the stroke is the left rims of two heads with a third head above it apart,
+// both "heads" lie within the stroke's ends and come back as half notes, and so does the breve chord.
 TEST(RecognisedStemlessHeadsTest, StemlessHeadsOfEngravedPagesMatchTheirSource) {
     const struct {
         const char* page;
@@ -132,7 +134,7 @@ TEST(RecognisedStemlessHeadsTest, StemlessHeadsOfEngravedPagesMatchTheirSource) 
         {"melody-200", 98, 1},     {"melody-300", 98, 1},
         {"melody-600", 98, 1},     {"piano-200", 98, 1},
         {"piano-300", 98, 1},      {"piano-600", 98, 1},
-        {"stemless-200", 58.5, 1}, {"stemless-300", 71.9, 1},
+        {"stemless-200", 65.8, 1}, {"stemless-300", 71.9, 1},
         {"stemless-600", 70.7, 1}, {"stemless-300-noise", 68.2, 1},
     };
     for (const auto& p : pages) {
