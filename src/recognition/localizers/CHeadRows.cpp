@@ -80,14 +80,16 @@ int CHeadRows::CountHeadLedgerLines(int position, const TRect32& head, int stave
 bool CHeadRows::AddHeadRow(int stave, const CNoteHeadLocator& locator) {
     std::vector<TRect32> heads;
     std::vector<int> positions;
+    bool breves = false;
     for (int i = 0; i < std::min(locator.GetHeadCount(), CNoteHeadLocator::kMaxHeads); ++i) {
         heads.push_back(locator.GetHead(i));
         positions.push_back(locator.GetHeadPosition(i));
+        breves = breves || locator.IsBreve(i);
     }
-    return AddHeads(stave, heads, positions);
+    return AddHeads(stave, heads, positions, breves);
 }
 
-bool CHeadRows::AddHeads(int stave, const std::vector<TRect32>& heads, const std::vector<int>& positions) {
+bool CHeadRows::AddHeads(int stave, const std::vector<TRect32>& heads, const std::vector<int>& positions, bool breves) {
     const int n = static_cast<int>(std::min(heads.size(), positions.size()));
     if (n < 1 || m_rows.empty() || stave < 0 || stave >= StaveCount())
         return false;
@@ -114,6 +116,7 @@ bool CHeadRows::AddHeads(int stave, const std::vector<TRect32>& heads, const std
             if (row->LedgerRect.right <= row->LedgerRect.left || row->LedgerRect.bottom <= row->LedgerRect.top)
                 row->LedgerRect = head;
         }
+        row->BreveHeads = row->BreveHeads || breves ? 1 : 0;
         return true;
     }
     auto row = std::make_unique<CLocStem>();
@@ -126,6 +129,7 @@ bool CHeadRows::AddHeads(int stave, const std::vector<TRect32>& heads, const std
         row->LedgerCount = ledgers(highest, head);
         row->LedgerRect = head;
     }
+    row->BreveHeads = breves ? 1 : 0;
     rows.push_back(std::move(row));
     return true;
 }

@@ -33,8 +33,9 @@ public:
     // middle lies less than two head widths from the first head's middle, else they start a new row. False when
     // there are no heads, no arrays or the stave is outside them.
     bool AddHeadRow(int stave, const CNoteHeadLocator& locator);
-    // The same for heads given with their staff positions, in the locator's order.
-    bool AddHeads(int stave, const std::vector<TRect32>& heads, const std::vector<int>& positions);
+    // The same for heads given with their staff positions, in the locator's order; `breves` when they stand
+    // between a breve's bars, which makes their row a breve's.
+    bool AddHeads(int stave, const std::vector<TRect32>& heads, const std::vector<int>& positions, bool breves = false);
     // Finishes every row on the unerased page and inserts it into its stave's stem table; false when there are
     // no arrays. The erased page's runs are back when it returns, however it ends.
     bool Process();

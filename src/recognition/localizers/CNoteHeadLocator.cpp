@@ -586,9 +586,12 @@ bool CNoteHeadLocator::LocateHeads(const TRect32& glyph, int stave, int& result,
         int k = 0;
         while (k < static_cast<int>(m_profile.size()) && m_profile[static_cast<std::size_t>(k)] != minimum)
             ++k;
+        const TRect32 fitted = box;
         box.left += k + 1;
         if (TryHead(box, params))
             TryNeighbours(box.left, box.top, box.right, box.bottom, params);
+        else
+            TryBreve(fitted, params);
     }
     return m_headCount != 0;
 }
@@ -598,6 +601,7 @@ void CNoteHeadLocator::Store(const TRect32& box) {
         return;  // found, but the list is full
     m_heads[static_cast<std::size_t>(m_headCount)] = box;
     m_headPositions[static_cast<std::size_t>(m_headCount)] = m_currentPosition;
+    m_headBreves[static_cast<std::size_t>(m_headCount)] = m_breve;
     ++m_headCount;
 }
 
@@ -629,6 +633,73 @@ bool CNoteHeadLocator::TryNeighbours(int left, int top, int right, int bottom, c
     if (tryBox(left - width, top - e, left, bottom - e))
         return true;
     return tryBox(shifted(left, -m), top - e, shifted(right, -m), bottom - e);
+}
+
+bool CNoteHeadLocator::FindBreveBars(const TRect32& box, TRect32& inner) const {
+    const double S = m_stave.spacing;
+    if (S <= 0 || box.right - box.left < S || box.bottom <= box.top)
+        return false;
+    const int ym = (box.top + box.bottom) / 2;
+    // A bar is no wider than a third of a spacing and longer than a head is high (1.2 spacings; a head's rim stays
+    // within about 1.1). It stands at the box's side: the fit may have shaved part of it off or left a column of
+    // white beside it.
+    const int widest = std::max(2, static_cast<int>(S / 3));
+    const int shortest = static_cast<int>(std::ceil(1.2 * S));
+    struct TBar {
+        int left = 0;
+        int right = 0;  // exclusive
+        int top = 0;
+        int bottom = 0;
+    };
+    auto tallAt = [&](int x, int& s, int& e) {
+        return x >= 0 && x < m_image->Width() && m_image->GetColumnRun(ym, x, s, e) == kRunBlack && e - s >= shortest;
+    };
+    // From `x` inwards: the first tall column within a bar's width and two more, and the tall columns after it.
+    auto barFrom = [&](int x, int inward, TBar& bar) {
+        int s = 0;
+        int e = 0;
+        int k = 0;
+        while (k < widest + 2 && !tallAt(x + inward * k, s, e))
+            ++k;
+        if (k == widest + 2)
+            return false;
+        const int first = x + inward * k;
+        bar.top = s;
+        bar.bottom = e;
+        int last = first;
+        while (std::abs(last - first) <= widest && tallAt(last + inward, s, e)) {
+            last += inward;
+            bar.top = std::max(bar.top, s);
+            bar.bottom = std::min(bar.bottom, e);
+        }
+        bar.left = std::min(first, last);
+        bar.right = std::max(first, last) + 1;
+        return bar.right - bar.left <= widest;
+    };
+    TBar left;
+    TBar right;
+    if (!barFrom(box.left - 2, 1, left) || !barFrom(box.right + 1, -1, right) || right.left - left.right < S)
+        return false;
+    // Both bars of a breve are alike; the stems of two notes beside a head are not.
+    const int slack = std::max(2, static_cast<int>(0.25 * S));
+    if (std::abs(left.top - right.top) > slack || std::abs(left.bottom - right.bottom) > slack)
+        return false;
+    inner = {left.right, box.top, right.left, box.bottom};
+    return true;
+}
+
+bool CNoteHeadLocator::TryBreve(const TRect32& fitted, const CStaveParams& params) {
+    TRect32 box;
+    if (!FindBreveBars(fitted, box))
+        return false;
+    TrimRows(box);
+    GrowVertically(box);
+    if (VerifyHead(box, params) != 1)
+        return false;
+    m_breve = true;
+    Store(box);
+    m_breve = false;
+    return true;
 }
 
 int CNoteHeadLocator::FitBox(TRect32& box) {

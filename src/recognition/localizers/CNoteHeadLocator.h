@@ -32,6 +32,8 @@ public:
     // Head i of the last search (0 .. GetHeadCount() - 1, at most kMaxHeads).
     const TRect32& GetHead(int i) const { return m_heads[static_cast<std::size_t>(i)]; }
     int GetHeadPosition(int i) const { return m_headPositions[static_cast<std::size_t>(i)]; }
+    // Whether head i stands between the two bars of a breve.
+    bool IsBreve(int i) const { return m_headBreves[static_cast<std::size_t>(i)]; }
 
     // Copies the stave's entry and sets the slot count from the glyph's height; 0 for a stave index of 36 or more.
     int SelectStave(const TRect32& glyph, int stave);
@@ -67,6 +69,12 @@ public:
     // higher left, each first a head width away, then 0.7 of it. True when a higher place held a head; the
     // higher-left places are tried only when a higher-right one held one.
     bool TryNeighbours(int left, int top, int right, int bottom, const CStaveParams& params);
+    // A breve: the box a fit left holds a thin upright bar at each side, each longer than a head is high, the two
+    // alike in length. `inner` gets the part between the bars. False when either bar is missing.
+    bool FindBreveBars(const TRect32& box, TRect32& inner) const;
+    // The head between a breve's bars, verified like any head and stored as a breve; `fitted` is a box as FitBox
+    // left it. True when it was a head.
+    bool TryBreve(const TRect32& fitted, const CStaveParams& params);
     // TrimRows, FitSides, TrimRows, GrowVertically, FitSides; 1 when the box is at least half a spacing both ways.
     int FitBox(TRect32& box);
     // The shape tests of a head; 1 for a head (also in Result()).
@@ -123,6 +131,8 @@ private:
     double m_spread = 0;
     std::array<TRect32, kMaxHeads> m_heads{};
     std::array<int, kMaxHeads> m_headPositions{};
+    std::array<bool, kMaxHeads> m_headBreves{};
+    bool m_breve = false;  // the head being stored stands between a breve's bars
     int m_currentPosition = 0;
     int m_crossings = 0;
     int m_headCount = 0;

@@ -15,7 +15,7 @@ namespace corv {
 
 int StemDurationKind(const CLocStem& stem, int end) {
     if (stem.HeadAdded)
-        return 2;
+        return stem.BreveHeads ? CDurationChunk::kBreve : CDurationChunk::kWhole;
     if (!stem.HasFilledHead)
         return 3;
     const TStemEnd& e = stem.Ends[end == 0 ? 0 : 1];

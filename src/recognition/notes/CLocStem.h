@@ -396,6 +396,7 @@ public:
     TRect32 NotesExtRect;
     int HasFilledHead = 1;
     int HeadAdded = 0;
+    int BreveHeads = 0;  // a row of heads without a stem that stand between a breve's bars
     int LeftCount = 0;
     int RightCount = 0;
     int LedgerCount = 0;

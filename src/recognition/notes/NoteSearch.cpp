@@ -622,7 +622,11 @@ int CLocStem::AnalyseNotes(const CRleImage& image, CStaveParams& params) {
     // Heads belong at one end: at the bottom of an up stem, at the top of a down stem.
     const bool reachTop = NotesRect.top <= StemRect.top + (StemRect.bottom - StemRect.top) / 4;
     const bool reachBottom = NotesRect.bottom >= StemRect.bottom - (StemRect.bottom - StemRect.top) / 4;
-    if ((Direction == 0 && !reachBottom) || (Direction == 1 && !reachTop)) {
+    // Heads reaching the top of an up stem that runs on below them, or lying below the top of a down stem that
+    // does not run on below them, sit at the wrong end however close the other end is.
+    const bool upWrongEnd = NotesRect.top <= StemRect.top && StemRect.bottom > NotesRect.bottom;
+    const bool downWrongEnd = NotesRect.top > StemRect.top && StemRect.bottom <= NotesRect.bottom;
+    if ((Direction == 0 && (!reachBottom || upWrongEnd)) || (Direction == 1 && (!reachTop || downWrongEnd))) {
         while (NoteCount > 0)
             DropEntry(NoteCount - 1);
         LeftCount = RightCount = 0;

@@ -1,8 +1,8 @@
 // Heads without a stem (whole notes, breves, their chords) on engraved corpus pages, recognised by a whole
-// recognition run and compared with the engraver's truth: each engraved head must come back as a whole note of its
-// bar at its staff position (which fixes its ledger lines too), and the pages must not get whole notes that were
-// never engraved. Prints the figures per page and every head it misses (its stave, bar, position and ledger lines,
-// and what the bar was read as), and fails below the limits.
+// recognition run and compared with the engraver's truth: each engraved head must come back as a whole note (a
+// breve as a breve) of its bar at its staff position (which fixes its ledger lines too), and the pages must not get
+// whole notes or breves that were never engraved. Prints the figures per page and every head it misses (its stave, bar,
+// position and ledger lines, and what the bar was read as), and fails below the limits.
 
 #include "RecognisedCorpusPage.h"
 #include "model/CScore.h"
@@ -29,10 +29,12 @@ namespace {
 using TBarPlace = std::tuple<int, int, int>;
 
 struct TStemlessFigures {
-    int heads = 0;      // engraved heads without a stem
-    int found = 0;      // of those, the ones read as a whole note at their position in their bar
+    int heads = 0;   // engraved heads without a stem
+    int found = 0;   // of those, the ones read as a whole note (a breve as a breve) at their position in their bar
+    int breves = 0;  // engraved breves
+    int brevesFound = 0;
     int measures = 0;   // bars of the page
-    int falseBars = 0;  // bars holding a whole note read where none is engraved
+    int falseBars = 0;  // bars holding a whole note or breve read where none is engraved, or of the other value
     double HeadPercent() const { return heads ? 100.0 * found / heads : 100.0; }
     double FalsePercent() const { return measures ? 100.0 * falseBars / measures : 0; }
 };
@@ -52,7 +54,9 @@ TStemlessFigures MeasurePage(const std::string& name) {
 
     TStemlessFigures f;
     // The engraved stemless heads per bar, as staff steps above the bottom line, and the page's stave of each bar.
-    std::map<TBarPlace, std::multiset<int>> truth;
+    // Each head as its staff step and its value: a breve or a whole note.
+    using THead = std::pair<int, int>;
+    std::map<TBarPlace, std::multiset<THead>> truth;
     std::map<TBarPlace, int> staveOfBar;
     const auto& staves = page["staves"];
     for (std::size_t i = 0; i < staves.size(); ++i) {
@@ -61,28 +65,32 @@ TStemlessFigures MeasurePage(const std::string& name) {
         for (const auto& note : staves[i].value("notes", nlohmann::json::array()))
             if (!note.contains("stem")) {
                 const TBarPlace place{line, staff, note["measure"].get<int>()};
-                truth[place].insert(note["position"].get<int>() - 128);
+                const bool breve = note.value("head", 0) == -1;
+                truth[place].insert(
+                    {note["position"].get<int>() - 128, breve ? CDurationChunk::kBreve : CDurationChunk::kWhole});
                 staveOfBar[place] = static_cast<int>(i);
                 ++f.heads;
+                f.breves += breve ? 1 : 0;
             }
     }
-    std::map<TBarPlace, std::multiset<int>> read;
+    std::map<TBarPlace, std::multiset<THead>> read;
     std::map<TBarPlace, std::vector<TRecognisedNote>> readNotes;
     for (const TRecognisedNote& note : ListRecognisedNotes(score)) {
         const TBarPlace place{note.line, note.staff, note.lineBar};
         readNotes[place].push_back(note);
         if (note.code == CDurationChunk::kWhole || note.code == CDurationChunk::kBreve)
-            read[place].insert(note.position);
+            read[place].insert({note.position, note.code});
     }
-    const std::map<TBarPlace, std::multiset<int>> engravedHeads = truth;
-    for (auto& [place, positions] : read) {
-        std::multiset<int>& engraved = truth[place];
+    const std::map<TBarPlace, std::multiset<THead>> engravedHeads = truth;
+    for (auto& [place, heads] : read) {
+        std::multiset<THead>& engraved = truth[place];
         bool extra = false;
-        for (int position : positions) {
-            auto at = engraved.find(position);
+        for (const THead& head : heads) {
+            auto at = engraved.find(head);
             if (at != engraved.end()) {
                 engraved.erase(at);
                 ++f.found;
+                f.brevesFound += head.second == CDurationChunk::kBreve ? 1 : 0;
             } else {
                 extra = true;
             }
@@ -91,17 +99,17 @@ TStemlessFigures MeasurePage(const std::string& name) {
     }
     // Each engraved head left unmatched, with what the bar was read as, so that a miss can be traced.
     for (const auto& [place, missed] : truth)
-        for (int position : missed) {
+        for (const auto& [position, value] : missed) {
             std::string found;
             for (const TRecognisedNote& note : readNotes[place])
                 found += " " + std::to_string(note.position) + "/" + std::to_string(note.code);
             std::string engraved;
-            for (int p : engravedHeads.at(place))
-                engraved += " " + std::to_string(p);
+            for (const THead& h : engravedHeads.at(place))
+                engraved += " " + std::to_string(h.first) + "/" + std::to_string(h.second);
             std::printf(
-                "  missed %s stave %d (line %d) bar %d: position %d (ledger lines %d) of%s; read "
+                "  missed %s stave %d (line %d) bar %d: position %d value %d (ledger lines %d) of%s; read "
                 "(position/value)%s\n",
-                name.c_str(), staveOfBar[place], std::get<0>(place), std::get<2>(place), position,
+                name.c_str(), staveOfBar[place], std::get<0>(place), std::get<2>(place), position, value,
                 CNoteHeadLocator::LedgerLinesNeeded(position + 128), engraved.c_str(),
                 found.empty() ? " nothing" : found.c_str());
         }
@@ -110,39 +118,41 @@ TStemlessFigures MeasurePage(const std::string& name) {
 
 // The aim is 98 percent of the engraved stemless heads at their position on the clean pages and at most 1 percent
 // of the bars of the melody and piano pages with a whole note never engraved. The melody and piano pages reach it.
-// The pages of notes without a stem are held at the share they reach today (59 of 82 heads at 300 dpi is 71.95
-// percent, hence 71.9). Every miss traced on the four pages falls to one of the head tests as they stand, none to a
-// fault of the search. At 300 dpi the 23 misses are: 8 heads in a space (chord heads and the head in the top space)
-// whose box holds the lines above and below them, a spread of 0.423 to 0.430 against the bound of 0.422; one chord
-// head on a line, 0.371 against 0.37; 6 lower heads of seconds, whose box runs along the line into the upper head
-// (an elongation of 0.217 to 0.269 against 0.215, or 0.23 once a head of the glyph is stored); 6 of the 7 breve
-// heads, whose side strokes give three or four crossings (the top head of the breve chord comes back as a half note:
-// its side stroke passes for a stem); the head on the fifth ledger line above the staff (146), beyond
-// the highest position tried (145). At 600 dpi 5 of the 7 seconds are one slot whose box fits the lower head; it fails
-// as above, and as neighbours are only tried beside an accepted head, the upper one is never tried; a ledger line is
-// 10 pixels thick, above the 9 a line inside a head may measure, so heads on ledger lines have no hole. At 200 dpi
-// 11 heads of the chords of thirds come back as half notes at the right positions (the stacked rims make a stroke
-// the stem finder takes for a stem), so the head search never sees them.
+// The pages of notes without a stem are held at the share they reach today (63 of 82 heads at 300 dpi is 76.83
+// percent, hence 76.8; 57, 64 and 59 of 82 at 200 and 600 dpi and with noise). Every miss traced on the four pages
+// falls to one of the head tests as they stand, none to a fault of the search. At 300 dpi the 19 misses are: 8 heads
+// in a space (chord heads and the head in the top space) whose box holds the lines above and below them, a spread of
+// 0.423 to 0.430 against the bound of 0.422; one chord head on a line, 0.371 against 0.37; 6 lower heads of seconds,
+// whose box runs along the line into the upper head (an elongation of 0.217 to 0.269 against 0.215, or 0.23 once a
+// head of the glyph is stored); the head on the fifth ledger line above the staff (146), beyond the highest position
+// tried (145); the three heads of the breve chord, whose left bar passes for a stem (a half note at the top head). The
+// single breves are read between their bars. At 600 dpi 5 of the 7 seconds are one slot whose box fits the lower head;
+// it fails as above, and as neighbours are only tried beside an accepted head, the upper one is never tried; a ledger
+// line is 10 pixels thick, above the 9 a line inside a head may measure, so heads on ledger lines have no hole. At 200
+// dpi the stacked rims of a chord of thirds make a stroke the stem finder takes for a stem. Where the rings beside it
+// reach the stroke's top and it runs on below them, the heads sit at the wrong end of an up stem and the stem goes;
+// where the stroke is the left rims of two heads with a third head above it apart, both "heads" lie within the
+// stroke's ends and come back as half notes, and so does the breve chord, on its right bar.
 TEST(RecognisedStemlessHeadsTest, StemlessHeadsOfEngravedPagesMatchTheirSource) {
     const struct {
         const char* page;
         double heads;      // least share of the engraved stemless heads found, percent
-        double falseBars;  // most share of bars with a whole note not engraved, percent
+        double falseBars;  // most share of bars with a whole note or breve not engraved, percent
     } pages[] = {
         {"melody-200", 98, 1},     {"melody-300", 98, 1},
         {"melody-600", 98, 1},     {"piano-200", 98, 1},
         {"piano-300", 98, 1},      {"piano-600", 98, 1},
-        {"stemless-200", 58.5, 1}, {"stemless-300", 71.9, 1},
-        {"stemless-600", 70.7, 1}, {"stemless-300-noise", 68.2, 1},
+        {"stemless-200", 69.5, 1}, {"stemless-300", 76.8, 1},
+        {"stemless-600", 78.0, 1}, {"stemless-300-noise", 71.9, 1},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);
         const TStemlessFigures f = MeasurePage(p.page);
         std::printf(
-            "%-18s stemless heads %3d/%3d at their position (%5.1f%%%s), bars with a whole note not "
-            "engraved %d/%d (%.1f%%)\n",
-            p.page, f.found, f.heads, f.HeadPercent(), f.HeadPercent() < 98 ? ", below the aim" : "", f.falseBars,
-            f.measures, f.FalsePercent());
+            "%-18s stemless heads %3d/%3d at their position (%5.1f%%%s), of them breves %d/%d; bars with a whole "
+            "note or breve not engraved %d/%d (%.1f%%)\n",
+            p.page, f.found, f.heads, f.HeadPercent(), f.HeadPercent() < 98 ? ", below the aim" : "", f.brevesFound,
+            f.breves, f.falseBars, f.measures, f.FalsePercent());
         EXPECT_GE(f.HeadPercent(), p.heads);
         EXPECT_LE(f.FalsePercent(), p.falseBars);
     }

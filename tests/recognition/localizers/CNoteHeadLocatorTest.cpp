@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -145,6 +146,110 @@ TEST(CNoteHeadLocatorTest, WholeNotesOnAndOffTheStaveAreFoundWithTheirPositions)
         EXPECT_EQ(page.locator.GetHeadPosition(0), n.position);
         const TRect32& head = page.locator.GetHead(0);
         EXPECT_NEAR((head.left + head.right) / 2, n.x, 3);
+    }
+}
+
+TEST(CNoteHeadLocatorTest, BarsOfABreveAreTwoThinEqualStrokesReachingPastTheBox) {
+    // A whole note with strokes beside it (a spacing is 20 pixels), and the box a fit would leave around the ring
+    // and the strokes.
+    const struct {
+        const char* name;
+        int leftTop, leftBottom;    // rows of the stroke on the left, none when equal
+        int rightTop, rightBottom;  // on the right
+        int width;                  // of each stroke
+        bool breve;
+    } cases[] = {
+        {"a breve", -15, 15, -15, 15, 3, true},
+        {"a stroke on one side only, a half note's stem", -60, 0, 0, 0, 3, false},
+        {"strokes of other notes' stems, not alike", -60, 2, -15, 55, 3, false},
+        {"strokes no longer than a head", -11, 11, -11, 11, 3, false},
+        {"blocks too wide for bars", -15, 15, -15, 15, 9, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TStavePage page;
+        const int cx = 400;
+        const int cy = RowOf(131);
+        DrawWholeNote(page.bitmap, cx, cy);
+        if (c.leftBottom > c.leftTop)
+            page.bitmap.Fill(cx - 21 - c.width, cy + c.leftTop, cx - 21, cy + c.leftBottom);
+        if (c.rightBottom > c.rightTop)
+            page.bitmap.Fill(cx + 21, cy + c.rightTop, cx + 21 + c.width, cy + c.rightBottom);
+        page.Build();
+        int result = 0;
+        page.locator.LocateHeads({cx - 19, cy - 11, cx + 20, cy + 12}, 0, result, page.Params());
+        TRect32 inner;
+        EXPECT_EQ(page.locator.FindBreveBars({cx - 21 - c.width, cy - 10, cx + 21 + c.width, cy + 11}, inner), c.breve);
+        if (c.breve) {
+            EXPECT_EQ(inner.left, cx - 21);
+            EXPECT_EQ(inner.right, cx + 21);
+        }
+    }
+}
+
+// A stave cut from a corpus page: its lines' rows and spacing as the page road measures them there.
+struct TCutPage {
+    TCutPage(const std::string& name, int x0, int y0, int x1, int y1, const std::array<int, 5>& lines, int spacing,
+             int typicalBlack) {
+        const CTestBitmap whole = test::LoadCorpusPage(name);
+        bitmap = CTestBitmap(x1 - x0, y1 - y0);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (whole.Get(x, y))
+                    bitmap.Set(x - x0, y - y0, true);
+        image = test::BuildImage(bitmap);
+        staves.count = 1;
+        TStaveEntry& entry = staves.entries[0];
+        entry = test::StaveEntry(0, x1 - x0, lines[0] - y0);
+        entry.spacing = spacing;
+        entry.typicalBlack = typicalBlack;
+        for (TStaveSample& sample : entry.samples)
+            for (std::size_t l = 0; l < lines.size(); ++l)
+                sample.y[l] = lines[l] - y0;
+        localizer.SetStaveGeometry(0, entry, TRleBitmapDesc{}, 8, 8);
+        locator.Init(image, staves);
+    }
+    CTestBitmap bitmap{1, 1};
+    CRleImage image;
+    TSystemTable staves;
+    CPageLocalizer localizer;
+    CNoteHeadLocator locator;
+    const CStaveParams& Params() { return localizer.GetStemTable(0).Params(); }
+};
+
+TEST(CNoteHeadLocatorTest, BrevesOfTheCorpusAreHeadsBetweenTheirBars) {
+    // Breves cut from the pages of notes without stems, each given as the glyph of the bars and the ring between
+    // them. The bars cross the middle rows of the box the fit leaves, so the head tests refuse it; between the
+    // bars they pass it as a head, a breve.
+    const struct {
+        const char* page;
+        int x0, y0, x1, y1;        // the glyph, page pixels
+        std::array<int, 5> lines;  // stave line rows at the glyph
+        int spacing;
+        int typicalBlack;
+        int position;
+    } breves[] = {
+        {"stemless-300", 293, 2951, 342, 2981, {2934, 2955, 2976, 2997, 3017}, 21, 12, 133},
+        {"stemless-300", 713, 3003, 762, 3033, {2934, 2955, 2976, 2997, 3017}, 21, 12, 128},
+        {"stemless-300", 1976, 2878, 2025, 2908, {2934, 2955, 2976, 2997, 3017}, 21, 12, 140},
+        {"stemless-200", 475, 2002, 508, 2022, {1956, 1970, 1984, 1998, 2011}, 15, 12, 128},
+        {"stemless-600", 3951, 5757, 4048, 5817, {5869, 5911, 5952, 5994, 6035}, 42, 25, 140},
+    };
+    for (const auto& b : breves) {
+        SCOPED_TRACE(std::string(b.page) + " " + std::to_string(b.x0));
+        const int margin = 3 * b.spacing;
+        TCutPage page(b.page, b.x0 - margin, b.lines[0] - margin, b.x1 + margin, b.lines[4] + 2 * margin, b.lines,
+                      b.spacing, b.typicalBlack);
+        const int dx = b.x0 - margin;
+        const int dy = b.lines[0] - margin;
+        int result = 0;
+        ASSERT_TRUE(page.locator.LocateHeads({b.x0 - dx, b.y0 - dy, b.x1 - dx, b.y1 - dy}, 0, result, page.Params()));
+        ASSERT_EQ(page.locator.GetHeadCount(), 1);
+        EXPECT_EQ(page.locator.GetHeadPosition(0), b.position);
+        EXPECT_TRUE(page.locator.IsBreve(0));
+        const TRect32& head = page.locator.GetHead(0);
+        EXPECT_GT(head.left, b.x0 - dx);
+        EXPECT_LT(head.right, b.x1 - dx);
     }
 }
 

@@ -82,24 +82,27 @@ TEST(StemHandOverTest, DurationKindsFollowHeadsFlagsAndBeams) {
     const struct {
         const char* name;
         int headAdded;
+        int breve;
         int filled;
         int flags;
         int leftBeams;
         int rightBeams;
         int kind;
     } cases[] = {
-        {"head without a stem", 1, 1, 2, 2, 0, 2},
-        {"open head", 0, 0, 0, 0, 0, 3},
-        {"quarter", 0, 1, 0, 0, 0, 4},
-        {"three flags", 0, 1, 3, 0, 0, 7},
-        {"two beams left, one right", 0, 1, 1, 2, 1, 6},
-        {"five flags, the shortest value", 0, 1, 5, 0, 0, 9},
-        {"six flags stay the shortest value", 0, 1, 6, 0, 0, 9},
+        {"head without a stem", 1, 0, 1, 2, 2, 0, 2},
+        {"breve", 1, 1, 0, 0, 0, 0, 1},
+        {"open head", 0, 0, 0, 0, 0, 0, 3},
+        {"quarter", 0, 0, 1, 0, 0, 0, 4},
+        {"three flags", 0, 0, 1, 3, 0, 0, 7},
+        {"two beams left, one right", 0, 0, 1, 1, 2, 1, 6},
+        {"five flags, the shortest value", 0, 0, 1, 5, 0, 0, 9},
+        {"six flags stay the shortest value", 0, 0, 1, 6, 0, 0, 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CLocStem stem = DownStem({134});
         stem.HeadAdded = c.headAdded;
+        stem.BreveHeads = c.breve;
         stem.HasFilledHead = c.filled;
         stem.StrokeCount = c.flags;
         stem.Ends[1].leftBeams = c.leftBeams;

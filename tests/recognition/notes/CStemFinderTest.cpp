@@ -707,5 +707,29 @@ TEST(CStemFinderTest, AChordOnALedgerLineAbove200DpiNoiseKeepsEveryHead) {
     }
 }
 
+TEST(CStemFinderTest, TheRimsOfAStackOfWholeNotesAreNoStem) {
+    // Cuts of the 200-dpi page of notes without stems (spacing 15): chords of whole notes on three lines, whose
+    // rings touch. Their right rims make one black column as long as the stack, which the finder takes for a stem
+    // and beside which the rings pass for open heads; but those "heads" reach the top of an up stem that runs on
+    // below them, the wrong end for their direction, so the stem keeps no head and the rings stay for the search
+    // of heads without a stem.
+    constexpr int kY = 1020;
+    const std::array<int, 5> lines{1043 - kY, 1056 - kY, 1070 - kY, 1084 - kY, 1098 - kY};
+    const TRect32 stems[] = {
+        {177, 1078, 180, 1120},    // positions 130, 128, 126
+        {1006, 1050, 1009, 1092},  // 134, 132, 130
+        {1421, 1092, 1426, 1133},  // 128, 126, 124
+    };
+    for (const TRect32& r : stems) {
+        SCOPED_TRACE(r.left);
+        const int x0 = r.left - 40;
+        TCutStave stave(CutOfCorpusPage("stemless-200", x0, kY, r.left + 40, 1150), 80, lines, 15, 12, 16, 17);
+        ASSERT_GT(stave.page.desc.width, 0);
+        const CLocStem stem = stave.Located({r.left - x0, r.top - kY, r.right - x0, r.bottom - kY});
+        EXPECT_EQ(stave.located, 0);
+        EXPECT_EQ(stem.NoteCount, 0);
+    }
+}
+
 }  // namespace
 }  // namespace corv
