@@ -94,7 +94,8 @@ bool CMeasure::RelocateSpanAnchorWithUndo(COperationRecorder* recorder, CLongChu
         return DeleteMarking(recorder, *data, anchor, partner, deleted);
     std::int32_t position = start ? 0 : kBarEnd;
     if (const CMeasureChunk* music = FirstWhere(*neighbour, &IsMusic, !start))
-        position = start ? std::max(music->GetPosition() - 1, 0) : std::min(music->GetPosition() + 1, kBarEnd);
+        // Just before the first music; before music at 0 that is 0 ahead of it (a start anchor sent below 0).
+        position = start ? music->GetPosition() - 1 : std::min(music->GetPosition() + 1, kBarEnd);
     return anchor.ChangeMeasureWithUndo(recorder, *neighbour) && anchor.SetPositionWithUndo(recorder, position);
 }
 

@@ -105,7 +105,8 @@ bool CStaff::PullSpanAnchorsInside(COperationRecorder* recorder, std::vector<CSc
             continue;
         }
         if (startPlace < firstPlace)
-            done = MoveAnchor(*start, *first.measure, std::max(first.position - 1, 0), recorder) && done;
+            // Just before the first event: before one at 0 that is 0, ahead of it (a start sent below 0).
+            done = MoveAnchor(*start, *first.measure, first.position - 1, recorder) && done;
         if (endPlace > lastPlace)
             done = MoveAnchor(*end, *last.measure, std::min(last.position + 1, kBarEnd), recorder) && done;
     }

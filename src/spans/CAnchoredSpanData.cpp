@@ -43,6 +43,19 @@ CMeasure* StepAlong(CMeasure* measure, std::int32_t& position) {
     return measure;
 }
 
+// Whether `anchor` stands ahead of a saved chunk at its own position (a start placed before its bar's first
+// column stands at 0 ahead of that column): it covers that chunk, so its copy must stand ahead of the copies.
+bool StandsAheadOfChunksAtItsPlace(const CMeasureChunk& anchor) {
+    const CMeasure* measure = MeasureOfChunk(&anchor);
+    if (!measure || measure->RankAtPositionOfChunk(anchor) != 0)
+        return false;
+    const auto& chunks = measure->GetChunks();
+    const auto at = std::find(chunks.begin(), chunks.end(), &anchor);
+    return std::any_of(at, chunks.end(), [&anchor](const CMeasureChunk* chunk) {
+        return chunk != &anchor && chunk->GetPosition() == anchor.GetPosition() && CMeasure::IsSavedChunk(*chunk);
+    });
+}
+
 }  // namespace
 
 INoteGroupTwin* NoteGroupTwinOf(const CScoreSyncObject& object) {
@@ -676,14 +689,20 @@ CAnchoredSpanData* CAnchoredSpanData::PasteTo(CStaff& target, std::int32_t offse
         return nullptr;
     created.release();
     data->SetStaff(&target);
-    const auto place = [&](TKindCode kind, CMeasure& measure, std::int32_t position) {
+    // An end that stood ahead of the chunks at its place in the source stands ahead of those at its new place,
+    // among them the copies of the ones it stood ahead of; the others follow what is already there.
+    const auto place = [&](TKindCode kind, CMeasure& measure, std::int32_t position, bool ahead) {
         auto* anchor = new CLongChunkEnd(kind, static_cast<TObjectId>(++idCounter));
         anchor->SetPosition(position);
         anchor->AttachToMeasure(measure);
+        if (ahead) {
+            measure.SortChunks();
+            measure.MoveChunkToRankAtPosition(*anchor, 0);
+        }
         data->AttachAnchor(*anchor);
     };
-    place(m_startKind, *startMeasure, startPosition);
-    place(m_endKind, *endMeasure, endPosition);
+    place(m_startKind, *startMeasure, startPosition, StandsAheadOfChunksAtItsPlace(*GetStartAnchor()));
+    place(m_endKind, *endMeasure, endPosition, StandsAheadOfChunksAtItsPlace(*GetEndAnchor()));
     data->PastePropertiesFrom(*this);
     return data;
 }

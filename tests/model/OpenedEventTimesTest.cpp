@@ -156,11 +156,7 @@ TEST(OpenedEventTimesTest, ACopiedScoreHasTheTimesOfItsSource) {
 // target bar by bar: the clipboard's bars and the pasted ones must answer the times of the copied ones. The
 // clipboard holds no time signature of its own, so its bars' rhythm flags are not compared.
 TEST(OpenedEventTimesTest, BarsCopiedAndPastedAtABarlineHaveTheTimesOfTheCopiedOnes) {
-    const std::vector<TTimingCase>& cases = TimingCases();
-    // The first case is left out of the paste: a pasted tuplet does not take back a note at the very start of
-    // its bar, which is a fault of the tuplet's paste, not of the times.
-    for (std::size_t at = 1; at < cases.size(); ++at) {
-        const TTimingCase& c = cases[at];
+    for (const auto& c : TimingCases()) {
         SCOPED_TRACE(c.name);
         CScoreBuilder b;
         BuildCase(b, c);
@@ -180,6 +176,11 @@ TEST(OpenedEventTimesTest, BarsCopiedAndPastedAtABarlineHaveTheTimesOfTheCopiedO
         target.AddPart(2, 1);
         target.Finish();
         ASSERT_TRUE(clipboard.PasteAtBarline(*target.Part().GetSystemManager(), 0, target.Document().m_recorder, 1));
+        EXPECT_EQ(TimesOf(target.Part()), source);
+        // The paste done again after its undo puts every chunk back in the same place.
+        ASSERT_TRUE(target.Document().m_history.Undo());
+        ASSERT_TRUE(target.Document().m_history.Redo());
+        target.Part().GetSystemManager()->RecalcEventTimes();
         EXPECT_EQ(TimesOf(target.Part()), source);
     }
 }

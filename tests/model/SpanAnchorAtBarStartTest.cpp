@@ -20,6 +20,7 @@
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CScoreClipboard.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
@@ -36,17 +37,19 @@ namespace {
 
 constexpr std::int32_t kEditName = 44164;
 
-// One staff of two bars of eighths: bar 0 at 0, 0x2000 and 0x4000, bar 1 at 0x1000 and 0x3000.
+// One staff of two bars of eighths: the first at 0, 0x2000 and 0x4000, the second at 0x1000 and 0x3000; after
+// an empty bar when `emptyFirst` is set.
 struct TEighths {
     CScoreBuilder b;
     std::vector<CStemChunk*> chords[2];
 
-    TEighths() {
-        b.AddPart(1, 2);
+    explicit TEighths(bool emptyFirst = false) {
+        const int first = emptyFirst ? 1 : 0;
+        b.AddPart(1, first + 2);
         for (std::int32_t position : {0, 0x2000, 0x4000})
-            chords[0].push_back(&b.Chord(0, 0, position, 5, {kB4}));
+            chords[0].push_back(&b.Chord(0, first, position, 5, {kB4}));
         for (std::int32_t position : {0x1000, 0x3000})
-            chords[1].push_back(&b.Chord(0, 1, position, 5, {kC5}));
+            chords[1].push_back(&b.Chord(0, first + 1, position, 5, {kC5}));
         b.Finish();
     }
 
@@ -89,6 +92,7 @@ TEST(SpanAnchorAtBarStart, AStartSentBeforeTheBarStandsAtZeroAheadOfTheFirstColu
         TSetUp setUp;  // outside the history; the marking the edit works on, or null
         TEdit edit;    // one undo step; answers the marking that starts on the bar's first note
         std::size_t tupletMembers;
+        bool emptyFirst = false;  // an empty bar before the bars of eighths
     } cases[] = {
         {"a triplet made over the bar's first three eighths", 0, [](TEighths&) -> CLongChunkData* { return nullptr; },
          [](TEighths& f, CLongChunkData*) -> CLongChunkData* {
@@ -111,10 +115,22 @@ TEST(SpanAnchorAtBarStart, AStartSentBeforeTheBarStandsAtZeroAheadOfTheFirstColu
              return f.chords[1][0]->GetVerticalEvent()->SetPositionWithUndo(&f.Recorder(), 0) ? tuplet : nullptr;
          },
          2},
+        {"a tuplet's start relocated out of an empty bar to the next bar's first note", 1,
+         [](TEighths&) -> CLongChunkData* { return nullptr; },
+         [](TEighths& f, CLongChunkData*) -> CLongChunkData* {
+             CMeasure& empty = f.b.Bar(0, 0);
+             CMeasure& bar = f.b.Bar(0, 1);
+             CLongChunkData* tuplet =
+                 CAnchoredSpanData::CreateWithUndo(f.Recorder(), kTupletDataKind, 0, empty, 0x2000, bar, 0x4001);
+             return tuplet && empty.RelocateSpanAnchorWithUndo(&f.Recorder(), *tuplet->GetStartAnchor(), nullptr)
+                        ? tuplet
+                        : nullptr;
+         },
+         3, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TEighths f;
+        TEighths f(c.emptyFirst);
         CTestEditDocument& document = f.b.Document();
         CMeasure& bar = f.b.Bar(0, c.bar);
         CLongChunkData* given = c.setUp(f);
@@ -152,6 +168,37 @@ TEST(SpanAnchorAtBarStart, AStartSentBeforeTheBarStandsAtZeroAheadOfTheFirstColu
         ASSERT_NE(marking->GetStartAnchor(), nullptr);
         EXPECT_LT(bar.IndexOfChunk(*marking->GetStartAnchor()), bar.IndexOfChunk(*firstColumn));
     }
+}
+
+// Copying bars pulls a marking that starts before them to their first note: when that note stands at the start
+// of its bar, the copied start stands at 0 ahead of it, and a tuplet keeps the note.
+TEST(SpanAnchorAtBarStart, ACopiedTupletStartingBeforeTheCopiedBarsKeepsTheirFirstNote) {
+    TEighths f(true);
+    CMeasure& empty = f.b.Bar(0, 0);
+    f.Recorder().Begin(kEditName);
+    ASSERT_NE(CAnchoredSpanData::CreateWithUndo(f.Recorder(), kTupletDataKind, 0, empty, 0x2000, f.b.Bar(0, 1), 0x4001),
+              nullptr);
+    ASSERT_TRUE(f.Recorder().End());
+    f.b.Bar(0, 1).SelectMeasure();
+    ASSERT_EQ(CScoreClipboard::CountMarkedParts(f.b.Score()), 1);
+    CScoreClipboard clipboard;
+    clipboard.CopySelection(f.b.Part(), false, false);
+    ASSERT_TRUE(clipboard.HasContent());
+
+    const CStaff& staff = *clipboard.GetPart()->GetSystemManager()->GetStaff(0);
+    ASSERT_EQ(staff.GetSpanningData().size(), 1U);
+    auto* tuplet = dynamic_cast<CTupletChunkData*>(staff.GetSpanningData().front());
+    ASSERT_NE(tuplet, nullptr);
+    const CLongChunkEnd* start = tuplet->GetStartAnchor();
+    ASSERT_NE(start, nullptr);
+    const auto* bar = dynamic_cast<const CMeasure*>(start->GetMeasure());
+    ASSERT_NE(bar, nullptr);
+    const CMeasureChunk* firstColumn = bar->FindFirstChunkOfKind(kVerticalEventKind);
+    ASSERT_NE(firstColumn, nullptr);
+    EXPECT_EQ(firstColumn->GetPosition(), 0);
+    EXPECT_EQ(start->GetPosition(), 0);
+    EXPECT_LT(bar->IndexOfChunk(*start), bar->IndexOfChunk(*firstColumn));
+    EXPECT_EQ(tuplet->GetMembers().size(), 3U);
 }
 
 }  // namespace

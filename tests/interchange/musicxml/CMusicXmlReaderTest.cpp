@@ -37,6 +37,7 @@
 #include "support/TempFolder.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CClefChunk.h"
+#include "symbols/CDurationChunk.h"
 #include "symbols/CDynaSymbolChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CNoteChunk.h"
@@ -321,6 +322,33 @@ std::vector<std::string> Spans(CPart& part) {
         }
     }
     return spans;
+}
+
+// The test suite's tuplets file (3:2, 3:2, 4:1, 7:3, 6:2 tuplets and more, the first on a bar's first note): every
+// note the file puts under a tuplet is under one after import, the bar's first note included.
+TEST(CMusicXmlReaderTest, ATupletOnABarsFirstNoteKeepsThatNote) {
+    const fs::path file = fs::path(CORV_TEST_DATA_DIR) / "interchange" / "musicxml" / "testsuite" / "23a-Tuplets.xml";
+    test::CTestEditDocument document;
+    COperationRecorder recorder(nullptr, nullptr, &document.m_counter);
+    CMusicXmlReader reader(document.m_score, nullptr);
+    ASSERT_TRUE(reader.Import(&recorder, file.string())) << reader.GetError();
+    CPart& part = *static_cast<CPart*>(document.m_score.GetPart(0));
+    int underTuplets = 0;
+    const CDurationChunk* first = nullptr;
+    for (const CMeasure* bar : part.GetSystemManager()->GetStaff(0)->GetMeasures()) {
+        for (const CMeasureChunk* chunk : bar->GetChunks()) {
+            const auto* event = dynamic_cast<const CVerticalEventChunk*>(chunk);
+            for (int slot = 0; event && slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                const CDurationChunk* voice = event->GetVoiceChunk(slot);
+                first = first ? first : voice;
+                underTuplets += voice && voice->GetTupletCount() > 0 ? 1 : 0;
+            }
+        }
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetTupletCount(), 1);
+    // The notes with a time modification in the file.
+    EXPECT_EQ(underTuplets, 30);
 }
 
 TEST(CMusicXmlReaderTest, ReadsSpanningMarksAcrossBarsAndStaves) {
