@@ -619,6 +619,9 @@ CNoteChunk* CScoreEditor::AddNotehead(CStemChunk& chord, std::int32_t step) {
         chord.GetMeasure()->GetSystem() != nullptr)
         chord.GetMeasure()->GetSystem()->Respace(&m_recorder);
     m_recorder.End();
+    // The new head is heard once.
+    if (note != nullptr)
+        note->Audition();
     return note;
 }
 
