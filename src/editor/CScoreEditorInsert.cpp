@@ -287,9 +287,20 @@ void CScoreEditor::FinishChord(CStemChunk& chord, bool up) {
     if (measure != nullptr)
         measure->ReorderVoices(&m_recorder);
     // The beam tools join the chord to its neighbour: Left Beam to the chord before, Right Beam to the chord
-    // after, and the palette swaps them so that clicks go on alternating; Middle Beam joins both.
+    // after, and the palette swaps them so that clicks go on alternating; Middle Beam joins both. A neighbour
+    // already in a beam (of the chord's grace state) has the chord join that beam through the chord's own beam
+    // tool; two unbeamed chords get a beam of their own.
     CPaletteManager& palettes = m_host.GetPaletteManager();
     CStaff* staff = measure != nullptr ? measure->GetStaff() : nullptr;
+    const CVerticalEventChunk* event = chord.GetVerticalEvent();
+    const auto beamedNeighbour = [&](bool before) {
+        if (measure == nullptr || event == nullptr)
+            return false;
+        const CDurationChunk* neighbour = before ? measure->FindPreviousChunkInVoice(*event, chord.GetVoice())
+                                                 : measure->FindNextChunkInVoice(event, chord.GetVoice());
+        return neighbour != nullptr && neighbour->GetKind() == kStemKind && neighbour->IsGrace() == chord.IsGrace() &&
+               dynamic_cast<const CBeamChunkData*>(neighbour->GetBeam()) != nullptr;
+    };
     const auto join = [&](CStemChunk* first, CStemChunk* second) {
         if (staff == nullptr || first == nullptr || second == nullptr || first->GetBeam() != nullptr ||
             second->GetBeam() != nullptr)
@@ -298,14 +309,24 @@ void CScoreEditor::FinishChord(CStemChunk& chord, bool up) {
         InsertBeamWithUndo(*staff, stems, &m_recorder);
     };
     if (palettes.IsToolSelected(kToolLeftBeam)) {
-        join(NeighbourChord(chord, true), &chord);
+        if (beamedNeighbour(true))
+            chord.BeamLeftWithUndo(&m_recorder);
+        else
+            join(NeighbourChord(chord, true), &chord);
         palettes.SelectPaletteTool(kToolRightBeam);
     } else if (palettes.IsToolSelected(kToolRightBeam)) {
-        join(&chord, NeighbourChord(chord, false));
+        if (beamedNeighbour(false))
+            chord.BeamRightWithUndo(&m_recorder);
+        else
+            join(&chord, NeighbourChord(chord, false));
         palettes.SelectPaletteTool(kToolLeftBeam);
     } else if (palettes.IsToolSelected(kToolMiddleBeam)) {
-        join(NeighbourChord(chord, true), &chord);
-        join(&chord, NeighbourChord(chord, false));
+        if (beamedNeighbour(true) || beamedNeighbour(false)) {
+            chord.BeamMiddleWithUndo(&m_recorder);
+        } else {
+            join(NeighbourChord(chord, true), &chord);
+            join(&chord, NeighbourChord(chord, false));
+        }
     }
     AfterEventEdit(measure);
 }
@@ -598,6 +619,9 @@ CNoteChunk* CScoreEditor::AddNotehead(CStemChunk& chord, std::int32_t step) {
         chord.GetMeasure()->GetSystem() != nullptr)
         chord.GetMeasure()->GetSystem()->Respace(&m_recorder);
     m_recorder.End();
+    // The new head is heard once.
+    if (note != nullptr)
+        note->Audition();
     return note;
 }
 

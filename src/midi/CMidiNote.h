@@ -109,6 +109,9 @@ public:
     void UpdateEndEvent() override;
 
     CMidiInstrument* MarkFixedChannelInstrument() override;
+    int GetSoundKey() const override { return m_key; }
+    std::int32_t GetSoundDuration() const override { return GetDuration(); }
+    CMidiInstrument* GetSoundInstrument() const override { return GetInstrument(); }
 
     // The note groups the note belongs to, in the order they joined; kept mutual with the groups' members
     // (CMidiNoteGroup::AddNote). False when the group was already there (already gone), and for a note outside

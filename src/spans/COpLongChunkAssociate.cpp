@@ -5,6 +5,9 @@
 #include "model/CMeasureChunk.h"
 #include "model/CStaff.h"
 #include "spans/CAnchoredSpanData.h"
+#include "spans/CGlissChunkData.h"
+#include "spans/CLongTremoloChunkData.h"
+#include "spans/CTieChunkData.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CNoteChunk.h"
 
@@ -26,7 +29,7 @@ CLongChunkMembershipOperation::CLongChunkMembershipOperation(CAnchoredSpanData* 
 }
 
 CLongChunkMembershipOperation::CLongChunkMembershipOperation(const CLongChunkMembershipOperation& of, bool associate)
-    : m_dataIds(of.m_dataIds), m_place(of.m_place), m_associate(associate) {
+    : m_dataIds(of.m_dataIds), m_place(of.m_place), m_associate(associate), m_restore(of.m_before) {
     CopyPathFrom(of);
 }
 
@@ -46,12 +49,42 @@ CChunk* CLongChunkMembershipOperation::FindChunk() {
     return dynamic_cast<CChunk*>(Objects()[static_cast<std::size_t>(level)]);
 }
 
+CLongChunkMembershipOperation::TPairLayout CLongChunkMembershipOperation::KeepLayout(const CAnchoredSpanData& data) {
+    // Beams and pedal lines lay out from their members alone; only the pairs can hold a layout a rebuild does
+    // not make again.
+    TPairLayout layout;
+    if (!dynamic_cast<const CTieChunkData*>(&data) && !dynamic_cast<const CGlissChunkData*>(&data) &&
+        !dynamic_cast<const CLongTremoloChunkData*>(&data))
+        return layout;
+    layout.kept = true;
+    layout.pieces = SnapshotPieces(data);
+    if (const auto* arc = dynamic_cast<const CArcChunkData*>(&data)) {
+        layout.arc = true;
+        layout.curve = arc->GetPoints();
+    }
+    return layout;
+}
+
+void CLongChunkMembershipOperation::GiveLayoutBack(CAnchoredSpanData& data) const {
+    if (!m_restore.kept)
+        return;
+    RestoreSnapshotPieces(*this, data, m_restore.pieces);
+    auto* arc = dynamic_cast<CArcChunkData*>(&data);
+    for (int index = 0; arc && m_restore.arc && index < 4; ++index)
+        arc->SetPoint(index, m_restore.curve[static_cast<std::size_t>(index)]);
+}
+
 bool CLongChunkMembershipOperation::Apply() {
     CAnchoredSpanData* data = FindData();
     CChunk* chunk = FindChunk();
     if (!data || !chunk)
         return false;
-    return m_associate ? data->AssociateChunk(*chunk, m_place) : data->DeassociateChunk(*chunk);
+    TPairLayout before = KeepLayout(*data);
+    if (!(m_associate ? data->AssociateChunk(*chunk, m_place) : data->DeassociateChunk(*chunk)))
+        return false;
+    m_before = std::move(before);
+    GiveLayoutBack(*data);
+    return true;
 }
 
 std::unique_ptr<CAtomOperation> COpLongChunkAssociate::CreateAtomInverse() const {

@@ -6,10 +6,20 @@
 // measure, a note in its chord), and looks both up when it runs. COpLongChunkAssociate and
 // COpLongChunkDeassociate are each other's inverse; a deassociation remembers the member's place, so that
 // undoing it puts the member back where it was (a tie's start note stays its start).
+//
+// A marking of two linked members (a tie, a glissando, a two-note tremolo) is laid out afresh when a member joins
+// or leaves, which is not always the layout it had: a tie that lost a member outside the history keeps the
+// pieces and the curve of its last layout. So each operation keeps the pair marking's pieces and, for a tie, its
+// curve from before it ran, and its inverse gives them back after the change, as the restore of a deleted
+// marking does.
 
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "model/CScoreAtomOperation.h"
+#include "spans/COpLongChunkDel.h"
+#include "spans/CSlurChunkData.h"
 
 namespace corv {
 
@@ -27,12 +37,24 @@ protected:
     bool IsAssociation() const { return m_associate; }
 
 private:
+    // A pair marking's layout: its pieces and, for an arc, its curve.
+    struct TPairLayout {
+        bool kept = false;
+        std::vector<TSpanSnapshot::TPiece> pieces;
+        bool arc = false;
+        std::array<ArcPoint, 4> curve{};
+    };
+
     CAnchoredSpanData* FindData() const;
     CChunk* FindChunk();
+    static TPairLayout KeepLayout(const CAnchoredSpanData& data);
+    void GiveLayoutBack(CAnchoredSpanData& data) const;
 
     TIdPath m_dataIds{};
     int m_place = -1;  // the member's place in the marking, -1 when the family chooses
     bool m_associate;
+    TPairLayout m_before;   // the layout before this operation last ran
+    TPairLayout m_restore;  // for an inverse: the layout before the operation it takes back
 };
 
 class COpLongChunkAssociate : public CLongChunkMembershipOperation {

@@ -133,22 +133,30 @@ TSpanSnapshot Snapshot(CAnchoredSpanData& data) {
         saved.record = RecordOf(*end);
         snapshot.ends.push_back(std::move(saved));
     }
+    snapshot.pieces = SnapshotPieces(data);
+    return snapshot;
+}
+
+}  // namespace
+
+std::vector<TSpanSnapshot::TPiece> SnapshotPieces(const CAnchoredSpanData& data) {
+    CPathMaker paths;
+    std::vector<TSpanSnapshot::TPiece> pieces;
     for (const CAnchoredSpanPiece* piece : data.GetPieces()) {
         CMeasure* measure = MeasureOfChunk(piece);
         if (!measure)
             continue;
-        snapshot.pieces.push_back({paths.MeasurePath(measure), piece->GetPieceId(), piece->GetPosition(),
-                                   SavedChunksBefore(*measure, *piece)});
+        pieces.push_back({paths.MeasurePath(measure), piece->GetPieceId(), piece->GetPosition(),
+                          SavedChunksBefore(*measure, *piece)});
     }
-    return snapshot;
+    return pieces;
 }
 
-// The pieces the snapshot kept, made again under their ids in their measures at the positions they had (a piece
-// moved with its bar's content stands before later chunks, where a new piece would stand behind them) and moved
-// behind the saved chunks that stood before them, in order of position among the unsaved chunks there. Pieces
-// whose measure is gone are not made.
-void RestoreSavedPieces(const CScoreAtomOperation& operation, CAnchoredSpanData& data,
-                        const std::vector<TSpanSnapshot::TPiece>& saved) {
+// The pieces are made under their ids in their measures at the positions they had (a piece moved with its bar's
+// content stands before later chunks, where a new piece would stand behind them) and moved behind the saved
+// chunks that stood before them, in order of position among the unsaved chunks there.
+void RestoreSnapshotPieces(const CScoreAtomOperation& operation, CAnchoredSpanData& data,
+                           const std::vector<TSpanSnapshot::TPiece>& saved) {
     std::vector<std::pair<CMeasure*, TObjectId>> pieces;
     for (const TSpanSnapshot::TPiece& entry : saved) {
         CScoreAtomOperation::TObjectPath objects{};
@@ -170,8 +178,6 @@ void RestoreSavedPieces(const CScoreAtomOperation& operation, CAnchoredSpanData&
             MeasureOfChunk(*made)->MoveChunkToSavedIndex(**made, entry.savedBefore);
     }
 }
-
-}  // namespace
 
 COpLongChunkDel::COpLongChunkDel(CAnchoredSpanData* data) {
     SetPathFromStaff(data ? data->GetStaff() : nullptr, Ids(), Objects());
@@ -281,7 +287,7 @@ bool COpLongChunkRestore::Apply() {
     if (!members.empty())
         data->RelinkMembers(members);
     if (!m_snapshot.pieces.empty())
-        RestoreSavedPieces(*this, *data, m_snapshot.pieces);
+        RestoreSnapshotPieces(*this, *data, m_snapshot.pieces);
     for (int index = 0; arc && index < 4; ++index)
         arc->SetPoint(index, savedCurve[static_cast<std::size_t>(index)]);
     return true;

@@ -47,6 +47,13 @@ struct TSpanSnapshot {
     std::vector<TPiece> pieces;
 };
 
+// The marking's pieces as a snapshot keeps them, and the pieces made again from such a list under their ids, at
+// their positions and places among the saved chunks (`operation` resolves the measures); pieces whose measure is
+// gone are not made.
+std::vector<TSpanSnapshot::TPiece> SnapshotPieces(const CAnchoredSpanData& data);
+void RestoreSnapshotPieces(const CScoreAtomOperation& operation, CAnchoredSpanData& data,
+                           const std::vector<TSpanSnapshot::TPiece>& saved);
+
 class COpLongChunkDel : public CScoreAtomOperation {
 public:
     explicit COpLongChunkDel(CAnchoredSpanData* data);

@@ -10,7 +10,10 @@
 #include "base/DrumKeyMaps.h"
 #include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
+#include "model/CMidiSyncObject.h"
 #include "model/CStaff.h"
+#include "model/IMidiNoteTwin.h"
+#include "model/INoteAuditioner.h"
 #include "properties/IPropertiesOwner.h"
 #include "properties/PropertyIds.h"
 #include "symbols/AccidentalState.h"
@@ -92,6 +95,14 @@ CVerticalEventChunk* CNoteChunk::GetVerticalEvent() const {
 
 CMeasure* CNoteChunk::GetMeasure() const {
     return m_stem ? m_stem->GetMeasure() : nullptr;
+}
+
+void CNoteChunk::Audition() const {
+    INoteAuditioner* auditioner = GetNoteAuditioner();
+    const auto* twin = dynamic_cast<const IMidiNoteTwin*>(GetMidiObject());
+    if (!auditioner || !twin)
+        return;
+    auditioner->AuditionNote(twin->GetSoundKey(), twin->GetSoundDuration() / 2, twin->GetSoundInstrument(), false);
 }
 
 CStaff* CNoteChunk::GetStaff() const {

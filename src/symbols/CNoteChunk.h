@@ -183,6 +183,10 @@ public:
     // Deletes the glissando out through its undoable delete; false when there is none.
     bool DeleteGlissToNext(COperationRecorder* recorder);
 
+    // Plays the note once through the program's note auditioner: the MIDI twin's key for half the twin's
+    // duration on its instrument. Nothing without a twin or an auditioner.
+    void Audition() const;
+
     // Extent above and below the staff position and width of an accidental byte, in staff steps and quarter
     // head widths; zeros for a byte that is no accidental.
     struct TAccidentalMetrics {

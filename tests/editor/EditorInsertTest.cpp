@@ -30,6 +30,7 @@
 #include "model/CSystemManager.h"
 #include "properties/IPropertiesOwner.h"
 #include "spans/CAnchoredSpanData.h"
+#include "spans/CBeamChunkData.h"
 #include "spans/CLongPedalChunkData.h"
 #include "spans/CLongTremoloChunkData.h"
 #include "symbols/CArpeggioChunk.h"
@@ -310,6 +311,53 @@ TEST_F(EditorInsert, LeftBeamAlternatesWithRightBeam) {
     Click(At(1, 5000));
     EXPECT_TRUE(s.host.palettes.IsToolSelected(16412));
     EXPECT_FALSE(s.host.palettes.IsToolSelected(16410));
+}
+
+// An eighth entered with a beam tool next to a beamed chord joins that chord's beam: Left Beam after the beam,
+// Right Beam before it, Middle Beam inside it. Each is one step that undo takes back to the byte.
+TEST_F(EditorInsert, ABeamToolJoinsTheBeamOfABeamedNeighbour) {
+    struct TCase {
+        const char* what;
+        int tool;
+        int dx;        // of the new chord, from bar 1's left edge
+        int place;     // of the new chord in the beam of three
+        int selected;  // the beam tool the palette holds after the click
+    };
+    const TCase cases[] = {
+        {"Left Beam after the beam ends it", 16412, 8000, 2, 16410},
+        {"Right Beam before the beam starts it", 16410, 1000, 0, 16412},
+        {"Middle Beam inside the beam joins it", 16411, 5000, 1, 16411},
+    };
+    // Two eighths, the second entered with Left Beam, share a beam; each case starts from them, as undo leaves them.
+    Tool(16404);
+    Click(At(1, 3000));
+    Tool(16412);
+    Click(At(1, 6500));
+    const std::vector<CDurationChunk*> pair = Voices(Bar(1));
+    ASSERT_EQ(pair.size(), 2U);
+    ASSERT_NE(pair[0]->GetBeam(), nullptr);
+    ASSERT_EQ(pair[0]->GetBeam(), pair[1]->GetBeam());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!s.host.palettes.IsToolSelected(c.tool))  // a click on a selected tool would let it go
+            Tool(c.tool);
+        ASSERT_TRUE(s.host.palettes.IsToolSelected(c.tool));
+        const std::vector<std::uint8_t> before = SavedBytes(s.Score());
+        const int steps = Steps();
+        Click(At(1, c.dx));
+        const std::vector<CDurationChunk*> chords = Voices(Bar(1));
+        ASSERT_EQ(chords.size(), 3U);
+        auto* beam = dynamic_cast<CBeamChunkData*>(chords[0]->GetBeam());
+        ASSERT_NE(beam, nullptr);
+        EXPECT_EQ(beam->GetStems(), chords) << "one beam over the three chords in order";
+        const CDurationChunk* made = chords[static_cast<std::size_t>(c.place)];
+        EXPECT_TRUE(made != pair[0] && made != pair[1]) << "the new chord stands at its place in the beam";
+        EXPECT_TRUE(s.host.palettes.IsToolSelected(c.selected));
+        ExpectOneStepUndoneTo(steps, 44009, before);
+        ASSERT_EQ(Voices(Bar(1)), pair);
+        EXPECT_TRUE(pair[0]->GetBeam() != nullptr && pair[0]->GetBeam() == pair[1]->GetBeam())
+            << "the beam of two is back";
+    }
 }
 
 class EditorInsertOnChords : public EditorInsert {

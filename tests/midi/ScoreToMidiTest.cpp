@@ -40,6 +40,7 @@
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
 #include "model/IControlChange.h"
+#include "model/INoteAuditioner.h"
 #include "platform/CDataFolders.h"
 #include "spans/CAll8ChunkData.h"
 #include "spans/CTieChunkData.h"
@@ -555,6 +556,46 @@ TEST_F(ScoreToMidiTest, AnArpeggioTwinHoldsTheNotesItsLimitsCover) {
     CArpeggioChunk loose(Next());
     EXPECT_EQ(loose.GetMidiArpeggio(), nullptr);
     loose.RefillMidiArpeggio();
+}
+
+// Takes the place of the program's auditioner while it lives and keeps what it was asked to play.
+class CAuditionLog : public INoteAuditioner {
+public:
+    struct TCall {
+        int key;
+        std::int32_t duration;
+        CMidiInstrument* instrument;
+        bool hold;
+    };
+    CAuditionLog() { SetNoteAuditioner(this); }
+    ~CAuditionLog() override { SetNoteAuditioner(nullptr); }
+    CAuditionLog(const CAuditionLog&) = delete;
+    CAuditionLog& operator=(const CAuditionLog&) = delete;
+    void AuditionNote(int key, std::int32_t duration, CMidiInstrument* instrument, bool hold) override {
+        calls.push_back({key, duration, instrument, hold});
+    }
+    std::vector<TCall> calls;
+};
+
+TEST_F(ScoreToMidiTest, ANoteAuditionsItsTwinsKeyForHalfItsDurationOnItsInstrument) {
+    CStemChunk* chord = AddChord(0, {kC4, kG4}, CDurationChunk::kHalf);
+    CNoteChunk* g4 = chord->GetNotes()[1];
+    const CMidiNote* twin = TwinOf(*g4);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_NE(twin->GetInstrument(), nullptr);
+    g4->Audition();  // no auditioner yet: nothing to ask
+
+    CAuditionLog log;
+    g4->Audition();
+    ASSERT_EQ(log.calls.size(), 1u);
+    EXPECT_EQ(log.calls[0].key, 67);
+    EXPECT_EQ(log.calls[0].duration, 120) << "half of the half note's 240 ticks";
+    EXPECT_EQ(log.calls[0].instrument, twin->GetInstrument());
+    EXPECT_FALSE(log.calls[0].hold) << "played once";
+
+    CNoteChunk loose(Next(), kC4, 0);
+    loose.Audition();
+    EXPECT_EQ(log.calls.size(), 1u) << "a note without a twin plays nothing";
 }
 
 TEST_F(ScoreToMidiTest, ArpeggiosChainedOverStavesRollAsOne) {

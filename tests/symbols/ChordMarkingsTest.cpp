@@ -155,15 +155,12 @@ TEST(ChordMarkingsTest, RepairingTiesGivesAnIncompleteTieItsNoteOrDeletesIt) {
         ASSERT_FALSE(tie->IsComplete());
         CNoteChunk* c4 = f.chords[1]->GetNotes()[0];
         CNoteChunk* e4 = f.chords[0]->GetNotes()[1];
+        // The broken tie keeps the layout it had while it was whole; undo lays it out as it was.
+        CheckEditUndoRedo(f, kUndoInsertTie, [&] { return repaired->RepairTiesWithUndo(rec); });
         if (!c.tied) {
-            CheckEditUndoRedo(f, kUndoInsertTie, [&] { return repaired->RepairTiesWithUndo(rec); });
             EXPECT_EQ(from->GetTie(1), nullptr);
             continue;
         }
-        // A mended tie is laid out afresh on undo and redo, so these are checked by their links.
-        f.Recorder().Begin(kUndoInsertTie);
-        ASSERT_TRUE(repaired->RepairTiesWithUndo(rec));
-        ASSERT_TRUE(f.Recorder().End());
         EXPECT_EQ(from->GetNextTiedNote(), c4);
         EXPECT_EQ(e4->GetNextTiedNote(), f.chords[1]->GetNotes()[1]) << "a chord left with a tied note ties its others";
         ASSERT_TRUE(f.History().Undo());
