@@ -140,7 +140,7 @@ bool CRecogSession::RetryRotated(TRecogPageJob& job, double skew) {
     return RetryTurned(job, -std::atan(1 / skew) * kDegreesPerRadian);
 }
 
-double CRecogSession::TurnForSkew(const TSystemTable& table, double measured, int pageWidth) {
+double CRecogSession::TurnForSkew(const TSystemTable& table, double measured, int pageWidth, int sixthInch) {
     const int skew = table.skew;
     if (skew == 0)
         return measured;
@@ -153,7 +153,13 @@ double CRecogSession::TurnForSkew(const TSystemTable& table, double measured, in
     if (apart * pageWidth <= kDriftPlay)
         return turn;
     // A skew measured on one or two staves carries their drifts' play whole. Every stave that gave it must show
-    // the drift the measured turn gives over the stave's samples, within that play.
+    // the drift the measured turn gives over the stave's samples, within that play. The line ys of the first and
+    // the last sample are read over windows two sixths of an inch wide that reach inward from the samples, so on
+    // a turned page each may stand for the line anywhere from the sample's x to half a window inside the stave:
+    // the drift between them spans the samples' distance, or that distance less one window, or anything between.
+    // (Held to the full distance, a stave piece of 900 pixels turned by 1.5 degrees seemed to drift three pixels
+    // too little, and the page was turned by the piece's own coarser 1.25 degrees: its staff lines were left
+    // stepping between two rows in runs too short to be found as stave lines, and a stave lost its first bar.)
     const double slope = std::tan(std::fabs(measured) / kDegreesPerRadian);
     int staves = 0;
     for (int i = 0; i < std::clamp(table.count, 0, kMaxStaves); ++i) {
@@ -161,7 +167,10 @@ double CRecogSession::TurnForSkew(const TSystemTable& table, double measured, in
         if (std::abs(entry.drift) <= kLevelDrift || (entry.drift > 0) != (skew > 0) || entry.sampleCount < 2)
             continue;
         const int span = entry.samples[entry.sampleCount - 1].x - entry.samples[0].x;
-        if (std::fabs(span * slope - std::abs(entry.drift)) > kDriftPlay)
+        const double most = span * slope;
+        const double least = std::max(0, span - 2 * sixthInch) * slope;
+        const int drift = std::abs(entry.drift);
+        if (drift < least - kDriftPlay || drift > most + kDriftPlay)
             return turn;
         ++staves;
     }
@@ -220,8 +229,8 @@ PageResult CRecogSession::RecognizeJob(TRecogPageJob& job, CPageRecognizer& reco
     if (result == PageResult::Skewed) {
         job.skew = recognizer.Skew();
         job.firstAttempt = false;
-        if (!RetryTurned(job,
-                         TurnForSkew(recognizer.Systems(), turnedFirst ? 0 : measured, recognizer.BitmapDesc().width)))
+        if (!RetryTurned(job, TurnForSkew(recognizer.Systems(), turnedFirst ? 0 : measured,
+                                          recognizer.BitmapDesc().width, recognizer.Scale().sixthInch)))
             return PageResult::Failed;
         return recognizer.RecognizePage(*job.item->gear->Image(), false);
     }

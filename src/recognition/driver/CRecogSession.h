@@ -63,8 +63,9 @@ public:
     // drifting by five pixels over its width. `measured` (degrees, 0 when not measured), the staff-line skew of
     // the whole page, is taken instead when the table's skew rests on one or two staves and agrees with it
     // within that coarseness, yet the two turns would leave the lines of a page `pageWidth` pixels wide apart by
-    // more than that: it is the same turn, measured finer. Otherwise the table's skew gives the turn.
-    static double TurnForSkew(const TSystemTable& table, double measured, int pageWidth);
+    // more than that: it is the same turn, measured finer. Otherwise the table's skew gives the turn. `sixthInch`
+    // is the page's sixth of an inch in pixels, by which the stave's end samples are read inside its ends.
+    static double TurnForSkew(const TSystemTable& table, double measured, int pageWidth, int sixthInch);
     // Turns the page by `degrees` clockwise, then prepares it again. A page already turned is turned from the
     // page as first prepared, by all its turns together: turning the turned page again would shear its lines,
     // already stepped by the first turn, into zigzags.

@@ -188,7 +188,10 @@ TEST(CPageRecognizerTest, SystemsOfTwoToElevenStaves) {
 // degrees or more is turned straight before its staves are looked for, and its barlines are counted, not placed: up
 // to two of a page's barlines go uncounted there while every bar is right. The Bravura page turned by 1.5 degrees
 // counterclockwise is turned by its staff-line skew, finer than the one stave piece of its first attempt measures:
-// turned by that piece's 1.4 degrees it lost two staves.
+// turned by that piece's 1.4 degrees it lost two staves. So are the three-staff chords turned by 1.5 degrees
+// clockwise, whose stave pieces read their ends' lines half a window inside: turned by the pieces' 1.25 or 1.27
+// degrees, the staff lines were left stepping between two rows, and in the hand-written font a stave lost its first
+// bar and its system (in Bravura three barlines were lost).
 TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheSecondEngraverPerFont) {
     struct THeld {
         int staves;     // least staves found
@@ -197,11 +200,7 @@ TEST(CPageRecognizerTest, BarlinesAndMeasuresOfTheSecondEngraverPerFont) {
         int spurious;   // most barlines found beyond the engraved ones
         bool systems;   // the staves joined into systems as engraved
     };
-    // The three-staff chords turned by 1.5 degrees clockwise: in Bravura three of the twelve barlines are not found
-    // (every staff's bars still right); in the hand-written font eight are not, the staves are not joined into one
-    // system and no staff has its four bars.
-    const std::map<std::string, THeld> shortOfTheAim = {{"spans-bravura-300-rot1.5", {3, 9, 3, 0, true}},
-                                                        {"spans-petaluma-300-rot1.5", {3, 4, 0, 0, false}}};
+    const std::map<std::string, THeld> shortOfTheAim = {};
     const std::set<std::string> shortPieceForms = {"300", "200", "600", "300-rot1.5", "300-rot-1.5"};
     const struct {
         const char* name;

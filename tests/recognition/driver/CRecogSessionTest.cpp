@@ -317,7 +317,11 @@ TEST(CRecogSessionTest, ATurnAfterATurnStartsFromThePreparedPage) {
 // their drifts' play out, and their skew stands; so does a skew whose turn levels the page's lines to within
 // those three pixels of the measured one (the first case is a page turned by 1.5
 // degrees whose only stave spans 1581 pixels and drifts 39 of the 41 pixels its turn makes there; turned by the
-// table's 1.40 degrees it lost two of its five staves).
+// table's 1.40 degrees it lost two of its five staves). The ys of a stave's end samples are read over windows of
+// two sixths of an inch (50 pixels here) reaching inward, so the drift between them may span the samples'
+// distance less one such window: the three-staff chords turned by 1.5 degrees show one stave piece 912 pixels
+// long that drifts 20 pixels, 21.3 of the 23.9 its turn makes over its distance (turned by the piece's 1.25
+// degrees, the page's lines stepped between two rows and a stave lost its first bar and its system).
 TEST(CRecogSessionTest, ASkewedPageIsTurnedByTheFinerOfTwoAgreeingMeasures) {
     auto stave = [](int leftX, int rightX, int drift) {
         TStaveEntry entry;
@@ -350,6 +354,14 @@ TEST(CRecogSessionTest, ASkewedPageIsTurnedByTheFinerOfTwoAgreeingMeasures) {
         {"only level staves besides", {stave(58, 2420, 3)}, 0, 1.497, true},
         {"falling staves", {stave(58, 2420, 62)}, 36, -1.497, true},
         {"turns three pixels apart over the page", {stave(58, 2420, 62)}, 38, -1.53, false},
+        {"a stave piece read inside its ends, a level piece beside it",
+         {stave(604, 1517, 20), stave(1094, 1510, 0)},
+         46,
+         -1.503,
+         true},
+        {"a stave piece read inside its ends", {stave(571, 1465, 20)}, 45, -1.533, true},
+        {"a stave piece drifting less than even its inner reach makes", {stave(604, 1517, 17)}, 54, -1.503, false},
+        {"a stave piece drifting more than its whole reach makes", {stave(604, 1517, 28)}, 33, -1.503, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -359,7 +371,8 @@ TEST(CRecogSessionTest, ASkewedPageIsTurnedByTheFinerOfTwoAgreeingMeasures) {
             table.entries[i] = c.staves[i];
         table.skew = c.skew;
         const double tableTurn = c.skew == 0 ? 0 : -std::atan(1.0 / c.skew) * 57.29577950560105;
-        EXPECT_DOUBLE_EQ(CRecogSession::TurnForSkew(table, c.measured, 2480), c.measuredTaken ? c.measured : tableTurn);
+        EXPECT_DOUBLE_EQ(CRecogSession::TurnForSkew(table, c.measured, 2480, 50),
+                         c.measuredTaken ? c.measured : tableTurn);
     }
 }
 
