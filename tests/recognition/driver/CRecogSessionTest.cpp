@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -317,7 +318,9 @@ TEST(CRecogSessionTest, ATurnAfterATurnStartsFromThePreparedPage) {
 // their drifts' play out, and their skew stands; so does a skew whose turn levels the page's lines to within
 // those three pixels of the measured one (the first case is a page turned by 1.5
 // degrees whose only stave spans 1581 pixels and drifts 39 of the 41 pixels its turn makes there; turned by the
-// table's 1.40 degrees it lost two of its five staves).
+// table's 1.40 degrees it lost two of its five staves). A stave whose lines do not drift alike (followed off its
+// lower lines on the first attempt) measures no turn: it neither vouches for the table's skew nor against the
+// measured one.
 TEST(CRecogSessionTest, ASkewedPageIsTurnedByTheFinerOfTwoAgreeingMeasures) {
     auto stave = [](int leftX, int rightX, int drift) {
         TStaveEntry entry;
@@ -327,6 +330,15 @@ TEST(CRecogSessionTest, ASkewedPageIsTurnedByTheFinerOfTwoAgreeingMeasures) {
         entry.sampleCount = 7;
         entry.samples[0].x = leftX;
         entry.samples[6].x = rightX - 1;
+        return entry;
+    };
+    // The five lines of the first and the last sample, each line drifting by its own number of pixels.
+    auto lines = [](TStaveEntry entry, std::array<int, 5> drifts) {
+        for (std::size_t l = 0; l < drifts.size(); ++l) {
+            entry.samples[0].y[l] = 361 + 21 * static_cast<int>(l);
+            entry.samples[6].y[l] = entry.samples[0].y[l] + drifts[l];
+        }
+        entry.samples[0].lineCount = entry.samples[6].lineCount = 5;
         return entry;
     };
     const struct {
@@ -350,6 +362,15 @@ TEST(CRecogSessionTest, ASkewedPageIsTurnedByTheFinerOfTwoAgreeingMeasures) {
         {"only level staves besides", {stave(58, 2420, 3)}, 0, 1.497, true},
         {"falling staves", {stave(58, 2420, 62)}, 36, -1.497, true},
         {"turns three pixels apart over the page", {stave(58, 2420, 62)}, 38, -1.53, false},
+        // A page turned by 1.5 degrees whose one stave piece was followed off its lower lines: its top line drifts
+        // 20 of the 23 pixels the measured turn makes over its samples, its bottom line not at all. Turned by the
+        // table's 1.27 degrees the page's long stems leant by three pixels and a third of its notes were lost.
+        {"a stave piece whose lines do not drift alike",
+         {lines(stave(592, 1465, 20), {20, 20, 22, 9, 0})},
+         45,
+         -1.533,
+         true},
+        {"the same stave piece drifting alike", {lines(stave(592, 1465, 20), {20, 20, 22, 21, 20})}, 45, -1.533, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
