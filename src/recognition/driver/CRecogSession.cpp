@@ -37,6 +37,21 @@ constexpr int kDriftPlay = 3;
 // From this many measured staves the table's skew averages out their drifts' play and stands as measured.
 constexpr int kSteadyStaves = 3;
 
+// Whether every line of the stave drifts from its first sample to its last as its top line does, to within the
+// play of a drift; a stave whose samples give no lines counts as drifting alike.
+bool LinesDriftAlike(const TStaveEntry& entry) {
+    const TStaveSample& first = entry.samples[0];
+    const TStaveSample& last =
+        entry.samples[static_cast<std::size_t>(std::clamp(entry.sampleCount, 1, kMaxSamples) - 1)];
+    const int lines = std::clamp(std::min(first.lineCount, last.lineCount), 0, kMaxSampleLines);
+    for (int l = 1; l < lines; ++l) {
+        const auto k = static_cast<std::size_t>(l);
+        if (std::abs((last.y[k] - first.y[k]) - (last.y[0] - first.y[0])) > kDriftPlay)
+            return false;
+    }
+    return true;
+}
+
 std::string Format(int id, int a, int b = 0) {
     char text[400];
     std::snprintf(text, sizeof text, std::string(GetString(id)).c_str(), a, b);
@@ -160,12 +175,20 @@ double CRecogSession::TurnForSkew(const TSystemTable& table, double measured, in
     // (Held to the full distance, a stave piece of 900 pixels turned by 1.5 degrees seemed to drift three pixels
     // too little, and the page was turned by the piece's own coarser 1.25 degrees: its staff lines were left
     // stepping between two rows in runs too short to be found as stave lines, and a stave lost its first bar.)
+    // A stave whose lines do not drift alike was followed off its lines somewhere (a stave found in pieces on a
+    // turned page): its drift measures no turn, and it neither vouches for the table's skew nor against the
+    // measured one.
     const double slope = std::tan(std::fabs(measured) / kDegreesPerRadian);
     int staves = 0;
+    int unsteady = 0;
     for (int i = 0; i < std::clamp(table.count, 0, kMaxStaves); ++i) {
         const TStaveEntry& entry = table.entries[i];
         if (std::abs(entry.drift) <= kLevelDrift || (entry.drift > 0) != (skew > 0) || entry.sampleCount < 2)
             continue;
+        if (!LinesDriftAlike(entry)) {
+            ++unsteady;
+            continue;
+        }
         const int span = entry.samples[entry.sampleCount - 1].x - entry.samples[0].x;
         const double most = span * slope;
         const double least = std::max(0, span - 2 * sixthInch) * slope;
@@ -174,7 +197,7 @@ double CRecogSession::TurnForSkew(const TSystemTable& table, double measured, in
             return turn;
         ++staves;
     }
-    return staves > 0 && staves < kSteadyStaves ? measured : turn;
+    return (staves > 0 || unsteady > 0) && staves < kSteadyStaves ? measured : turn;
 }
 
 bool CRecogSession::RetryTurned(TRecogPageJob& job, double degrees) {

@@ -394,6 +394,39 @@ CStemFinder::TSteps CStemFinder::FollowSteps(int left, int right, int from, int 
     const int centre = s + e;  // twice the stem's middle at the start
     const int width = e - s;
     int wideRows = 0;  // rows of wide runs since the stem's last row
+    // A stem of a chord whose heads stand on several staves runs on through the heads in its middle, as a
+    // straight one does down its column, and a step of a stave line beside it widens its run on the row next to
+    // the line: the rows after a head or a beam are followed on while they touch, and where the stem comes back
+    // in its place and width it goes on. Where another thin stroke comes instead, or nothing, it ends at the head
+    // or the beam, as before.
+    TSteps stop = steps;
+    bool stopped = false;
+    // The run of row y touching columns first - 1 .. last: 1 the stem's (thin, in its place and width), 2 a wide
+    // one, 0 none or another thin one.
+    const auto rowKind = [&](int y, int first, int last) {
+        if (y < 0 || y >= m_image.Height())
+            return 0;
+        for (int x = first - 1; x <= last; ++x) {
+            int rs = 0;
+            int re = 0;
+            if (m_image.GetRowRun(x, y, rs, re) != kRunBlack)
+                continue;
+            if (re - rs >= m_maxWidth)
+                return 2;
+            return std::abs(rs + re - centre) <= 4 && std::abs(re - rs - width) <= 1 ? 1 : 0;
+        }
+        return 0;
+    };
+    // A row of another width right before a line's rows, with the stem past them, or right after them, with the
+    // stem on the next row: a step of the line beside the stem.
+    const auto lineStep = [&](int y, int first, int last) {
+        if (wideRows > 0)
+            return wideRows <= lineRows && rowKind(y + dir, first, last) == 1;
+        int k = 1;
+        while (k <= lineRows && rowKind(y + k * dir, first, last) == 2)
+            ++k;
+        return k > 1 && k <= lineRows + 1 && rowKind(y + k * dir, first, last) == 1;
+    };
     for (int y = start + dir; y >= 0 && y < m_image.Height(); y += dir) {
         int rs = 0;
         int re = 0;
@@ -402,26 +435,37 @@ CStemFinder::TSteps CStemFinder::FollowSteps(int left, int right, int from, int 
             touches = m_image.GetRowRun(x, y, rs, re) == kRunBlack;
         if (!touches)
             break;
-        if (re - rs < m_maxWidth) {
-            // A stem in steps keeps its width and its place within two pixels; a stroke drifting off or
-            // changing its width (the side of an open head, a slanting stroke) is no stem.
-            if (std::abs(rs + re - centre) > 4 || std::abs(re - rs - width) > 1)
-                break;
+        const bool thin = re - rs < m_maxWidth;
+        // A stem in steps keeps its width and its place within two pixels; a stroke drifting off or changing
+        // its width (the side of an open head, a slanting stroke) is no stem.
+        if (thin && std::abs(rs + re - centre) <= 4 && std::abs(re - rs - width) <= 1) {
             s = rs;
             e = re;
             steps.row = dir > 0 ? std::max(steps.row, y) : std::min(steps.row, y);
             wideRows = 0;
+            stopped = false;
             continue;
         }
+        if (stopped) {
+            if (thin)
+                break;  // no stem past the head or the beam: the stem ends there
+            continue;
+        }
+        if (thin) {
+            if (lineStep(y, s, e))
+                continue;
+            break;
+        }
         if (++wideRows > lineRows) {
-            steps.row = y - dir * (wideRows - 1);  // the first row of the head or the beam
-            steps.wide = true;
-            steps.columns = s;
-            steps.columnsEnd = e;
-            return steps;
+            stop = steps;
+            stop.row = y - dir * (wideRows - 1);  // the first row of the head or the beam
+            stop.wide = true;
+            stop.columns = s;
+            stop.columnsEnd = e;
+            stopped = true;
         }
     }
-    return steps;
+    return stopped ? stop : steps;
 }
 
 bool CStemFinder::MeasureWidth(TRleRect& stroke) {

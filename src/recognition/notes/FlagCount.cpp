@@ -154,6 +154,7 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
     int traced = 0;  // rows up to the last one with ink under the stroke
     int unmatched = 0;
     int misses = 0;
+    bool pastLine = false;  // the row before held a line across the stroke
     int y = peakRow;
     for (;;) {
         y += dir;
@@ -166,7 +167,11 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
         int e = 0;
         bool found = false;
         bool crossing = false;
-        for (const int probe : {left + width / 2, left + width - 1}) {
+        // The middle and the right end of the stroke; on the row past a line that crossed it also its left end:
+        // on a page turned straight by shears a thin stroke may step a pixel sideways under the line, and a tail
+        // curving back towards the stem then stands left of its middle.
+        const int leftProbe = pastLine ? left : left + width - 1;
+        for (const int probe : {left + width / 2, left + width - 1, leftProbe}) {
             if (image.GetRowRun(probe, y, s, e) != kRunBlack)
                 continue;
             if (e - s > lineRun) {
@@ -199,11 +204,10 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
             unmatched += misses;
             misses = 0;
             traced = std::abs(y - peakRow);
-        } else if (crossing) {
-            continue;
-        } else if (++misses >= kMissesEndingTrace) {
+        } else if (!crossing && ++misses >= kMissesEndingTrace) {
             break;
         }
+        pastLine = crossing && !found;
     }
     if (traced <= stave.minRows || 2 * unmatched > traced || extent < stave.minExtent)
         return false;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -321,7 +322,9 @@ TEST(CRecogSessionTest, ATurnAfterATurnStartsFromThePreparedPage) {
 // two sixths of an inch (50 pixels here) reaching inward, so the drift between them may span the samples'
 // distance less one such window: the three-staff chords turned by 1.5 degrees show one stave piece 912 pixels
 // long that drifts 20 pixels, 21.3 of the 23.9 its turn makes over its distance (turned by the piece's 1.25
-// degrees, the page's lines stepped between two rows and a stave lost its first bar and its system).
+// degrees, the page's lines stepped between two rows and a stave lost its first bar and its system). A stave
+// whose lines do not drift alike (followed off its lower lines on the first attempt) measures no turn: it neither
+// vouches for the table's skew nor against the measured one.
 TEST(CRecogSessionTest, ASkewedPageIsTurnedByTheFinerOfTwoAgreeingMeasures) {
     auto stave = [](int leftX, int rightX, int drift) {
         TStaveEntry entry;
@@ -331,6 +334,15 @@ TEST(CRecogSessionTest, ASkewedPageIsTurnedByTheFinerOfTwoAgreeingMeasures) {
         entry.sampleCount = 7;
         entry.samples[0].x = leftX;
         entry.samples[6].x = rightX - 1;
+        return entry;
+    };
+    // The five lines of the first and the last sample, each line drifting by its own number of pixels.
+    auto lines = [](TStaveEntry entry, std::array<int, 5> drifts) {
+        for (std::size_t l = 0; l < drifts.size(); ++l) {
+            entry.samples[0].y[l] = 361 + 21 * static_cast<int>(l);
+            entry.samples[6].y[l] = entry.samples[0].y[l] + drifts[l];
+        }
+        entry.samples[0].lineCount = entry.samples[6].lineCount = 5;
         return entry;
     };
     const struct {
@@ -362,6 +374,22 @@ TEST(CRecogSessionTest, ASkewedPageIsTurnedByTheFinerOfTwoAgreeingMeasures) {
         {"a stave piece read inside its ends", {stave(571, 1465, 20)}, 45, -1.533, true},
         {"a stave piece drifting less than even its inner reach makes", {stave(604, 1517, 17)}, 54, -1.503, false},
         {"a stave piece drifting more than its whole reach makes", {stave(604, 1517, 28)}, 33, -1.503, false},
+        // A page turned by 1.5 degrees whose one stave piece was followed off its lower lines: its top line drifts
+        // 20 of the 23 pixels the measured turn makes over its samples, its bottom line not at all. Turned by the
+        // table's 1.27 degrees the page's long stems leant by three pixels and a third of its notes were lost.
+        {"a stave piece whose lines do not drift alike",
+         {lines(stave(592, 1465, 20), {20, 20, 22, 9, 0})},
+         45,
+         -1.533,
+         true},
+        // A top line drifting 16 pixels is too little for the measured turn even read inside its ends: only its
+        // lower lines, which do not follow it, make it no measure at all.
+        {"a stave piece drifting too little, its lines not alike",
+         {lines(stave(592, 1465, 16), {16, 16, 16, 5, 0})},
+         45,
+         -1.533,
+         true},
+        {"the same stave piece drifting alike", {lines(stave(592, 1465, 16), {16, 16, 16, 16, 16})}, 45, -1.533, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

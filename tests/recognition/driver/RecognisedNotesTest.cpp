@@ -457,28 +457,31 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     // three-staff chords read every note at 200, 300 and 600 dpi: a stem is searched for heads on both sides down
     // to its lower end, a chord whose stem joins three staves is kept by the middle one, a head on a ledger line
     // goes to the staff whose half of the gap it stands on, and a beam between the outer staves is handed over on
-    // a staff from which every head of its chords lies on that staff or beside it. Held short of the aim: the
-    // hand-written page at 200 dpi (four heads of two chords in thirds: the window between the two touching heads
-    // scores above both, and a run of three accepted windows is no straddling run), and the pages turned by 1.5
-    // degrees. Turned by 1.5 degrees clockwise, the Bravura and hand-written pages are turned back by the page's
-    // staff-line skew, as their stave pieces read their ends' lines half a window inside (turned by the pieces'
-    // own 1.25 or 1.27 degrees, their staff lines stepped between two rows, and on the hand-written page a stave
-    // lost its first bar and its system, so that no note was read right): every stave and bar now stands, yet on
-    // the hand-written page the long stems still lose most of their eighths and add heads on other staves, and the
-    // turned-back hand-written grand staff shows the dynamic's letters read as two open heads between its staves.
-    // The cross-staff beam pages read every note and group.
+    // a staff from which every head of its chords lies on that staff or beside it. Turned by 1.5 degrees either
+    // way the pages read every note in Bravura and Leipzig and counterclockwise in the hand-written font: a stem
+    // left in steps by the straightening shears is followed on through the heads of the staves it crosses (it
+    // ended at the first head past a step, and the heads beyond it were lost or read on the wrong staff), and past
+    // a row where a step of a stave line widens it; a thin flag tail stepping a pixel towards the stem under a
+    // line is followed on (its note was read as a quarter); and a page whose one stave found on the first attempt
+    // was followed off its lower lines is turned by the page's staff-line skew, not by that stave's drift (turned
+    // 0.26 degrees short, its long stems leant three pixels and a third of its notes were lost). Held short of the
+    // aim: the hand-written page at 200 dpi (four heads of two chords in thirds: the window between the two
+    // touching heads scores above both, and a run of three accepted windows is no straddling run) and turned by 1.5
+    // degrees clockwise (eight notes, not traced; turned back by the page's staff-line skew, as its stave pieces
+    // read their ends' lines half a window inside, every stave and bar stands). Turned back the same way, the
+    // hand-written grand staff shows the dynamic's letters read as two open heads between its staves. The
+    // cross-staff beam pages read every note and group.
     const std::map<std::string, THeld> shortOfTheAim = {
-        {"grandstaff-bravura-600", {95.8, 1}},     {"spans-bravura-300-rot1.5", {91.4, 6}},
-        {"spans-bravura-300-rot-1.5", {40, 39}},   {"spans-leipzig-300-rot1.5", {91.4, 6}},
-        {"spans-petaluma-200", {94.2, 2}},         {"spans-petaluma-300-rot1.5", {37.1, 44}},
-        {"spans-petaluma-300-rot-1.5", {88.5, 4}},
+        {"grandstaff-bravura-600", {95.8, 1}},
+        {"spans-petaluma-200", {94.2, 2}},
+        {"spans-petaluma-300-rot1.5", {88.5, 2}},
     };
     const std::set<std::string> shortPieceForms = {"300", "200", "600", "300-rot1.5", "300-rot-1.5"};
     const struct {
         const char* name;
         int extra;       // most extra heads over the piece's pages
         bool everyForm;  // else only the forms of a short piece
-    } pieces[] = {{"pitches", 4, true}, {"grandstaff", 19, true}, {"crossbeams", 0, false}, {"spans", 101, false}};
+    } pieces[] = {{"pitches", 4, true}, {"grandstaff", 19, true}, {"crossbeams", 0, false}, {"spans", 4, false}};
     const struct {
         const char* suffix;  // after the font in the page's name
         int dpi;
@@ -671,13 +674,11 @@ const std::vector<std::pair<std::string, std::string>>& TurnForms() {
 
 // The whole table of the second engraver: per music font (one of them in a hand-written style) and form, the
 // pieces of the notes test above and the staff of repeat signs (its seven notes are whole notes, read by the
-// stemless pass). The rows held short of the aim: turned by 1.5 degrees, the three-staff chords (`spans`, see the
-// notes test above: in Bravura 28 of their 70 notes turned counterclockwise, in the hand-written font 62 turned
-// counterclockwise and 26 clockwise, with every stave and bar, the heads read along the broken stems on other
-// staves counting as extra); in the hand-written font every row, as its hand-drawn whole head is read on none of the
-// repeat page's seven whole notes (and at 200 dpi four heads of the three-staff chords are lost). The finished score of
-// that repeat page holds its seven bars in every form, the bars standing empty of notes: no key is read where none is
-// engraved, and the finishing pass joins no bar to a key's.
+// stemless pass). The rows held short of the aim: in the hand-written font every row, as its hand-drawn whole head
+// is read on none of the repeat page's seven whole notes (and at 200 dpi four heads of the three-staff chords are
+// lost, turned by 1.5 degrees clockwise eight). The finished score of that repeat page holds its seven bars in every
+// form, the bars standing empty of notes: no key is read where none is engraved, and the finishing pass joins no bar
+// to a key's.
 // At 300 dpi the whole notes that reach the head search fail its shape tests: the thick ring leaves a hole 10
 // pixels high, 0.455 of the stave's 22-pixel spacing, where a head's hole must be more than 0.49, and the fitted box
 // is 28 or 29 pixels wide (1.27 to 1.32 spaces, more than 1.32 wanted); their other measures would pass (spread
@@ -700,14 +701,13 @@ TEST(RecognisedNotesTest, TheFiguresOfTheSecondEngraverAsOneTable) {
         }
     }
     const std::map<std::string, TRowFloor> held = {
-        {"verovio bravura turned -1.5", {13, 13, 80.6, 39}}, {"verovio petaluma 300", {13, 13, 96.7, 0}},
-        {"verovio petaluma 200", {13, 13, 94.9, 2}},         {"verovio petaluma 600", {13, 13, 96.7, 0}},
-        {"verovio petaluma photocopy", {8, 8, 94.9, 0}},     {"verovio petaluma turned 0.5", {8, 8, 94.9, 0}},
-        {"verovio petaluma turned -0.5", {8, 8, 94.9, 1}},   {"verovio petaluma turned 1", {8, 8, 94.9, 0}},
-        {"verovio petaluma turned -1", {8, 8, 94.9, 0}},     {"verovio petaluma turned 1.5", {13, 13, 76.4, 46}},
-        {"verovio petaluma turned -1.5", {13, 13, 92.6, 4}}, {"verovio petaluma turned 2.5", {8, 8, 94.9, 0}},
-        {"verovio petaluma turned -2.5", {8, 8, 94.9, 2}},   {"verovio petaluma turned 4", {8, 8, 94.2, 0}},
-        {"verovio petaluma turned -4", {8, 8, 94.2, 1}},
+        {"verovio petaluma 300", {13, 13, 96.7, 0}},      {"verovio petaluma 200", {13, 13, 94.9, 2}},
+        {"verovio petaluma 600", {13, 13, 96.7, 0}},      {"verovio petaluma photocopy", {8, 8, 94.9, 0}},
+        {"verovio petaluma turned 0.5", {8, 8, 94.9, 0}}, {"verovio petaluma turned -0.5", {8, 8, 94.9, 1}},
+        {"verovio petaluma turned 1", {8, 8, 94.9, 0}},   {"verovio petaluma turned -1", {8, 8, 94.9, 0}},
+        {"verovio petaluma turned 1.5", {13, 13, 93, 4}}, {"verovio petaluma turned -1.5", {13, 13, 96.3, 0}},
+        {"verovio petaluma turned 2.5", {8, 8, 94.9, 0}}, {"verovio petaluma turned -2.5", {8, 8, 94.9, 2}},
+        {"verovio petaluma turned 4", {8, 8, 94.2, 0}},   {"verovio petaluma turned -4", {8, 8, 94.2, 1}},
     };
     CheckTable(rows, held);
 }

@@ -572,6 +572,36 @@ TEST(CStemFinderTest, StemEdgesLeaveOutLinesAndMarksPastAGapAndFollowAStemInStep
     }
 }
 
+// A chord whose one stem joins heads on three staves, on a page turned straight by shears: the stem stands in
+// steps two pixels apart with no column in common, so no column runs down it, and its heads on the staves below
+// lie on the way. The stave at the top finds the whole stem, to the head at its lower end: the stem runs on through
+// the heads in its middle, and a step of a stave line that widens its run by a row beside a line does not end it.
+TEST(CStemFinderTest, AStemInStepsRunsOnThroughTheHeadsInItsMiddleToItsEnd) {
+    test::CTestBitmap page(300, 700);
+    test::DrawStave(page, 20, 280, kTop, 20, 2);
+    for (int y = 120; y < 578; y += 40) {
+        const int x = (y / 40) % 2 == 0 ? 100 : 102;
+        page.Fill(x, y, x + 2, std::min(y + 40, 578));
+    }
+    page.Fill(78, 400, 104, 418);  // a head on the stem's way, standing on a stave below
+    page.Fill(78, 560, 104, 578);  // the head at the stem's lower end
+    // A step of a line at y 470 joining the stem on the row above it.
+    page.Fill(20, 470, 280, 472);
+    page.Fill(104, 469, 106, 470);
+    const CRleImage image = test::BuildImage(page);
+    TStaveEntry entry = test::StaveEntry(20, 280, kTop);
+    entry.typicalBlack = 10;
+    CStemFinder finder(image);
+    finder.SetStave(0);
+    finder.FindStems(
+        nullptr, entry, nullptr,
+        {TRleRect{20, 90, 280, 100}, TRleRect{20, 100, 280, kTop + 88}, TRleRect{20, kTop + 88, 280, 290}});
+    finder.PruneCandidates();
+    ASSERT_EQ(finder.CandidateCount(), 1);
+    EXPECT_EQ(finder.Candidate(0).top, 120);
+    EXPECT_EQ(finder.Candidate(0).bottom, 578);
+}
+
 TEST(CStemFinderTest, CandidatesOfOneColumnMergeAndTheListStopsAtItsCapacity) {
     const test::CTestBitmap page(100, 100);
     const CRleImage image = test::BuildImage(page);

@@ -210,5 +210,32 @@ TEST(FlagCountTest, AFlagTailJoinedToABarlineByAStepBesideALineIsTraced) {
     EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
 }
 
+// On a page turned straight by shears a thin flag tail may step a pixel sideways where it crosses a stave line; a
+// step towards the stem puts the tail left of where it was followed to. The row past the line is looked at across
+// the tail's left end too, the tail is followed on and the flag counts (it was lost on a page turned by 1.5
+// degrees, and its note read as a quarter).
+TEST(FlagCountTest, AThinTailSteppingBackUnderALineIsFollowedOn) {
+    test::CTestBitmap page(240, 240);
+    page.Fill(100, 40, 103, 140);  // an up stem
+    for (int y = 40; y <= 50; ++y)
+        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    for (int y = 51; y < 58; ++y)
+        page.Fill(108 + (y - 50) / 2, y, 110 + (y - 50) / 2, y + 1);  // a thin tail, down and to the right
+    page.Fill(40, 58, 200, 60);                                       // the stave line at y 58
+    page.Fill(110, 60, 112, 80);                                      // a pixel left past the line, then down
+    const CRleImage image = test::BuildImage(page);
+    TStaveEntry entry = test::StaveEntry(20, 220, 0);
+    for (TStaveSample& sample : entry.samples)
+        for (int j = 0; j < 5; ++j)
+            sample.y[static_cast<std::size_t>(j)] = 58 + 20 * j;
+    entry.typicalBlack = 15;
+    CStaveParams params;
+    params.staveHeight = 80;
+    params.entry = &entry;
+    TRect32 box;
+    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+    EXPECT_GE(box.bottom, 79);
+}
+
 }  // namespace
 }  // namespace corv
