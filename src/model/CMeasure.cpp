@@ -18,6 +18,7 @@
 #include "model/IScoreChangeListener.h"
 #include "model/LoadedEventTimes.h"
 #include "spans/CLongPedalChunkData.h"
+#include "symbols/CClefChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CPedalBaseChunk.h"
 #include "symbols/CTimeSignatureChunk.h"
@@ -48,6 +49,21 @@ std::vector<const CMeasureChunk*> SpellingOrder(std::span<CMeasureChunk* const> 
     return order;
 }
 
+// Whether the clef the measure starts with would now be another one: a clef of its own reached or left
+// position 0. The columns' clefs are told relative to the start clef, so the pitch pass must run again even
+// though no clef passed a column.
+bool StartClefMoved(const CMeasure& measure) {
+    const CMeasureChunk* atStart = nullptr;
+    for (const CMeasureChunk* chunk : measure.GetChunks()) {
+        if (chunk->GetKind() == kClefKind && chunk->GetPosition() == 0)
+            atStart = chunk;
+    }
+    if (atStart)
+        return atStart != measure.GetStartClef();
+    const CClefChunk* start = measure.GetStartClef();
+    return start && measure.IndexOfChunk(*start) >= 0;
+}
+
 }  // namespace
 
 CMeasure::CMeasure(TObjectId id) : CScoreObject(kMeasureKind, id) {}
@@ -57,7 +73,9 @@ CMeasure::~CMeasure() {
     m_chunks.clear();
     for (CMeasureChunk* chunk : chunks)
         delete chunk;
-    // The marks of this measure went with their chunks; those of earlier measures let go of it here.
+    // The clefs and marks of this measure went with their chunks; those of earlier measures let go of it here.
+    SetStartClef(nullptr);
+    SetEndClef(nullptr);
     SetStartDynamic(nullptr);
     SetEndDynamic(nullptr);
     if (CKeySignatureChunk* signature = m_keySignature) {
@@ -81,9 +99,12 @@ void CMeasure::AttachToSystemAndStaff(CSystem* system, CStaff* staff) {
         if (CKeySignatureChunk* signature = previous->GetKeySignature())
             signature->AddMeasure(this);
     }
-    // The clef in force is read from the measures before when needed (GetClefCarriedIn). The dynamic in force is
-    // kept: a bar inserted where a mark governs is governed by it, and so are the notes later put into the bar.
+    // The clef in force is read from the measures before when needed (GetClefCarriedIn); the start and end clef
+    // the staff keeps follow from the end clef of the measure before, and so do those after this one when this
+    // measure brings clefs of its own (a bar put back by an undo). The dynamic in force is kept: a bar inserted
+    // where a mark governs is governed by it, and so are the notes later put into the bar.
     if (system && staff) {
+        staff->RelinkClefsFrom(staff->IndexOfMeasure(this));
         PropagateDynamic(previous ? previous->GetEndDynamic() : nullptr);
         if (IScoreChangeListener* changes = GetChangeChannel())
             changes->MeasureAttached(*this);
@@ -356,7 +377,7 @@ void CMeasure::SortChunksAfter(const CMeasureChunk* joined) {
     else if (const CMeasureChunk* event = FindFirstChunkOfKind(kVerticalEventKind))
         DynamicsMayHaveChanged(*event);
     CoveredNotesMayHaveChanged();
-    if (respell)
+    if (respell || StartClefMoved(*this))
         SpellingMayHaveChanged(FindLastChunkOfKind(kClefKind) != endClef);
 }
 
@@ -660,9 +681,17 @@ CScoreObject* CMeasure::GetOwner() const {
 }
 
 void CMeasure::Save(CDizWriteStream& out, bool selectionOnly) {
-    // TODO: a selection copy writes the start clef first once clefs exist.
+    // A selection copy takes the bar's own start clef along, marked or not, first: the copy then reads with the
+    // clef its notes were written under.
+    CClefChunk* ownStartClef =
+        selectionOnly && m_startClef && m_startClef->GetPosition() == 0 && IndexOfChunk(*m_startClef) >= 0 ? m_startClef
+                                                                                                           : nullptr;
     std::vector<CMeasureChunk*> saved;
+    if (ownStartClef)
+        saved.push_back(ownStartClef);
     for (CMeasureChunk* chunk : m_chunks) {
+        if (chunk == ownStartClef)
+            continue;
         // The pieces of spanning markings are made again from their markings after a load: they have no
         // records, so the chunk row must not name them either (a named chunk that is not in the file is damage).
         // The same holds for the visiting copies of pedal marks and pedal-line steps and the visiting columns of
@@ -781,7 +810,7 @@ int CMeasure::MoveChunkTo(const CMeasureChunk& chunk, int index) {
     m_chunks.erase(m_chunks.begin() + from);
     index = std::clamp(index, 0, static_cast<int>(m_chunks.size()));
     m_chunks.insert(m_chunks.begin() + index, moved);
-    if (index != from && IsSpeltInOrder(moved->GetKind()))
+    if ((index != from && IsSpeltInOrder(moved->GetKind())) || StartClefMoved(*this))
         SpellingMayHaveChanged(FindLastChunkOfKind(kClefKind) != endClef);
     ClefsMayHaveChanged(*moved);
     DynamicsMayHaveChanged(*moved);

@@ -38,6 +38,7 @@ class CNoteBaseChunk;
 class CNoteChunk;
 class CPart;
 class CPasteAssociations;
+struct TEventSnapshot;
 class CPasteAssociationsMap;
 class CRestChunk;
 class CScore;
@@ -498,6 +499,21 @@ public:
     // in order, so an accidental holds for its step and octave until the barline. Answers the clef in force at
     // the end, which the staff hands on to its next measure.
     const CClefChunk* PropagateClef(const CClefChunk* carriedIn);
+    // The clefs this measure keeps along its staff (neither owned; each clef lists the measures that point at
+    // it): the start clef is its own last clef at position 0, else the clef carried in; the end clef its last
+    // clef, else the clef carried in. The setters leave the old clef's list and join the new one's; null only
+    // leaves. PropagateClef sets both and gives every time column the clef that governs it (none where the
+    // start clef does); ChainClef sets both and leaves the columns alone, for a measure whose content did not
+    // change but whose place in the staff did. Both answer the end clef. They agree with GetClefAt while the
+    // staff chains its clefs; while it does not, or while the part defers its pitches, they may lag behind.
+    CClefChunk* GetStartClef() const { return m_startClef; }
+    CClefChunk* GetEndClef() const { return m_endClef; }
+    void SetStartClef(CClefChunk* clef);
+    void SetEndClef(CClefChunk* clef);
+    const CClefChunk* ChainClef(const CClefChunk* carriedIn);
+    // One snapshot of each vertical event of the measure, in list order: its voices and their notes with the
+    // keys they sound (EventSnapshots.h).
+    void CollectEventSnapshots(std::vector<TEventSnapshot>& list) const;
     // Notes keep their spelling, so a clef or a column that joins, leaves or moves spells again what it can
     // change: this measure's pitch pass, and with `onToNextClef` the following measures of the staff up to the
     // first that opens with a clef of its own (CMeasurePitches.cpp). Nothing while the score is muted (a load
@@ -689,6 +705,8 @@ private:
     CKeySignatureChunk* m_keySignature = nullptr;
     CDynaSymbolChunk* m_startDynamic = nullptr;
     CDynaSymbolChunk* m_endDynamic = nullptr;
+    CClefChunk* m_startClef = nullptr;
+    CClefChunk* m_endClef = nullptr;
     std::int32_t m_spaceAbove = kDefaultSpace;
     std::int32_t m_spaceBelow = kDefaultSpace;
     std::int32_t m_staffSpace = kDefaultStaffSpace;

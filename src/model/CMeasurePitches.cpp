@@ -128,15 +128,36 @@ std::vector<CMeasureChunk*> WalkOrder(const CMeasure& measure) {
     return order;
 }
 
+// The clef in force at the start of the measure: its last clef at position 0, else the clef carried in.
+const CClefChunk* StartClefOf(const CMeasure& measure, const CClefChunk* carriedIn) {
+    const CClefChunk* start = carriedIn;
+    for (const CMeasureChunk* chunk : measure.GetChunks()) {
+        if (chunk->GetKind() == kClefKind && chunk->GetPosition() == 0)
+            start = static_cast<const CClefChunk*>(chunk);
+    }
+    return start;
+}
+
+// The chain hands clefs on read-only; the lists of what a clef governs are its own bookkeeping, kept on clefs
+// that the measures of the score own.
+CClefChunk* Governing(const CClefChunk* clef) {
+    return const_cast<CClefChunk*>(clef);
+}
+
 // Runs the alterations through the measure's time columns in walk order: they start from the key signature,
-// the clef in force starts at `clef` and each clef chunk replaces it. Answers the clef in force at the end.
+// the clef in force starts at `clef` and each clef chunk replaces it. Each column is told the clef it is spelt
+// with, none where that is the measure's start clef. Answers the clef in force at the end.
 const CClefChunk* WalkTimeColumns(const CMeasure& measure, const CClefChunk* clef) {
     CAccidentalState running = measure.BuildAccidentalState();
-    const auto walk = [&running, &clef](CMeasureChunk* chunk) {
-        if (chunk->GetKind() == kClefKind)
+    const CClefChunk* start = StartClefOf(measure, clef);
+    const auto walk = [&running, &clef, start](CMeasureChunk* chunk) {
+        if (chunk->GetKind() == kClefKind) {
             clef = static_cast<const CClefChunk*>(chunk);
-        else if (chunk->GetKind() == kVerticalEventKind || chunk->GetKind() == kVisitingEventKind)
-            static_cast<CVeBaseChunk*>(chunk)->ApplyAccidentals(running, clef);
+        } else if (chunk->GetKind() == kVerticalEventKind || chunk->GetKind() == kVisitingEventKind) {
+            auto* column = static_cast<CVeBaseChunk*>(chunk);
+            column->SetClef(clef == start ? nullptr : Governing(clef));
+            column->ApplyAccidentals(running, clef);
+        }
     };
     // Most measures hold no visiting column: their walk order is their own list, which the walk does not change.
     const std::span<CMeasureChunk* const> chunks = measure.GetChunks();
@@ -204,14 +225,46 @@ void CMeasure::Respell(bool onToNextClef) {
         CMeasure* measure = m_staff->GetMeasure(next);
         if (!measure)
             continue;
-        if (OpensWithClef(*measure))
+        // The notes of a bar that opens with a clef never read the clef carried in, but its start clef may be
+        // that one.
+        if (OpensWithClef(*measure)) {
+            measure->ChainClef(clef);
             break;
+        }
         clef = measure->PropagateClef(clef);
     }
 }
 
+void CMeasure::SetStartClef(CClefChunk* clef) {
+    if (clef == m_startClef)
+        return;
+    if (m_startClef)
+        m_startClef->RemoveMeasure(this, false);
+    m_startClef = clef;
+    if (clef)
+        clef->AddMeasure(this, false);
+}
+
+void CMeasure::SetEndClef(CClefChunk* clef) {
+    if (clef == m_endClef)
+        return;
+    if (m_endClef)
+        m_endClef->RemoveMeasure(this, true);
+    m_endClef = clef;
+    if (clef)
+        clef->AddMeasure(this, true);
+}
+
+const CClefChunk* CMeasure::ChainClef(const CClefChunk* carriedIn) {
+    SetStartClef(Governing(StartClefOf(*this, carriedIn)));
+    const CMeasureChunk* last = FindLastChunkOfKind(kClefKind);
+    SetEndClef(Governing(last ? static_cast<const CClefChunk*>(last) : carriedIn));
+    return m_endClef;
+}
+
 const CClefChunk* CMeasure::PropagateClef(const CClefChunk* carriedIn) {
     const CPitchPassScope pass;
+    ChainClef(carriedIn);
     // The events' visiting columns stand in the measures above and below, so making or moving them never
     // changes this list while it is walked.
     std::vector<CMeasure*> neighbours;

@@ -441,10 +441,38 @@ void CStaff::RelinkKeySignatures() {
 }
 
 void CStaff::ClearClefs() {
-    // The clef each measure carries in and out is not kept apart from the part's memo of it: forgetting the memo
-    // leaves every measure to work it out again from the clefs before it.
+    // Forgetting the memo leaves every measure to work the clef it carries in out again from the clefs before it.
     if (m_manager)
         m_manager->ForgetClefCarry();
+    // Last to first: each measure then leaves the back of its clefs' lists, which the chain filled in staff
+    // order, and a clef in force over the rest of a long staff is not searched for every measure.
+    for (auto at = m_measures.rbegin(); at != m_measures.rend(); ++at) {
+        if (CMeasure* measure = *at) {
+            measure->SetStartClef(nullptr);
+            measure->SetEndClef(nullptr);
+        }
+    }
+}
+
+void CStaff::RelinkClefsFrom(int slot) {
+    if (!m_clefChaining || slot < 0)
+        return;
+    const CClefChunk* inForce = nullptr;
+    for (int before = std::min(slot, GetMeasureCount()) - 1; before >= 0; --before) {
+        if (const CMeasure* measure = GetMeasure(before)) {
+            inForce = measure->GetEndClef();
+            break;
+        }
+    }
+    // The measures after one that already starts with what it is handed were chained from that, and still are.
+    for (int at = slot; at < GetMeasureCount(); ++at) {
+        CMeasure* measure = GetMeasure(at);
+        if (!measure)
+            continue;
+        if (at > slot && measure->GetStartClef() == inForce)
+            break;
+        inForce = measure->ChainClef(inForce);
+    }
 }
 
 void CStaff::PropagateClefs() {

@@ -36,6 +36,7 @@ class CPasteAssociations;
 class CSystemManager;
 class CTupletChunkData;
 class CVerticalEventChunk;
+struct TEventSnapshot;
 
 class CStaff : public CScoreObject, public IInstrumentStaff {
 public:
@@ -121,6 +122,9 @@ public:
     int GetMeasureCount() const { return static_cast<int>(m_measures.size()); }
     CMeasure* GetMeasure(int slot) const;
     const std::vector<CMeasure*>& GetMeasures() const { return m_measures; }
+    // One list per measure slot (empty for an empty slot), each with a snapshot of every vertical event of that
+    // measure (CMeasure::CollectEventSnapshots).
+    void CollectEventSnapshots(std::vector<std::vector<TEventSnapshot>>& lists) const;
     // Stores the measure and tells it its staff.
     void SetMeasure(int slot, CMeasure* measure);
     // Inserts before the slot (past the end appends).
@@ -244,9 +248,13 @@ public:
     // Every measure in slot order recomputes its pitches with the clef the measure before it ends with.
     void PropagateClefs();
     // ClearClefs forgets the clef every measure of the part was remembered to carry in, so that each asks the
-    // measures before it again. RelinkClefs, after clefs were added or removed, does that and PropagateClefs
-    // while clef chaining is on, nothing while it is off.
+    // measures before it again, and gives every measure of the staff no start or end clef. RelinkClefs, after
+    // clefs were added or removed, does that and PropagateClefs while clef chaining is on, nothing while it is
+    // off. RelinkClefsFrom, after measures came, went or changed places, chains the start and end clefs again
+    // from the measure in `slot` on until a measure already starts with the clef it is handed (CMeasure::
+    // ChainClef); nothing while clef chaining is off.
     void ClearClefs();
+    void RelinkClefsFrom(int slot);
     void RelinkClefs() {
         if (!m_clefChaining)
             return;

@@ -674,9 +674,12 @@ void CSystemManager::RemoveSystem(CSystem* system, bool joinPrevious, std::vecto
     for (CStaff* staff : m_staves)
         staff->RemoveMeasureSlot(index);
     m_systems.erase(m_systems.begin() + index);
-    // The measures after the gap follow the dynamic in force before it, not a mark of the measures that left.
-    for (CStaff* staff : m_staves)
+    // The measures after the gap follow the clef and the dynamic in force before it, not a clef or mark of the
+    // measures that left.
+    for (CStaff* staff : m_staves) {
+        staff->RelinkClefsFrom(index);
         RelinkDynamicsFrom(*staff, index);
+    }
     RenumberMeasures();
     if (IScoreChangeListener* changes = GetChangeChannel())
         changes->SystemRemoved(*system);
@@ -718,6 +721,8 @@ void CSystemManager::SwapMeasures(CStaff* staffA, int systemA, CStaff* staffB, i
     // with a clef. The cross-staff notes of the bars beside both places are spelt where their visiting columns
     // now belong. A swap is its own undo, so spelling both places again gives back the spelling from before.
     const bool aFirst = staffA != staffB || systemA <= systemB;
+    (aFirst ? staffA : staffB)->RelinkClefsFrom(aFirst ? systemA : systemB);
+    (aFirst ? staffB : staffA)->RelinkClefsFrom(aFirst ? systemB : systemA);
     RelinkDynamicsFrom(aFirst ? *staffA : *staffB, aFirst ? systemA : systemB);
     RelinkDynamicsFrom(aFirst ? *staffB : *staffA, aFirst ? systemB : systemA);
     for (CSystem* system : {first, second == first ? nullptr : second}) {

@@ -1,12 +1,16 @@
 #include "symbols/CClefChunk.h"
 #include "base/ScoreKinds.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
+#include "model/CSystem.h"
+#include "symbols/CVeBaseChunk.h"
 
 namespace corv {
 namespace {
@@ -23,6 +27,116 @@ constexpr std::int32_t kOctave = 12;
 }  // namespace
 
 CClefChunk::CClefChunk(TObjectId id) : CMeasureChunk(kClefKind, id) {}
+
+CClefChunk::~CClefChunk() {
+    LetGoOfGoverned();
+}
+
+void CClefChunk::LetGoOfGoverned() {
+    // Moved out first: each setter below leaves this clef's lists.
+    const std::vector<CMeasure*> starts = std::move(m_startMeasures);
+    const std::vector<CMeasure*> ends = std::move(m_endMeasures);
+    const std::vector<CVeBaseChunk*> events = std::move(m_events);
+    m_startMeasures.clear();
+    m_endMeasures.clear();
+    m_events.clear();
+    for (CMeasure* measure : starts) {
+        if (measure->GetStartClef() == this)
+            measure->SetStartClef(nullptr);
+    }
+    for (CMeasure* measure : ends) {
+        if (measure->GetEndClef() == this)
+            measure->SetEndClef(nullptr);
+    }
+    for (CVeBaseChunk* event : events) {
+        if (event->GetClef() == this)
+            event->SetClef(nullptr);
+    }
+}
+
+bool CClefChunk::AttachToMeasure(IChunkMeasure& measure) {
+    // A clef that joins another measure governs what that measure's pass gives it, nothing of its old place.
+    if (GetMeasure() != &measure)
+        LetGoOfGoverned();
+    return CMeasureChunk::AttachToMeasure(measure);
+}
+
+namespace {
+
+// The index of the measure's system, -1 outside a system.
+int SystemIndexOf(const CMeasure* measure) {
+    const CSystem* system = measure ? measure->GetSystem() : nullptr;
+    return system ? system->GetIndex() : -1;
+}
+
+}  // namespace
+
+void CClefChunk::AddMeasure(CMeasure* measure, bool endList) {
+    if (!measure)
+        return;
+    std::vector<CMeasure*>& list = endList ? m_endMeasures : m_startMeasures;
+    // A staff's chain hands the clef on in system order, so a measure almost always joins at the end.
+    const int index = SystemIndexOf(measure);
+    if (list.empty() || index >= SystemIndexOf(list.back())) {
+        list.push_back(measure);
+        return;
+    }
+    const auto at = std::find_if(list.begin(), list.end(),
+                                 [index](const CMeasure* listed) { return SystemIndexOf(listed) > index; });
+    list.insert(at, measure);
+}
+
+void CClefChunk::RemoveMeasure(CMeasure* measure, bool endList) {
+    std::vector<CMeasure*>& list = endList ? m_endMeasures : m_startMeasures;
+    if (list.empty())
+        return;
+    // A measure is listed once. The ends are tried first (a staff lets go of its measures last to first, or
+    // first to last), then the place its system's index sorts it to: a clef that governs a long passage is not
+    // walked whole for each measure that leaves it. A list whose order went stale (systems that moved since the
+    // measures joined) is searched whole.
+    if (list.back() == measure) {
+        list.pop_back();
+        return;
+    }
+    if (list.front() == measure) {
+        list.erase(list.begin());
+        return;
+    }
+    const int index = SystemIndexOf(measure);
+    auto at = std::lower_bound(list.begin(), list.end(), index,
+                               [](const CMeasure* listed, int value) { return SystemIndexOf(listed) < value; });
+    while (at != list.end() && *at != measure && SystemIndexOf(*at) == index)
+        ++at;
+    if (at == list.end() || *at != measure)
+        at = std::find(list.begin(), list.end(), measure);
+    if (at != list.end())
+        list.erase(at);
+}
+
+void CClefChunk::AddEvent(CVeBaseChunk& event) {
+    m_events.push_back(&event);
+}
+
+void CClefChunk::RemoveEvent(CVeBaseChunk& event) {
+    // From the back: the columns that join last (the later ones of a measure's pass) leave first most often.
+    const auto at = std::find(m_events.rbegin(), m_events.rend(), &event);
+    if (at != m_events.rend())
+        m_events.erase(std::next(at).base());
+}
+
+CVeBaseChunk::~CVeBaseChunk() {
+    SetClef(nullptr);
+}
+
+void CVeBaseChunk::SetClef(CClefChunk* clef) {
+    if (clef == m_clef)
+        return;
+    if (m_clef)
+        m_clef->RemoveEvent(*this);
+    m_clef = clef;
+    if (clef)
+        clef->AddEvent(*this);
+}
 
 void CClefChunk::SetClefKind(std::int32_t kind) {
     m_clefKind = IsValidKind(kind) ? kind : kTreble;

@@ -15,6 +15,7 @@ namespace corv {
 
 class CMeasure;
 class COperationRecorder;
+class CVeBaseChunk;
 
 struct TClefState;
 
@@ -37,6 +38,24 @@ public:
     static constexpr std::uint16_t kStringPitchVersion = 585;
 
     explicit CClefChunk(TObjectId id);
+    // The measures and columns this clef governs let go of it.
+    ~CClefChunk() override;
+    CClefChunk(const CClefChunk&) = delete;
+    CClefChunk& operator=(const CClefChunk&) = delete;
+
+    // What the clef governs, kept by the measures' pitch pass (CMeasure::PropagateClef): the measures it is in
+    // force at the start of (`endList` false) or at the end of (true), each list sorted by the index of the
+    // measures' systems, and the time columns inside measures that it governs after a clef change, in the order
+    // they joined. Only CMeasure::SetStartClef / SetEndClef and CVeBaseChunk::SetClef call the add and remove
+    // functions, so that every measure and column is listed by the one clef it points at.
+    void AddMeasure(CMeasure* measure, bool endList);
+    void RemoveMeasure(CMeasure* measure, bool endList);
+    const std::vector<CMeasure*>& GetMeasures(bool endList) const { return endList ? m_endMeasures : m_startMeasures; }
+    void AddEvent(CVeBaseChunk& event);
+    void RemoveEvent(CVeBaseChunk& event);
+    const std::vector<CVeBaseChunk*>& GetEvents() const { return m_events; }
+    // Joining another measure empties the three lists (the measure's pitch pass fills them again).
+    bool AttachToMeasure(IChunkMeasure& measure) override;
 
     // A kind outside 1..11 is taken as treble.
     std::int32_t GetClefKind() const { return m_clefKind; }
@@ -95,6 +114,12 @@ public:
     void WriteBody(CDizWriteStream& out, bool selectionOnly) override;
 
 private:
+    // Tells every measure and column that points at this clef to point at none.
+    void LetGoOfGoverned();
+
+    std::vector<CMeasure*> m_startMeasures;  // not owned
+    std::vector<CMeasure*> m_endMeasures;    // not owned
+    std::vector<CVeBaseChunk*> m_events;     // not owned
     std::int32_t m_clefKind = kTreble;
     std::vector<std::int32_t> m_stringPitches;
 };

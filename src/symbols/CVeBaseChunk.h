@@ -21,6 +21,16 @@ class CNoteBaseChunk;
 class CVeBaseChunk : public CMeasureChunk {
 public:
     CVeBaseChunk(TKindCode kind, TObjectId id) : CMeasureChunk(kind, id) {}
+    // Leaves its clef's list (CClefChunk.cpp).
+    ~CVeBaseChunk() override;
+    CVeBaseChunk(const CVeBaseChunk&) = delete;
+    CVeBaseChunk& operator=(const CVeBaseChunk&) = delete;
+
+    // The clef that governs the column when a clef change inside its measure stands before it; none when the
+    // measure's start clef does (CMeasure::GetStartClef). Set by the measure's pitch pass: the column leaves the
+    // old clef's list of columns and joins the new one's (CClefChunk.cpp).
+    CClefChunk* GetClef() const { return m_clef; }
+    void SetClef(CClefChunk* clef);
 
     // The measure's pitch pass: `running` holds the alterations in force on this column's staff (seeded from
     // the key signature), `clef` the clef in force there. The column keeps the state as its table before, lets
@@ -38,6 +48,7 @@ public:
     const CAccidentalState& GetAccidentalsAfter() const { return m_accidentalsAfter; }
 
 protected:
+    CClefChunk* m_clef = nullptr;  // not owned; lists the column
     CAccidentalState m_accidentalsBefore;
     CAccidentalState m_accidentalsAfter;
 };

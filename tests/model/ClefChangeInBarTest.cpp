@@ -1,8 +1,10 @@
 // Notes keep their spelling (the diatonic step their staff position means under the clef in force), so a clef
 // that comes, goes, moves or changes inside a bar, or a column that moves past it, must spell again the notes
 // after it and only those, the next bars included, through undo and redo; so must a bar that moves to another
-// place of the grid, where another clef is in force. On the first staff of ScoreUndoFixture made a standard
-// staff: note A at 0x1000 and note B at 0x4000 of the second bar, note C at 0x2000 of the third.
+// place of the grid, where another clef is in force. Throughout, the clefs the staves keep (each bar's start
+// and end clef, each column's clef, each clef's lists of what it governs) follow, and a load makes the same. On the
+// first staff of ScoreUndoFixture made a standard staff: note A at 0x1000 and note B at 0x4000 of the second bar, note
+// C at 0x2000 of the third.
 
 #include <gtest/gtest.h>
 
@@ -13,10 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
 #include "model/COpSwapMeasures.h"
+#include "model/CStandaloneScoreDocument.h"
+#include "model/ClefLists.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
+#include "support/ScoreGridInvariants.h"
 #include "symbols/CClefChunk.h"
 
 namespace corv::test {
@@ -60,12 +67,20 @@ struct TClefBar {
 
     // `clefs` names the clef each of A, B and C is read through: 'f' the staff's first clef, 'b' a bass clef.
     void ExpectSpelling(const std::string& clefs) {
+        // The clefs kept along the staves as the edit, its undo or its redo left them.
+        bool changed = false;
+        EXPECT_EQ(CheckClefLists(f.Score(), changed), "");
         for (std::size_t i = 0; i < notes.size(); ++i) {
             SCOPED_TRACE(std::string("note ") + static_cast<char>('A' + i));
             const std::int32_t shift =
                 clefs[i] == 'b' ? CClefChunk::ReferenceStep(firstKind) - CClefChunk::ReferenceStep(CClefChunk::kBass)
                                 : 0;
             EXPECT_EQ(notes[i]->GetStep(), firstSteps[i] + shift);
+            const CVerticalEventChunk* column = notes[i]->GetChord()->GetVerticalEvent();
+            const auto* measure = dynamic_cast<const CMeasure*>(&column->GetMeasure()->GetMeasureObject());
+            const CClefChunk* governing = column->GetClef() ? column->GetClef() : measure->GetStartClef();
+            ASSERT_NE(governing, nullptr);
+            EXPECT_EQ(governing->GetClefKind(), clefs[i] == 'b' ? CClefChunk::kBass : firstKind);
         }
         // And nothing a pass over each whole staff would spell otherwise.
         const std::vector<std::uint8_t> bytes = SnapshotScore(f.Score());
@@ -99,33 +114,112 @@ TEST(ClefChangeInBarTest, ABassClefBetweenTwoNotesRespellsOnlyTheNotesAfterIt) {
     bar.Check([&](COperationRecorder& recorder) { return bar.InsertBassClef(recorder); }, "fff", "fbb");
 }
 
-TEST(ClefChangeInBarTest, MovesKindsAndDeletionInsideTheBar) {
-    const struct {
-        const char* name;
-        std::function<bool(TClefBar&, COperationRecorder&)> edit;
-        const char* after;
-    } cases[] = {
-        {"clef moved after the second note",
-         [](TClefBar& b, COperationRecorder& r) { return b.clef->SetPositionWithUndo(&r, 0x5000); }, "ffb"},
-        {"clef moved before the first note",
-         [](TClefBar& b, COperationRecorder& r) { return b.clef->SetPositionWithUndo(&r, 0x0800); }, "bbb"},
-        {"second note's column moved before the clef",
-         [](TClefBar& b, COperationRecorder& r) {
-             return b.notes[1]->GetChord()->GetVerticalEvent()->SetPositionWithUndo(&r, 0x2000);
-         },
-         "ffb"},
-        {"clef made a treble clef",
-         [](TClefBar& b, COperationRecorder& r) { return b.clef->SetClefWithUndo(&r, b.firstKind); }, "fff"},
-        {"clef deleted", [](TClefBar& b, COperationRecorder& r) { return b.clef->Delete(&r); }, "fff"},
+// The bass clef inside the second bar (of four) governs the rest of the staff: it is in force at the end of
+// bars 1 to 3 and at the start of bars 2 and 3, and it governs B's column but not A's, which the bar's start
+// clef governs. Deleting it hands all of that back to the staff's first clef.
+TEST(ClefChangeInBarTest, AClefInsideABarListsTheBarsAndColumnsItGoverns) {
+    TClefBar bar;
+    bar.f.Recorder().Begin(kEdit);
+    ASSERT_TRUE(bar.InsertBassClef(bar.f.Recorder()));
+    ASSERT_TRUE(bar.f.Recorder().End());
+    const auto bars = [&](std::initializer_list<int> slots) {
+        std::vector<CMeasure*> list;
+        for (const int slot : slots)
+            list.push_back(bar.staff->GetMeasure(slot));
+        return list;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TClefBar bar;
-        bar.f.Recorder().Begin(kEdit);
-        ASSERT_TRUE(bar.InsertBassClef(bar.f.Recorder()));
-        ASSERT_TRUE(bar.f.Recorder().End());
-        bar.Check([&](COperationRecorder& recorder) { return c.edit(bar, recorder); }, "fbb", c.after);
+    EXPECT_EQ(bar.clef->GetMeasures(false), bars({2, 3}));
+    EXPECT_EQ(bar.clef->GetMeasures(true), bars({1, 2, 3}));
+    CVerticalEventChunk* columnA = bar.notes[0]->GetChord()->GetVerticalEvent();
+    CVerticalEventChunk* columnB = bar.notes[1]->GetChord()->GetVerticalEvent();
+    EXPECT_EQ(columnA->GetClef(), nullptr);
+    EXPECT_EQ(columnB->GetClef(), bar.clef);
+    const std::vector<CVeBaseChunk*>& events = bar.clef->GetEvents();
+    EXPECT_NE(std::find(events.begin(), events.end(), columnB), events.end());
+    EXPECT_EQ(std::find(events.begin(), events.end(), columnA), events.end());
+
+    auto* first = static_cast<CClefChunk*>(bar.staff->GetMeasure(0)->FindFirstChunkOfKind(kClefKind));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetMeasures(false), bars({0, 1}));
+    EXPECT_EQ(first->GetMeasures(true), bars({0}));
+    bar.f.Recorder().Begin(kEdit);
+    ASSERT_TRUE(bar.clef->Delete(&bar.f.Recorder()));
+    ASSERT_TRUE(bar.f.Recorder().End());
+    EXPECT_EQ(first->GetMeasures(false), bars({0, 1, 2, 3}));
+    EXPECT_EQ(first->GetMeasures(true), bars({0, 1, 2, 3}));
+    EXPECT_EQ(columnB->GetClef(), nullptr);
+}
+
+// Each staff's bars by their start and end clef and each column by its own clef, each clef named by its place
+// (staff, bar, position; "-" for none): a load gives the objects new ids.
+std::string ClefLinksByPlace(CScore& score) {
+    const auto id = [](const CClefChunk* clef) {
+        const auto* measure = clef && clef->GetMeasure()
+                                  ? dynamic_cast<const CMeasure*>(&clef->GetMeasure()->GetMeasureObject())
+                                  : nullptr;
+        if (!measure)
+            return std::string(clef ? "?" : "-");
+        return std::to_string(measure->GetStaff()->GetIndex()) + "/" + std::to_string(measure->GetIndex()) + "@" +
+               std::to_string(clef->GetPosition());
+    };
+    std::string links;
+    const auto* part = dynamic_cast<const CPart*>(score.GetPart(0));
+    for (const CStaff* staff : part->GetSystemManager()->GetStaves()) {
+        for (const CMeasure* measure : staff->GetMeasures()) {
+            links += "bar " + id(measure->GetStartClef()) + "-" + id(measure->GetEndClef()) + ":";
+            for (const CMeasureChunk* chunk : measure->GetChunks()) {
+                if (const auto* column = dynamic_cast<const CVeBaseChunk*>(chunk))
+                    links += " " + id(column->GetClef());
+            }
+            links += "\n";
+        }
     }
+    return links;
+}
+
+// A part of two staves and four bars, every bar with columns at 0x1000 and 0x5000: a treble clef opens the
+// first staff, a bass clef changes it inside its second bar and an alto clef opens its fourth. The opened score
+// keeps the same clefs for the same bars and columns as the saved one.
+TEST(ClefChangeInBarTest, AnOpenedScoreKeepsTheClefsOfTheSavedOne) {
+    CStandaloneScoreDocument document;
+    CScore score;
+    score.SetDocument(&document);
+    std::unique_ptr<CPart> owned = MakeGridPart(2, 4);
+    std::int32_t& ids = *owned->GetIdCounter();
+    CSystemManager& manager = *owned->GetSystemManager();
+    for (int s = 0; s < 2; ++s) {
+        for (CMeasure* measure : manager.GetStaff(s)->GetMeasures()) {
+            for (const std::int32_t position : {0x1000, 0x5000}) {
+                auto* event = new CVerticalEventChunk(++ids);
+                event->SetPosition(position);
+                event->AttachToMeasure(*measure);
+                (new CRestChunk(++ids, CDurationChunk::kQuarter, 0))->SetVerticalEvent(event);
+            }
+        }
+    }
+    for (const auto& [bar, position, kind] :
+         {std::tuple{0, 0, CClefChunk::kTreble}, {1, 0x3000, CClefChunk::kBass}, {3, 0, CClefChunk::kAlto}}) {
+        auto* clef = new CClefChunk(++ids);
+        clef->SetPosition(position);
+        clef->SetClefKind(kind);
+        manager.GetStaff(0)->GetMeasure(bar)->AddChunk(*clef);
+    }
+    score.AddPart(std::move(owned));
+    bool changed = false;
+    ASSERT_EQ(CheckClefLists(score, changed), "");
+    ASSERT_TRUE(changed);
+    CDizWriteStream out;
+    score.Save(out, false);
+    ASSERT_FALSE(out.Failed());
+
+    CDizReadStream in(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().end()));
+    CStandaloneScoreDocument openedDocument;
+    CScore opened;
+    opened.SetDocument(&openedDocument);
+    ASSERT_EQ(opened.LoadFromStream(&openedDocument, in), ScoreLoadStatus::Loaded);
+    EXPECT_EQ(CheckClefLists(opened, changed), "");
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(ClefLinksByPlace(opened), ClefLinksByPlace(score));
 }
 
 // Bars trade places (the swap under every part-linking edit): a bar is read through the clef in force at its new

@@ -26,6 +26,7 @@
 #include "model/CPasteAssociations.h"
 #include "model/CScoreClipboard.h"
 #include "model/CScoreValueOperation.h"
+#include "model/ClefLists.h"
 #include "model/ScoreEdits.h"
 #include "model/ScoreUndoFixture.h"
 #include "spans/CAnchoredSpanData.h"
@@ -1309,7 +1310,9 @@ std::string CheckDynamics(CScore& score, bool& anyEventGoverned) {
 
 void RunSequence(std::uint32_t seed, bool withSignatures = true) {
     TScoreUndoFixture fixture(withSignatures);
-    const TUndoRunResult result = RunUndoProperty(fixture.document, ScoreActions(), seed, kSteps);
+    bool changed = false;
+    const TUndoRunResult result = RunUndoProperty(fixture.document, ScoreActions(), seed, kSteps,
+                                                  [&] { return CheckClefLists(fixture.Score(), changed); });
     PrintUndoRun(seed, result);
     EXPECT_EQ(result.failure, "");
     EXPECT_GT(result.edits, kSteps / 4);
@@ -1350,6 +1353,41 @@ TEST(ScoreOperationsPropertyTest, FixedSeedWithDynamicMarks) {
     std::cout << "steps after which a mark governed a column: " << governedSteps << "\n";
     EXPECT_EQ(result.failure, "");
     EXPECT_GT(governedSteps, kSteps / 10);
+}
+
+// Clefs put into random bars at random places (inside the bar as well as at its start) with a random kind,
+// for the run that follows them through the edits of the others, listed three times like the dynamic marks.
+std::vector<TUndoAction> ScoreActionsWithClefChanges() {
+    std::vector<TUndoAction> actions = ScoreActions();
+    for (int copy = 0; copy < 3; ++copy) {
+        actions.push_back({"clef inserted", [](std::mt19937& r, COperationRecorder& rec, CScore& s) {
+                               static const std::int32_t kinds[] = {CClefChunk::kTreble, CClefChunk::kBass,
+                                                                    CClefChunk::kAlto, CClefChunk::kTenor};
+                               CClefChunk* clef = InsertClef(&rec, *AnyMeasure(r, s), AnyPosition(r),
+                                                             static_cast<TObjectId>(rec.NewObjectId()));
+                               return clef && clef->SetClefWithUndo(&rec, kinds[Pick(r, 4)]);
+                           }});
+    }
+    return actions;
+}
+
+// Clefs come, move, change and go among the other edits, and after every step each staff keeps the clefs a
+// relink would give it. What shows that the run tried the lists is the steps after which some column stood
+// after a clef change inside its bar.
+TEST(ScoreOperationsPropertyTest, FixedSeedWithClefChanges) {
+    TScoreUndoFixture fixture(true);
+    int changedSteps = 0;
+    const TUndoRunResult result =
+        RunUndoProperty(fixture.document, ScoreActionsWithClefChanges(), kFixedSeed, kSteps, [&] {
+            bool changed = false;
+            std::string problem = CheckClefLists(fixture.Score(), changed);
+            changedSteps += changed ? 1 : 0;
+            return problem;
+        });
+    PrintUndoRun(kFixedSeed, result);
+    std::cout << "steps after which a column stood after a clef change in its bar: " << changedSteps << "\n";
+    EXPECT_EQ(result.failure, "");
+    EXPECT_GT(changedSteps, kSteps / 10);
 }
 
 TEST(ScoreOperationsPropertyTest, SeedOfThisRun) {
