@@ -45,6 +45,7 @@
 #include "app/ui/CDIZFrame.h"
 #include "app/ui/CMidiBaseFrame.h"
 #include "editor/CScoreEditor.h"
+#include "layout/CStaffLayout.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNote.h"
@@ -247,10 +248,10 @@ TEST_F(DocumentPlaybackAppTest, PlayPauseSoundsTheScoreAndStopRewinds) {
     app.ExitInstance();
 }
 
-// A head the user adds to a chord is heard at once, as the editor asks: the program's auditioner plays the new
-// note's key through the playback at velocity 85 on its part's channel, and the shell's timer ends it after half
-// the note's length.
-TEST_F(DocumentPlaybackAppTest, AHeadAddedToAChordIsHeard) {
+// A head the user adds to a chord, and a note put into the staff, are heard at once, as the editor asks: the
+// program's auditioner plays the new note's key through the playback at velocity 85, and the shell's timer ends it
+// after half the note's length.
+TEST_F(DocumentPlaybackAppTest, ANoteTheUserEntersIsHeard) {
     CCorvanelle4App app(&script);
     TVirtualClock clock{app};
     if (!Start(app))
@@ -290,6 +291,17 @@ TEST_F(DocumentPlaybackAppTest, AHeadAddedToAChordIsHeard) {
         if ((captured.word & 0xF0u) == 0x80)
             ended.push_back(captured.word >> 8 & 0x7F);
     EXPECT_EQ(ended, std::vector<std::uint32_t>{76});
+
+    // A quarter B4 put into the first line is heard the same way.
+    const CStaffLayout* row = editor->GetCurrentStaff();
+    ASSERT_NE(row, nullptr);
+    editor->InsertNoteEvent((row->GetLeftX() + row->GetRightX()) / 2, 4, 0x88004, 0, false, false, false);
+    heard.clear();
+    for (const TCapturedWord& captured : TakeWords(app))
+        if ((captured.word & 0xF0u) == 0x90)
+            heard.push_back(std::to_string(captured.word >> 8 & 0x7F) + " v" +
+                            std::to_string(captured.word >> 16 & 0x7F));
+    EXPECT_EQ(heard, std::vector<std::string>{"71 v85"});
     app.ExitInstance();
 }
 
