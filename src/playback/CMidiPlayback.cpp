@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "doctables/CInstrumentList.h"
+#include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
+#include "midi/CMidiDurationEndEvent.h"
+#include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiSystem.h"
 #include "midi/CMidiTempo.h"
@@ -29,6 +33,20 @@ constexpr std::int32_t kSettingAccentVelocity = 1436;
 constexpr std::int32_t kSettingClickKey = 1435;
 constexpr std::int32_t kSettingClickVelocity = 1437;
 constexpr std::uint32_t kMetronomeBits = TimerOptions::kAccentClick | TimerOptions::kOtherClicks;
+constexpr int kAuditionVelocity = 85;
+// Without an attached model an audition lasts as at 120 ticks a quarter and 120 beats a minute.
+constexpr std::int32_t kAuditionDivision = 120;
+constexpr std::int32_t kAuditionTempo = 500000;
+
+// The MIDI model whose instrument list holds the instrument, null when none does.
+CMidi* ModelOfInstrument(const CMidiInstrument& instrument) {
+    const CInstrumentList* list = instrument.GetOwner();
+    if (!list)
+        return nullptr;
+    if (auto* model = dynamic_cast<CMidi*>(list->GetDocumentModel()))
+        return model;
+    return list->GetMidiRoot();
+}
 }  // namespace
 
 CMidiPlayback::CMidiPlayback(CTimerLibrary& library, IPropertiesOwner* settings)
@@ -38,6 +56,7 @@ CMidiPlayback::CMidiPlayback(CTimerLibrary& library, IPropertiesOwner* settings)
 }
 
 CMidiPlayback::~CMidiPlayback() {
+    StopAudition();
     DetachWaveWriter();
     SetController(nullptr);
     m_controllers.clear();
@@ -60,6 +79,11 @@ void CMidiPlayback::PostFromLibrary(void* context, std::uint32_t message, std::i
 void CMidiPlayback::SetWakeUp(std::function<void()> wakeUp) {
     std::lock_guard<std::mutex> hold(m_queueLock);
     m_wakeUp = std::move(wakeUp);
+}
+
+void CMidiPlayback::SetTimers(TTimerStart start, TTimerKill kill) {
+    m_startTimer = std::move(start);
+    m_killTimer = std::move(kill);
 }
 
 int CMidiPlayback::PumpMessages() {
@@ -130,6 +154,9 @@ CMidiPlayController* CMidiPlayback::GetPlayController(CMidi& model) {
 }
 
 void CMidiPlayback::OnModelDestroyed(CMidi& model) {
+    // The audition note must not outlive the instrument it sounds on.
+    if (m_auditioned && m_auditioned->GetInstrument() && ModelOfInstrument(*m_auditioned->GetInstrument()) == &model)
+        StopAudition();
     const auto found = m_controllers.find(&model);
     if (found == m_controllers.end())
         return;
@@ -156,6 +183,7 @@ bool CMidiPlayback::StartPlayback(CMidi& model, bool scrub) {
 bool CMidiPlayback::Play() {
     if (!m_controller || !m_controller->Model())
         return false;
+    StopAudition();
     m_playing = true;
     m_controller->Prepare();
     const std::int32_t start = std::max(0, m_controller->CurrentTick() - 1);
@@ -324,6 +352,77 @@ void CMidiPlayback::SendEvent(const CMidiTrackEvent& event, int step, int first,
     const int words = count - std::abs(first) + 1;
     for (int i = 0, index = first; i < words; ++i, index += step)
         SendMidiWord(event.GetMessage(index));
+}
+
+void CMidiPlayback::AuditionNote(int key, std::int32_t duration, CMidiInstrument* instrument, bool hold) {
+    StopAudition();
+    if (duration <= 0 && !hold)
+        return;
+    // The previous note is silent and has given back its instrument; the new one takes its place.
+    m_auditionNote = std::make_unique<CMidiNote>(0, key, kAuditionVelocity, 0, duration);
+    m_auditionAssigned = false;
+    if (instrument) {
+        m_auditionNote->SetInstrument(instrument);
+        // An instrument that already plays (the model is being played) keeps its port and channel; any other is
+        // given one for the audition, with the rest of its model so that they share out the channels as for
+        // playback.
+        if (m_devices && !m_devices->IsInUse(instrument)) {
+            if (CMidi* model = ModelOfInstrument(*instrument))
+                m_devices->AssignAll(*model);
+            else
+                m_devices->UseInstrument(instrument);
+            m_auditionAssigned = true;
+        }
+    }
+    m_auditionNote->AttachEndEvent(m_auditionNote->CreateEndEvent());
+    StartAuditionNote(m_auditionNote.get(), hold);
+}
+
+void CMidiPlayback::StartAuditionNote(CMidiNote* note, bool hold) {
+    EndAuditionNote();
+    m_auditioned = note;
+    if (!hold && m_startTimer) {
+        const CMidi* model = m_controller ? m_controller->Model() : nullptr;
+        const CMidiTempo* tempo = model ? model->GetDefaultTempo() : nullptr;
+        const std::int32_t milliseconds =
+            model ? CMidi::TicksToMilliseconds(model->GetDivision(), note->GetDuration(),
+                                               tempo ? tempo->GetTempo() : kAuditionTempo)
+                  : CMidi::TicksToMilliseconds(kAuditionDivision, note->GetDuration(), kAuditionTempo);
+        m_startTimer(kAuditionTimer, static_cast<std::uint32_t>(std::max(0, milliseconds)));
+    }
+    SendEvent(*note, 1, 0, 0);
+}
+
+void CMidiPlayback::EndAuditionNote() {
+    if (m_killTimer)
+        m_killTimer(kAuditionTimer);
+    CMidiNote* note = m_auditioned;
+    if (!note)
+        return;
+    if (const CMidiDurationEndEvent* end = note->GetEndEvent())
+        SendEvent(*end, 1, 0, 0);
+    else
+        SendEvent(*note, -1, -1, 0);
+    CMidiInstrument* instrument = note->GetInstrument();
+    if (instrument && m_auditionAssigned && m_devices) {
+        if (CMidi* model = ModelOfInstrument(*instrument))
+            m_devices->ReleaseAll(*model);
+        else
+            m_devices->ReleaseInstrument(instrument);
+    }
+    m_auditionAssigned = false;
+    // The note gives its instrument back in every case: a silent note keeping it would count it as used, and would
+    // touch it again when it goes, after its document may have gone.
+    note->SetInstrument(nullptr);
+}
+
+void CMidiPlayback::StopAudition() {
+    EndAuditionNote();
+    m_auditioned = nullptr;
+}
+
+void CMidiPlayback::OnAuditionTimer() {
+    StopAudition();
 }
 
 int CMidiPlayback::Setting(std::int32_t id) const {

@@ -22,6 +22,8 @@ namespace corv {
 
 class CMidi;
 class CMidiDeviceManager;
+class CMidiInstrument;
+class CMidiNote;
 class CMidiPlayController;
 class CMidiTrackEvent;
 class CTimerLibrary;
@@ -63,6 +65,11 @@ public:
 
     // Called from any thread after a message was queued: the shell wakes its user-interface thread.
     void SetWakeUp(std::function<void()> wakeUp);
+    // The shell's timers: `start` (re)starts timer `id` to run out after the milliseconds, `kill` stops it. When
+    // kAuditionTimer runs out the shell calls OnAuditionTimer.
+    using TTimerStart = std::function<void(int id, std::uint32_t milliseconds)>;
+    using TTimerKill = std::function<void(int id)>;
+    void SetTimers(TTimerStart start, TTimerKill kill);
     // Handles the queued messages on the user-interface thread; answers how many.
     int PumpMessages();
     // The library's messages 0x506..0x50B; false for any other.
@@ -107,6 +114,18 @@ public:
     // The option word of the clicks, the click port, channel, keys and velocities, the count-in (0x90) and the
     // option word of the external timer, in that order.
     void SendMetronomeSetup();
+    // Plays one key at velocity 85 on the instrument (on its port and channel; the device manager gives it one
+    // for the audition when it has none in use) for the duration in ticks, after ending the note auditioned
+    // before. A duration of 0 or less without hold only ends that note; with hold the note sounds until the
+    // next audition or StopAudition.
+    void AuditionNote(int key, std::int32_t duration, CMidiInstrument* instrument, bool hold);
+    // Ends the audition note, if one sounds, and forgets it.
+    void StopAudition();
+    // The audition's timer ran out: the note ends.
+    void OnAuditionTimer();
+    // The note being auditioned, null when none sounds.
+    const CMidiNote* AuditionedNote() const { return m_auditioned; }
+
     // Count-in measures before a recording of the kind: 0 for step recording and while synchro start is on,
     // -1 when the setting is missing.
     int GetCountInMeasures(int kind) const;
@@ -117,6 +136,9 @@ private:
     void ClickLengths(std::uint32_t& measureMs, std::uint32_t& beatMs) const;
     void NotifyListeners(std::uint32_t message, std::int64_t wParam);
     int Setting(std::int32_t id) const;
+    // Remembers the note and sounds it; without hold the audition timer ends it after its duration.
+    void StartAuditionNote(CMidiNote* note, bool hold);
+    void EndAuditionNote();
     // A switch of the settings (bool items).
     bool SettingOn(std::int32_t id) const;
 
@@ -140,6 +162,13 @@ private:
     bool m_recording = false;
     std::vector<std::pair<int, TListener>> m_listeners;
     std::shared_ptr<CWaveFileWriter> m_waveWriter;
+    TTimerStart m_startTimer;
+    TTimerKill m_killTimer;
+    // The one audition note, which every audition makes anew, with its end event; m_auditioned is it while it
+    // sounds. m_auditionAssigned: the device manager gave its instrument a port and channel for the audition.
+    std::unique_ptr<CMidiNote> m_auditionNote;
+    CMidiNote* m_auditioned = nullptr;
+    bool m_auditionAssigned = false;
 };
 
 }  // namespace corv

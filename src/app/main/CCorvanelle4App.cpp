@@ -50,6 +50,7 @@
 #include "midi/CMidi.h"
 #include "model/CAutosaveFile.h"
 #include "model/CScore.h"
+#include "model/INoteAuditioner.h"
 #include "platform/audio/CRtAudioSink.h"
 #include "platform/audio/WaveSound.h"
 #include "platform/desktop/DefaultApplication.h"
@@ -201,6 +202,8 @@ void CCorvanelle4App::ExitInstance() {
     m_uiQueue->Close();
     for (const auto& entry : m_documents)
         ForgetPlayback(*entry->document);
+    // The program's note auditioner forwards to the playback: no note may be auditioned once it is gone.
+    SetNoteAuditioner(nullptr);
     m_playback.reset();
     // The timer library outlives the application; the player it opened plays to this application's wave output,
     // so it is closed before the output goes.

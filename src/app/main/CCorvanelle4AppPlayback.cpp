@@ -1,13 +1,16 @@
 // The application's side of playback: it makes the playback object at start-up, loads the timer engine from the
 // program's own library folder (lib/corvanelle beside bin/, or the build tree's), has the playback's messages
 // handled on the user-interface thread, passes what playback tells the views to the playing document's views,
-// and offers Play/Pause and Stop for the active document.
+// offers Play/Pause and Stop for the active document, and lets the notes the user enters be heard through the
+// playback's audition note.
 
 #include <QFileDialog>
 #include <QMetaObject>
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -28,6 +31,7 @@
 #include "app/ui/IDialogScript.h"
 #include "doctables/CInstrumentList.h"
 #include "midi/CMidi.h"
+#include "model/INoteAuditioner.h"
 #include "platform/audio/CRtAudioWaveOut.h"
 #include "playback/CMidiDeviceManager.h"
 #include "playback/CMidiPlayController.h"
@@ -90,10 +94,22 @@ private:
 }  // namespace
 
 // Playback's hints go to the views of the document whose MIDI model plays, through the document's update of all
-// views: 1 a note starts or stops sounding, 2 the play position moved, 0, 13 and 14 without an object.
-class CCorvanelle4App::CPlayingDocumentViews : public IPlayViews {
+// views: 1 a note starts or stops sounding, 2 the play position moved, 0, 13 and 14 without an object. It is also
+// the rest of the playback's shell: the context its queued messages are handled in, the timer that ends an
+// audition note, and the program's note auditioner, which plays the notes the user enters through the playback.
+class CCorvanelle4App::CPlayingDocumentViews : public IPlayViews, public INoteAuditioner {
 public:
-    explicit CPlayingDocumentViews(CCorvanelle4App& app) : m_app(app) {}
+    explicit CPlayingDocumentViews(CCorvanelle4App& app) : m_app(app) {
+        m_auditionTimer.setSingleShot(true);
+        QObject::connect(&m_auditionTimer, &QTimer::timeout, &m_messages, [this] {
+            if (m_app.m_playback)
+                m_app.m_playback->OnAuditionTimer();
+        });
+    }
+    ~CPlayingDocumentViews() override {
+        if (GetNoteAuditioner() == this)
+            SetNoteAuditioner(nullptr);
+    }
     void OnPlayHighlight(const CPlayHighlight& hint) override { Send(PlayHintCodes::kHighlight, &hint); }
     void OnPlayTime(const CPlayTimeHint& hint) override {
         Send(PlayHintCodes::kPlayTime, &hint);
@@ -104,6 +120,18 @@ public:
     // What the playback's queued messages are handled on: it goes with the application, and the messages still
     // queued go with it, so that none reaches an application that has ended.
     QObject* MessageContext() { return &m_messages; }
+    void StartTimer(int id, std::uint32_t milliseconds) {
+        if (id == CMidiPlayback::kAuditionTimer)
+            m_auditionTimer.start(static_cast<int>(std::min<std::uint32_t>(milliseconds, INT32_MAX)));
+    }
+    void KillTimer(int id) {
+        if (id == CMidiPlayback::kAuditionTimer)
+            m_auditionTimer.stop();
+    }
+    void AuditionNote(int key, std::int32_t duration, CMidiInstrument* instrument, bool hold) override {
+        if (m_app.m_playback)
+            m_app.m_playback->AuditionNote(key, duration, instrument, hold);
+    }
 
 private:
     void Send(int code, const void* object) {
@@ -117,6 +145,7 @@ private:
 
     CCorvanelle4App& m_app;
     QObject m_messages;
+    QTimer m_auditionTimer;
 };
 
 void CCorvanelle4App::CreatePlayback() {
@@ -143,9 +172,13 @@ void CCorvanelle4App::CreatePlayback() {
             },
             Qt::QueuedConnection);
     });
+    m_playback->SetTimers([views = m_playViews.get()](int id, std::uint32_t ms) { views->StartTimer(id, ms); },
+                          [views = m_playViews.get()](int id) { views->KillTimer(id); });
     m_playback->LoadTimerLibrary(ProgramLibraryFolder(), [this](const std::string& text) {
         m_boxes.Show(text, std::string(), EMessageIcon::Exclamation);
     });
+    // A note the user enters is heard for as long as the playback lives (ExitInstance clears this first).
+    SetNoteAuditioner(m_playViews.get());
 }
 
 // The devices the user chose, by name, among those present now (else the internal synthesizer and the first input).

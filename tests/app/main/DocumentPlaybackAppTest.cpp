@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTest>
 
 #include <algorithm>
 #include <chrono>
@@ -41,15 +42,20 @@
 #include "app/shell/CommandLine.h"
 #include "app/shell/MidiToScoreConverter.h"
 #include "app/ui/CCommandRouter.h"
+#include "app/ui/CDIZFrame.h"
 #include "app/ui/CMidiBaseFrame.h"
+#include "editor/CScoreEditor.h"
+#include "layout/CStaffLayout.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
 #include "midi/CMidiNote.h"
 #include "midi/CMidiPart.h"
 #include "midi/CMidiQuantizer.h"
 #include "midi/CMidiTrack.h"
+#include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
+#include "model/CStaff.h"
 #include "model/CSystemManager.h"
 #include "playback/CJukebox.h"
 #include "playback/CMidiDeviceManager.h"
@@ -61,6 +67,10 @@
 #include "playback/RepeatScore.h"
 #include "support/JackServer.h"
 #include "support/TempFolder.h"
+#include "symbols/CNoteChunk.h"
+#include "symbols/CStemChunk.h"
+#include "symbols/CVerticalEventChunk.h"
+#include "view/CCorvanelle4View.h"
 
 namespace corv {
 namespace {
@@ -235,6 +245,63 @@ TEST_F(DocumentPlaybackAppTest, PlayPauseSoundsTheScoreAndStopRewinds) {
             released.insert(static_cast<int>(captured.word & 0x0F));
     for (const auto& [channel, notes] : byChannel)
         EXPECT_EQ(released.count(channel), 1u) << "channel " << channel;
+    app.ExitInstance();
+}
+
+// A head the user adds to a chord, and a note put into the staff, are heard at once, as the editor asks: the
+// program's auditioner plays the new note's key through the playback at velocity 85, and the shell's timer ends it
+// after half the note's length.
+TEST_F(DocumentPlaybackAppTest, ANoteTheUserEntersIsHeard) {
+    CCorvanelle4App app(&script);
+    TVirtualClock clock{app};
+    if (!Start(app))
+        GTEST_SKIP() << "no timer engine";
+    auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<CCorvanelle4View*>(frame->Splitter().Pane(frame->Splitter().PaneCount() - 1));
+    ASSERT_NE(view, nullptr);
+    CScoreEditor* editor = view->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    // The C5 half note that ends the first part.
+    CCorvanelle4Doc& document = *app.DocumentAt(0);
+    CStaff* staff =
+        dynamic_cast<CPart&>(document.GetScore()->GetPart(0)->GetPartObject()).GetSystemManager()->GetStaff(0);
+    CStemChunk* chord = nullptr;
+    for (CMeasureChunk* chunk : staff->GetMeasure(1)->GetChunks())
+        if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+            if (auto* stem = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(0)))
+                chord = stem;
+    ASSERT_NE(chord, nullptr);
+    ASSERT_EQ(chord->GetNotes().size(), 1U);
+    TakeWords(app);
+
+    // E5 over it.
+    ASSERT_NE(editor->AddNotehead(*chord, 0x88007), nullptr);
+    std::vector<std::string> heard;
+    for (const TCapturedWord& captured : TakeWords(app))
+        if ((captured.word & 0xF0u) == 0x90)
+            heard.push_back(std::to_string(captured.word >> 8 & 0x7F) + " v" +
+                            std::to_string(captured.word >> 16 & 0x7F));
+    EXPECT_EQ(heard, std::vector<std::string>{"76 v85"});
+    ASSERT_NE(app.Playback()->AuditionedNote(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&app] { return app.Playback()->AuditionedNote() == nullptr; }, 5000))
+        << "the audition timer ends the note";
+    std::vector<std::uint32_t> ended;
+    for (const TCapturedWord& captured : TakeWords(app))
+        if ((captured.word & 0xF0u) == 0x80)
+            ended.push_back(captured.word >> 8 & 0x7F);
+    EXPECT_EQ(ended, std::vector<std::uint32_t>{76});
+
+    // A quarter B4 put into the first line is heard the same way.
+    const CStaffLayout* row = editor->GetCurrentStaff();
+    ASSERT_NE(row, nullptr);
+    editor->InsertNoteEvent((row->GetLeftX() + row->GetRightX()) / 2, 4, 0x88004, 0, false, false, false);
+    heard.clear();
+    for (const TCapturedWord& captured : TakeWords(app))
+        if ((captured.word & 0xF0u) == 0x90)
+            heard.push_back(std::to_string(captured.word >> 8 & 0x7F) + " v" +
+                            std::to_string(captured.word >> 16 & 0x7F));
+    EXPECT_EQ(heard, std::vector<std::string>{"71 v85"});
     app.ExitInstance();
 }
 
