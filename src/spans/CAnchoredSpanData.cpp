@@ -43,17 +43,38 @@ CMeasure* StepAlong(CMeasure* measure, std::int32_t& position) {
     return measure;
 }
 
-// Whether `anchor` stands ahead of a saved chunk at its own position (a start placed before its bar's first
-// column stands at 0 ahead of that column): it covers that chunk, so its copy must stand ahead of the copies.
-bool StandsAheadOfChunksAtItsPlace(const CMeasureChunk& anchor) {
+// Whether `anchor` stands ahead of the column at its own position (a start placed before its bar's first column
+// stands at 0 ahead of that column): it covers that column, so its copy must stand ahead of the column's copy.
+// Other chunks at the place (a bar's own start clef written first by a copy) do not decide it.
+bool StandsAheadOfColumnAtItsPlace(const CMeasureChunk& anchor) {
     const CMeasure* measure = MeasureOfChunk(&anchor);
-    if (!measure || measure->RankAtPositionOfChunk(anchor) != 0)
+    if (!measure)
         return false;
-    const auto& chunks = measure->GetChunks();
-    const auto at = std::find(chunks.begin(), chunks.end(), &anchor);
-    return std::any_of(at, chunks.end(), [&anchor](const CMeasureChunk* chunk) {
-        return chunk != &anchor && chunk->GetPosition() == anchor.GetPosition() && CMeasure::IsSavedChunk(*chunk);
-    });
+    bool passedAnchor = false;
+    for (const CMeasureChunk* chunk : measure->GetChunks()) {
+        if (chunk == &anchor) {
+            passedAnchor = true;
+            continue;
+        }
+        if (chunk->GetPosition() != anchor.GetPosition() || chunk->GetKind() != kVerticalEventKind ||
+            !CMeasure::IsSavedChunk(*chunk))
+            continue;
+        return passedAnchor;
+    }
+    return false;
+}
+
+// How many saved chunks of `position` stand before the first column there.
+int SavedChunksBeforeColumnAt(const CMeasure& measure, std::int32_t position) {
+    int rank = 0;
+    for (const CMeasureChunk* chunk : measure.GetChunks()) {
+        if (chunk->GetPosition() != position || !CMeasure::IsSavedChunk(*chunk))
+            continue;
+        if (chunk->GetKind() == kVerticalEventKind)
+            break;
+        ++rank;
+    }
+    return rank;
 }
 
 }  // namespace
@@ -689,20 +710,20 @@ CAnchoredSpanData* CAnchoredSpanData::PasteTo(CStaff& target, std::int32_t offse
         return nullptr;
     created.release();
     data->SetStaff(&target);
-    // An end that stood ahead of the chunks at its place in the source stands ahead of those at its new place,
-    // among them the copies of the ones it stood ahead of; the others follow what is already there.
+    // An end that stood ahead of the column at its place in the source stands ahead of the column at its new
+    // place, the copy of the one it stood ahead of; the others follow what is already there.
     const auto place = [&](TKindCode kind, CMeasure& measure, std::int32_t position, bool ahead) {
         auto* anchor = new CLongChunkEnd(kind, static_cast<TObjectId>(++idCounter));
         anchor->SetPosition(position);
         anchor->AttachToMeasure(measure);
         if (ahead) {
             measure.SortChunks();
-            measure.MoveChunkToRankAtPosition(*anchor, 0);
+            measure.MoveChunkToRankAtPosition(*anchor, SavedChunksBeforeColumnAt(measure, position));
         }
         data->AttachAnchor(*anchor);
     };
-    place(m_startKind, *startMeasure, startPosition, StandsAheadOfChunksAtItsPlace(*GetStartAnchor()));
-    place(m_endKind, *endMeasure, endPosition, StandsAheadOfChunksAtItsPlace(*GetEndAnchor()));
+    place(m_startKind, *startMeasure, startPosition, StandsAheadOfColumnAtItsPlace(*GetStartAnchor()));
+    place(m_endKind, *endMeasure, endPosition, StandsAheadOfColumnAtItsPlace(*GetEndAnchor()));
     data->PastePropertiesFrom(*this);
     return data;
 }

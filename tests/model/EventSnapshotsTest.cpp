@@ -39,7 +39,8 @@ TEST(EventSnapshotsTest, EachColumnIsTakenWithItsVoicesAndTheKeysOfTheirNotes) {
         for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
             const TEventSnapshot::TVoice& voice = snapshot.voices[static_cast<std::size_t>(slot)];
             EXPECT_EQ(voice.chunk, events[i]->GetVoiceChunk(slot));
-            const std::vector<CNoteBaseChunk*> held = voice.chunk ? voice.chunk->CollectNotes() : std::vector<CNoteBaseChunk*>{};
+            const std::vector<CNoteBaseChunk*> held =
+                voice.chunk ? voice.chunk->CollectNotes() : std::vector<CNoteBaseChunk*>{};
             ASSERT_EQ(voice.notes.size(), held.size());
             for (std::size_t n = 0; n < held.size(); ++n) {
                 EXPECT_EQ(voice.notes[n].first, held[n]);
