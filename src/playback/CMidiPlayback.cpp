@@ -367,10 +367,20 @@ void CMidiPlayback::AuditionNote(int key, std::int32_t duration, CMidiInstrument
         // given one for the audition, with the rest of its model so that they share out the channels as for
         // playback.
         if (m_devices && !m_devices->IsInUse(instrument)) {
-            if (CMidi* model = ModelOfInstrument(*instrument))
+            m_auditionPlaces.clear();
+            const auto remember = [this](CMidiInstrument& each) {
+                m_auditionPlaces.push_back({&each, each.GetPort(), each.GetChannel()});
+            };
+            if (CMidi* model = ModelOfInstrument(*instrument)) {
+                if (const CInstrumentList* list = model->GetInstrumentList()) {
+                    for (const auto& each : list->Instruments())
+                        remember(*each);
+                }
                 m_devices->AssignAll(*model);
-            else
+            } else {
+                remember(*instrument);
                 m_devices->UseInstrument(instrument);
+            }
             m_auditionAssigned = true;
         }
     }
@@ -409,7 +419,12 @@ void CMidiPlayback::EndAuditionNote() {
             m_devices->ReleaseAll(*model);
         else
             m_devices->ReleaseInstrument(instrument);
+        for (const TAuditionPlace& place : m_auditionPlaces) {
+            place.instrument->SetPort(place.port);
+            place.instrument->SetChannel(place.channel);
+        }
     }
+    m_auditionPlaces.clear();
     m_auditionAssigned = false;
     // The note gives its instrument back in every case: a silent note keeping it would count it as used, and would
     // touch it again when it goes, after its document may have gone.

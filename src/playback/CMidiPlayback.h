@@ -169,6 +169,14 @@ private:
     std::unique_ptr<CMidiNote> m_auditionNote;
     CMidiNote* m_auditioned = nullptr;
     bool m_auditionAssigned = false;
+    // The ports and channels the instruments had before the audition assigned them: the document keeps them, so
+    // the audition gives them back when it ends and leaves the document as it found it.
+    struct TAuditionPlace {
+        CMidiInstrument* instrument;
+        std::uint32_t port;
+        std::uint8_t channel;
+    };
+    std::vector<TAuditionPlace> m_auditionPlaces;
 };
 
 }  // namespace corv
