@@ -390,10 +390,25 @@ ScoreLoadStatus CScore::LoadFromStream(IDizDocument* document, CDizReadStream& i
 
 namespace {
 
-// Whether two of the ids read are the same.
-bool HasSharedId(std::vector<TObjectId> ids) {
-    std::sort(ids.begin(), ids.end());
-    return std::adjacent_find(ids.begin(), ids.end()) != ids.end();
+// Whether two of the ids read are the same. A save numbers its objects from one counter, so the ids of a file
+// are nearly dense and are checked off in a table indexed by id, in one pass; ids far beyond the objects'
+// count (a file not numbered so, or a hostile one) never size a table and are sorted instead.
+bool HasSharedId(const std::vector<TObjectId>& ids) {
+    TObjectId largest = 0;
+    for (const TObjectId id : ids)
+        largest = std::max(largest, id);
+    if (largest <= 4 * ids.size() + 1024) {
+        std::vector<bool> seen(static_cast<std::size_t>(largest) + 1);
+        for (const TObjectId id : ids) {
+            if (seen[id])
+                return true;
+            seen[id] = true;
+        }
+        return false;
+    }
+    std::vector<TObjectId> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
 }
 
 }  // namespace

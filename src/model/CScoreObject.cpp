@@ -23,9 +23,11 @@ TObjectId* CReferenceArena::Grow(TObjectId* table, std::size_t used, std::size_t
         return table;
     }
     if (wanted > m_left) {
-        // What is left of the last block stays unused: tables are small next to a block.
+        // What is left of the last block stays unused: tables are small next to a block. A block is not
+        // cleared: every entry a table hands out is written before it is read, and clearing a block ahead of
+        // the tables would write it once more, long before the tables reach its end.
         const std::size_t size = std::max(kArenaBlockIds, wanted);
-        m_blocks.push_back(std::make_unique<TObjectId[]>(size));
+        m_blocks.push_back(std::make_unique_for_overwrite<TObjectId[]>(size));
         m_free = m_blocks.back().get();
         m_left = size;
     }
@@ -176,8 +178,12 @@ void CScoreObject::PrepareReferences(int rows) {
     const int count = RowCount();
     if (rows <= count)
         return;
-    if (m_referenceCount == 0)
-        InsertReferences(0, 1, 0);
+    if (m_referenceCount == 0) {
+        // A new table (as every record's load starts one): the row count and `rows` empty rows, in one step.
+        InsertReferences(0, static_cast<std::size_t>(1 + rows), 0);
+        m_references[0] = static_cast<TObjectId>(rows);
+        return;
+    }
     // New rows are empty: each ends where the last row ends.
     const TObjectId idCount = count == 0 ? 0 : m_references[static_cast<std::size_t>(count)];
     InsertReferences(static_cast<std::size_t>(1 + count), static_cast<std::size_t>(rows - count), idCount);
@@ -192,7 +198,13 @@ void CScoreObject::AddReference(int row, TObjectId id) {
     if (row < 0)
         return;
     PrepareReferences(row + 1);
-    InsertReferences(RowEnd(row), 1, id);
+    const std::size_t at = RowEnd(row);
+    // A record's ids are read row after row, so nearly every id goes to the end of the table, into room that
+    // the table already has: it is written there without the general insertion.
+    if (at == m_referenceCount && m_referenceCount < m_referenceCapacity)
+        m_references[m_referenceCount++] = id;
+    else
+        InsertReferences(at, 1, id);
     for (int later = row; later < RowCount(); ++later)
         ++m_references[static_cast<std::size_t>(later) + 1];
 }

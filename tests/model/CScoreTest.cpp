@@ -399,6 +399,9 @@ TEST(CScoreTest, PartListThatRecordsDoNotFillIsRefused) {
         {"a part record is not listed", {4}, {4, 5}, kStrFileDamaged},
         {"a part listed twice", {4, 4}, {4}, kStrFileDamaged},
         {"two records with one id", {4, 5}, {4, 4, 5}, kStrFileDamaged},
+        // Ids far beyond the records' count are checked without a table indexed by id.
+        {"every part present under far-flung ids", {0x70000000, 5}, {5, 0x70000000}, 0},
+        {"two records with one far-flung id", {0x70000000, 5}, {0x70000000, 5, 0x70000000}, kStrFileDamaged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
