@@ -62,9 +62,25 @@ std::uint32_t CDizReadStream::ReadBE(int n) {
     assert((n == 1 || n == 2 || n == 4) && "integers are 1, 2 or 4 bytes");
     if (!Have(n))
         return 0;
+    // A document's load reads millions of these: the widths the format has are put together directly.
+    const std::uint8_t* const bytes = m_bytes.data() + m_position;
     std::uint32_t value = 0;
-    for (int i = 0; i < n; ++i)
-        value = (value << 8) | m_bytes[m_position + i];
+    switch (n) {
+        case 1:
+            value = bytes[0];
+            break;
+        case 2:
+            value = (std::uint32_t{bytes[0]} << 8) | bytes[1];
+            break;
+        case 4:
+            value = (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+                    bytes[3];
+            break;
+        default:
+            for (int i = 0; i < n; ++i)
+                value = (value << 8) | bytes[i];
+            break;
+    }
     m_position += n;
     return value;
 }
