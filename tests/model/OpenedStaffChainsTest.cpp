@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -47,7 +48,8 @@ std::string ChainsOf(const CPart& part) {
             const std::string bar = std::to_string(s) + "." + std::to_string(t);
             names[measures[t]] = "bar " + bar;
             for (const CMeasureChunk* chunk : measures[t]->GetChunks())
-                names[chunk] = std::to_string(chunk->GetKind()) + "@" + bar + ":" + std::to_string(chunk->GetPosition());
+                names[chunk] =
+                    std::to_string(chunk->GetKind()) + "@" + bar + ":" + std::to_string(chunk->GetPosition());
             if (measures[t]->OwnsKeySignature())
                 names[measures[t]->GetKeySignature()] = "key of " + bar;
         }
@@ -68,9 +70,16 @@ std::string ChainsOf(const CPart& part) {
                     text += ", ends";
                     for (const CMeasure* listed : dynamic->GetMeasures(true))
                         text += " " + name(listed);
-                    text += ", governs";
+                    // Which events a mark governs, not the order it lists them in: that order only says which
+                    // event took the mark first (a pedal copy arriving in a bar sets the bar's events again) and
+                    // nothing reads it.
+                    std::vector<std::string> governed;
                     for (const CVerticalEventChunk* listed : dynamic->GetEvents())
-                        text += " " + name(listed);
+                        governed.push_back(name(listed));
+                    std::sort(governed.begin(), governed.end());
+                    text += ", governs";
+                    for (const std::string& listed : governed)
+                        text += " " + listed;
                 }
                 if (const auto* pedal = dynamic_cast<const CPedalChunk*>(chunk)) {
                     text += " copied to";
@@ -129,7 +138,8 @@ TEST(OpenedStaffChainsTest, AnOpenedScoreChainsPedalsKeysAndDynamicsAsTheEditor)
     // The chains are there to compare: a copy on the partner staff, a key carried on, an event under a mark.
     ASSERT_NE(saved.find("copied to " + std::to_string(kVisitingPedalKind) + "@0.1:2048"), std::string::npos) << saved;
     ASSERT_NE(saved.find("bar 2.0: key key of 1.0"), std::string::npos) << saved;
-    ASSERT_NE(saved.find(std::to_string(kVerticalEventKind) + "@2.1:4096 under " + std::to_string(kDynamicKind) + "@1.1:14336"),
+    ASSERT_NE(saved.find(std::to_string(kVerticalEventKind) + "@2.1:4096 under " + std::to_string(kDynamicKind) +
+                         "@1.1:14336"),
               std::string::npos)
         << saved;
 
