@@ -382,14 +382,19 @@ void CMeasure::SortChunksAfter(const CMeasureChunk* joined) {
 }
 
 void CMeasure::AfterLoad() {
-    // An opened score's event times, which the part left to its measures, before the sort below as the part's
-    // own walk did them.
-    if (CLoadedEventTimes* times = CLoadedEventTimes::Active())
+    // An opened score's staff chains through this system and its event times, which the staves and the part left
+    // to their measures, before the sort below as their own walks did them.
+    CLoadedEventTimes* const times = CLoadedEventTimes::Active();
+    if (times)
         times->Reach(*this);
     const auto byPlace = [](const CMeasureChunk* a, const CMeasureChunk* b) {
         return a->GetPosition() < b->GetPosition();
     };
     if (!std::is_sorted(m_chunks.begin(), m_chunks.end(), byPlace)) {
+        // The sort relinks along the whole staff, which then has its chains made to its end, as before any
+        // measure's step.
+        if (times)
+            times->FinishStaves();
         SortChunks();
         return;
     }

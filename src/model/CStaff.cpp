@@ -58,6 +58,15 @@ CKeySignatureChunk* CarryKeySignature(CMeasure& measure, CKeySignatureChunk* inF
 
 }  // namespace
 
+CKeySignatureChunk* ChainLoadedMeasure(CMeasure& measure, CKeySignatureChunk* key, CDynaSymbolChunk*& dynamic) {
+    // A measure just read has no dynamics yet: setting them lists it with its marks in staff order, as a walk
+    // that cleared the staff first did.
+    measure.RefreshPedals();
+    key = CarryKeySignature(measure, key);
+    dynamic = measure.ChainDynamic(dynamic);
+    return key;
+}
+
 CStaff::CStaff(TObjectId id) : CScoreObject(kStaffKind, id) {
     InitDrumKeyMaps(m_drumKeyMaps);
 }
@@ -780,6 +789,12 @@ void CStaff::CollectLeafObjects(std::vector<CScoreObject*>& list) {
 void CStaff::AfterLoad() {
     RebuildSpanningMarkings();
     RegisterVoices();
+    // A score being opened makes these chains in its measures' own after-load steps, a system at a time.
+    CLoadedEventTimes* const loading = CLoadedEventTimes::Active();
+    if (loading && !m_chainingDynamics) {
+        loading->DeferStaff(*this);
+        return;
+    }
     // Three chains along the staff are made in one walk over its measures, each measure finished while its
     // symbols are in the processor's caches: on a long score a walk of its own would read the whole staff from
     // memory again. Pedal copies are never saved: the file's marks make them again, in the grouped staves'
@@ -790,8 +805,6 @@ void CStaff::AfterLoad() {
         m_chainingDynamics = true;
         ClearDynamics();
     }
-    // A score being opened has each measure give its events their dynamic in its own after-load step.
-    const bool eventsLater = CLoadedEventTimes::Active() != nullptr;
     CKeySignatureChunk* keyInForce = nullptr;
     CDynaSymbolChunk* dynamicInForce = nullptr;
     for (CMeasure* measure : m_measures) {
@@ -799,10 +812,8 @@ void CStaff::AfterLoad() {
             continue;
         measure->RefreshPedals();
         keyInForce = CarryKeySignature(*measure, keyInForce);
-        if (relinkDynamics) {
-            dynamicInForce =
-                eventsLater ? measure->ChainDynamic(dynamicInForce) : measure->PropagateDynamic(dynamicInForce);
-        }
+        if (relinkDynamics)
+            dynamicInForce = measure->PropagateDynamic(dynamicInForce);
     }
     if (keyInForce)
         CKeySignatureChunk::LinkNeighbours(keyInForce, nullptr);

@@ -4,8 +4,10 @@
 #include <cstddef>
 
 #include "model/CMeasure.h"
+#include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "symbols/CKeySignatureChunk.h"
 
 namespace corv {
 
@@ -53,6 +55,31 @@ void CLoadedEventTimes::RunTo(TCursor& cursor, std::size_t system, std::size_t s
     }
 }
 
+void CLoadedEventTimes::DeferStaff(CStaff& staff) {
+    const auto same = [&staff](const TStaffChain& chain) { return chain.staff == &staff; };
+    const auto found = std::find_if(m_staves.begin(), m_staves.end(), same);
+    const TStaffChain chain{&staff, staff.GetSystemManager()};
+    if (found != m_staves.end())
+        *found = chain;
+    else
+        m_staves.push_back(chain);
+}
+
+void CLoadedEventTimes::ChainTo(TStaffChain& chain, std::size_t end) {
+    const std::vector<CMeasure*>& measures = chain.staff->GetMeasures();
+    end = std::min(end, measures.size());
+    for (; chain.next < end; ++chain.next) {
+        if (CMeasure* measure = measures[chain.next])
+            chain.key = ChainLoadedMeasure(*measure, chain.key, chain.dynamic);
+    }
+}
+
+void CLoadedEventTimes::EndChain(TStaffChain& chain) {
+    ChainTo(chain, chain.staff->GetMeasures().size());
+    if (chain.key)
+        CKeySignatureChunk::LinkNeighbours(chain.key, nullptr);
+}
+
 void CLoadedEventTimes::Reach(const CMeasure& measure) {
     const CSystem* system = measure.GetSystem();
     CSystemManager* manager = system ? system->GetSystemManager() : nullptr;
@@ -60,14 +87,15 @@ void CLoadedEventTimes::Reach(const CMeasure& measure) {
         return;
     const auto found = std::find_if(m_parts.begin(), m_parts.end(),
                                     [manager](const TCursor& cursor) { return cursor.manager == manager; });
-    if (found == m_parts.end())
+    const bool chainsStaves = std::any_of(m_staves.begin(), m_staves.end(),
+                                          [manager](const TStaffChain& chain) { return chain.manager == manager; });
+    if (found == m_parts.end() && !chainsStaves)
         return;
-    TCursor& cursor = *found;
     const std::vector<CSystem*>& systems = manager->GetSystems();
     // A saved score lists its measures in the part's order: the measure is nearly always the cursor's.
-    std::size_t systemIndex = cursor.system;
-    std::size_t slot = cursor.slot;
-    const bool atCursor = systemIndex < systems.size() && systems[systemIndex] == system &&
+    std::size_t systemIndex = found != m_parts.end() ? found->system : 0;
+    std::size_t slot = found != m_parts.end() ? found->slot : 0;
+    const bool atCursor = found != m_parts.end() && systemIndex < systems.size() && systems[systemIndex] == system &&
                           slot < system->GetMeasures().size() && system->GetMeasures()[slot] == &measure;
     if (!atCursor) {
         const int index = manager->IndexOfSystem(system);
@@ -79,13 +107,37 @@ void CLoadedEventTimes::Reach(const CMeasure& measure) {
             return;
         systemIndex = static_cast<std::size_t>(index);
         slot = static_cast<std::size_t>(at - measures.begin());
-        if (systemIndex < cursor.system || (systemIndex == cursor.system && slot < cursor.slot))
-            return;
     }
+    // The staves first, in the order their steps handed them over, as their own walks ran before any measure's.
+    for (TStaffChain& chain : m_staves) {
+        if (chain.manager == manager)
+            ChainTo(chain, systemIndex + 1);
+    }
+    if (found == m_parts.end())
+        return;
+    TCursor& cursor = *found;
+    if (systemIndex < cursor.system || (systemIndex == cursor.system && slot < cursor.slot))
+        return;
     RunTo(cursor, systemIndex, slot + 1);
 }
 
+void CLoadedEventTimes::FinishStaves() {
+    for (TStaffChain& chain : m_staves)
+        EndChain(chain);
+    m_staves.clear();
+}
+
 void CLoadedEventTimes::Finish(const std::vector<CSystemManager*>& managers) {
+    // A staff the load deleted (one no grid took) is recognised by its address alone, never read.
+    for (TStaffChain& chain : m_staves) {
+        const auto listed = [&chain](const CSystemManager* manager) {
+            const std::vector<CStaff*>& staves = manager->GetStaves();
+            return chain.manager == manager && std::find(staves.begin(), staves.end(), chain.staff) != staves.end();
+        };
+        if (std::any_of(managers.begin(), managers.end(), listed))
+            EndChain(chain);
+    }
+    m_staves.clear();
     for (TCursor& cursor : m_parts) {
         if (std::find(managers.begin(), managers.end(), cursor.manager) != managers.end())
             RunTo(cursor, cursor.manager->GetSystems().size(), 0);
