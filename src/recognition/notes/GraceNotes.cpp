@@ -120,10 +120,13 @@ int StaffPositionOfY(const CStaveParams& params, const TRect32& rect) {
     const double m = (rect.top + rect.bottom) / 2.0;
     const double top = lines.y[0];
     const double bottom = lines.y[static_cast<std::size_t>(n - 1)];
+    // Outside the stave the position is the nearest point, as inside it: a centre measured a pixel or two short
+    // of its point (the head's box is the window's bottom half head-width, whose centre lies a little below the
+    // head's) still reads that point, not the one nearer the stave.
     if (m < top - c)
-        return 132 + n + static_cast<int>((top - c - m) / c);
+        return 132 + n + static_cast<int>(std::lround((top - c - m) / c));
     if (m > bottom + c)
-        return 132 - n - static_cast<int>((m - bottom - c) / c);
+        return 132 - n - static_cast<int>(std::lround((m - bottom - c) / c));
     // From the bottom line up: each line, then the point half a space above it.
     std::vector<double> points;
     for (int k = n - 1; k >= 0; --k) {

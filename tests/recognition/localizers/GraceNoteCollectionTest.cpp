@@ -110,7 +110,11 @@ TEST(GraceNoteCollectionTest, TheReaderNamesTheGraceNotesThePageHandsOver) {
 // Windows holding no grace note are the ones a reader must refuse; on a page without grace notes every window is.
 // Each grace note no window offers is printed, to trace: a single grace note is missed when its stem lies farther
 // than one and a half open-head widths left of its main note (before chords and ledger lines the engraver sets it
-// at about 1.7), and an earlier note of a beamed group when the note after it is not named.
+// at about 1.7), and an earlier note of a beamed group when the note after it is not named. Those at one and a half
+// widths stand with their stem in the window's leftmost columns and their head outside it, so the window's ink is
+// little more than the stave lines and the grace stem: a few percent over the open-head width squared it needs at
+// 200 and 300 dpi, a few percent under it at 600 dpi, whose lines are thinner for their spacing (4.4 pixels where
+// 300 dpi's 2.6 would scale to 5.2); that is why 600 dpi offers fewer.
 struct TWindowFigures {
     int graces = 0;
     int offered = 0;
@@ -175,9 +179,9 @@ TEST(GraceNoteCollectionTest, TheWindowsBeforeTheStemsOfferTheGraceNotes) {
     };
     // The figures measured. Of a group of beamed grace notes only the last, nearest the main note's stem, lies in
     // the window before that stem; the others are offered through the windows before the grace notes found.
-    const TCase cases[] = {{"graces-200", 21, 18},
-                           {"graces-300", 21, 20},
-                           {"graces-600", 12, 11},
+    const TCase cases[] = {{"graces-200", 21, 19},
+                           {"graces-300", 21, 21},
+                           {"graces-600", 12, 12},
                            {"melody-300", 0, 0},
                            {"piano-300", 0, 0}};
     for (const TCase& c : cases) {
@@ -278,7 +282,7 @@ TEST(GraceNoteCollectionTest, TheStemSideClassifierFindsTheGraceNotes) {
     // the classifier 21 of the 31 grace notes at 200 and 300 dpi (the earlier notes of a beamed group through the
     // window before each grace note found), and it names about two thirds of what it is shown.
     const TCase cases[] = {
-        {"graces-300", 41.9, 90, 100}, {"graces-200", 29.0, 85, 100}, {"graces-600", 32.2, 85, 100},
+        {"graces-300", 45.1, 90, 100}, {"graces-200", 32.2, 85, 100}, {"graces-600", 35.4, 85, 100},
         {"melody-300", 0, 0, 1},       {"piano-300", 0, 0, 1},        {"rhythms-300", 0, 0, 1},
         {"melody-200", 0, 0, 1},       {"piano-200", 0, 0, 1},
     };

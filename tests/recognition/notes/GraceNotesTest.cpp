@@ -73,7 +73,9 @@ TEST(GraceNotesTest, StaffPositionsCountHalfSpacesFromTheBottomLine) {
         {170, 129}, {166, 129}, {164, 130},  // nearer the line above
         {100, 136},                          // the top line
         {90, 137},                           // half a space above it
+        {86, 137},  {82, 138},               // outside the stave too, the nearest point wins
         {70, 139},                           // a space and a half above it
+        {194, 127}, {198, 126},              // likewise below it
         {200, 126},                          // a space below the bottom line
         {211, 125},
     };
