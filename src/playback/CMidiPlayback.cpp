@@ -154,8 +154,8 @@ CMidiPlayController* CMidiPlayback::GetPlayController(CMidi& model) {
 }
 
 void CMidiPlayback::OnModelDestroyed(CMidi& model) {
-    // The audition note must not outlive the instrument it sounds on.
-    if (m_auditioned && m_auditioned->GetInstrument() && ModelOfInstrument(*m_auditioned->GetInstrument()) == &model)
+    // A note auditioned on an instrument of the model ends with the model.
+    if (m_auditioned && m_auditionModel == &model)
         StopAudition();
     const auto found = m_controllers.find(&model);
     if (found == m_controllers.end())
@@ -358,33 +358,73 @@ void CMidiPlayback::AuditionNote(int key, std::int32_t duration, CMidiInstrument
     StopAudition();
     if (duration <= 0 && !hold)
         return;
-    // The previous note is silent and has given back its instrument; the new one takes its place.
+    // The previous note is silent; the new one takes its place.
     m_auditionNote = std::make_unique<CMidiNote>(0, key, kAuditionVelocity, 0, duration);
-    m_auditionAssigned = false;
+    m_auditionModel = nullptr;
+    // The ports and channels the instruments hold belong to the document, which saves them with its staves. The
+    // audition only sounds: the instruments it takes are released, and every one has its own port and channel
+    // back, before the note is heard; the note's words and those of its end are taken first.
+    struct TPlace {
+        CMidiInstrument* instrument;
+        std::uint32_t port;
+        std::uint8_t channel;
+        bool inUse;
+    };
+    std::vector<TPlace> places;
+    bool wasChanged = false;
     if (instrument) {
+        wasChanged = instrument->IsChanged();
         m_auditionNote->SetInstrument(instrument);
+        CMidi* model = ModelOfInstrument(*instrument);
+        m_auditionModel = model;
         // An instrument that already plays (the model is being played) keeps its port and channel; any other is
-        // given one for the audition, with the rest of its model so that they share out the channels as for
-        // playback.
+        // given one, with the rest of its model so that they share out the channels as for playback.
         if (m_devices && !m_devices->IsInUse(instrument)) {
-            m_auditionPlaces.clear();
-            const auto remember = [this](CMidiInstrument& each) {
-                m_auditionPlaces.push_back({&each, each.GetPort(), each.GetChannel()});
+            const auto remember = [this, &places](CMidiInstrument& each) {
+                places.push_back({&each, each.GetPort(), each.GetChannel(), m_devices->IsInUse(&each)});
             };
-            if (CMidi* model = ModelOfInstrument(*instrument)) {
-                if (const CInstrumentList* list = model->GetInstrumentList()) {
-                    for (const auto& each : list->Instruments())
-                        remember(*each);
-                }
+            const CInstrumentList* list = model ? model->GetInstrumentList() : nullptr;
+            if (list) {
+                for (const auto& each : list->Instruments())
+                    remember(*each);
                 m_devices->AssignAll(*model);
             } else {
                 remember(*instrument);
                 m_devices->UseInstrument(instrument);
             }
-            m_auditionAssigned = true;
         }
     }
+    // The words of the note and of its end, on the port and channel its instrument has now.
     m_auditionNote->AttachEndEvent(m_auditionNote->CreateEndEvent());
+    m_auditionOn.clear();
+    for (int i = 1; i <= m_auditionNote->GetMessageCount(); ++i)
+        m_auditionOn.push_back(m_auditionNote->GetMessage(i));
+    m_auditionOff.clear();
+    if (const CMidiDurationEndEvent* end = m_auditionNote->GetEndEvent()) {
+        for (int i = 1; i <= end->GetMessageCount(); ++i)
+            m_auditionOff.push_back(end->GetMessage(i));
+    } else {
+        for (int i = 1; i <= m_auditionNote->GetMessageCount(); ++i)
+            m_auditionOff.push_back(m_auditionNote->GetMessage(-i));
+    }
+    // Only the instruments the audition took are released, so that those of a model being played keep their
+    // channels; then every instrument has its own port and channel again.
+    for (const TPlace& place : places) {
+        if (!place.inUse) {
+            while (m_devices->IsInUse(place.instrument))
+                m_devices->ReleaseInstrument(place.instrument);
+        }
+    }
+    for (const TPlace& place : places) {
+        place.instrument->SetPort(place.port);
+        place.instrument->SetChannel(place.channel);
+    }
+    // The note gives its instrument back at once, with the instrument's changed flag as it was: a note keeping it
+    // would count it as used, and would touch it again when it goes, after its document may have gone.
+    if (instrument) {
+        m_auditionNote->SetInstrument(nullptr);
+        instrument->SetChanged(wasChanged);
+    }
     StartAuditionNote(m_auditionNote.get(), hold);
 }
 
@@ -400,35 +440,17 @@ void CMidiPlayback::StartAuditionNote(CMidiNote* note, bool hold) {
                   : CMidi::TicksToMilliseconds(kAuditionDivision, note->GetDuration(), kAuditionTempo);
         m_startTimer(kAuditionTimer, static_cast<std::uint32_t>(std::max(0, milliseconds)));
     }
-    SendEvent(*note, 1, 0, 0);
+    for (const std::uint32_t word : m_auditionOn)
+        SendMidiWord(word);
 }
 
 void CMidiPlayback::EndAuditionNote() {
     if (m_killTimer)
         m_killTimer(kAuditionTimer);
-    CMidiNote* note = m_auditioned;
-    if (!note)
+    if (!m_auditioned)
         return;
-    if (const CMidiDurationEndEvent* end = note->GetEndEvent())
-        SendEvent(*end, 1, 0, 0);
-    else
-        SendEvent(*note, -1, -1, 0);
-    CMidiInstrument* instrument = note->GetInstrument();
-    if (instrument && m_auditionAssigned && m_devices) {
-        if (CMidi* model = ModelOfInstrument(*instrument))
-            m_devices->ReleaseAll(*model);
-        else
-            m_devices->ReleaseInstrument(instrument);
-        for (const TAuditionPlace& place : m_auditionPlaces) {
-            place.instrument->SetPort(place.port);
-            place.instrument->SetChannel(place.channel);
-        }
-    }
-    m_auditionPlaces.clear();
-    m_auditionAssigned = false;
-    // The note gives its instrument back in every case: a silent note keeping it would count it as used, and would
-    // touch it again when it goes, after its document may have gone.
-    note->SetInstrument(nullptr);
+    for (const std::uint32_t word : m_auditionOff)
+        SendMidiWord(word);
 }
 
 void CMidiPlayback::StopAudition() {

@@ -117,7 +117,7 @@ public:
     // Plays one key at velocity 85 on the instrument (on its port and channel; the device manager gives it one
     // for the audition when it has none in use) for the duration in ticks, after ending the note auditioned
     // before. A duration of 0 or less without hold only ends that note; with hold the note sounds until the
-    // next audition or StopAudition.
+    // next audition or StopAudition. The instruments, which the document saves, are left as they were.
     void AuditionNote(int key, std::int32_t duration, CMidiInstrument* instrument, bool hold);
     // Ends the audition note, if one sounds, and forgets it.
     void StopAudition();
@@ -165,18 +165,13 @@ private:
     TTimerStart m_startTimer;
     TTimerKill m_killTimer;
     // The one audition note, which every audition makes anew, with its end event; m_auditioned is it while it
-    // sounds. m_auditionAssigned: the device manager gave its instrument a port and channel for the audition.
+    // sounds. It holds no instrument: its words and those of its end are taken when it starts, on the port and
+    // channel its instrument had for it. m_auditionModel: the model of that instrument, only to compare.
     std::unique_ptr<CMidiNote> m_auditionNote;
     CMidiNote* m_auditioned = nullptr;
-    bool m_auditionAssigned = false;
-    // The ports and channels the instruments had before the audition assigned them: the document keeps them, so
-    // the audition gives them back when it ends and leaves the document as it found it.
-    struct TAuditionPlace {
-        CMidiInstrument* instrument;
-        std::uint32_t port;
-        std::uint8_t channel;
-    };
-    std::vector<TAuditionPlace> m_auditionPlaces;
+    const CMidi* m_auditionModel = nullptr;
+    std::vector<std::uint32_t> m_auditionOn;
+    std::vector<std::uint32_t> m_auditionOff;
 };
 
 }  // namespace corv

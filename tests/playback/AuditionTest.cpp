@@ -1,6 +1,6 @@
 // Playing one note on its own, as the program does with a note the user enters: on the real timer engine on its
 // virtual clock, with the shell's audition timer recorded. The note sounds at velocity 85 on the port and channel
-// the device manager gives its instrument, the timer ends it after its length, and the instrument is given back.
+// the device manager gives its instrument, the timer ends it after its length, and the instrument keeps its own.
 // And a score note heard through the program's auditioner, the way the editor asks for it.
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/CDizWriteStream.h"
+#include "doctables/CInstrumentList.h"
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiMeasure.h"
@@ -144,9 +146,10 @@ TEST_F(AuditionTest, AuditionsSoundEndAndReplaceOneAnother) {
     }
 }
 
-// While the note sounds its instrument holds the channel the device manager gave it; a note without an
-// instrument sounds on port 0, channel 0.
-TEST_F(AuditionTest, TheInstrumentHoldsItsAssignedChannelWhileTheNoteSounds) {
+// The note is heard on the channel the device manager gives its instrument, here the first one the fixed
+// instrument leaves free; the instrument itself keeps the channel it had, and neither is left in use. A note
+// without an instrument sounds on port 0, channel 0.
+TEST_F(AuditionTest, TheNoteSoundsOnTheChannelGivenForItWhileItsInstrumentKeepsItsOwn) {
     if (!m_player.IsLoaded())
         GTEST_SKIP() << "no timer engine";
     CMidiInstrument* other = m_model.Document().m_instruments.CreateInstrument();
@@ -157,13 +160,13 @@ TEST_F(AuditionTest, TheInstrumentHoldsItsAssignedChannelWhileTheNoteSounds) {
     note->SetInstrument(other);
 
     Playback().AuditionNote(60, 240, instrument, false);
-    EXPECT_TRUE(Playback().DeviceManager()->IsInUse(instrument));
-    EXPECT_EQ(instrument->GetChannel(), 1) << "channel 0 is the fixed instrument's";
-    EXPECT_EQ(Heard(), std::vector<std::string>{"on 60 v85 ch1"});
-    Playback().OnAuditionTimer();
-    EXPECT_EQ(Heard(), std::vector<std::string>{"off 60 ch1"});
+    EXPECT_EQ(Heard(), std::vector<std::string>{"on 60 v85 ch1"}) << "channel 0 is the fixed instrument's";
+    EXPECT_EQ(instrument->GetChannel(), 7);
     EXPECT_FALSE(Playback().DeviceManager()->IsInUse(instrument));
     EXPECT_FALSE(Playback().DeviceManager()->IsInUse(other));
+    Playback().OnAuditionTimer();
+    EXPECT_EQ(Heard(), std::vector<std::string>{"off 60 ch1"});
+    EXPECT_EQ(instrument->GetChannel(), 7);
 
     Playback().AuditionNote(48, 240, nullptr, false);
     EXPECT_EQ(Heard(), std::vector<std::string>{"on 48 v85 ch0"});
@@ -172,7 +175,7 @@ TEST_F(AuditionTest, TheInstrumentHoldsItsAssignedChannelWhileTheNoteSounds) {
 }
 
 // The timer follows the tempo and division of the attached model, and Play ends the audition first. A note heard
-// while its model plays leaves the playback its instrument's channel.
+// while its model plays leaves the playing instruments their channels.
 TEST_F(AuditionTest, TheAttachedModelTimesTheNoteAndPlayEndsIt) {
     if (!m_player.IsLoaded())
         GTEST_SKIP() << "no timer engine";
@@ -191,9 +194,18 @@ TEST_F(AuditionTest, TheAttachedModelTimesTheNoteAndPlayEndsIt) {
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.front(), "off 60 ch0");
     ASSERT_TRUE(Playback().DeviceManager()->IsInUse(instrument));
+    const std::uint8_t playing = instrument->GetChannel();
     Playback().AuditionNote(62, 240, instrument, false);
     Playback().OnAuditionTimer();
     EXPECT_TRUE(Playback().DeviceManager()->IsInUse(instrument));
+    // An instrument of the playing model that nothing plays yet is given a channel for its note, and the playing
+    // one keeps its own.
+    CMidiInstrument* unused = m_model.Document().m_instruments.CreateInstrument();
+    Playback().AuditionNote(64, 240, unused, false);
+    Playback().OnAuditionTimer();
+    EXPECT_TRUE(Playback().DeviceManager()->IsInUse(instrument));
+    EXPECT_EQ(instrument->GetChannel(), playing);
+    EXPECT_FALSE(Playback().DeviceManager()->IsInUse(unused));
     Playback().Stop();
 }
 
@@ -275,6 +287,79 @@ TEST(ScoreNoteAuditionTest, AScoreNoteIsHeardThroughThePlayback) {
         player.Playback().OnAuditionTimer();
         EXPECT_EQ(NoteWords(player.TakeWords()), std::vector<std::string>{"off 72" + channel});
     }
+    player.Playback().OnModelDestroyed(midi);
+}
+
+// Hearing a score note only sounds it. The device manager shares out the channels for it as for playing the score,
+// so a note of the second part is heard on the second channel; but the staves keep the ports and channels they
+// save, while the note sounds and after it, and the edit history and the modified flag are untouched.
+TEST(ScoreNoteAuditionTest, AnAuditionLeavesTheSavedDocumentAsItWas) {
+    test::CRepeatScore score;
+    test::CScoreMidiDocument document{score.Document()};
+    CMidi midi;
+    midi.SetDocument(&document);
+    CMidiScoreTwins twins{midi};
+    twins.BuildFromScore(&score.Score());
+    test::CVirtualPlayer player;
+    if (!player.IsLoaded())
+        GTEST_SKIP() << "no timer engine";
+    player.Library().EnableSound(player.Playback().DeviceManager()->OutputMask());
+    player.Playback().SetTimers([](int, std::uint32_t) {}, nullptr);
+    CPlaybackAuditioner auditioner(player.Playback());
+
+    // The C5 of each part, on its staff's instrument, which the document keeps on channel 5 or 6: channels the
+    // device manager would not give them.
+    const auto lastNote = [&midi](int part) {
+        CMidiNote* found = nullptr;
+        CMidiTrack& track = *midi.GetPart(part)->GetTrack(1);
+        for (int m = 0; m < track.GetMeasureCount(); ++m)
+            for (CMidiTrackEvent* event : track.GetMeasure(m)->GetEvents())
+                if (auto* note = dynamic_cast<CMidiNote*>(event); note && note->GetKey() == 72)
+                    found = note;
+        return found;
+    };
+    for (int part = 0; part < test::CRepeatScore::kParts; ++part) {
+        ASSERT_NE(lastNote(part), nullptr);
+        ASSERT_NE(lastNote(part)->GetInstrument(), nullptr);
+        lastNote(part)->GetInstrument()->SetChannel(static_cast<std::uint8_t>(5 + part));
+    }
+    ASSERT_NE(lastNote(0)->GetInstrument(), lastNote(1)->GetInstrument());
+    const auto saved = [&score] {
+        CDizWriteStream out;
+        score.Score().Save(out, false);
+        EXPECT_FALSE(out.Failed());
+        return std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().end());
+    };
+    const auto opened = saved();
+    CInstrumentList& instruments = *score.Document().GetInstrumentList();
+    std::vector<int> uses;
+    for (const auto& instrument : instruments.Instruments())
+        uses.push_back(instrument->GetUseCount());
+    player.TakeWords();
+
+    const struct {
+        int part;
+        const char* heard;
+    } cases[] = {{0, "on 72 v85 ch0"}, {1, "on 72 v85 ch1"}};
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE("part " + std::to_string(testCase.part));
+        CMidiNote& twin = *lastNote(testCase.part);
+        twin.GetNoteChunk()->Audition();
+        EXPECT_EQ(NoteWords(player.TakeWords()), std::vector<std::string>{testCase.heard});
+        EXPECT_EQ(twin.GetInstrument()->GetChannel(), 5 + testCase.part);
+        EXPECT_TRUE(saved() == opened) << "saved while the note sounds";
+        player.Playback().OnAuditionTimer();
+        EXPECT_EQ(NoteWords(player.TakeWords()).size(), 1U);
+        EXPECT_TRUE(saved() == opened) << "saved once the note has ended";
+        std::vector<int> after;
+        for (const auto& instrument : instruments.Instruments()) {
+            after.push_back(instrument->GetUseCount());
+            EXPECT_FALSE(player.Playback().DeviceManager()->IsInUse(instrument.get()));
+        }
+        EXPECT_EQ(after, uses);
+    }
+    EXPECT_FALSE(score.Document().m_modified);
+    EXPECT_EQ(score.Document().m_history.GetUndoCount(), 0);
     player.Playback().OnModelDestroyed(midi);
 }
 

@@ -177,9 +177,8 @@ void CCorvanelle4App::CreatePlayback() {
     m_playback->LoadTimerLibrary(ProgramLibraryFolder(), [this](const std::string& text) {
         m_boxes.Show(text, std::string(), EMessageIcon::Exclamation);
     });
-    // The program's note auditioner stays unset for now: auditioning a note the user enters left the saved
-    // document changed, so undoing every edit no longer gave back the opened bytes. The playback's audition and
-    // the score's seam are ready for it once that is mended.
+    // A note the user enters is heard for as long as the playback lives (ExitInstance clears this first).
+    SetNoteAuditioner(m_playViews.get());
 }
 
 // The devices the user chose, by name, among those present now (else the internal synthesizer and the first input).

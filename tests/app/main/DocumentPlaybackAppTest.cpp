@@ -251,9 +251,7 @@ TEST_F(DocumentPlaybackAppTest, PlayPauseSoundsTheScoreAndStopRewinds) {
 // A head the user adds to a chord, and a note put into the staff, are heard at once, as the editor asks: the
 // program's auditioner plays the new note's key through the playback at velocity 85, and the shell's timer ends it
 // after half the note's length.
-// Disabled while the application does not set the note auditioner (see CCorvanelle4AppPlayback.cpp): with it set,
-// correcting a recognised page and undoing every edit no longer gave back the opened document's bytes.
-TEST_F(DocumentPlaybackAppTest, DISABLED_ANoteTheUserEntersIsHeard) {
+TEST_F(DocumentPlaybackAppTest, ANoteTheUserEntersIsHeard) {
     CCorvanelle4App app(&script);
     TVirtualClock clock{app};
     if (!Start(app))
