@@ -8,16 +8,15 @@
 
 #include <vector>
 
-#include "base/CDizReadStream.h"
 #include "base/ScoreKinds.h"
 #include "base/UndoNames.h"
-#include "model/CKindFactory.h"
 #include "model/CScore.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CTupletChunkData.h"
 #include "support/CUndoPropertyHarness.h"
 #include "support/DizIdRenaming.h"
+#include "support/ReopenedScore.h"
 #include "support/ScoreGridInvariants.h"
 #include "support/TestScoreSymbols.h"
 #include "symbols/CNoteChunk.h"
@@ -179,13 +178,9 @@ protected:
         EXPECT_EQ(test::CheckScoreGrid(*f.part), std::vector<std::string>{});
 
         // The matched staff saves and loads back to the same bytes (past the fresh ids of a load).
-        const std::vector<std::uint8_t> bytes = test::SnapshotScore(f.Score());
-        test::CTestScoreDocument document;
-        CScore loaded;
-        loaded.SetDocument(&document);
-        CDizReadStream in(std::vector<std::uint8_t>(bytes), &document);
-        ASSERT_EQ(static_cast<int>(loaded.LoadFromStream(&document, in, ScoreKindFactory())), 0);
-        EXPECT_EQ(test::DifferenceBeyondIds(bytes, test::SnapshotScore(loaded)), "");
+        test::CReopenedScore loaded(f.Score());
+        ASSERT_EQ(static_cast<int>(loaded.Status()), 0);
+        EXPECT_EQ(test::DifferenceBeyondIds(loaded.SavedBytes(), test::SnapshotScore(loaded.Score())), "");
     }
 
     TTablatureScore f;
