@@ -26,14 +26,16 @@ std::int32_t PitchClass(const PitchGroup& group) {
     return ((group.pitch % kOctave) + kOctave) % kOctave;
 }
 
-// A new anchor of `kind` at `position` of the measure, taken by the marking.
+// A new anchor of `kind` at `position` of the measure, taken by the marking. A start just before a chord at the
+// bar's start (position -1) stands at 0 ahead of the chunks there, so that the tuplet covers that chord.
 void AnchorAt(CTupletChunkData& tuplet, TKindCode kind, CMeasure& measure, std::int32_t position,
               std::int32_t& counter) {
     auto* anchor = new CLongChunkEnd(kind, static_cast<TObjectId>(++counter));
     anchor->SetPosition(std::clamp(position, 0, kMeasureSpan));
     anchor->AttachToMeasure(measure);
     tuplet.AttachAnchor(*anchor);
-    measure.SortChunks();
+    // Without a recorder this sets the place directly and sorts the bar.
+    anchor->SetPositionWithUndo(nullptr, std::min(position, kMeasureSpan));
 }
 
 }  // namespace
@@ -194,8 +196,9 @@ void CStaffTupletMatcher::CopyTuplets(CStaff& tablature, const CDurationChunk& f
             // Stretched over the chord, within the chord's bar.
             CLongChunkEnd* start = copy->GetStartAnchor();
             CLongChunkEnd* end = copy->GetEndAnchor();
+            // Just before the chord; before a chord at 0 that is 0, ahead of it (as AnchorAt places it).
             if (start && start->GetMeasure() == measure && start->GetPosition() > position - 1)
-                start->SetPosition(std::max(position - 1, 0));
+                start->SetPositionWithUndo(nullptr, position - 1);
             if (end && end->GetMeasure() == measure && end->GetPosition() < position + 1)
                 end->SetPosition(std::min(position + 1, kMeasureSpan));
             measure->SortChunks();

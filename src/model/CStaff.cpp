@@ -19,6 +19,7 @@
 #include "model/CScore.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/GoverningMarks.h"
 #include "model/LoadedEventTimes.h"
 #include "platform/CodePage.h"
 #include "spans/CAnchoredSpanData.h"
@@ -466,22 +467,8 @@ void CStaff::ClearClefs() {
 void CStaff::RelinkClefsFrom(int slot) {
     if (!m_clefChaining || slot < 0)
         return;
-    const CClefChunk* inForce = nullptr;
-    for (int before = std::min(slot, GetMeasureCount()) - 1; before >= 0; --before) {
-        if (const CMeasure* measure = GetMeasure(before)) {
-            inForce = measure->GetEndClef();
-            break;
-        }
-    }
-    // The measures after one that already starts with what it is handed were chained from that, and still are.
-    for (int at = slot; at < GetMeasureCount(); ++at) {
-        CMeasure* measure = GetMeasure(at);
-        if (!measure)
-            continue;
-        if (at > slot && measure->GetStartClef() == inForce)
-            break;
-        inForce = measure->ChainClef(inForce);
-    }
+    RelinkMarksFrom<const CClefChunk>(*this, slot, &CMeasure::GetEndClef, &CMeasure::GetStartClef,
+                                      &CMeasure::ChainClef);
 }
 
 void CStaff::PropagateClefs() {

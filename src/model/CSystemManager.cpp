@@ -13,6 +13,7 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "model/GoverningMarks.h"
 #include "model/IScoreChangeListener.h"
 #include "model/ITempoChange.h"
 #include "properties/IPropertiesOwner.h"
@@ -56,25 +57,10 @@ int IndexOfListed(const std::vector<T*>& list, const T* object) {
     return IndexIn(list, object);
 }
 
-// Chains the staff's dynamics again from the measure in `slot` on: that measure takes the end dynamic of the
-// measure before it, and so does each next one until a measure already starts with what it is handed (its
-// links were made from that, and so were those after it).
+// Chains the staff's dynamics again from the measure in `slot` on, as the staff's clefs are.
 void RelinkDynamicsFrom(CStaff& staff, int slot) {
-    CDynaSymbolChunk* inForce = nullptr;
-    for (int before = std::min(slot, staff.GetMeasureCount()) - 1; before >= 0; --before) {
-        if (const CMeasure* measure = staff.GetMeasure(before)) {
-            inForce = measure->GetEndDynamic();
-            break;
-        }
-    }
-    for (int at = std::max(slot, 0); at < staff.GetMeasureCount(); ++at) {
-        CMeasure* measure = staff.GetMeasure(at);
-        if (!measure)
-            continue;
-        if (at > slot && measure->GetStartDynamic() == inForce)
-            break;
-        inForce = measure->PropagateDynamic(inForce);
-    }
+    RelinkMarksFrom<CDynaSymbolChunk>(staff, slot, &CMeasure::GetEndDynamic, &CMeasure::GetStartDynamic,
+                                      &CMeasure::PropagateDynamic);
 }
 
 }  // namespace

@@ -169,7 +169,8 @@ void CTupletChunkData::MoveAnchorBy(CLongChunkEnd* anchor, const CDurationChunk&
     CMeasure* measure = member.GetMeasure();
     if (!anchor || !measure)
         return;
-    const std::int32_t position = std::clamp(member.GetPosition() + offset, 0, CMeasureChunk::kMaxPosition);
+    const std::int32_t wanted = member.GetPosition() + offset;
+    const std::int32_t position = std::clamp(wanted, 0, CMeasureChunk::kMaxPosition);
     if (IChunkMeasure* old = anchor->GetMeasure(); old && old != measure)
         anchor->DetachFromMeasure(*old, false, nullptr);
     anchor->SetPosition(position);
@@ -177,6 +178,9 @@ void CTupletChunkData::MoveAnchorBy(CLongChunkEnd* anchor, const CDurationChunk&
         anchor->AttachToMeasure(*measure);
     else
         measure->SortChunks();
+    // Just before a member at the bar's start: 0, ahead of the chunks there, so that the tuplet covers it.
+    if (wanted < 0)
+        measure->MoveChunkToRankAtPosition(*anchor, 0);
 }
 
 void CTupletChunkData::FitToBeams() {

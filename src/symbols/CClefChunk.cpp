@@ -10,6 +10,7 @@
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
 #include "model/CSystem.h"
+#include "model/GoverningMarks.h"
 #include "symbols/CVeBaseChunk.h"
 
 namespace corv {
@@ -33,25 +34,10 @@ CClefChunk::~CClefChunk() {
 }
 
 void CClefChunk::LetGoOfGoverned() {
-    // Moved out first: each setter below leaves this clef's lists.
-    const std::vector<CMeasure*> starts = std::move(m_startMeasures);
-    const std::vector<CMeasure*> ends = std::move(m_endMeasures);
-    const std::vector<CVeBaseChunk*> events = std::move(m_events);
-    m_startMeasures.clear();
-    m_endMeasures.clear();
-    m_events.clear();
-    for (CMeasure* measure : starts) {
-        if (measure->GetStartClef() == this)
-            measure->SetStartClef(nullptr);
-    }
-    for (CMeasure* measure : ends) {
-        if (measure->GetEndClef() == this)
-            measure->SetEndClef(nullptr);
-    }
-    for (CVeBaseChunk* event : events) {
-        if (event->GetClef() == this)
-            event->SetClef(nullptr);
-    }
+    static constexpr TGovernedLinks<CMeasure, CClefChunk, CVeBaseChunk> kLinks{
+        &CMeasure::GetStartClef, &CMeasure::SetStartClef, &CMeasure::GetEndClef,
+        &CMeasure::SetEndClef,   &CVeBaseChunk::GetClef,  &CVeBaseChunk::SetClef};
+    ReleaseGoverned(*this, m_startMeasures, m_endMeasures, m_events, kLinks);
 }
 
 bool CClefChunk::AttachToMeasure(IChunkMeasure& measure) {
@@ -87,41 +73,25 @@ void CClefChunk::AddMeasure(CMeasure* measure, bool endList) {
 }
 
 void CClefChunk::RemoveMeasure(CMeasure* measure, bool endList) {
-    std::vector<CMeasure*>& list = endList ? m_endMeasures : m_startMeasures;
-    if (list.empty())
-        return;
-    // A measure is listed once. The ends are tried first (a staff lets go of its measures last to first, or
-    // first to last), then the place its system's index sorts it to: a clef that governs a long passage is not
-    // walked whole for each measure that leaves it. A list whose order went stale (systems that moved since the
-    // measures joined) is searched whole.
-    if (list.back() == measure) {
-        list.pop_back();
-        return;
-    }
-    if (list.front() == measure) {
-        list.erase(list.begin());
-        return;
-    }
-    const int index = SystemIndexOf(measure);
-    auto at = std::lower_bound(list.begin(), list.end(), index,
-                               [](const CMeasure* listed, int value) { return SystemIndexOf(listed) < value; });
-    while (at != list.end() && *at != measure && SystemIndexOf(*at) == index)
-        ++at;
-    if (at == list.end() || *at != measure)
-        at = std::find(list.begin(), list.end(), measure);
-    if (at != list.end())
-        list.erase(at);
+    // Past the ends, the place its system's index sorts it to; a list whose order went stale (systems that moved
+    // since the measures joined) is searched whole.
+    RemoveListed(endList ? m_endMeasures : m_startMeasures, measure, [measure](std::vector<CMeasure*>& list) {
+        const int index = SystemIndexOf(measure);
+        auto at = std::lower_bound(list.begin(), list.end(), index,
+                                   [](const CMeasure* listed, int value) { return SystemIndexOf(listed) < value; });
+        while (at != list.end() && *at != measure && SystemIndexOf(*at) == index)
+            ++at;
+        return at;
+    });
 }
 
 void CClefChunk::AddEvent(CVeBaseChunk& event) {
-    m_events.push_back(&event);
+    AddOnce(m_events, &event);
 }
 
 void CClefChunk::RemoveEvent(CVeBaseChunk& event) {
-    // From the back: the columns that join last (the later ones of a measure's pass) leave first most often.
-    const auto at = std::find(m_events.rbegin(), m_events.rend(), &event);
-    if (at != m_events.rend())
-        m_events.erase(std::next(at).base());
+    // The columns that join last (the later ones of a measure's pass) leave first most often.
+    RemoveListed(m_events, &event);
 }
 
 CVeBaseChunk::~CVeBaseChunk() {

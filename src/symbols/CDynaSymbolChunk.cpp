@@ -8,6 +8,7 @@
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
+#include "model/GoverningMarks.h"
 #include "platform/CodePage.h"
 #include "symbols/CVerticalEventChunk.h"
 
@@ -54,68 +55,18 @@ CDynaSymbolChunk::CDynaSymbolChunk(TObjectId id)
     : CSimpleMeasureChunk(kDynamicKind, id, kDefaultStaffPosition, 0), m_volume(DefaultVolume(0)) {}
 
 CDynaSymbolChunk::~CDynaSymbolChunk() {
-    // Moved out first: each setter below leaves this mark's lists.
-    const std::vector<CMeasure*> starts = std::move(m_startMeasures);
-    const std::vector<CMeasure*> ends = std::move(m_endMeasures);
-    const std::vector<CVerticalEventChunk*> events = std::move(m_events);
-    m_startMeasures.clear();
-    m_endMeasures.clear();
-    m_events.clear();
-    for (CMeasure* measure : starts) {
-        if (measure->GetStartDynamic() == this)
-            measure->SetStartDynamic(nullptr);
-    }
-    for (CMeasure* measure : ends) {
-        if (measure->GetEndDynamic() == this)
-            measure->SetEndDynamic(nullptr);
-    }
-    for (CVerticalEventChunk* event : events) {
-        if (event->GetDynamic() == this)
-            event->SetDynamic(nullptr);
-    }
+    static constexpr TGovernedLinks<CMeasure, CDynaSymbolChunk, CVerticalEventChunk> kLinks{
+        &CMeasure::GetStartDynamic, &CMeasure::SetStartDynamic,       &CMeasure::GetEndDynamic,
+        &CMeasure::SetEndDynamic,   &CVerticalEventChunk::GetDynamic, &CVerticalEventChunk::SetDynamic};
+    ReleaseGoverned(*this, m_startMeasures, m_endMeasures, m_events, kLinks);
 }
-
-namespace {
-
-// Only the setters of the measures and events call these, when the mark an item points at changes: they
-// leave the old mark's list and join the new one's, so an item is listed by the one mark it points at. An item
-// that joins was pointing elsewhere and is not listed yet; a search for it (the whole list, for a mark that
-// governs a long passage) made relinking a staff grow with the square of its measures.
-template <typename T>
-void AddOnce(std::vector<T*>& list, T* item) {
-    if (item && (list.empty() || list.back() != item))
-        list.push_back(item);
-}
-
-// An item is listed once, so the search stops at it. It runs from the back: a staff's relink lets go of its
-// measures last to first, so the one leaving is the last listed, and a mark governing a long passage is not
-// walked whole for each of its measures. Front and back are both checked first, so a list let go of from the
-// front (a staff closing down) does not walk it either.
-template <typename T>
-void RemoveFrom(std::vector<T*>& list, const T* item) {
-    if (list.empty())
-        return;
-    if (list.back() == item) {
-        list.pop_back();
-        return;
-    }
-    if (list.front() == item) {
-        list.erase(list.begin());
-        return;
-    }
-    const auto at = std::find(list.rbegin(), list.rend(), item);
-    if (at != list.rend())
-        list.erase(std::next(at).base());
-}
-
-}  // namespace
 
 void CDynaSymbolChunk::AddMeasure(CMeasure* measure, bool second) {
     AddOnce(second ? m_endMeasures : m_startMeasures, measure);
 }
 
 void CDynaSymbolChunk::RemoveMeasure(CMeasure* measure, bool second) {
-    RemoveFrom(second ? m_endMeasures : m_startMeasures, measure);
+    RemoveListed(second ? m_endMeasures : m_startMeasures, measure);
 }
 
 void CDynaSymbolChunk::AddEvent(CVerticalEventChunk& event) {
@@ -123,7 +74,7 @@ void CDynaSymbolChunk::AddEvent(CVerticalEventChunk& event) {
 }
 
 void CDynaSymbolChunk::RemoveEvent(CVerticalEventChunk& event) {
-    RemoveFrom(m_events, &event);
+    RemoveListed(m_events, &event);
 }
 
 void CDynaSymbolChunk::SetDynamicKind(std::int32_t dynamicKind) {

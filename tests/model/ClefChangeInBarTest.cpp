@@ -15,14 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "base/CDizReadStream.h"
-#include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
 #include "model/COpSwapMeasures.h"
 #include "model/CStandaloneScoreDocument.h"
 #include "model/ClefLists.h"
 #include "model/ScoreUndoFixture.h"
 #include "support/CUndoPropertyHarness.h"
+#include "support/ReopenedScore.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CClefChunk.h"
 
@@ -208,18 +207,12 @@ TEST(ClefChangeInBarTest, AnOpenedScoreKeepsTheClefsOfTheSavedOne) {
     bool changed = false;
     ASSERT_EQ(CheckClefLists(score, changed), "");
     ASSERT_TRUE(changed);
-    CDizWriteStream out;
-    score.Save(out, false);
-    ASSERT_FALSE(out.Failed());
-
-    CDizReadStream in(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().end()));
-    CStandaloneScoreDocument openedDocument;
-    CScore opened;
-    opened.SetDocument(&openedDocument);
-    ASSERT_EQ(opened.LoadFromStream(&openedDocument, in), ScoreLoadStatus::Loaded);
-    EXPECT_EQ(CheckClefLists(opened, changed), "");
+    CReopenedScore opened(score);
+    ASSERT_FALSE(opened.SaveFailed());
+    ASSERT_EQ(opened.Status(), ScoreLoadStatus::Loaded);
+    EXPECT_EQ(CheckClefLists(opened.Score(), changed), "");
     EXPECT_TRUE(changed);
-    EXPECT_EQ(ClefLinksByPlace(opened), ClefLinksByPlace(score));
+    EXPECT_EQ(ClefLinksByPlace(opened.Score()), ClefLinksByPlace(score));
 }
 
 // Bars trade places (the swap under every part-linking edit): a bar is read through the clef in force at its new

@@ -10,14 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "base/CDizReadStream.h"
-#include "base/CDizWriteStream.h"
 #include "base/COperationHistory.h"
 #include "base/ScoreKinds.h"
 #include "model/COpSwapMeasures.h"
 #include "model/CScore.h"
 #include "model/CStandaloneScoreDocument.h"
 #include "model/ScoreUndoFixture.h"
+#include "support/ReopenedScore.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CDynaSymbolChunk.h"
 #include "symbols/CPedalBaseChunk.h"
@@ -233,14 +232,9 @@ TEST(MeasureDynamicsTest, AnOpenedScoreChainsItsDynamicsAsTheSavedOneDid) {
         }
         score.AddPart(std::move(owned));
         ASSERT_TRUE(DynamicsOf(staff).listsMatch);
-        CDizWriteStream out;
-        score.Save(out, false);
-        CDizReadStream in(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().end()));
-        CStandaloneScoreDocument openedDocument;
-        CScore opened;
-        opened.SetDocument(&openedDocument);
-        ASSERT_EQ(opened.LoadFromStream(&openedDocument, in), ScoreLoadStatus::Loaded);
-        const auto* loadedPart = dynamic_cast<const CPart*>(opened.GetPart(0));
+        CReopenedScore opened(score);
+        ASSERT_EQ(opened.Status(), ScoreLoadStatus::Loaded);
+        const auto* loadedPart = dynamic_cast<const CPart*>(opened.Score().GetPart(0));
         ASSERT_NE(loadedPart, nullptr);
         for (int s = 0; s < kStaves; ++s) {
             SCOPED_TRACE(s);

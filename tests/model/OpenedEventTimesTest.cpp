@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/CDizReadStream.h"
-#include "base/CDizWriteStream.h"
 #include "interchange/musicxml/ScoreBuilder.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
@@ -22,6 +20,7 @@
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
 #include "model/LoadedEventTimes.h"
+#include "support/ReopenedScore.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -125,14 +124,9 @@ TEST(OpenedEventTimesTest, AnOpenedScoreHasTheTimesOfTheSavedOne) {
         BuildCase(b, c);
         const std::string saved = TimesOf(b.Part());
 
-        CDizWriteStream out;
-        b.Score().Save(out, false);
-        CDizReadStream in(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().end()));
-        CStandaloneScoreDocument document;
-        CScore opened;
-        opened.SetDocument(&document);
-        ASSERT_EQ(opened.LoadFromStream(&document, in), ScoreLoadStatus::Loaded);
-        EXPECT_EQ(TimesOf(dynamic_cast<const CPart&>(opened.GetPart(0)->GetPartObject())), saved);
+        CReopenedScore opened(b.Score());
+        ASSERT_EQ(opened.Status(), ScoreLoadStatus::Loaded);
+        EXPECT_EQ(TimesOf(dynamic_cast<const CPart&>(opened.Score().GetPart(0)->GetPartObject())), saved);
     }
 }
 

@@ -8,16 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "base/CDizReadStream.h"
-#include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
 #include "interchange/musicxml/ScoreBuilder.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
-#include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "support/ReopenedScore.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
@@ -104,14 +102,9 @@ TEST(OpenedPitchesTest, AnOpenedScoreSpellsCrossStaffNotesAsTheSavedOne) {
     EXPECT_EQ(heardAbove->GetNotes().front()->GetCachedMidiKey(), 70);
     EXPECT_EQ(cancelled->GetNotes().front()->GetCachedMidiKey(), 71);
 
-    CDizWriteStream out;
-    b.Score().Save(out, false);
-    CDizReadStream in(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().end()));
-    CStandaloneScoreDocument document;
-    CScore opened;
-    opened.SetDocument(&document);
-    ASSERT_EQ(opened.LoadFromStream(&document, in), ScoreLoadStatus::Loaded);
-    EXPECT_EQ(PitchesOf(dynamic_cast<const CPart&>(opened.GetPart(0)->GetPartObject())), saved);
+    CReopenedScore opened(b.Score());
+    ASSERT_EQ(opened.Status(), ScoreLoadStatus::Loaded);
+    EXPECT_EQ(PitchesOf(dynamic_cast<const CPart&>(opened.Score().GetPart(0)->GetPartObject())), saved);
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base/CDizReadStream.h"
-#include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
 #include "layout/CPageTemplateList.h"
 #include "model/CLongChunkEnd.h"
@@ -20,6 +18,7 @@
 #include "model/CSystemManager.h"
 #include "spans/CAnchoredSpanData.h"
 #include "support/CTestEditDocument.h"
+#include "support/ReopenedScore.h"
 #include "support/ScoreGridInvariants.h"
 
 namespace corv::test {
@@ -107,14 +106,10 @@ TEST(PaginationMarkingsTest, PiecesFollowTheBarWidthsOfEveryNewLayout) {
 
     // The saved file opens with the pieces laid out on the lines of the opened score.
     doc.m_score.SetViewMode(ViewMode::Vertical);
-    CDizWriteStream out;
-    doc.m_score.Save(out, false);
-    CDizReadStream in(out);
-    CTestScoreDocument openedDocument;
-    CScore opened;
-    ASSERT_EQ(opened.LoadFromStream(&openedDocument, in), ScoreLoadStatus::Loaded);
-    opened.Repaginate();
-    CAnchoredSpanData* openedSlur = TheSlur(FirstPart(opened));
+    CReopenedScore opened(doc.m_score);
+    ASSERT_EQ(opened.Status(), ScoreLoadStatus::Loaded);
+    opened.Score().Repaginate();
+    CAnchoredSpanData* openedSlur = TheSlur(FirstPart(opened.Score()));
     ASSERT_NE(openedSlur, nullptr);
     EXPECT_EQ(Pieces(*openedSlur), Pieces(*slur));
 }

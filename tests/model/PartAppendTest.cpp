@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/CDizReadStream.h"
-#include "base/CDizWriteStream.h"
 #include "model/CIdAssigner.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
@@ -21,6 +19,7 @@
 #include "model/CSystem.h"
 #include "support/CTestEditDocument.h"
 #include "support/CTestScoreDocument.h"
+#include "support/ReopenedScore.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CTextChunk.h"
@@ -128,14 +127,10 @@ TEST(PartAppendTest, TheEmptyBarsOfANewStaffStayHiddenThroughSaveAndLoad) {
     CScore& score = document.m_score;
     score.RemovePartAt(1);
     score.Repaginate();
-    CDizWriteStream out;
-    score.Save(out, false);
-    CDizReadStream in(out);
-    test::CTestScoreDocument loadedDocument;
-    CScore loaded;
-    ASSERT_EQ(loaded.LoadFromStream(&loadedDocument, in), ScoreLoadStatus::Loaded);
-    ASSERT_EQ(loaded.GetPartCount(), 1);
-    EXPECT_EQ(shown(static_cast<CPart&>(loaded.GetPart(0)->GetPartObject())), shown(own)) << "the whole score";
+    test::CReopenedScore loaded(score);
+    ASSERT_EQ(loaded.Status(), ScoreLoadStatus::Loaded);
+    ASSERT_EQ(loaded.Score().GetPartCount(), 1);
+    EXPECT_EQ(shown(static_cast<CPart&>(loaded.Score().GetPart(0)->GetPartObject())), shown(own)) << "the whole score";
 }
 
 TEST(PartAppendTest, TheJointBarlineTakesTheEndingAndRepeatOfTheDroppedOne) {
@@ -198,14 +193,10 @@ TEST(PartAppendTest, ThreePagesAppendedInOrderMakeOnePartThatSavesAndLoadsBack) 
     EXPECT_EQ(manager.GetStaffCount(), 2);
     EXPECT_TRUE(test::CheckScoreGrid(whole).empty());
 
-    CDizWriteStream out;
-    score.Save(out, false);
-    CDizReadStream in(out);
-    test::CTestScoreDocument loadedDocument;
-    CScore loaded;
-    ASSERT_EQ(loaded.LoadFromStream(&loadedDocument, in), ScoreLoadStatus::Loaded);
-    ASSERT_EQ(loaded.GetPartCount(), 1);
-    const CPart& back = static_cast<CPart&>(loaded.GetPart(0)->GetPartObject());
+    test::CReopenedScore loaded(score);
+    ASSERT_EQ(loaded.Status(), ScoreLoadStatus::Loaded);
+    ASSERT_EQ(loaded.Score().GetPartCount(), 1);
+    const CPart& back = static_cast<CPart&>(loaded.Score().GetPart(0)->GetPartObject());
     EXPECT_EQ(back.GetSystemManager()->GetSystemCount(), manager.GetSystemCount());
     EXPECT_EQ(test::DumpScoreGrid(back), test::DumpScoreGrid(whole));
 }

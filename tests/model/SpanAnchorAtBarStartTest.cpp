@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/CDizReadStream.h"
 #include "base/COperationHistory.h"
 #include "base/COperationRecorder.h"
 #include "base/ScoreKinds.h"
@@ -26,8 +25,8 @@
 #include "model/CSystemManager.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CTupletChunkData.h"
-#include "support/CTestScoreDocument.h"
 #include "support/CUndoPropertyHarness.h"
+#include "support/ReopenedScore.h"
 #include "support/ScoreGridInvariants.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -68,11 +67,9 @@ std::vector<std::pair<TKindCode, std::int32_t>> SavedChunks(const CMeasure& bar)
 
 // The score saved and read back into a new score: the saved chunks of the bar there.
 std::vector<std::pair<TKindCode, std::int32_t>> ReloadedBar(CScore& saved, int bar) {
-    CTestScoreDocument document;
-    CScore score;
-    score.SetDocument(&document);
-    CDizReadStream in(SnapshotScore(saved), &document);
-    EXPECT_EQ(score.LoadFromStream(&document, in), ScoreLoadStatus::Loaded);
+    CReopenedScore reopened(saved);
+    EXPECT_EQ(reopened.Status(), ScoreLoadStatus::Loaded);
+    CScore& score = reopened.Score();
     auto* part = dynamic_cast<CPart*>(score.GetPartCount() == 1 ? score.GetPart(0) : nullptr);
     const CSystem* system = part ? part->GetSystemManager()->GetSystem(bar) : nullptr;
     const CMeasure* measure = system ? system->GetMeasure(0) : nullptr;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "ChordGridFixture.h"
@@ -17,11 +18,11 @@ using test::OwnStep;
 
 class CTupletBeamFitTest : public test::CChordGridTest {
 protected:
-    // Eighths at 1/16, 3/16, ... of bar 0.
-    std::vector<CStemChunk*> Eighths(int count) {
+    // Eighths at 1/16, 3/16, ... of bar 0, or from `first` on, one eighth apart.
+    std::vector<CStemChunk*> Eighths(int count, std::int32_t first = 0x800) {
         std::vector<CStemChunk*> chords;
         for (int i = 0; i < count; ++i)
-            chords.push_back(Chord(0, 0x800 + 0x1000 * i, OwnStep(4)));
+            chords.push_back(Chord(0, first + 0x1000 * i, OwnStep(4)));
         return chords;
     }
     CBeamChunkData* BeamOver(const std::vector<CStemChunk*>& chords, std::size_t from, std::size_t to) {
@@ -57,16 +58,20 @@ TEST_F(CTupletBeamFitTest, FitToBeamsWidensToANearlyCoveredBeamAndGivesUpTheNext
         std::size_t to;
         std::size_t fittedFrom;
         std::size_t fittedTo;
+        std::int32_t first = 0x800;  // the first chord's position
     } cases[] = {
         {"the first two of three beamed eighths widen to the beam", 3, 0, 2, 0, 3},
         {"a last member that starts the next beam is given up", 3, 0, 4, 0, 3},
         {"a first member that ends the previous beam is given up", 3, 2, 5, 3, 5},
         {"a tuplet over one whole beam stays", 3, 0, 3, 0, 3},
+        {"the last two of three beamed eighths widen to the beam", 3, 1, 3, 0, 3},
+        // The start stands at 0 ahead of the bar's first chord.
+        {"the last two of three beamed eighths from the bar's start widen to the beam", 3, 1, 3, 0, 3, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        const auto chords = Eighths(6);
+        const auto chords = Eighths(6, c.first);
         BeamOver(chords, 0, c.beamEnd);
         BeamOver(chords, c.beamEnd, 6);
         CTupletChunkData* tuplet = TupletOver(chords, c.from, c.to);

@@ -8,16 +8,15 @@
 
 #include <vector>
 
-#include "base/CDizReadStream.h"
 #include "base/ScoreKinds.h"
 #include "base/UndoNames.h"
-#include "model/CKindFactory.h"
 #include "model/CScore.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/CBeamChunkData.h"
 #include "spans/CTupletChunkData.h"
 #include "support/CUndoPropertyHarness.h"
 #include "support/DizIdRenaming.h"
+#include "support/ReopenedScore.h"
 #include "support/ScoreGridInvariants.h"
 #include "support/TestScoreSymbols.h"
 #include "symbols/CNoteChunk.h"
@@ -32,6 +31,10 @@ using test::TTablatureScore;
 constexpr std::uint32_t kQuarterBits = 0x80;
 constexpr std::uint32_t kEighthBits = 0x40;
 constexpr std::uint32_t kHalfBits = 0x100;
+// (code, voice, beamed, in a tuplet) of a tablature stem after the match.
+const std::vector<int> kBeamed = {5, 0, 1, 0};
+const std::vector<int> kInTriplet = {5, 0, 0, 1};
+const std::vector<int> kSecondVoiceQuarter = {4, 1, 0, 0};
 
 // An event of the given pitches, without notes behind them: enough for the pairing.
 PitchGroupList Pitches(std::initializer_list<std::int32_t> pitches) {
@@ -103,9 +106,10 @@ TEST(CStaffTupletMatcherTest, AMeasureMatchesPastOneExtraEvent) {
 class CStaffTupletMatcherScoreTest : public testing::Test {
 protected:
     // The treble staff: bar 1 two beamed eighths (64, 67), a triplet of eighths (60, 62, 64) and a quarter 71
-    // in the second voice; bar 2 two halves 60 and 62. The tablature staff the same pitches in bar 1, all
-    // quarters in voice 0, and bar 2's two pitches given.
-    void Build(std::int32_t tabKey1, std::int32_t tabKey2) {
+    // in the second voice, or with `tripletFirst` the triplet (64, 67, 60) before the beamed eighths (62, 64);
+    // bar 2 two halves 60 and 62. The tablature staff the same pitches in bar 1, all quarters in voice 0, and
+    // bar 2's two pitches given.
+    void Build(std::int32_t tabKey1, std::int32_t tabKey2, bool tripletFirst = false) {
         COperationRecorder& rec = f.Recorder();
         rec.Begin(kUndoDeleteSymbol);
         CMeasure& treble = *f.treble->GetMeasure(0);
@@ -115,7 +119,7 @@ protected:
         for (int i = 0; i < 5; ++i) {
             CNoteChunk* note = treble.AddNoteAtFraction(&rec, keys[i], i / 8.0, kEighthBits, 0);
             ASSERT_NE(note, nullptr);
-            (i < 2 ? beamed : triplet).push_back(note->GetChord());
+            ((tripletFirst ? i < 3 : i >= 2) ? triplet : beamed).push_back(note->GetChord());
         }
         ASSERT_NE(treble.AddNoteAtFraction(&rec, 71, 0.75, kQuarterBits, 1), nullptr);
         for (const auto& [key, at] : {std::pair{60, 0.0}, {62, 0.5}})
@@ -152,37 +156,45 @@ protected:
         return rhythm;
     }
 
+    // Matches the built staves and checks bar 1's tablature rhythm, the beam over the two eighths from the event
+    // at `beamAt`, the tuplet over the three chords from the event at `tupletAt`, and that the matched staff saves
+    // and loads back.
+    void CheckMatch(const std::vector<std::vector<int>>& rhythm, std::size_t beamAt, std::size_t tupletAt) {
+        CStaffTupletMatcher matcher;
+        ASSERT_TRUE(matcher.Match(*f.tab, *f.treble));
+        EXPECT_EQ(TabRhythm(0), rhythm);
+        EXPECT_EQ(TabRhythm(1), (std::vector<std::vector<int>>{{3, 0, 0, 0}, {3, 0, 0, 0}}));
+        // One beam over the two eighths and one tuplet over the three chords, both on the tablature staff.
+        const auto& events = matcher.GetTablatureLists()[0];
+        const CDurationChunk* first = events[beamAt].groups[0].notes[0]->GetStem();
+        const CDurationChunk* second = events[beamAt + 1].groups[0].notes[0]->GetStem();
+        EXPECT_EQ(first->GetBeam(), second->GetBeam());
+        const auto* tuplet =
+            dynamic_cast<const CTupletChunkData*>(events[tupletAt].groups[0].notes[0]->GetStem()->GetTuplet(0));
+        ASSERT_NE(tuplet, nullptr);
+        EXPECT_EQ(tuplet->GetMembers().size(), 3u);
+        EXPECT_EQ(tuplet->GetStaff(), f.tab);
+        EXPECT_EQ(tuplet->GetActualCount(), 3);
+        EXPECT_EQ(test::CheckScoreGrid(*f.part), std::vector<std::string>{});
+
+        // The matched staff saves and loads back to the same bytes (past the fresh ids of a load).
+        test::CReopenedScore loaded(f.Score());
+        ASSERT_EQ(static_cast<int>(loaded.Status()), 0);
+        EXPECT_EQ(test::DifferenceBeyondIds(loaded.SavedBytes(), test::SnapshotScore(loaded.Score())), "");
+    }
+
     TTablatureScore f;
 };
 
 TEST_F(CStaffTupletMatcherScoreTest, MatchingStavesCopyValuesVoicesBeamsAndTuplets) {
     Build(60, 62);
-    CStaffTupletMatcher matcher;
-    ASSERT_TRUE(matcher.Match(*f.tab, *f.treble));
-    const std::vector<std::vector<int>> expected = {{5, 0, 1, 0}, {5, 0, 1, 0}, {5, 0, 0, 1},
-                                                    {5, 0, 0, 1}, {5, 0, 0, 1}, {4, 1, 0, 0}};
-    EXPECT_EQ(TabRhythm(0), expected);
-    EXPECT_EQ(TabRhythm(1), (std::vector<std::vector<int>>{{3, 0, 0, 0}, {3, 0, 0, 0}}));
-    // One beam over the two eighths and one tuplet over the three chords, both on the tablature staff.
-    const auto& events = matcher.GetTablatureLists()[0];
-    const CDurationChunk* first = events[0].groups[0].notes[0]->GetStem();
-    const CDurationChunk* second = events[1].groups[0].notes[0]->GetStem();
-    EXPECT_EQ(first->GetBeam(), second->GetBeam());
-    const auto* tuplet = dynamic_cast<const CTupletChunkData*>(events[2].groups[0].notes[0]->GetStem()->GetTuplet(0));
-    ASSERT_NE(tuplet, nullptr);
-    EXPECT_EQ(tuplet->GetMembers().size(), 3u);
-    EXPECT_EQ(tuplet->GetStaff(), f.tab);
-    EXPECT_EQ(tuplet->GetActualCount(), 3);
-    EXPECT_EQ(test::CheckScoreGrid(*f.part), std::vector<std::string>{});
+    CheckMatch({kBeamed, kBeamed, kInTriplet, kInTriplet, kInTriplet, kSecondVoiceQuarter}, 0, 2);
+}
 
-    // The matched staff saves and loads back to the same bytes (past the fresh ids of a load).
-    const std::vector<std::uint8_t> bytes = test::SnapshotScore(f.Score());
-    test::CTestScoreDocument document;
-    CScore loaded;
-    loaded.SetDocument(&document);
-    CDizReadStream in(std::vector<std::uint8_t>(bytes), &document);
-    ASSERT_EQ(static_cast<int>(loaded.LoadFromStream(&document, in, ScoreKindFactory())), 0);
-    EXPECT_EQ(test::DifferenceBeyondIds(bytes, test::SnapshotScore(loaded)), "");
+// The copied tuplet's start stands at 0 ahead of the bar's first chord, so the tuplet keeps that chord.
+TEST_F(CStaffTupletMatcherScoreTest, ATupletOnTheBarsFirstNoteKeepsThatNote) {
+    Build(60, 62, true);
+    CheckMatch({kInTriplet, kInTriplet, kInTriplet, kBeamed, kBeamed, kSecondVoiceQuarter}, 3, 0);
 }
 
 TEST_F(CStaffTupletMatcherScoreTest, StavesMatchingInHalfTheirMeasuresCopyNothing) {

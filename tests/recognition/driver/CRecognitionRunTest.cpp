@@ -4,8 +4,6 @@
 
 #include "recognition/driver/CRecognitionRun.h"
 
-#include "base/CDizReadStream.h"
-#include "base/CDizWriteStream.h"
 #include "imaging/CGear.h"
 #include "imaging/RasterImage.h"
 #include "model/CPart.h"
@@ -14,6 +12,7 @@
 #include "model/CSystemManager.h"
 #include "recognition/driver/IRecognitionQuestions.h"
 #include "support/CTestScoreDocument.h"
+#include "support/ReopenedScore.h"
 #include "support/ScoreGridInvariants.h"
 
 #include <gtest/gtest.h>
@@ -242,15 +241,11 @@ TEST(CRecognitionRunTest, TheMergedDocumentSavesAndLoadsBack) {
     };
     EXPECT_EQ(templates(0), (std::vector<std::int32_t>{0, 1}));
     EXPECT_EQ(templates(1), (std::vector<std::int32_t>{9}));
-    CDizWriteStream out;
-    score.Save(out, false);
-    CDizReadStream in(out);
-    test::CTestScoreDocument loadedDocument;
-    CScore loaded;
-    ASSERT_EQ(loaded.LoadFromStream(&loadedDocument, in), ScoreLoadStatus::Loaded);
-    ASSERT_EQ(loaded.GetPartCount(), 2);
+    test::CReopenedScore loaded(score);
+    ASSERT_EQ(loaded.Status(), ScoreLoadStatus::Loaded);
+    ASSERT_EQ(loaded.Score().GetPartCount(), 2);
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(test::DumpScoreGrid(static_cast<CPart&>(loaded.GetPart(i)->GetPartObject())),
+        EXPECT_EQ(test::DumpScoreGrid(static_cast<CPart&>(loaded.Score().GetPart(i)->GetPartObject())),
                   test::DumpScoreGrid(static_cast<CPart&>(score.GetPart(i)->GetPartObject())));
 }
 

@@ -4,8 +4,6 @@
 // and repeated measures are compared with the engraver's (tests/corpus/README.md).
 
 #include "RecognisedCorpusPage.h"
-#include "base/CDizReadStream.h"
-#include "base/CDizWriteStream.h"
 #include "imaging/CGear.h"
 #include "imaging/RasterImage.h"
 #include "model/CMeasure.h"
@@ -15,6 +13,7 @@
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "support/ReopenedScore.h"
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CDurationChunk.h"
 #include "symbols/CVerticalEventChunk.h"
@@ -77,14 +76,9 @@ std::vector<TScoreArpeggio> ArpeggiosOf(const CScore& score) {
 
 // The arpeggios of the score as it reads after saving and loading it again.
 std::vector<TScoreArpeggio> SavedArpeggiosOf(CScore& score) {
-    CDizWriteStream out;
-    score.Save(out, false);
-    CDizReadStream in(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().end()));
-    CStandaloneScoreDocument document;
-    CScore loaded;
-    loaded.SetDocument(&document);
-    EXPECT_EQ(loaded.LoadFromStream(&document, in), ScoreLoadStatus::Loaded);
-    return ArpeggiosOf(loaded);
+    test::CReopenedScore loaded(score);
+    EXPECT_EQ(loaded.Status(), ScoreLoadStatus::Loaded);
+    return ArpeggiosOf(loaded.Score());
 }
 
 bool Bit(const RasterImage& page, int x, int y) {
@@ -239,14 +233,9 @@ TArpeggioFigures MeasureArpeggioPage(const std::string& name, bool details) {
         }
 
     // Measure repeats, read back from the saved score.
-    CDizWriteStream out;
-    score.Save(out, false);
-    CDizReadStream back(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().end()));
-    CStandaloneScoreDocument reloadedDocument;
-    CScore reloaded;
-    reloaded.SetDocument(&reloadedDocument);
-    EXPECT_EQ(reloaded.LoadFromStream(&reloadedDocument, back), ScoreLoadStatus::Loaded);
-    std::set<std::pair<int, int>> repeated = RepeatedMeasuresOf(reloaded, staves);
+    test::CReopenedScore reloaded(score);
+    EXPECT_EQ(reloaded.Status(), ScoreLoadStatus::Loaded);
+    std::set<std::pair<int, int>> repeated = RepeatedMeasuresOf(reloaded.Score(), staves);
     for (std::size_t i = 0; i < staves.size(); ++i)
         for (const auto& engraved : staves[i].value("measureRepeats", nlohmann::json::array())) {
             ++f.repeats;

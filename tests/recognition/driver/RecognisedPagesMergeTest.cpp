@@ -4,12 +4,11 @@
 // document must save and load back with the same grid.
 
 #include "RecognisedCorpusPage.h"
-#include "base/CDizReadStream.h"
-#include "base/CDizWriteStream.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystemManager.h"
+#include "support/ReopenedScore.h"
 #include "support/ScoreGridInvariants.h"
 
 #include <gtest/gtest.h>
@@ -54,14 +53,11 @@ TEST(RecognisedPagesMergeTest, ThreePianoPagesMakeOnePartOfAllTheirBarsThatSaves
     EXPECT_EQ(part.GetPageImages().GetSlotCount(), 3);
     EXPECT_TRUE(test::CheckScoreGrid(part).empty());
 
-    CDizWriteStream out;
-    score.Save(out, false);
-    CDizReadStream in(out);
-    CStandaloneScoreDocument loadedDocument;
-    CScore loaded;
-    ASSERT_EQ(loaded.LoadFromStream(&loadedDocument, in), ScoreLoadStatus::Loaded);
-    ASSERT_EQ(loaded.GetPartCount(), 1);
-    EXPECT_EQ(test::DumpScoreGrid(static_cast<CPart&>(loaded.GetPart(0)->GetPartObject())), test::DumpScoreGrid(part));
+    test::CReopenedScore loaded(score);
+    ASSERT_EQ(loaded.Status(), ScoreLoadStatus::Loaded);
+    ASSERT_EQ(loaded.Score().GetPartCount(), 1);
+    EXPECT_EQ(test::DumpScoreGrid(static_cast<CPart&>(loaded.Score().GetPart(0)->GetPartObject())),
+              test::DumpScoreGrid(part));
 }
 
 }  // namespace
