@@ -121,9 +121,10 @@ TStemlessFigures MeasurePage(const std::string& name) {
 // so does the 600 dpi page of notes without a stem (81 of 82 heads; the one missed stands on the fifth ledger line
 // above the staff, 146, beyond the highest position tried, 145). The other pages of notes without a stem are held at
 // the share they reach today (67 of 82 heads at 300 dpi is 81.71 percent, hence 81.7; 60 and 63 of 82 at 200 dpi and
-// with noise). At 300 dpi the 15 misses are: heads of chords in spaces (and the lone head in the top space) whose box
-// holds the lines above and below them, with a spread just above the bound of 0.422 (8); the head at 146; the lower
-// heads of the second of bar 1 and of the second inside the chord of bar 6 on stave 4 (3); the three heads of the
+// with noise). At 300 dpi the 15 misses are: heads of chords (and the lone head in the top space) whose box holds the
+// lines above and below them, with a spread just above its bound (0.422 off a line, 0.37 on one) (8); the head at
+// 146; the heads of the seconds of bars 1 and 6 on stave 4 (3): a spread just above its bound again, or, in the chord
+// of bar 6, a head slot whose box runs along the line into the head beside it; the three heads of the
 // breve chord, whose left bar passes for a stem (a half note at the top head). At 200 dpi the stacked rims of a chord
 // of thirds make a stroke the stem finder takes for a stem. Where the rings beside it reach the stroke's top and it
 // runs on below them, the heads sit at the wrong end of an up stem and the stem goes; where the stroke is the left
