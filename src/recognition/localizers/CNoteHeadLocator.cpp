@@ -8,6 +8,7 @@
 #include "recognition/notes/CLocStem.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -136,6 +137,18 @@ int CNoteHeadLocator::FindLineThroughHead(int left, int top, int right, int bott
     return m_onLine;
 }
 
+int CNoteHeadLocator::LineThickness(int left, int right) const {
+    if (m_lineRow <= 0 || !RowSpans(m_lineRow, left, right))
+        return 0;
+    int top = m_lineRow;
+    while (top > 0 && RowSpans(top - 1, left, right))
+        --top;
+    int bottom = m_lineRow + 1;
+    while (bottom < m_image->Height() && RowSpans(bottom, left, right))
+        ++bottom;
+    return bottom - top;
+}
+
 int CNoteHeadLocator::MeasureHoleWidth(int left, int top, int right, int bottom, int& gapStart, int& gapEnd) {
     m_meanHoleWidth = 0;
     const int xc = (left + right) / 2;
@@ -238,8 +251,14 @@ int CNoteHeadLocator::MeasureHole(int left, int top, int right, int bottom) {
         }
         return 1;
     }
-    // A hollow head cut by a line: the halves above and below the line are measured apart.
-    const int thin = std::max(m_stave.typicalBlack / 5 + 2, 9);
+    // A hollow head cut by a line: the halves above and below the line are measured apart. The run the line leaves
+    // in the hole may be a little thicker than a stave line (T/5). A ledger line is drawn thicker than the stave's
+    // lines (twice as thick at 600 dpi in the corpus's music font), so the line's own thickness raises the limit,
+    // as long as it is thin enough to be a line and not a rim.
+    int thin = std::max(m_stave.typicalBlack / 5 + 2, 9);
+    const int lineThickness = LineThickness(left, right);
+    if (lineThickness < 0.3 * S)
+        thin = std::max(thin, lineThickness + 2);
     bool above = false;
     bool below = false;
     double ratioAbove = 0;
@@ -590,8 +609,8 @@ bool CNoteHeadLocator::LocateHeads(const TRect32& glyph, int stave, int& result,
         box.left += k + 1;
         if (TryHead(box, params))
             TryNeighbours(box.left, box.top, box.right, box.bottom, params);
-        else
-            TryBreve(fitted, params);
+        else if (!TryBreve(fitted, params))
+            TrySideBySide(fitted, top + i * slot, top + (i + 1) * slot, params);
     }
     return m_headCount != 0;
 }
@@ -612,13 +631,32 @@ bool CNoteHeadLocator::TryHead(TRect32& box, const CStaveParams& params) {
     return true;
 }
 
+bool CNoteHeadLocator::TryHeadBeside(TRect32& box, const CStaveParams& params, int minLeft, int maxRight) {
+    if (FitBox(box) != 1)
+        return false;
+    if (VerifyHead(box, params) != 1) {
+        if (box.left >= minLeft && box.right <= maxRight)
+            return false;
+        box.left = std::max(box.left, minLeft);
+        box.right = std::min(box.right, maxRight);
+        if (box.right - box.left <= 0.5 * m_stave.spacing || VerifyHead(box, params) != 1)
+            return false;
+    }
+    Store(box);
+    return true;
+}
+
 bool CNoteHeadLocator::TryNeighbours(int left, int top, int right, int bottom, const CStaveParams& params) {
     const int e = (bottom - top) / 2;
     const double m = 0.7 * (right - left);
     const int width = right - left;
+    // The other head of a second stands beside the accepted one, never inside it. Fitted freely, a box on a line
+    // may run along the line into the rim of the accepted head above or below it and come out too long to be a
+    // head; such a box is tried again ending at the head's left edge (left of it) or starting at its right edge.
     auto tryBox = [&](int l, int t, int r, int b) {
         TRect32 box{l, t, r, b};
-        return TryHead(box, params);
+        const bool onLeft = l + r < left + right;
+        return TryHeadBeside(box, params, onLeft ? INT_MIN : right, onLeft ? left : INT_MAX);
     };
     auto shifted = [](int x, double by) { return static_cast<int>(x + by); };
     // Lower left, lower right: their outcome does not decide the answer.
@@ -700,6 +738,32 @@ bool CNoteHeadLocator::TryBreve(const TRect32& fitted, const CStaveParams& param
     Store(box);
     m_breve = false;
     return true;
+}
+
+bool CNoteHeadLocator::TrySideBySide(const TRect32& fitted, int top, int bottom, const CStaveParams& params) {
+    const double S = m_stave.spacing;
+    if (S <= 0 || (fitted.right - fitted.left) / S < 2.51 || (bottom - top) / S < 1.3)
+        return false;
+    // Only both heads make the box a second; one head alone is left to the glyph's other boxes, and the running
+    // means go back to what they were.
+    const int before = m_headCount;
+    const int averaged = m_averagedHeads;
+    const double meanHeight = m_meanHeadHeight;
+    const double meanWidth = m_meanHeadWidth;
+    const int middle = (fitted.left + fitted.right) / 2;
+    TRect32 left{fitted.left, top, middle, bottom};
+    if (TryHeadBeside(left, params, INT_MIN, middle))
+        TryNeighbours(left.left, left.top, left.right, left.bottom, params);
+    TRect32 right{middle, top, fitted.right, bottom};
+    if (TryHeadBeside(right, params, middle, INT_MAX))
+        TryNeighbours(right.left, right.top, right.right, right.bottom, params);
+    if (m_headCount - before >= 2)
+        return true;
+    m_headCount = before;
+    m_averagedHeads = averaged;
+    m_meanHeadHeight = meanHeight;
+    m_meanHeadWidth = meanWidth;
+    return false;
 }
 
 int CNoteHeadLocator::FitBox(TRect32& box) {

@@ -65,6 +65,9 @@ public:
     bool LocateHeads(const TRect32& glyph, int stave, int& result, const CStaveParams& params);
     // Fits `box` and verifies it; true for a head, which is stored while the list has room.
     bool TryHead(TRect32& box, const CStaveParams& params);
+    // The same for a box beside an accepted head: a fitted box that is no head and reaches past `minLeft` or
+    // `maxRight`, into the accepted head, is verified once more cut back to them.
+    bool TryHeadBeside(TRect32& box, const CStaveParams& params, int minLeft, int maxRight);
     // The places of a second's other head beside an accepted head: lower left, lower right, higher right and
     // higher left, each first a head width away, then 0.7 of it. True when a higher place held a head; the
     // higher-left places are tried only when a higher-right one held one.
@@ -75,6 +78,10 @@ public:
     // The head between a breve's bars, verified like any head and stored as a breve; `fitted` is a box as FitBox
     // left it. True when it was a head.
     bool TryBreve(const TRect32& fitted, const CStaveParams& params);
+    // Two heads side by side in one slot (a second whose glyph is lower than two slots): when the fit of the slot
+    // left a box too wide for one head, its left and right halves are tried as heads, each kept to its half; the
+    // heads are kept only when two were found.
+    bool TrySideBySide(const TRect32& fitted, int top, int bottom, const CStaveParams& params);
     // TrimRows, FitSides, TrimRows, GrowVertically, FitSides; 1 when the box is at least half a spacing both ways.
     int FitBox(TRect32& box);
     // The shape tests of a head; 1 for a head (also in Result()).
@@ -106,6 +113,9 @@ public:
 private:
     bool RowSpans(int y, int left, int right) const;
     int ColumnHeight(int x, int y) const;
+    // Rows of the line through the box (at the line row) that cross the whole box: the line's thickness, 0 off a
+    // line.
+    int LineThickness(int left, int right) const;
     void Store(const TRect32& box);
 
     const CRleImage* m_image = nullptr;

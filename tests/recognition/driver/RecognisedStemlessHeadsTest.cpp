@@ -117,22 +117,19 @@ TStemlessFigures MeasurePage(const std::string& name) {
 }
 
 // The aim is 98 percent of the engraved stemless heads at their position on the clean pages and at most 1 percent
-// of the bars of the melody and piano pages with a whole note never engraved. The melody and piano pages reach it.
-// The pages of notes without a stem are held at the share they reach today (63 of 82 heads at 300 dpi is 76.83
-// percent, hence 76.8; 57, 64 and 59 of 82 at 200 and 600 dpi and with noise). Every miss traced on the four pages
-// falls to one of the head tests as they stand, none to a fault of the search. At 300 dpi the 19 misses are: 8 heads
-// in a space (chord heads and the head in the top space) whose box holds the lines above and below them, a spread of
-// 0.423 to 0.430 against the bound of 0.422; one chord head on a line, 0.371 against 0.37; 6 lower heads of seconds,
-// whose box runs along the line into the upper head (an elongation of 0.217 to 0.269 against 0.215, or 0.23 once a
-// head of the glyph is stored); the head on the fifth ledger line above the staff (146), beyond the highest position
-// tried (145); the three heads of the breve chord, whose left bar passes for a stem (a half note at the top head). The
-// single breves are read between their bars. At 600 dpi 5 of the 7 seconds are one slot whose box fits the lower head;
-// it fails as above, and as neighbours are only tried beside an accepted head, the upper one is never tried; a ledger
-// line is 10 pixels thick, above the 9 a line inside a head may measure, so heads on ledger lines have no hole. At 200
-// dpi the stacked rims of a chord of thirds make a stroke the stem finder takes for a stem. Where the rings beside it
-// reach the stroke's top and it runs on below them, the heads sit at the wrong end of an up stem and the stem goes;
-// where the stroke is the left rims of two heads with a third head above it apart, both "heads" lie within the
-// stroke's ends and come back as half notes, and so does the breve chord, on its right bar.
+// of the bars of the melody and piano pages with a whole note never engraved. The melody and piano pages reach it, and
+// so does the 600 dpi page of notes without a stem (81 of 82 heads; the one missed stands on the fifth ledger line
+// above the staff, 146, beyond the highest position tried, 145). The other pages of notes without a stem are held at
+// the share they reach today (67 of 82 heads at 300 dpi is 81.71 percent, hence 81.7; 60 and 63 of 82 at 200 dpi and
+// with noise). At 300 dpi the 15 misses are: heads of chords (and the lone head in the top space) whose box holds the
+// lines above and below them, with a spread just above its bound (0.422 off a line, 0.37 on one) (8); the head at
+// 146; the heads of the seconds of bars 1 and 6 on stave 4 (3): a spread just above its bound again, or, in the chord
+// of bar 6, a head slot whose box runs along the line into the head beside it; the three heads of the
+// breve chord, whose left bar passes for a stem (a half note at the top head). At 200 dpi the stacked rims of a chord
+// of thirds make a stroke the stem finder takes for a stem. Where the rings beside it reach the stroke's top and it
+// runs on below them, the heads sit at the wrong end of an up stem and the stem goes; where the stroke is the left
+// rims of two heads with a third head above it apart, both "heads" lie within the stroke's ends and come back as half
+// notes, and so does the breve chord, on its right bar.
 TEST(RecognisedStemlessHeadsTest, StemlessHeadsOfEngravedPagesMatchTheirSource) {
     const struct {
         const char* page;
@@ -142,8 +139,8 @@ TEST(RecognisedStemlessHeadsTest, StemlessHeadsOfEngravedPagesMatchTheirSource) 
         {"melody-200", 98, 1},     {"melody-300", 98, 1},
         {"melody-600", 98, 1},     {"piano-200", 98, 1},
         {"piano-300", 98, 1},      {"piano-600", 98, 1},
-        {"stemless-200", 69.5, 1}, {"stemless-300", 76.8, 1},
-        {"stemless-600", 78.0, 1}, {"stemless-300-noise", 71.9, 1},
+        {"stemless-200", 73.1, 1}, {"stemless-300", 81.7, 1},
+        {"stemless-600", 98.7, 1}, {"stemless-300-noise", 76.8, 1},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);

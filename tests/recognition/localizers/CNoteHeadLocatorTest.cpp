@@ -253,6 +253,61 @@ TEST(CNoteHeadLocatorTest, BrevesOfTheCorpusAreHeadsBetweenTheirBars) {
     }
 }
 
+// A glyph of a corpus page, cut out with three spacings around its stave, and the heads found in it.
+struct TCorpusGlyph {
+    const char* page;
+    int x0, y0, x1, y1;        // the glyph as the dispatcher offers it, page pixels
+    std::array<int, 5> lines;  // stave line rows at the glyph
+    int spacing;
+    int typicalBlack;
+    std::vector<int> positions;  // the heads it must give, in any order
+};
+
+void ExpectHeads(const TCorpusGlyph& g) {
+    SCOPED_TRACE(std::string(g.page) + " " + std::to_string(g.x0) + "," + std::to_string(g.y0));
+    const int margin = 3 * g.spacing;
+    const int dx = g.x0 - margin;
+    const int dy = std::min(g.y0, g.lines[0]) - margin;
+    TCutPage page(g.page, dx, dy, g.x1 + margin, std::max(g.y1, g.lines[4]) + margin, g.lines, g.spacing,
+                  g.typicalBlack);
+    int result = 0;
+    ASSERT_TRUE(page.locator.LocateHeads({g.x0 - dx, g.y0 - dy, g.x1 - dx, g.y1 - dy}, 0, result, page.Params()));
+    std::vector<int> found;
+    for (int i = 0; i < page.locator.GetHeadCount(); ++i)
+        found.push_back(page.locator.GetHeadPosition(i));
+    std::sort(found.begin(), found.end());
+    std::vector<int> wanted = g.positions;
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(found, wanted);
+}
+
+TEST(CNoteHeadLocatorTest, HeadsOnLedgerLinesThickerThanTheStavesLinesHaveTheirHole) {
+    // At 600 dpi the stave's lines are 5 pixels thick and these ledger lines 10, above the 9 pixels a line
+    // through a head could be: the hole of each half was never measured and the heads were lost.
+    const TCorpusGlyph glyphs[] = {
+        // the lower head of a second on the first ledger line below, one head wide; the upper head is its neighbour
+        {"stemless-600", 479, 4229, 556, 4273, {4043, 4084, 4126, 4167, 4209}, 42, 26, {126, 127}},
+        // a breve on the second ledger line below, offered as its left bar
+        {"stemless-600", 3110, 6089, 3118, 6149, {5869, 5911, 5952, 5994, 6035}, 42, 26, {124}},
+    };
+    for (const TCorpusGlyph& g : glyphs)
+        ExpectHeads(g);
+}
+
+TEST(CNoteHeadLocatorTest, BothHeadsOfASecondAreFound) {
+    const TCorpusGlyph glyphs[] = {
+        // The head in the space is found first; the one on the line below left of it, fitted freely, runs along
+        // the line into the first head's rim and is too long; ending at the first head's edge it is a head.
+        {"stemless-300", 1157, 2041, 1211, 2074, {2021, 2042, 2063, 2083, 2104}, 21, 16, {132, 133}},
+        {"stemless-300", 878, 2062, 931, 2095, {2021, 2042, 2063, 2083, 2104}, 21, 16, {130, 131}},
+        // The whole second, lower than two head slots: one slot whose fit is two heads wide; its halves are the
+        // heads.
+        {"stemless-600", 1094, 4165, 1245, 4232, {4043, 4084, 4126, 4167, 4209}, 42, 26, {128, 129}},
+    };
+    for (const TCorpusGlyph& g : glyphs)
+        ExpectHeads(g);
+}
+
 TEST(CNoteHeadLocatorTest, GlyphsThatAreNoHeadsAreRefused) {
     TStavePage page;
     page.bitmap.Fill(300, 245, 336, 255);         // a filled block in a space
