@@ -17,6 +17,11 @@ namespace corv {
 bool CMeasureChunk::ChangeMeasureWithUndo(COperationRecorder* recorder, CMeasure& destination) {
     if (!m_measure || &m_measure->GetMeasureObject() == &destination)
         return false;
+    // A chunk the measure does not save (a piece of a spanning marking, a copy another staff's symbol places
+    // here) is made again from what it shows: the next rebuild puts it back in its own measure, and a step
+    // recorded on it could then not be undone.
+    if (!CMeasure::IsSavedChunk(*this))
+        return false;
     return RecordOrExecute<COpMeasureChunkChangeMeasure>(recorder, this, &destination);
 }
 
