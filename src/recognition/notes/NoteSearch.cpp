@@ -374,14 +374,23 @@ bool TestWindow(const THeadWindow& w, const CRleImage& image, const CStaveParams
     return true;
 }
 
+// Least share of the ink of the window between them that each end window of a run of three holds when the run is
+// two touching heads; a shadow of one head holds about half.
+constexpr double kTouchingHeadsInk = 0.85;
+
 // Heads of a chord of thirds touch at low resolution, and the window between two of them, holding the lower half
 // of one and the upper half of the other, scores at least as well as either head: the score-ordered choice of
 // CleanHeads would keep the windows between the heads and drop the heads. Such a chord leaves an unbroken run of
-// accepted windows on one side, one per staff position; when the run is of odd length, five or more, and the head
-// tests proper accepted both of its end windows (`byHeadTests`, by storage index), the heads stand at the ends and
-// at every second position between them. Returns the windows of the other parity, by storage index.
+// accepted windows on one side, one per staff position; when the run is of odd length and the head tests proper
+// accepted both of its end windows (`byHeadTests`, by storage index), the heads stand at the ends and at every
+// second position between them. A run of five or more is such a chord. A run of three may also be one head with its
+// shadows half a step above and below it, told apart by the ink (`ink`, the share of black off the stave lines of
+// each accepted window, by storage index): a shadow holds about half of the head, while each of two touching heads
+// fills its window nearly as well as the window between them. Returns the windows of the other parity, by storage
+// index.
 std::array<bool, CLocStem::kNotes> StraddlingWindows(const CLocStem& stem,
-                                                     const std::array<bool, CLocStem::kNotes>& byHeadTests) {
+                                                     const std::array<bool, CLocStem::kNotes>& byHeadTests,
+                                                     const std::array<double, CLocStem::kNotes>& ink) {
     std::array<bool, CLocStem::kNotes> straddling{};
     for (const int side : {0, 1}) {
         std::array<int, CLocStem::kNotes> at{};  // the side's heads by position
@@ -397,11 +406,12 @@ std::array<bool, CLocStem::kNotes> StraddlingWindows(const CLocStem& stem,
             while (last + 1 < count && positionAt(last + 1) == positionAt(last) + 1)
                 ++last;
             const int length = last - first + 1;
-            if (length >= 5 && length % 2 == 1 &&
-                byHeadTests[static_cast<std::size_t>(at[static_cast<std::size_t>(first)])] &&
-                byHeadTests[static_cast<std::size_t>(at[static_cast<std::size_t>(last)])])
+            const auto entry = [&](int k) { return static_cast<std::size_t>(at[static_cast<std::size_t>(k)]); };
+            const bool twoHeads = length == 3 && ink[entry(first)] >= kTouchingHeadsInk * ink[entry(first + 1)] &&
+                                  ink[entry(last)] >= kTouchingHeadsInk * ink[entry(first + 1)];
+            if ((length >= 5 || twoHeads) && length % 2 == 1 && byHeadTests[entry(first)] && byHeadTests[entry(last)])
                 for (int k = first + 1; k < last; k += 2)
-                    straddling[static_cast<std::size_t>(at[static_cast<std::size_t>(k)])] = true;
+                    straddling[entry(k)] = true;
             first = last + 1;
         }
     }
@@ -419,6 +429,7 @@ int CLocStem::FindHeads(const CRleImage& image, CStaveParams& params) {
     if (PlaceHeadWindows(image, params) == 0)
         return 0;
     std::array<bool, kNotes> byTests{};  // per head: accepted by the head tests, not by the second opinion
+    std::array<double, kNotes> ink{};    // per head: its window's share of black off the stave lines
     for (int k = 0; k < WindowCount; ++k) {
         if (NoteCount == kSearchNotes)
             break;  // fifteen heads, not sixteen, per stem
@@ -428,6 +439,7 @@ int CLocStem::FindHeads(const CRleImage& image, CStaveParams& params) {
         if (!TestWindow(w, image, params, tested, &byHeadTests))
             continue;
         byTests[static_cast<std::size_t>(NoteCount)] = byHeadTests;
+        ink[static_cast<std::size_t>(NoteCount)] = InkOffLines(image, w.rect, params);
         TStemNote& n = GetNote(NoteCount++);
         n.Init(w.position, tested.head);
         n.onLeft = tested.onLeft;
@@ -436,7 +448,7 @@ int CLocStem::FindHeads(const CRleImage& image, CStaveParams& params) {
         ++(n.onLeft ? LeftCount : RightCount);
     }
     if (NoteCount > 0) {
-        const std::array<bool, kNotes> straddling = StraddlingWindows(*this, byTests);
+        const std::array<bool, kNotes> straddling = StraddlingWindows(*this, byTests, ink);
         for (int i = NoteCount - 1; i >= 0; --i)
             if (straddling[static_cast<std::size_t>(i)])
                 DropEntry(i);

@@ -464,16 +464,16 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     // a row where a step of a stave line widens it; a thin flag tail stepping a pixel towards the stem under a
     // line is followed on (its note was read as a quarter); and a page whose one stave found on the first attempt
     // was followed off its lower lines is turned by the page's staff-line skew, not by that stave's drift (turned
-    // 0.26 degrees short, its long stems leant three pixels and a third of its notes were lost). Held short of the
-    // aim: the hand-written page at 200 dpi (four heads of two chords in thirds: the window between the two
-    // touching heads scores above both, and a run of three accepted windows is no straddling run) and turned by 1.5
-    // degrees clockwise (eight notes, not traced; turned back by the page's staff-line skew, as its stave pieces
-    // read their ends' lines half a window inside, every stave and bar stands). Turned back the same way, the
-    // hand-written grand staff shows the dynamic's letters read as two open heads between its staves. The
-    // cross-staff beam pages read every note and group.
+    // 0.26 degrees short, its long stems leant three pixels and a third of its notes were lost). At 200 dpi the two
+    // touching heads of a third in the hand-written font are read as two heads, not as one between them: the window
+    // between them scores above both, but each head fills its own window nearly as well (each of two chords was read
+    // as one head between its two).
+    // Held short of the aim: the hand-written page turned by 1.5 degrees clockwise (eight notes, not traced; turned
+    // back by the page's staff-line skew, as its stave pieces read their ends' lines half a window inside, every stave
+    // and bar stands). Turned back the same way, the hand-written grand staff shows the dynamic's letters read as two
+    // open heads between its staves. The cross-staff beam pages read every note and group.
     const std::map<std::string, THeld> shortOfTheAim = {
         {"grandstaff-bravura-600", {95.8, 1}},
-        {"spans-petaluma-200", {94.2, 2}},
         {"spans-petaluma-300-rot1.5", {88.5, 2}},
     };
     const std::set<std::string> shortPieceForms = {"300", "200", "600", "300-rot1.5", "300-rot-1.5"};
@@ -481,7 +481,7 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
         const char* name;
         int extra;       // most extra heads over the piece's pages
         bool everyForm;  // else only the forms of a short piece
-    } pieces[] = {{"pitches", 4, true}, {"grandstaff", 19, true}, {"crossbeams", 0, false}, {"spans", 4, false}};
+    } pieces[] = {{"pitches", 4, true}, {"grandstaff", 19, true}, {"crossbeams", 0, false}, {"spans", 2, false}};
     const struct {
         const char* suffix;  // after the font in the page's name
         int dpi;
@@ -675,8 +675,8 @@ const std::vector<std::pair<std::string, std::string>>& TurnForms() {
 // The whole table of the second engraver: per music font (one of them in a hand-written style) and form, the
 // pieces of the notes test above and the staff of repeat signs (its seven notes are whole notes, read by the
 // stemless pass). The rows held short of the aim: in the hand-written font every row, as its hand-drawn whole head
-// is read on none of the repeat page's seven whole notes (and at 200 dpi four heads of the three-staff chords are
-// lost, turned by 1.5 degrees clockwise eight). The finished score of that repeat page holds its seven bars in every
+// is read on none of the repeat page's seven whole notes (and turned by 1.5 degrees clockwise eight heads of the
+// three-staff chords are lost). The finished score of that repeat page holds its seven bars in every
 // form, the bars standing empty of notes: no key is read where none is engraved, and the finishing pass joins no bar
 // to a key's.
 // At 300 dpi the whole notes that reach the head search fail its shape tests: the thick ring leaves a hole 10
@@ -701,7 +701,7 @@ TEST(RecognisedNotesTest, TheFiguresOfTheSecondEngraverAsOneTable) {
         }
     }
     const std::map<std::string, TRowFloor> held = {
-        {"verovio petaluma 300", {13, 13, 96.7, 0}},      {"verovio petaluma 200", {13, 13, 94.9, 2}},
+        {"verovio petaluma 300", {13, 13, 96.7, 0}},      {"verovio petaluma 200", {13, 13, 96.7, 0}},
         {"verovio petaluma 600", {13, 13, 96.7, 0}},      {"verovio petaluma photocopy", {8, 8, 94.9, 0}},
         {"verovio petaluma turned 0.5", {8, 8, 94.9, 0}}, {"verovio petaluma turned -0.5", {8, 8, 94.9, 1}},
         {"verovio petaluma turned 1", {8, 8, 94.9, 0}},   {"verovio petaluma turned -1", {8, 8, 94.9, 0}},

@@ -701,6 +701,38 @@ TEST(CStemFinderTest, AChordOfThirdsAt200DpiKeepsItsHeadsNotTheWindowsBetweenThe
     EXPECT_EQ(test::Positions(stem), (std::vector<int>{133, 131, 129}));
 }
 
+TEST(CStemFinderTest, TwoTouchingHeadsOfAThirdAreNotReadAsOneHeadBetweenThem) {
+    // Cuts of the 200-dpi page of chords whose stems join three staves, in the hand-written font (spacing 14.2):
+    // two filled heads a third apart left of an up stem three pixels wide, touching. The head tests accept the two
+    // heads and the window between them, which is all black and scores above both (on the lower stave above one
+    // of them too); by score alone one head was read between the two. Each head fills its own window nearly as
+    // well as the window between them fills its own.
+    const struct {
+        int x0, y0, x1, y1;        // the cut
+        std::array<int, 5> lines;  // page rows
+        int spacing;
+        int typicalBlack;
+        TRect32 stem;  // page pixels, ended at the lower head (the first runs on to the lowest stave)
+        std::vector<int> positions;
+    } chords[] = {
+        {390, 200, 470, 340, {223, 237, 252, 266, 280}, 15, 7, {433, 200, 435, 301}, {128, 126}},
+        {850, 420, 930, 522, {446, 460, 474, 488, 502}, 17, 6, {892, 420, 894, 482}, {133, 131}},
+    };
+    for (const auto& c : chords) {
+        SCOPED_TRACE(c.x0);
+        std::array<int, 5> lines{};
+        for (std::size_t l = 0; l < lines.size(); ++l)
+            lines[l] = c.lines[l] - c.y0;
+        TCutStave stave(CutOfCorpusPage("spans-petaluma-200", c.x0, c.y0, c.x1, c.y1), c.x1 - c.x0, lines, c.spacing,
+                        c.typicalBlack, 16, 18);
+        ASSERT_GT(stave.page.desc.width, 0);
+        const CLocStem stem =
+            stave.Located({c.stem.left - c.x0, c.stem.top - c.y0, c.stem.right - c.x0, c.stem.bottom - c.y0});
+        ASSERT_EQ(stave.located, 1);
+        EXPECT_EQ(test::Positions(stem), c.positions);
+    }
+}
+
 TEST(CStemFinderTest, AChordOnALedgerLineAbove200DpiNoiseKeepsEveryHead) {
     // Cuts of the 200-dpi tenor key page with noise (spacing 10.4): chords on the ledger line above the stave, the
     // top line and the fourth line, right of a down stem, each head with an accidental before it.
