@@ -34,6 +34,25 @@ int WhiteGap(const CRleImage& image, int x, int y, bool alongRow) {
     return kind == kRunBlack ? 0 : end - start;
 }
 
+// A stem or barline crossing the whole stave left of a head, on a page straightened by shears: the stroke steps
+// sideways every few rows, so no single column holds all of its rows, while two neighbouring columns do. The
+// last column (from the left of `box`) of the rightmost pair of columns black together on at least `rows` of the
+// box's rows, or -1. `profile` holds the box's column profile: a pair is counted only where the two columns' counts
+// add up to `rows` at least.
+int SteppedStrokeEnd(const CRleImage& image, const TRleRect& box, std::span<const int> profile, int rows) {
+    for (int k = static_cast<int>(profile.size()) - 1; k > 0; --k) {
+        if (profile[static_cast<std::size_t>(k - 1)] + profile[static_cast<std::size_t>(k)] < rows)
+            continue;
+        const int x = box.left + k;
+        int covered = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            covered += image.IsBlack(x - 1, y) || image.IsBlack(x, y) ? 1 : 0;
+        if (covered >= rows)
+            return k;
+    }
+    return -1;
+}
+
 // Which rows of `box` a stave line fills: rows no further than H / 16 from one of the five lines that are black
 // across at least three quarters of the box's width (a sign standing on the line blackens a row next to it over
 // its own columns only). One flag per row from the box's top.
@@ -355,12 +374,14 @@ int CPageRecognizer::FindFlat(const TAccidentalSearch& search, const TAccidental
         return 0;
     int left = hx - H / 2;
     // A barline or a stem in the window: the flat lies right of it.
-    const TProfileStats whole =
-        AccidentalProfile(image, MakeRect16(left, Top(search), hx - 2, Bottom(search)), false, p);
+    const TRleRect window = MakeRect16(left, Top(search), hx - 2, Bottom(search));
+    const TProfileStats whole = AccidentalProfile(image, window, false, p);
     if (whole.count <= 0)
         return 0;
-    if (whole.max >= H - 2) {
-        int k = CPageRecognizer::LastPeakIndex(Values(p, whole.count), whole.count - 1, whole.max, 2);
+    const int stepped = whole.max >= H - 2 ? -1 : SteppedStrokeEnd(image, window, Values(p, whole.count), H - 2);
+    if (whole.max >= H - 2 || stepped >= 0) {
+        int k = stepped >= 0 ? stepped
+                             : CPageRecognizer::LastPeakIndex(Values(p, whole.count), whole.count - 1, whole.max, 2);
         while (k >= 0 && k < whole.count && ProfileAt(p, k) > whole.mean)
             ++k;
         left += std::max(k, 0);
@@ -439,13 +460,16 @@ int CPageRecognizer::FindSharpOrNatural(const TAccidentalSearch& search, const T
         return 0;
     int left = hx - H / 2 - H / 4;
     bool barline = false;
-    const TProfileStats whole =
-        AccidentalProfile(image, MakeRect16(left, Top(search), hx - 3, Bottom(search)), false, p);
+    const TRleRect window = MakeRect16(left, Top(search), hx - 3, Bottom(search));
+    const TProfileStats whole = AccidentalProfile(image, window, false, p);
     if (whole.count <= 0)
         return 0;
     if (whole.max > H - 1) {
         const int k = CPageRecognizer::LastPeakIndex(Values(p, whole.count), whole.count - 1, whole.max, 1);
         left += std::max(k, 0) + 2;
+        barline = true;
+    } else if (const int k = SteppedStrokeEnd(image, window, Values(p, whole.count), H); k >= 0) {
+        left += k + 2;
         barline = true;
     }
     const TProfileStats band = AccidentalProfile(image, MakeRect16(left, m - h, hx - 3, m + h), false, p);

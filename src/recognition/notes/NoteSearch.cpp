@@ -638,7 +638,10 @@ int CLocStem::AnalyseNotes(const CRleImage& image, CStaveParams& params) {
     // does not run on below them, sit at the wrong end however close the other end is.
     const bool upWrongEnd = NotesRect.top <= StemRect.top && StemRect.bottom > NotesRect.bottom;
     const bool downWrongEnd = NotesRect.top > StemRect.top && StemRect.bottom <= NotesRect.bottom;
-    if ((Direction == 0 && (!reachBottom || upWrongEnd)) || (Direction == 1 && (!reachTop || downWrongEnd))) {
+    // Heads covering the stem from end to end leave it no free end: a letter's upright with its hooks.
+    const bool noFreeEnd = NotesRect.top <= StemRect.top && NotesRect.bottom >= StemRect.bottom;
+    if (noFreeEnd || (Direction == 0 && (!reachBottom || upWrongEnd)) ||
+        (Direction == 1 && (!reachTop || downWrongEnd))) {
         while (NoteCount > 0)
             DropEntry(NoteCount - 1);
         LeftCount = RightCount = 0;

@@ -321,7 +321,12 @@ int CLocStem::ResolveSharedHeads(CLocStem& other, int& out, const CRleImage& ima
             return 0;
         if (Direction == other.Direction) {
             bool thisLoses = c < d;
-            if (c == d)
+            if (c == d && other.StemRect.left == StemRect.left && Length(other) != Length(*this))
+                // Two records of one stem starting in the same column, one a piece of the other (on a straightened
+                // page a stem in steps is found once whole and once from a head in its middle): neither lies right
+                // of the other, and the piece goes, else the heads only the whole stem reaches go with it.
+                thisLoses = Length(*this) < Length(other);
+            else if (c == d)
                 thisLoses =
                     Direction == 0 ? other.StemRect.left >= StemRect.left : other.StemRect.left <= StemRect.left;
             CLocStem& loser = thisLoses ? *this : other;

@@ -437,24 +437,27 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
 // the pages listed fall short of it and are held at what they reach today. The extra heads of each piece, summed over
 // its pages, are held at today's count too: on the grand staff they come from the small clef of a clef change inside
 // the system (an upright of the C clef, or of the G clef, taken for a stem with open heads beside it) and from the
-// letters of a dynamic under the upper staff. In the hand-written font the bowl of a double flat's left flat, crossed
-// by the right flat's stroke, is no open head of a stem, and the bar of a sharp crossing a stave line beside a stem's
-// top is no beam that keeps the head search below the note's own head (else two heads were read that were never
-// engraved and one note was lost at 300 dpi). The Bravura page turned by 1.5 degrees counterclockwise shows a single
-// stave piece on its first attempt, whose skew turns it by 1.4 degrees; it is turned by the page's finer staff-line
-// skew instead, else two of its five staves are lost and no bar lines up with the engraved ones. Pages turned by half a
-// degree to 1.5 degrees are straightened by shears that leave their stems in steps; a stem is followed through its
-// steps, so the heads at its far end (most of them on ledger lines) are read. An upright of the small C clef beside
-// another, thicker one is no stem (without that rule the grand-staff pages read 51 extra heads on 31 of their 42
-// pages).
+// letters of a dynamic under the upper staff. A stroke whose heads cover it from end to end has no free end and is no
+// note's stem (the upright of a dynamic's letter with its hooks read as two open heads). In the hand-written font the
+// bowl of a double flat's left flat, crossed by the right flat's stroke, is no open head of a stem, and the bar of a
+// sharp crossing a stave line beside a stem's top is no beam that keeps the head search below the note's own head (else
+// two heads were read that were never engraved and one note was lost at 300 dpi). The Bravura page turned by 1.5
+// degrees counterclockwise shows a single stave piece on its first attempt, whose skew turns it by 1.4 degrees; it is
+// turned by the page's finer staff-line skew instead, else two of its five staves are lost and no bar lines up with the
+// engraved ones. Pages turned by half a degree to 1.5 degrees are straightened by shears that leave their stems in
+// steps; a stem is followed through its steps, so the heads at its far end (most of them on ledger lines) are read. An
+// upright of the small C clef beside another, thicker one is no stem (without that rule the grand-staff pages read 51
+// extra heads on 31 of their 42 pages).
 TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     struct THeld {
         double notes;  // least share of the truth's notes read right, percent
         int extra;     // most notes found beyond the right ones
     };
     // The Bravura grand staff at 600 dpi: the down stem of the upper staff's second note ends on the first f of the
-    // ffff under it, and the f's bowl is read as the note's head: an open head two spaces below the staff. The
-    // three-staff chords read every note at 200, 300 and 600 dpi: a stem is searched for heads on both sides down
+    // ffff under it, whose bowl reads as an open head at the stem's lower end; with heads at both its ends the stem
+    // has no free end, and the note is lost (the bowl was read in its place as an open head two spaces below the
+    // staff).
+    // The three-staff chords read every note at 200, 300 and 600 dpi: a stem is searched for heads on both sides down
     // to its lower end, a chord whose stem joins three staves is kept by the middle one, a head on a ledger line
     // goes to the staff whose half of the gap it stands on, and a beam between the outer staves is handed over on
     // a staff from which every head of its chords lies on that staff or beside it. Turned by 1.5 degrees either
@@ -467,21 +470,23 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     // 0.26 degrees short, its long stems leant three pixels and a third of its notes were lost). At 200 dpi the two
     // touching heads of a third in the hand-written font are read as two heads, not as one between them: the window
     // between them scores above both, but each head fills its own window nearly as well (each of two chords was read
-    // as one head between its two).
-    // Held short of the aim: the hand-written page turned by 1.5 degrees clockwise (eight notes, not traced; turned
-    // back by the page's staff-line skew, as its stave pieces read their ends' lines half a window inside, every stave
-    // and bar stands). Turned back the same way, the hand-written grand staff shows the dynamic's letters read as two
-    // open heads between its staves. The cross-staff beam pages read every note and group.
+    // as one head between its two). The hand-written page turned by 1.5 degrees clockwise reads every note too: the
+    // accidental search of a chord's head steps over the stem of the chord before it, which crosses the stave in
+    // steps (its chord was read as a natural, which cut that stem away with three notes on each staff), and of two
+    // records of one stem starting in the same column, the whole stem and a piece of it found from a head in its
+    // middle, the piece goes (the whole one went, and the top staff's heads were read on the bottom staff). Turned
+    // back by the page's staff-line skew, the hand-written grand staff shows the upright of the dynamic's first f
+    // between its staves as a short stroke, which its hooks cover from end to end: no stem (they were read as two
+    // open heads). The cross-staff beam pages read every note and group.
     const std::map<std::string, THeld> shortOfTheAim = {
-        {"grandstaff-bravura-600", {95.8, 1}},
-        {"spans-petaluma-300-rot1.5", {88.5, 2}},
+        {"grandstaff-bravura-600", {95.8, 0}},
     };
     const std::set<std::string> shortPieceForms = {"300", "200", "600", "300-rot1.5", "300-rot-1.5"};
     const struct {
         const char* name;
         int extra;       // most extra heads over the piece's pages
         bool everyForm;  // else only the forms of a short piece
-    } pieces[] = {{"pitches", 4, true}, {"grandstaff", 19, true}, {"crossbeams", 0, false}, {"spans", 2, false}};
+    } pieces[] = {{"pitches", 4, true}, {"grandstaff", 15, true}, {"crossbeams", 0, false}, {"spans", 2, false}};
     const struct {
         const char* suffix;  // after the font in the page's name
         int dpi;
@@ -675,14 +680,12 @@ const std::vector<std::pair<std::string, std::string>>& TurnForms() {
 // The whole table of the second engraver: per music font (one of them in a hand-written style) and form, the
 // pieces of the notes test above and the staff of repeat signs (its seven notes are whole notes, read by the
 // stemless pass). The rows held short of the aim: in the hand-written font every row, as its hand-drawn whole head
-// is read on none of the repeat page's seven whole notes (and turned by 1.5 degrees clockwise eight heads of the
-// three-staff chords are lost). The finished score of that repeat page holds its seven bars in every
-// form, the bars standing empty of notes: no key is read where none is engraved, and the finishing pass joins no bar
-// to a key's.
-// At 300 dpi the whole notes that reach the head search fail its shape tests: the thick ring leaves a hole 10
-// pixels high, 0.455 of the stave's 22-pixel spacing, where a head's hole must be more than 0.49, and the fitted box
-// is 28 or 29 pixels wide (1.27 to 1.32 spaces, more than 1.32 wanted); their other measures would pass (spread
-// 0.34 to 0.37, elongation 0.05 to 0.08).
+// is read on none of the repeat page's seven whole notes. The finished score of that repeat page holds its seven bars
+// in every form, the bars standing empty of notes: no key is read where none is engraved, and the finishing pass joins
+// no bar to a key's. At 300 dpi the whole notes that reach the head search fail its shape tests: the thick ring leaves
+// a hole 10 pixels high, 0.455 of the stave's 22-pixel spacing, where a head's hole must be more than 0.49, and the
+// fitted box is 28 or 29 pixels wide (1.27 to 1.32 spaces, more than 1.32 wanted); their other measures would pass
+// (spread 0.34 to 0.37, elongation 0.05 to 0.08).
 TEST(RecognisedNotesTest, TheFiguresOfTheSecondEngraverAsOneTable) {
     std::vector<std::pair<std::string, std::string>> forms = {
         {"300", "300"}, {"200", "200"}, {"600", "600"}, {"300-photocopy", "photocopy"}};
@@ -701,13 +704,13 @@ TEST(RecognisedNotesTest, TheFiguresOfTheSecondEngraverAsOneTable) {
         }
     }
     const std::map<std::string, TRowFloor> held = {
-        {"verovio petaluma 300", {13, 13, 96.7, 0}},      {"verovio petaluma 200", {13, 13, 96.7, 0}},
-        {"verovio petaluma 600", {13, 13, 96.7, 0}},      {"verovio petaluma photocopy", {8, 8, 94.9, 0}},
-        {"verovio petaluma turned 0.5", {8, 8, 94.9, 0}}, {"verovio petaluma turned -0.5", {8, 8, 94.9, 1}},
-        {"verovio petaluma turned 1", {8, 8, 94.9, 0}},   {"verovio petaluma turned -1", {8, 8, 94.9, 0}},
-        {"verovio petaluma turned 1.5", {13, 13, 93, 4}}, {"verovio petaluma turned -1.5", {13, 13, 96.3, 0}},
-        {"verovio petaluma turned 2.5", {8, 8, 94.9, 0}}, {"verovio petaluma turned -2.5", {8, 8, 94.9, 2}},
-        {"verovio petaluma turned 4", {8, 8, 94.2, 0}},   {"verovio petaluma turned -4", {8, 8, 94.2, 1}},
+        {"verovio petaluma 300", {13, 13, 96.7, 0}},        {"verovio petaluma 200", {13, 13, 96.7, 0}},
+        {"verovio petaluma 600", {13, 13, 96.7, 0}},        {"verovio petaluma photocopy", {8, 8, 94.9, 0}},
+        {"verovio petaluma turned 0.5", {8, 8, 94.9, 0}},   {"verovio petaluma turned -0.5", {8, 8, 94.9, 1}},
+        {"verovio petaluma turned 1", {8, 8, 94.9, 0}},     {"verovio petaluma turned -1", {8, 8, 94.9, 0}},
+        {"verovio petaluma turned 1.5", {13, 13, 96.7, 0}}, {"verovio petaluma turned -1.5", {13, 13, 96.3, 0}},
+        {"verovio petaluma turned 2.5", {8, 8, 94.9, 0}},   {"verovio petaluma turned -2.5", {8, 8, 94.9, 2}},
+        {"verovio petaluma turned 4", {8, 8, 94.9, 0}},     {"verovio petaluma turned -4", {8, 8, 94.2, 1}},
     };
     CheckTable(rows, held);
 }

@@ -793,5 +793,28 @@ TEST(CStemFinderTest, TheRimsOfAStackOfWholeNotesAreNoStem) {
     }
 }
 
+TEST(CStemFinderTest, AStrokeItsHeadsCoverFromEndToEndIsNoStem) {
+    // The same rims, cut short to the rows between the top ring's top and the bottom ring's bottom: as short a
+    // stroke as the upright of a dynamic's letter between two staves, whose hooks pass for open heads. The heads
+    // reach the top of the up stem, which does not run on below them, but they cover it at both ends: a stem with
+    // no free end is no note's.
+    constexpr int kY = 1020;
+    const std::array<int, 5> lines{1043 - kY, 1056 - kY, 1070 - kY, 1084 - kY, 1098 - kY};
+    const TRect32 stems[] = {
+        {177, 1082, 180, 1114},
+        {1006, 1054, 1009, 1086},
+        {1421, 1096, 1426, 1128},
+    };
+    for (const TRect32& r : stems) {
+        SCOPED_TRACE(r.left);
+        const int x0 = r.left - 40;
+        TCutStave stave(CutOfCorpusPage("stemless-200", x0, kY, r.left + 40, 1150), 80, lines, 15, 12, 16, 17);
+        ASSERT_GT(stave.page.desc.width, 0);
+        const CLocStem stem = stave.Located({r.left - x0, r.top - kY, r.right - x0, r.bottom - kY});
+        EXPECT_EQ(stave.located, 0);
+        EXPECT_EQ(stem.NoteCount, 0);
+    }
+}
+
 }  // namespace
 }  // namespace corv

@@ -237,29 +237,39 @@ TEST(HeadAccidentalsTest, SignsMovedBesideAFlat) {
 }
 
 // A barline a few columns left of the sign in front of a head: the sharp, natural and flat finders all start right
-// of it and read the sign; in front of a plain head they read nothing, the barline being no stroke or stem.
+// of it and read the sign; in front of a plain head they read nothing, the barline being no stroke or stem. So too
+// with the barline in steps of two pixels sideways every few rows, as shears straightening a page leave it, so that
+// no single column holds all of it.
 TEST(HeadAccidentalsTest, ABarlineJustLeftIsSteppedOver) {
     const CKeyPage original;
-    for (const int kind : {kAccidentalSharp, kAccidentalNatural, kAccidentalFlat, kAccidentalNone}) {
-        SCOPED_TRACE(kind);
-        const TNoteAt at = SingleNoteWith(original, kind);
-        ASSERT_GE(at.index, 0);
-        const TRleRect head = original.Head(at.stave, at.index);
-        const TFound alone = FindOne(original, at);
-        ASSERT_EQ(alone.kind, kind);
-        // The sign's left edge, or the head's for a plain head.
-        const int left = kind == kAccidentalNone ? head.left : alone.rect.left;
-        const int space = static_cast<int>(original.Space(at.stave));
-        CKeyPage page;
-        page.ClearKeepingLines(at.stave, left - 3 * space, left);
-        const TStaveEntry e = page.Entry(at.stave);
-        page.bitmap.Fill(left - 6, e.samples[0].y[0], left - 3, e.samples[0].y[4] + 1);
-        const TFound found = FindOne(page, at);
-        EXPECT_EQ(found.kind, kind);
-        if (kind != kAccidentalNone) {
-            EXPECT_GE(found.rect.left, left - 2);
+    for (const bool stepped : {false, true})
+        for (const int kind : {kAccidentalSharp, kAccidentalNatural, kAccidentalFlat, kAccidentalNone}) {
+            SCOPED_TRACE(std::string(stepped ? "stepped, kind " : "straight, kind ") + std::to_string(kind));
+            const TNoteAt at = SingleNoteWith(original, kind);
+            ASSERT_GE(at.index, 0);
+            const TRleRect head = original.Head(at.stave, at.index);
+            const TFound alone = FindOne(original, at);
+            ASSERT_EQ(alone.kind, kind);
+            // The sign's left edge, or the head's for a plain head.
+            const int left = kind == kAccidentalNone ? head.left : alone.rect.left;
+            const int space = static_cast<int>(original.Space(at.stave));
+            CKeyPage page;
+            page.ClearKeepingLines(at.stave, left - 3 * space, left);
+            const TStaveEntry e = page.Entry(at.stave);
+            if (stepped) {
+                for (int y = e.samples[0].y[0]; y <= e.samples[0].y[4]; ++y) {
+                    const int x = (y / 9) % 2 == 0 ? left - 8 : left - 6;
+                    page.bitmap.Fill(x, y, x + 2, y + 1);
+                }
+            } else {
+                page.bitmap.Fill(left - 6, e.samples[0].y[0], left - 3, e.samples[0].y[4] + 1);
+            }
+            const TFound found = FindOne(page, at);
+            EXPECT_EQ(found.kind, kind);
+            if (kind != kAccidentalNone) {
+                EXPECT_GE(found.rect.left, left - 2);
+            }
         }
-    }
 }
 
 // Two heads of a chord a second apart, the lower one's sharp right in front of both. Without a sign of its own the

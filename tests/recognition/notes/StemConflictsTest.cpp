@@ -107,6 +107,26 @@ TEST(StemConflictsTest, EqualUpStemsLoseLeftAndEqualDownStemsLoseRight) {
     EXPECT_EQ(downLeft.NoteCount, 2);
 }
 
+// A long down stem found whole, and once more from a head in its middle to its end (a stem in steps on a
+// straightened page), both starting in one column: neither lies right of the other, and whichever asks, the piece
+// goes with its heads, the whole stem keeps all of them.
+TEST(StemConflictsTest, APieceOfAStemStartingInItsColumnGivesWayToTheWholeStem) {
+    const CStaveParams params = Params();
+    const CRleImage& image = BlankPage();
+    for (const bool wholeAsks : {true, false}) {
+        SCOPED_TRACE(wholeAsks ? "the whole stem asks" : "the piece asks");
+        CLocStem whole =
+            StemAt(100, 40, 400, 1, {{140, 40, false}, {138, 60, false}, {120, 240, false}, {118, 260, false}});
+        CLocStem piece = StemAt(100, 240, 400, 1, {{120, 240, false}, {118, 260, false}});
+        ASSERT_EQ(whole.EndScore(params, piece), piece.EndScore(params, whole));
+        int out = -1;
+        CLocStem& asking = wholeAsks ? whole : piece;
+        EXPECT_EQ(asking.ResolveSharedHeads(wholeAsks ? piece : whole, out, image, params), 1);
+        EXPECT_EQ(out, wholeAsks ? 0 : 1);
+        EXPECT_EQ(Positions(whole), (std::vector<int>{140, 138, 120, 118}));
+    }
+}
+
 TEST(StemConflictsTest, AnUpAndADownStemSharingTheirOnlyHeadBothStay) {
     const CStaveParams params = Params();
     const CRleImage& image = BlankPage();
