@@ -115,6 +115,11 @@ void CMeasureChunk::Load(CDizReadStream& in) {
     InitReferences();
     AddReference(kMeasureRow, in.ReadBE(4));
     in.ReadBE(m_position, 4);
+    // Positions run from the bar's start: one before it can only come from a damaged file. Every symbol's
+    // record starts with this body, so the check holds for all kinds; a measure orders its chunks by position
+    // and could not keep such a chunk in order.
+    if (m_position < 0)
+        in.MarkDamaged();
 }
 
 void CMeasureChunk::LinkByKind(CScoreObject* object) {
