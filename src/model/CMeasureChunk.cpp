@@ -115,6 +115,11 @@ void CMeasureChunk::Load(CDizReadStream& in) {
     InitReferences();
     AddReference(kMeasureRow, in.ReadBE(4));
     in.ReadBE(m_position, 4);
+    // Positions run from the bar's start, and a measure keeps its chunks in order from there: a symbol before
+    // it can only come from a damaged file. Spanning-marking anchors are the exception: files hold start anchors
+    // just before music at 0, and an anchor's own load moves it onto the bar's edge.
+    if (m_position < 0 && !IsSpanAnchor())
+        in.MarkDamaged();
 }
 
 void CMeasureChunk::LinkByKind(CScoreObject* object) {

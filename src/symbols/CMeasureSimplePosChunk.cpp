@@ -19,9 +19,6 @@ bool CMeasureSimplePosChunk::DeleteInGroup(COperationRecorder* recorder, std::in
 
 void CMeasureSimplePosChunk::Load(CDizReadStream& in) {
     CMeasureChunk::Load(in);
-    // Positions run from the bar's start: one before it can only come from a damaged file.
-    if (GetPosition() < 0)
-        in.MarkDamaged();
     m_staffPosition = in.ReadBE(4);
     // Older files wrote positions without a staff flag: they mean the own staff.
     if ((m_staffPosition & kStaffFlagMask) == 0)

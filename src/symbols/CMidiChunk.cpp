@@ -33,9 +33,6 @@ void CMidiChunk::SetTime(std::int32_t time) {
 
 void CMidiChunk::Load(CDizReadStream& in) {
     CMeasureChunk::Load(in);
-    // Positions run from the bar's start: one before it can only come from a damaged file.
-    if (GetPosition() < 0)
-        in.MarkDamaged();
     m_values.subtype = static_cast<std::int32_t>(in.ReadBE(4));
     m_values.time = static_cast<std::int32_t>(in.ReadBE(4));
     // A signed byte: 255 is "no voice".

@@ -8,10 +8,15 @@
 
 #include <set>
 #include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/DizFormat.h"
 #include "base/ScoreKinds.h"
+#include "model/CKindFactory.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CPasteAssociations.h"
@@ -223,6 +228,71 @@ TEST_F(CSymbolDocumentTest, DamagedDocumentsAreRefusedNeverLoadedInPart) {
     EXPECT_EQ(read(valid), test::ReadVerdict::Loaded);
     test::ExpectTruncationsRefused(valid, read, cleanCuts);
     EXPECT_GT(test::RunSingleByteCorruptions(valid, read), 0);
+}
+
+// Every symbol record starts with its measure's id and its position in the bar. A position before the bar's start
+// (one flipped high byte of an event's position did it) refuses the document whatever the symbol's kind; the
+// edges of the bar load. The open document stays as it was.
+TEST_F(CSymbolDocumentTest, APositionBeforeTheBarRefusesTheDocumentForEveryKind) {
+    FillWithEveryKind();
+    COperationRecorder& recorder = m_document.m_recorder;
+    recorder.Begin(44164);
+    ASSERT_NE(InsertMeasureChunk(&recorder, MeasureAt(2, 1), kVerticalEventKind,
+                                 static_cast<TObjectId>(recorder.NewObjectId()), 0x5000),
+              nullptr);
+    ASSERT_NE(InsertMeasureChunk(&recorder, MeasureAt(2, 1), kVerticalEventKind,
+                                 static_cast<TObjectId>(recorder.NewObjectId()), 0x6000),
+              nullptr);
+    recorder.End();
+    const std::vector<std::uint8_t> valid = Saved(m_document.m_score);
+
+    // Where each symbol record holds its position: after the record header and the measure id.
+    std::vector<std::pair<TKindCode, std::size_t>> positions;
+    {
+        CDizReadStream in(valid);
+        in.ReadHeader();
+        TDizRecord record;
+        while (in.BeginRecord(record)) {
+            const auto object = ScoreKindFactory().Create(record.kind, record.id);
+            if (dynamic_cast<const CMeasureChunk*>(object.get()))
+                positions.emplace_back(record.kind, static_cast<std::size_t>(record.start) + kDizRecordHeaderSize + 4);
+            in.EndRecord(record);
+        }
+    }
+    std::set<TKindCode> kinds;
+    for (const auto& [kind, at] : positions)
+        kinds.insert(kind);
+    for (const TKindCode kind : {kVerticalEventKind, kDynamicKind, kTextKind, kControlEventKind, kTempoMarkKind})
+        EXPECT_EQ(kinds.count(kind), 1u) << KindToString(kind);
+
+    const struct {
+        std::uint32_t position;
+        ScoreLoadStatus status;
+    } cases[] = {
+        {0xFFFFFFFF, ScoreLoadStatus::FileDamaged},  // -1
+        {0x80000000, ScoreLoadStatus::FileDamaged},  // the most negative
+        {0xE200628D, ScoreLoadStatus::FileDamaged},  // an event's position with its high byte changed
+        {0, ScoreLoadStatus::Loaded},
+        {CMeasureChunk::kMaxPosition, ScoreLoadStatus::Loaded},
+    };
+    for (const auto& [kind, at] : positions) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(KindToString(kind) + " at " + std::to_string(static_cast<std::int32_t>(c.position)));
+            std::vector<std::uint8_t> bytes = valid;
+            for (int i = 0; i < 4; ++i)
+                bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.position >> (24 - 8 * i));
+            test::CTestScoreDocument document;
+            CScore loaded;
+            ASSERT_EQ(Load(loaded, document, bytes), c.status);
+            if (c.status == ScoreLoadStatus::Loaded) {
+                const auto& part = dynamic_cast<const CPart&>(loaded.GetPart(0)->GetPartObject());
+                EXPECT_EQ(test::CheckScoreGrid(part), std::vector<std::string>{});
+            } else {
+                EXPECT_EQ(loaded.GetPartCount(), 0);
+            }
+        }
+    }
+    EXPECT_EQ(Saved(m_document.m_score), valid);
 }
 
 }  // namespace
