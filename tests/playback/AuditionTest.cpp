@@ -244,19 +244,27 @@ private:
     CMidiPlayback& m_playback;
 };
 
-// A score note asks for itself as the editor asks for a head it adds: its twin's key for half the twin's length,
-// on the twin's instrument, heard at velocity 85.
-TEST(ScoreNoteAuditionTest, AScoreNoteIsHeardThroughThePlayback) {
+// The repeat score with its MIDI twins, heard through a playback on the timer engine's virtual clock.
+class ScoreNoteAuditionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        midi.SetDocument(&document);
+        twins.BuildFromScore(&score.Score());
+        if (!player.IsLoaded())
+            GTEST_SKIP() << "no timer engine";
+        player.Library().EnableSound(player.Playback().DeviceManager()->OutputMask());
+    }
+
     test::CRepeatScore score;
     test::CScoreMidiDocument document{score.Document()};
     CMidi midi;
-    midi.SetDocument(&document);
     CMidiScoreTwins twins{midi};
-    twins.BuildFromScore(&score.Score());
     test::CVirtualPlayer player;
-    if (!player.IsLoaded())
-        GTEST_SKIP() << "no timer engine";
-    player.Library().EnableSound(player.Playback().DeviceManager()->OutputMask());
+};
+
+// A score note asks for itself as the editor asks for a head it adds: its twin's key for half the twin's length,
+// on the twin's instrument, heard at velocity 85.
+TEST_F(ScoreNoteAuditionTest, AScoreNoteIsHeardThroughThePlayback) {
     std::vector<std::string> timers;
     player.Playback().SetTimers(
         [&timers](int id, std::uint32_t ms) { timers.push_back(std::to_string(id) + ":" + std::to_string(ms)); },
@@ -293,23 +301,13 @@ TEST(ScoreNoteAuditionTest, AScoreNoteIsHeardThroughThePlayback) {
 // Hearing a score note only sounds it. The device manager shares out the channels for it as for playing the score,
 // so a note of the second part is heard on the second channel; but the staves keep the ports and channels they
 // save, while the note sounds and after it, and the edit history and the modified flag are untouched.
-TEST(ScoreNoteAuditionTest, AnAuditionLeavesTheSavedDocumentAsItWas) {
-    test::CRepeatScore score;
-    test::CScoreMidiDocument document{score.Document()};
-    CMidi midi;
-    midi.SetDocument(&document);
-    CMidiScoreTwins twins{midi};
-    twins.BuildFromScore(&score.Score());
-    test::CVirtualPlayer player;
-    if (!player.IsLoaded())
-        GTEST_SKIP() << "no timer engine";
-    player.Library().EnableSound(player.Playback().DeviceManager()->OutputMask());
+TEST_F(ScoreNoteAuditionTest, AnAuditionLeavesTheSavedDocumentAsItWas) {
     player.Playback().SetTimers([](int, std::uint32_t) {}, nullptr);
     CPlaybackAuditioner auditioner(player.Playback());
 
     // The C5 of each part, on its staff's instrument, which the document keeps on channel 5 or 6: channels the
     // device manager would not give them.
-    const auto lastNote = [&midi](int part) {
+    const auto lastNote = [this](int part) {
         CMidiNote* found = nullptr;
         CMidiTrack& track = *midi.GetPart(part)->GetTrack(1);
         for (int m = 0; m < track.GetMeasureCount(); ++m)
@@ -324,7 +322,7 @@ TEST(ScoreNoteAuditionTest, AnAuditionLeavesTheSavedDocumentAsItWas) {
         lastNote(part)->GetInstrument()->SetChannel(static_cast<std::uint8_t>(5 + part));
     }
     ASSERT_NE(lastNote(0)->GetInstrument(), lastNote(1)->GetInstrument());
-    const auto saved = [&score] {
+    const auto saved = [this] {
         CDizWriteStream out;
         score.Score().Save(out, false);
         EXPECT_FALSE(out.Failed());

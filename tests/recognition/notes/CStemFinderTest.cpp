@@ -769,19 +769,11 @@ TEST(CStemFinderTest, AChordOnALedgerLineAbove200DpiNoiseKeepsEveryHead) {
     }
 }
 
-TEST(CStemFinderTest, TheRimsOfAStackOfWholeNotesAreNoStem) {
-    // Cuts of the 200-dpi page of notes without stems (spacing 15): chords of whole notes on three lines, whose
-    // rings touch. Their right rims make one black column as long as the stack, which the finder takes for a stem
-    // and beside which the rings pass for open heads; but those "heads" reach the top of an up stem that runs on
-    // below them, the wrong end for their direction, so the stem keeps no head and the rings stay for the search
-    // of heads without a stem.
+// Each stroke of the stemless-200 page's whole-note stacks (cut with the stave of those stacks) is searched as a
+// stem: none keeps a head.
+void ExpectNoStemOnStemless200(const TRect32 (&stems)[3]) {
     constexpr int kY = 1020;
     const std::array<int, 5> lines{1043 - kY, 1056 - kY, 1070 - kY, 1084 - kY, 1098 - kY};
-    const TRect32 stems[] = {
-        {177, 1078, 180, 1120},    // positions 130, 128, 126
-        {1006, 1050, 1009, 1092},  // 134, 132, 130
-        {1421, 1092, 1426, 1133},  // 128, 126, 124
-    };
     for (const TRect32& r : stems) {
         SCOPED_TRACE(r.left);
         const int x0 = r.left - 40;
@@ -793,27 +785,31 @@ TEST(CStemFinderTest, TheRimsOfAStackOfWholeNotesAreNoStem) {
     }
 }
 
+TEST(CStemFinderTest, TheRimsOfAStackOfWholeNotesAreNoStem) {
+    // Cuts of the 200-dpi page of notes without stems (spacing 15): chords of whole notes on three lines, whose
+    // rings touch. Their right rims make one black column as long as the stack, which the finder takes for a stem
+    // and beside which the rings pass for open heads; but those "heads" reach the top of an up stem that runs on
+    // below them, the wrong end for their direction, so the stem keeps no head and the rings stay for the search
+    // of heads without a stem.
+    const TRect32 stems[] = {
+        {177, 1078, 180, 1120},    // positions 130, 128, 126
+        {1006, 1050, 1009, 1092},  // 134, 132, 130
+        {1421, 1092, 1426, 1133},  // 128, 126, 124
+    };
+    ExpectNoStemOnStemless200(stems);
+}
+
 TEST(CStemFinderTest, AStrokeItsHeadsCoverFromEndToEndIsNoStem) {
     // The same rims, cut short to the rows between the top ring's top and the bottom ring's bottom: as short a
     // stroke as the upright of a dynamic's letter between two staves, whose hooks pass for open heads. The heads
     // reach the top of the up stem, which does not run on below them, but they cover it at both ends: a stem with
     // no free end is no note's.
-    constexpr int kY = 1020;
-    const std::array<int, 5> lines{1043 - kY, 1056 - kY, 1070 - kY, 1084 - kY, 1098 - kY};
     const TRect32 stems[] = {
         {177, 1082, 180, 1114},
         {1006, 1054, 1009, 1086},
         {1421, 1096, 1426, 1128},
     };
-    for (const TRect32& r : stems) {
-        SCOPED_TRACE(r.left);
-        const int x0 = r.left - 40;
-        TCutStave stave(CutOfCorpusPage("stemless-200", x0, kY, r.left + 40, 1150), 80, lines, 15, 12, 16, 17);
-        ASSERT_GT(stave.page.desc.width, 0);
-        const CLocStem stem = stave.Located({r.left - x0, r.top - kY, r.right - x0, r.bottom - kY});
-        EXPECT_EQ(stave.located, 0);
-        EXPECT_EQ(stem.NoteCount, 0);
-    }
+    ExpectNoStemOnStemless200(stems);
 }
 
 }  // namespace
