@@ -8,29 +8,18 @@
 #include "base/ScoreKinds.h"
 #include "model/CMeasure.h"
 #include "model/CStaff.h"
+#include "model/GoverningMarks.h"
 #include "symbols/CDynaSymbolChunk.h"
 #include "symbols/CVerticalEventChunk.h"
 
 namespace corv {
 
 void CMeasure::SetStartDynamic(CDynaSymbolChunk* dynamic) {
-    if (dynamic == m_startDynamic)
-        return;
-    if (m_startDynamic)
-        m_startDynamic->RemoveMeasure(this, false);
-    m_startDynamic = dynamic;
-    if (dynamic)
-        dynamic->AddMeasure(this, false);
+    RepointMeasure(m_startDynamic, dynamic, this, false);
 }
 
 void CMeasure::SetEndDynamic(CDynaSymbolChunk* dynamic) {
-    if (dynamic == m_endDynamic)
-        return;
-    if (m_endDynamic)
-        m_endDynamic->RemoveMeasure(this, true);
-    m_endDynamic = dynamic;
-    if (dynamic)
-        dynamic->AddMeasure(this, true);
+    RepointMeasure(m_endDynamic, dynamic, this, true);
 }
 
 CDynaSymbolChunk* CMeasure::ChainDynamic(CDynaSymbolChunk* previousEnd) {

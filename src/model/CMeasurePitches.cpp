@@ -13,6 +13,7 @@
 #include "model/CScoreChangeChannel.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "model/GoverningMarks.h"
 #include "symbols/AccidentalState.h"
 #include "symbols/CClefChunk.h"
 #include "symbols/CVeBaseChunk.h"
@@ -236,23 +237,11 @@ void CMeasure::Respell(bool onToNextClef) {
 }
 
 void CMeasure::SetStartClef(CClefChunk* clef) {
-    if (clef == m_startClef)
-        return;
-    if (m_startClef)
-        m_startClef->RemoveMeasure(this, false);
-    m_startClef = clef;
-    if (clef)
-        clef->AddMeasure(this, false);
+    RepointMeasure(m_startClef, clef, this, false);
 }
 
 void CMeasure::SetEndClef(CClefChunk* clef) {
-    if (clef == m_endClef)
-        return;
-    if (m_endClef)
-        m_endClef->RemoveMeasure(this, true);
-    m_endClef = clef;
-    if (clef)
-        clef->AddMeasure(this, true);
+    RepointMeasure(m_endClef, clef, this, true);
 }
 
 const CClefChunk* CMeasure::ChainClef(const CClefChunk* carriedIn) {

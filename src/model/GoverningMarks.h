@@ -51,6 +51,19 @@ void RemoveListed(std::vector<T*>& list, const T* item) {
     RemoveListed(list, item, [](std::vector<T*>& unsorted) { return unsorted.end(); });
 }
 
+// Points a measure's start or end slot at a mark: the measure leaves the list of the mark it pointed at and joins
+// the new mark's.
+template <typename TMark, typename TMeasure>
+void RepointMeasure(TMark*& slot, TMark* mark, TMeasure* measure, bool atEnd) {
+    if (mark == slot)
+        return;
+    if (slot)
+        slot->RemoveMeasure(measure, atEnd);
+    slot = mark;
+    if (mark)
+        mark->AddMeasure(measure, atEnd);
+}
+
 // How the measures and columns a mark of type TMark governs point at it.
 template <typename TMeasure, typename TMark, typename TEvent>
 struct TGovernedLinks {
