@@ -682,10 +682,14 @@ const std::vector<std::pair<std::string, std::string>>& TurnForms() {
 // stemless pass). The rows held short of the aim: in the hand-written font every row, as its hand-drawn whole head
 // is read on none of the repeat page's seven whole notes. The finished score of that repeat page holds its seven bars
 // in every form, the bars standing empty of notes: no key is read where none is engraved, and the finishing pass joins
-// no bar to a key's. At 300 dpi the whole notes that reach the head search fail its shape tests: the thick ring leaves
-// a hole 10 pixels high, 0.455 of the stave's 22-pixel spacing, where a head's hole must be more than 0.49, and the
-// fitted box is 28 or 29 pixels wide (1.27 to 1.32 spaces, more than 1.32 wanted); their other measures would pass
-// (spread 0.34 to 0.37, elongation 0.05 to 0.08).
+// no bar to a key's. Each of the seven whole notes reaches the head search as a glyph of its own, its box fitted
+// around the ring with its hole between the two stave lines, at its staff position, and fails the shape tests only on
+// the hand-drawn ring's proportions: the thick ring leaves a hole 7, 10 and 19 or 20 pixels high at 200, 300 and
+// 600 dpi (0.44 to 0.47 of the stave's spacing of 15, 22 and 43 pixels), where a head's hole must be more than 0.49
+// of it; at 200 and 300 dpi the fitted box is also too narrow, 18 or 19 and 29 pixels (1.20 to 1.318 spaces, more
+// than 1.32 wanted), and at 200 dpi the mean hole width is 3 pixels, more than 3 wanted. Their other measures pass
+// (2 crossings, hole width 0.73 to 0.82 spaces, box height 1.2 to 1.35 spaces, spread 0.335 to 0.351, elongation
+// 0.045 to 0.063, no ledger line wanted).
 TEST(RecognisedNotesTest, TheFiguresOfTheSecondEngraverAsOneTable) {
     std::vector<std::pair<std::string, std::string>> forms = {
         {"300", "300"}, {"200", "200"}, {"600", "600"}, {"300-photocopy", "photocopy"}};

@@ -384,21 +384,37 @@ TEST(CNoteHeadLocatorTest, HoleHeightIsTheTallestWhiteColumnOfTheGapBelowTheMidd
     }
 }
 
-// A hand-drawn whole note of the corpus (the first of bar 1 on the Petaluma repeat page, boxed as the head search
-// fits it): the ring is thick and its hole is 10 rows tall at the centre column (rows 151 to 160) and nowhere taller.
+// The hand-drawn whole notes of the corpus (the first of bar 1 on the Petaluma repeat page at each resolution,
+// boxed as the head search fits it; the stave lines run through the box's top and bottom rims): the ring is thick,
+// and the tallest white column of its hole lies between the two lines, not across either.
 TEST(CNoteHeadLocatorTest, HoleHeightOfAHandDrawnWholeNoteOfTheCorpus) {
-    const test::CTestBitmap bitmap = test::LoadCorpusPage("repeats-petaluma-300");
-    ASSERT_GT(bitmap.desc.width, 0);
-    const CRleImage image = test::BuildImage(bitmap);
-    TSystemTable staves;
-    CNoteHeadLocator locator;
-    locator.Init(image, staves);
-    int start = 0;
-    int end = 0;
-    double ratio = 0;
-    EXPECT_EQ(locator.MeasureHoleHeight(589, 141, 618, 169, start, end, ratio), 10);
-    EXPECT_EQ(start, 151);
-    EXPECT_EQ(end, 161);
+    const struct {
+        const char* page;
+        TRect32 box;
+        int height;
+        int start;
+        int end;
+    } cases[] = {
+        {"repeats-petaluma-200", {393, 94, 412, 112}, 7, 100, 107},
+        {"repeats-petaluma-300", {589, 141, 618, 169}, 10, 151, 161},
+        {"repeats-petaluma-600", {1178, 282, 1238, 340}, 19, 303, 322},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const test::CTestBitmap bitmap = test::LoadCorpusPage(c.page);
+        ASSERT_GT(bitmap.desc.width, 0);
+        const CRleImage image = test::BuildImage(bitmap);
+        TSystemTable staves;
+        CNoteHeadLocator locator;
+        locator.Init(image, staves);
+        int start = 0;
+        int end = 0;
+        double ratio = 0;
+        EXPECT_EQ(locator.MeasureHoleHeight(c.box.left, c.box.top, c.box.right, c.box.bottom, start, end, ratio),
+                  c.height);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(end, c.end);
+    }
 }
 
 TEST(CNoteHeadLocatorTest, CrossingsOfAnEmptyBoxAndOfAStrokeThroughTheMiddle) {
