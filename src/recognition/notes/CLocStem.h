@@ -192,6 +192,11 @@ public:
     // The number of dots most heads carry (ties to the smaller), their right edge, and the bounds widened to it.
     void TallyDots();
 
+    // Keeps a consistent set of the heads the search accepted: of two heads at one position near a stem end the
+    // one on that end's side, no filled head between two open ones a step away on its side, then the best heads
+    // with no other kept head within a step on their side. Recounts the sides and HasFilledHead.
+    void CleanHeads(const CStaveParams& params);
+
     // The search of NoteSearch.cpp for one stem: AnalyseSides, then AnalyseNotes. 1 when the stem was accepted.
     // Throws CLocExc_BadRect for an empty stem rectangle.
     int LocateNotes(const CRleImage& image, CStaveParams& params);
@@ -413,7 +418,6 @@ private:
     // The accidental search of FindAccidentals over every head, or with `bareOnly` over the heads without one.
     int SearchAccidentals(const CRleImage& image, const CStaveParams& params, int pass, bool bareOnly);
     int FindHeads(const CRleImage& image, CStaveParams& params);
-    void CleanHeads(const CStaveParams& params);
     void FindDots(const CRleImage& image, const CStaveParams& params);
     int CountFlags(const CRleImage& image, const CStaveParams& params);
     // Removes the heads `drops` marks (by storage index), then orders the rest and recomputes the bounds.

@@ -460,18 +460,63 @@ int CLocStem::FindHeads(const CRleImage& image, CStaveParams& params) {
 }
 
 void CLocStem::CleanHeads(const CStaveParams& params) {
+    // Two heads at one staff position, one on each side (or of two kinds), near an end of the stem: only the head
+    // on the side where a stem at that end carries its note stays, the right side at the top, the left at the
+    // bottom. The heads are stored left first, so the earlier of such a pair is the left one.
+    {
+        std::array<bool, kNotes> drops{};
+        for (int i = 0; i < NoteCount; ++i) {
+            for (int j = i + 1; j < NoteCount; ++j) {
+                const TStemNote& a = GetNote(i);
+                const TStemNote& b = GetNote(j);
+                if (a.position != b.position || (a.filled == b.filled && NoteCount != 2))
+                    continue;
+                const int h = a.head.bottom - a.head.top;
+                const int m = (a.head.top + a.head.bottom) / 2;
+                if (m < StemRect.top + h)
+                    drops[static_cast<std::size_t>(a.onLeft ? i : j)] = true;
+                if (m > StemRect.bottom - h)
+                    drops[static_cast<std::size_t>(a.onLeft ? j : i)] = true;
+            }
+        }
+        for (int i = NoteCount - 1; i >= 0; --i)
+            if (drops[static_cast<std::size_t>(i)])
+                DropEntry(i);
+    }
+    int filledHeads = 0;
+    for (int i = 0; i < NoteCount; ++i)
+        filledHeads += GetNote(i).filled ? 1 : 0;
+    // An open head with a filled one a step above or below it on its side and another open head a step beyond:
+    // the filled "head" is the two open heads' rims meeting across the line or space between them. When open
+    // heads are not outnumbered, every filled head goes.
+    if (NoteCount > 2 && NoteCount - filledHeads >= filledHeads) {
+        bool openFilledOpen = false;
+        for (int i = 0; i + 2 < NoteCount && !openFilledOpen; ++i) {
+            const TStemNote& a = GetNote(i);
+            const TStemNote& b = GetNote(i + 1);
+            const TStemNote& c = GetNote(i + 2);
+            openFilledOpen = !a.filled && b.filled && !c.filled && a.onLeft == b.onLeft && b.onLeft == c.onLeft &&
+                             std::abs(a.position - b.position) == 1 && std::abs(c.position - b.position) == 1;
+        }
+        if (openFilledOpen) {
+            RemoveNotesOfKind(0);
+            filledHeads = 0;
+        }
+    }
     // The best heads first; a head within one staff position of a kept head on its side is a shadow of it, and
-    // one at the kept head's position on the other side of a short stem too.
+    // one at the kept head's position on the other side of a short stem too. Of an open and a filled head that
+    // score alike, the kind most heads of the stem are wins, the filled one when the kinds are even.
+    const int majorityFilled = filledHeads >= NoteCount - filledHeads ? 1 : 0;
     std::array<int, kNotes> order{};
     for (int i = 0; i < NoteCount; ++i)
         order[static_cast<std::size_t>(i)] = i;
-    std::stable_sort(order.begin(), order.begin() + NoteCount, [this](int a, int b) {
+    std::stable_sort(order.begin(), order.begin() + NoteCount, [this, majorityFilled](int a, int b) {
         const TStemNote& x = GetNote(a);
         const TStemNote& y = GetNote(b);
         if (std::abs(x.score - y.score) > 0.001)
             return x.score > y.score;
         if (x.filled != y.filled)
-            return x.filled > y.filled;
+            return x.filled == majorityFilled;
         if (x.score != y.score)
             return x.score > y.score;  // the ink of two open heads decides
         return Direction == 0 ? x.position > y.position : x.position < y.position;
