@@ -1,7 +1,7 @@
 // The three-class glyph classifiers with their trained tables, measured on the golden crops of tests/data/tri
 // (staff spaces and damage that training did not use, written by tools/tri-train): per class the share of crops
 // read as their class, and the share of the other glyphs given one of the named classes (a grace note or a jump
-// sign where there is none). The figures are printed; one below its limit (the first measured value) fails.
+// sign where there is none). The figures are printed; one below its limit (the value measured) fails.
 
 #include "ocr/CImage.h"
 #include "ocr/CTriClassifier.h"
@@ -74,9 +74,9 @@ TEST(TriClassifierFiguresTest, GoldenCrops) {
         std::vector<TClassFigure> limits;
         double maxNamedOnOthers;  // percent of the other glyphs given a named class
     };
-    // The first measured figures (tools/tri-train/README.md).
+    // The figures measured (tools/tri-train/README.md).
     const TTable tables[] = {
-        {'s', '0', {{'0', 96.0}, {'1', 58.3}, {'2', 86.6}}, 0.0},
+        {'s', '0', {{'0', 100.0}, {'1', 91.6}, {'2', 93.3}}, 0.0},
         {'j', '0', {{'C', 46.6}, {'S', 96.6}, {'0', 96.6}}, 3.4},
     };
     for (const TTable& t : tables) {

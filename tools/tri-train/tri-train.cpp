@@ -90,49 +90,122 @@ public:
     std::unique_ptr<CImage> glyph;
 };
 
+// A small page of a stem-side scene at staff space `s`, `widthInSpaces` wide: a five-line stave and a main note
+// (a filled head with its stem up below the middle line and down from it, ledger lines where it needs them) whose
+// head's left edge stands at column `mainX`.
+struct TStemScene {
+    TStemScene(int space, int widthInSpaces)
+        : s(space), w(widthInSpaces * space), h(18 * space), top(7 * space), canvas(w, h) {}
+    double YOf(int position) const { return top + 4 * s - (position - 128) * s / 2.0; }
+    void Ledgers(int position, double x0, double x1) {
+        for (int p = 126; p >= position; p -= 2)
+            canvas.Box(x0, YOf(p) - lineThick / 2, x1, YOf(p) + lineThick / 2);
+        for (int p = 138; p <= position; p += 2)
+            canvas.Box(x0, YOf(p) - lineThick / 2, x1, YOf(p) + lineThick / 2);
+    }
+    int s;
+    int w;
+    int h;
+    int top;
+    CCanvas canvas;
+    double lineThick = 1;
+    double stemThick = 1;
+    TGlyph head;
+    TGlyph open;
+    int mainPos = 132;
+    bool mainUp = false;
+    TRect32 stemRect;
+    TRect32 bounds;
+};
+
+bool DrawStaveAndMainNote(CFont& font, double mainX, std::mt19937& random, TStemScene& scene) {
+    const int s = scene.s;
+    CCanvas& canvas = scene.canvas;
+    scene.lineThick = std::max(1.0, Uniform(random, 0.08, 0.16) * s);
+    scene.stemThick = std::max(1.2, Uniform(random, 0.1, 0.16) * s);
+    const double lineThick = scene.lineThick;
+    const double stemThick = scene.stemThick;
+    for (int j = 0; j < 5; ++j)
+        canvas.Box(s, scene.top + j * s - lineThick / 2, scene.w - s, scene.top + j * s + lineThick / 2);
+    scene.head = font.Render(Sym::Head, s);
+    scene.open = font.Render(Sym::OpenHead, s);
+    if (scene.head.width == 0 || scene.open.width == 0)
+        return false;
+    const int mainPos = Pick(random, 124, 140);
+    scene.mainPos = mainPos;
+    const double y = scene.YOf(mainPos);
+    const std::array<int, 4> mainBox = canvas.Glyph(scene.head, mainX - scene.head.left, y);
+    scene.Ledgers(mainPos, mainX - 0.3 * s, mainX + scene.head.width + 0.3 * s);
+    scene.mainUp = mainPos < 132;
+    if (scene.mainUp) {
+        const double x = mainBox[2] - stemThick;
+        canvas.Box(x, y - 3.5 * s, x + stemThick, y);
+        scene.stemRect = {static_cast<int>(x), static_cast<int>(y - 3.5 * s), static_cast<int>(x + stemThick) + 1,
+                          static_cast<int>(y)};
+    } else {
+        const double x = mainBox[0];
+        canvas.Box(x, y, x + stemThick, y + 3.5 * s);
+        scene.stemRect = {static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + stemThick) + 1,
+                          static_cast<int>(y + 3.5 * s)};
+    }
+    const TRect32& stem = scene.stemRect;
+    scene.bounds = {std::min(stem.left, mainBox[0]), std::min(stem.top, mainBox[1]), std::max(stem.right, mainBox[2]),
+                    std::max(stem.bottom, mainBox[3])};
+    return true;
+}
+
+// The scene damaged as a scan is, and the windows its main note's stem shows a reader as the page road does: the
+// window before the stem and, while a window is shown, the one before it (the road goes on leftwards from each
+// grace note found), at most `count`; each with its glyph cut as the road cuts it.
+struct TWindow {
+    TRect32 rect;
+    std::unique_ptr<CImage> glyph;
+};
+
+std::vector<TWindow> ReadWindows(const TStemScene& scene, bool heldOut, int count, std::mt19937& random) {
+    const std::vector<std::uint8_t> ink = scene.canvas.Ink(RandomDegrade(random, heldOut), random);
+    const TPage page = ToPage(ink, scene.w, scene.h);
+    CRleImage image(50, 4);
+    image.Build(page.desc, page.bits);
+    TStaveEntry entry = StaveEntryAt(scene.s, scene.s, scene.w - scene.s, scene.top);
+    CStaveParams params;
+    params.Setup(&entry, &page.desc, scene.head.width, scene.open.width, false);
+    CLocStem stem;
+    stem.Valid = 1;
+    stem.StemRect = scene.stemRect;
+    stem.BoundsRect = scene.bounds;
+    std::vector<TWindow> windows;
+    CKeepingReader reader;
+    TRect32 rect;
+    int position = 0;
+    while (static_cast<int>(windows.size()) < count && stem.FindGraceNote(params, image, &reader, rect, position) &&
+           reader.glyph) {
+        windows.push_back({rect, std::move(reader.glyph)});
+        stem.BoundsRect = rect;
+    }
+    return windows;
+}
+
+bool HoldsColumn(const TRect32& window, double x) {
+    return x >= window.left - 1 && x <= window.right + 1;
+}
+
 // One stem-side scene at staff space `s`: class 1 an unslashed grace note before the main note, 2 a slashed one,
 // 0 something else that stands before a note. The sample's features when the stem shows a window.
 bool StemSideScene(CFont& font, int s, int cls, bool heldOut, std::mt19937& random, TSample& sample) {
-    const int w = 16 * s;
-    const int h = 18 * s;
-    CCanvas canvas(w, h);
-    const double lineThick = std::max(1.0, Uniform(random, 0.08, 0.16) * s);
-    const double stemThick = std::max(1.2, Uniform(random, 0.1, 0.16) * s);
-    const int top = 7 * s;
-    for (int j = 0; j < 5; ++j)
-        canvas.Box(s, top + j * s - lineThick / 2, w - s, top + j * s + lineThick / 2);
-    const auto yOf = [&](int position) { return top + 4 * s - (position - 128) * s / 2.0; };
-    const auto ledgers = [&](int position, double x0, double x1) {
-        for (int p = 126; p >= position; p -= 2)
-            canvas.Box(x0, yOf(p) - lineThick / 2, x1, yOf(p) + lineThick / 2);
-        for (int p = 138; p <= position; p += 2)
-            canvas.Box(x0, yOf(p) - lineThick / 2, x1, yOf(p) + lineThick / 2);
-    };
-    const TGlyph head = font.Render(Sym::Head, s);
-    const TGlyph open = font.Render(Sym::OpenHead, s);
-    if (head.width == 0 || open.width == 0)
+    TStemScene scene(s, 16);
+    if (!DrawStaveAndMainNote(font, 9.0 * s, random, scene))
         return false;
-
-    // The main note.
-    const int mainPos = Pick(random, 124, 140);
-    const double mainX = 9.0 * s;
-    const std::array<int, 4> mainBox = canvas.Glyph(head, mainX - head.left, yOf(mainPos));
-    ledgers(mainPos, mainX - 0.3 * s, mainX + head.width + 0.3 * s);
-    const bool mainUp = mainPos < 132;
-    TRect32 stemRect;
-    if (mainUp) {
-        const double x = mainBox[2] - stemThick;
-        canvas.Box(x, yOf(mainPos) - 3.5 * s, x + stemThick, yOf(mainPos));
-        stemRect = {static_cast<int>(x), static_cast<int>(yOf(mainPos) - 3.5 * s), static_cast<int>(x + stemThick) + 1,
-                    static_cast<int>(yOf(mainPos))};
-    } else {
-        const double x = mainBox[0];
-        canvas.Box(x, yOf(mainPos), x + stemThick, yOf(mainPos) + 3.5 * s);
-        stemRect = {static_cast<int>(x), static_cast<int>(yOf(mainPos)), static_cast<int>(x + stemThick) + 1,
-                    static_cast<int>(yOf(mainPos) + 3.5 * s)};
-    }
-    TRect32 bounds{std::min(stemRect.left, mainBox[0]), std::min(stemRect.top, mainBox[1]),
-                   std::max(stemRect.right, mainBox[2]), std::max(stemRect.bottom, mainBox[3])};
+    CCanvas& canvas = scene.canvas;
+    const auto yOf = [&](int position) { return scene.YOf(position); };
+    const auto ledgers = [&](int position, double x0, double x1) { scene.Ledgers(position, x0, x1); };
+    const double stemThick = scene.stemThick;
+    const TGlyph& head = scene.head;
+    const TGlyph& open = scene.open;
+    const int mainPos = scene.mainPos;
+    const bool mainUp = scene.mainUp;
+    const TRect32& stemRect = scene.stemRect;
+    const TRect32& bounds = scene.bounds;
 
     // What stands before it, its right edge `gap` left of the main note.
     const double gap = Uniform(random, 0.2, 0.8) * s;
@@ -265,29 +338,165 @@ bool StemSideScene(CFont& font, int s, int cls, bool heldOut, std::mt19937& rand
         }
     }
 
-    const std::vector<std::uint8_t> ink = canvas.Ink(RandomDegrade(random, heldOut), random);
-    const TPage page = ToPage(ink, w, h);
-    CRleImage image(50, 4);
-    image.Build(page.desc, page.bits);
-    TStaveEntry entry = StaveEntryAt(s, s, w - s, top);
-    CStaveParams params;
-    params.Setup(&entry, &page.desc, head.width, open.width, false);
-    CLocStem stem;
-    stem.Valid = 1;
-    stem.StemRect = stemRect;
-    stem.BoundsRect = bounds;
-    CKeepingReader reader;
-    TRect32 rect;
-    int position = 0;
-    if (!stem.FindGraceNote(params, image, &reader, rect, position) || !reader.glyph)
+    std::vector<TWindow> windows = ReadWindows(scene, heldOut, 1, random);
+    if (windows.empty())
         return false;
     // The window must hold the grace note's stem for a grace-note sample.
-    if (cls != 0 && (graceStemX < rect.left - 1 || graceStemX > rect.right + 1))
+    if (cls != 0 && !HoldsColumn(windows[0].rect, graceStemX))
         return false;
     sample.cls = cls;
-    sample.features = FeaturesOf(*reader.glyph, true);
-    sample.glyph = std::move(reader.glyph);
+    sample.features = FeaturesOf(*windows[0].glyph, true);
+    sample.glyph = std::move(windows[0].glyph);
     return true;
+}
+
+// Scenes of the engraved pages that the scenes above leave out, at staff space `s`:
+//  kind 0, a single grace note with a flag, slashed (class 2) or not (class 1), its stem 0.8 to 1.45 open-head
+//     widths before the main note as the engraver sets it, so that its stem stands in the first columns of the
+//     window and its head partly left of it; half of them with the slur from below its head to the main note's;
+//  kind 1, a beamed group of two to four grace notes (class 1) with one or two beams: the window before the main
+//     note and, leftwards, the one before each grace stem, so that the first note shows its beam on the right, a
+//     middle one on both sides;
+//  kind 2, a beamed group of two to four notes whose last is the main note (class 0): the window before the main
+//     stem holds the note before it, beamed on both sides when the group has three or more.
+// Every window that holds the stem it should gives a sample (class 0 any window shown).
+int GraceScene(CFont& font, int s, int kind, std::mt19937& random, std::vector<TSample>& samples) {
+    TStemScene scene(s, 22);
+    if (!DrawStaveAndMainNote(font, 15.0 * s, random, scene))
+        return 0;
+    CCanvas& canvas = scene.canvas;
+    const TRect32& mainStem = scene.stemRect;
+    const double openWidth = scene.open.width;
+    std::vector<double> stems;  // the stems the windows should hold, right to left
+    int cls = 0;
+    if (kind == 0 || kind == 1) {
+        const double g = Uniform(random, 0.6, 0.72);
+        const TGlyph small = font.Render(Sym::Head, s * g);
+        const TGlyph flag = font.Render(Sym::Flag, s * g);
+        if (small.width == 0 || flag.width == 0)
+            return 0;
+        const double thick = std::max(1.0, scene.stemThick * Uniform(random, 0.8, 1.0));
+        const int count = kind == 0 ? 1 : Pick(random, 2, 4);
+        const double spacing = Uniform(random, 2.1, 2.6) * s;
+        const double last = scene.bounds.left - Uniform(random, 0.8, 1.45) * openWidth;
+        std::vector<int> positions(static_cast<std::size_t>(count));
+        positions[0] = Pick(random, 124, 141);
+        for (std::size_t k = 1; k < positions.size(); ++k)
+            positions[k] = std::clamp(positions[k - 1] + Pick(random, -3, 2), 124, 141);
+        // The stems' tops: a single note's at its own length; a group's on its beam's line, drawn so that the
+        // shortest stem is about as long as a single one.
+        const double length = 3.5 * s * g * Uniform(random, 0.92, 1.12);
+        const auto xOf = [&](std::size_t k) { return last - static_cast<double>(k) * spacing; };
+        double slope = 0;
+        double beamAtLast = scene.YOf(positions[0]) - length;
+        if (count > 1) {
+            const double span = xOf(positions.size() - 1) - last;
+            const double natural = (scene.YOf(positions.back()) - scene.YOf(positions[0])) / span;
+            slope = std::clamp(natural, -0.25, 0.25) * Uniform(random, 0.3, 0.8);
+            for (std::size_t k = 0; k < positions.size(); ++k)
+                beamAtLast = std::min(beamAtLast, scene.YOf(positions[k]) - length - slope * (xOf(k) - last));
+        }
+        const auto topAt = [&](double x) { return beamAtLast + slope * (x - last); };
+        double headMiddle = 0;
+        for (std::size_t k = 0; k < positions.size(); ++k) {
+            const double sx = xOf(k);
+            const double y = scene.YOf(positions[k]);
+            const std::array<int, 4> box = canvas.Glyph(small, sx + thick - small.width - small.left, y);
+            scene.Ledgers(positions[k], box[0] - 0.2 * s, box[2] + 0.2 * s);
+            canvas.Box(sx, topAt(sx), sx + thick, y);
+            stems.push_back(sx);
+            headMiddle = k == 0 ? (box[0] + box[2]) / 2.0 : headMiddle;
+        }
+        if (count > 1) {
+            const double beamThick = 0.5 * s * g * Uniform(random, 0.85, 1.15);
+            const double apart = beamThick * Uniform(random, 1.3, 1.6);
+            const double x0 = xOf(positions.size() - 1);
+            const double x1 = last + thick;
+            for (int b = 0, beams = Pick(random, 1, 2); b < beams; ++b)
+                canvas.Stroke(x0 + beamThick / 2, topAt(x0) + beamThick / 2 + b * apart, x1 - beamThick / 2,
+                              topAt(x1) + beamThick / 2 + b * apart, beamThick);
+            cls = 1;
+        } else {
+            const double stemTop = topAt(last);
+            canvas.Glyph(flag, last - flag.left, stemTop);
+            cls = Pick(random, 1, 2);
+            if (cls == 2) {
+                const double slashThick = std::max(1.0, Uniform(random, 0.1, 0.16) * s);
+                canvas.Stroke(last - Uniform(random, 0.4, 0.6) * s, stemTop + Uniform(random, 1.3, 1.6) * s * g / 0.66,
+                              last + Uniform(random, 0.65, 0.8) * s, stemTop + Uniform(random, 0.35, 0.8) * s,
+                              slashThick);
+            }
+            if (Pick(random, 0, 1)) {
+                // The slur from below the grace note's head to below the main note's, thin at its ends.
+                const double x0 = headMiddle;
+                const double y0 = scene.YOf(positions[0]) + 0.6 * s;
+                const double x1 = scene.bounds.left + 0.3 * s;
+                const double y1 = scene.YOf(scene.mainPos) + 0.6 * s;
+                const double sag = Uniform(random, 0.3, 0.5) * s;
+                const double middle = Uniform(random, 0.1, 0.16) * s;
+                constexpr int kPieces = 16;
+                for (int i = 0; i < kPieces; ++i) {
+                    const double t0 = static_cast<double>(i) / kPieces;
+                    const double t1 = static_cast<double>(i + 1) / kPieces;
+                    const auto at = [&](double t) {
+                        return std::pair{x0 + (x1 - x0) * t, y0 + (y1 - y0) * t + 4 * sag * t * (1 - t)};
+                    };
+                    const auto [ax, ay] = at(t0);
+                    const auto [bx, by] = at(t1);
+                    const double taper = 1 - std::abs(t0 + t1 - 1);
+                    canvas.Stroke(ax, ay, bx, by, std::max(1.0, middle * (0.4 + 0.6 * taper)));
+                }
+            }
+        }
+    } else {
+        // Notes before the main note on the same side, their stems ending at the beam through the main stem's end.
+        const bool up = scene.mainUp;
+        const double mainX = mainStem.left;
+        const double mainEnd = up ? mainStem.top : mainStem.bottom;
+        const double slope = Uniform(random, -0.15, 0.15);
+        const double spacing = Uniform(random, 1.6, 2.8) * s;
+        const int count = Pick(random, 2, 4);
+        const double stemThick = scene.stemThick;
+        double first = mainX;
+        for (int k = 1; k < count; ++k) {
+            const double sx = mainX - k * spacing;
+            const double end = mainEnd + slope * (sx - mainX);
+            const double length = Uniform(random, 2.0, 4.2) * s;
+            const double wanted = up ? end + length : end - length;
+            const int position =
+                std::clamp(static_cast<int>(std::lround(128 + 2 * (scene.top + 4 * s - wanted) / s)), 120, 144);
+            const double y = scene.YOf(position);
+            if (up ? y - end < 1.5 * s : end - y < 1.5 * s)
+                return 0;
+            const double headLeft = up ? sx + stemThick - scene.head.width : sx;
+            const std::array<int, 4> box = canvas.Glyph(scene.head, headLeft - scene.head.left, y);
+            scene.Ledgers(position, box[0] - 0.3 * s, box[2] + 0.3 * s);
+            canvas.Box(sx, std::min(end, y), sx + stemThick, std::max(end, y));
+            first = sx;
+        }
+        const double beamThick = 0.5 * s * Uniform(random, 0.85, 1.1);
+        const double apart = beamThick * Uniform(random, 1.4, 1.7);
+        const double dir = up ? 1 : -1;
+        const double last = mainX + stemThick;
+        for (int b = 0, beams = Pick(random, 1, 2); b < beams; ++b) {
+            const double offset = dir * (beamThick / 2 + b * apart);
+            canvas.Stroke(first + beamThick / 2, mainEnd + slope * (first - mainX) + offset, last - beamThick / 2,
+                          mainEnd + slope * (last - mainX) + offset, beamThick);
+        }
+    }
+    std::vector<TWindow> windows = ReadWindows(scene, false, cls == 0 ? 1 : static_cast<int>(stems.size()), random);
+    int added = 0;
+    for (std::size_t k = 0; k < windows.size(); ++k) {
+        if (cls != 0 && !HoldsColumn(windows[k].rect, stems[k]))
+            break;
+        TSample sample;
+        sample.cls = cls;
+        sample.features = FeaturesOf(*windows[k].glyph, true);
+        sample.glyph = std::move(windows[k].glyph);
+        samples.push_back(std::move(sample));
+        ++added;
+    }
+    return added;
 }
 
 // A jump-sign candidate at staff space `s`: class 0 a coda, 1 a segno, 2 anything else.
@@ -390,8 +599,10 @@ std::vector<double> Solve(std::vector<double> a, std::vector<double> b, int n) {
 }
 
 // Trains `tables` (its biases and first three ranges given) on `samples`: the other features' ranges observed,
-// then per class a ridge fit of the score to +1 on its own glyphs and -1 on the others', bias held fixed.
-void Train(TTriTables& tables, const std::vector<TSample>& samples, const std::array<double, 3>& negativeWeight) {
+// then per class a ridge fit of the score to +1 on its own glyphs and -1 on the others', bias held fixed; the
+// others of a class whose `meaning` is its own take no part in its fit.
+void Train(TTriTables& tables, const std::vector<TSample>& samples, const std::array<double, 3>& negativeWeight,
+           const std::array<int, 3>& meaning) {
     constexpr int n = kFeatureCount;
     for (int i = 3; i < n; ++i) {
         double lo = 1e300;
@@ -416,11 +627,21 @@ void Train(TTriTables& tables, const std::vector<TSample>& samples, const std::a
         double positives = 0;
         for (const TSample& smp : samples)
             positives += smp.cls == j ? 1 : 0;
-        const double negatives = static_cast<double>(samples.size()) - positives;
+        // Another class meaning what this one means is left out of its fit: pushed down there, it would pull the
+        // score of this class down on the glyphs the two share.
+        const auto kin = [&](int cls) {
+            return cls != j && meaning[static_cast<std::size_t>(cls)] == meaning[static_cast<std::size_t>(j)];
+        };
+        double kinCount = 0;
+        for (const TSample& smp : samples)
+            kinCount += kin(smp.cls) ? 1 : 0;
+        const double negatives = static_cast<double>(samples.size()) - positives - kinCount;
         std::vector<double> a(static_cast<std::size_t>(n * n), 0.0);
         std::vector<double> b(static_cast<std::size_t>(n), 0.0);
         for (std::size_t k = 0; k < samples.size(); ++k) {
             const bool own = samples[k].cls == j;
+            if (kin(samples[k].cls))
+                continue;
             const double c = own ? 1.0 / positives : negativeWeight[static_cast<std::size_t>(j)] / negatives;
             const double target = (own ? 1.0 : -1.0) + tables.bias[static_cast<std::size_t>(j)];
             const auto& m = mapped[k];
@@ -581,6 +802,15 @@ int main(int argc, char** argv) {
                         if (k < 14 && cls == 2 && JumpScene(*font, &text, s, 2, false, random, c))
                             jumpTrain.push_back(std::move(c));
                     }
+        // The scenes of the engraved pages the first ones leave out, from a generator of their own so that the
+        // draws above, and the golden crops below, stay as they were.
+        std::mt19937 pageScenes(20261217);
+        for (int s = 12; s <= 40; s += 2)
+            for (CFont* font : fonts)
+                for (int k = 0; k < 8; ++k)
+                    for (int kind = 0; kind < 3; ++kind)
+                        if (kind != 1 || k < 6)
+                            GraceScene(*font, s, kind, pageScenes, sideTrain);
         const int goldSizes[] = {13, 19, 25, 31, 37};
         for (const int s : goldSizes)
             for (CFont* font : fonts)
@@ -597,8 +827,9 @@ int main(int argc, char** argv) {
         TTriTables jump = CTriClassifier::JumpSignTables();
         // A grace note where there is none puts a note into the score: the other classes' glyphs weigh more
         // against the two grace classes than the grace glyphs against class 0.
-        Train(side, sideTrain, {1.0, 6.0, 6.0});
-        Train(jump, jumpTrain, {2.0, 2.0, 1.0});
+        // Classes '1' and '2' both mean a grace note: neither is fitted against the other.
+        Train(side, sideTrain, {1.0, 6.0, 6.0}, {0, 1, 1});
+        Train(jump, jumpTrain, {2.0, 2.0, 1.0}, {0, 1, 2});
         std::printf("stem side: %zu training glyphs, %zu golden\n", sideTrain.size(), sideGold.size());
         Report("  trained", side, sideTrain);
         Report("  golden ", side, sideGold);

@@ -280,9 +280,10 @@ TEST(GraceNoteCollectionTest, TheStemSideClassifierFindsTheGraceNotes) {
     // The found shares are held at the figures measured, below their aims of 90 percent of the grace notes at 300 dpi
     // and 85 at 200 and 600; at most 1 percent of the stems of pages without grace notes get one. The windows show
     // the classifier 21 of the 31 grace notes at 200 and 300 dpi (the earlier notes of a beamed group through the
-    // window before each grace note found), and it names about two thirds of what it is shown.
+    // window before each grace note found) and 12 at 600; it names 19 of them at 300 dpi, 15 at 200 and all 12 at
+    // 600.
     const TCase cases[] = {
-        {"graces-300", 45.1, 90, 100}, {"graces-200", 32.2, 85, 100}, {"graces-600", 35.4, 85, 100},
+        {"graces-300", 61.2, 90, 100}, {"graces-200", 48.3, 85, 100}, {"graces-600", 38.7, 85, 100},
         {"melody-300", 0, 0, 1},       {"piano-300", 0, 0, 1},        {"rhythms-300", 0, 0, 1},
         {"melody-200", 0, 0, 1},       {"piano-200", 0, 0, 1},
     };
@@ -300,6 +301,41 @@ TEST(GraceNoteCollectionTest, TheStemSideClassifierFindsTheGraceNotes) {
             if (falseShare > 1.0)
                 std::printf("  above the aim of 1 %%\n");
         }
+    }
+}
+
+TEST(GraceNoteCollectionTest, TheClassifierNamesSlashedGraceNotesAndTheMiddleOfABeamedGroup) {
+    // The windows of these kinds of grace note differ most from a single unslashed one: the slash crosses the stem
+    // and the flag, and a middle note of a beamed group has its beams on both sides of its stem. Each one the
+    // windows offer is named at its position. (At 200 dpi two of the four slashed ones are still refused.)
+    for (const char* name : {"graces-300", "graces-600"}) {
+        SCOPED_TRACE(name);
+        CScriptedReader yes('1', -1);
+        const TRoadRun offered = RunWithReader(name, &yes);
+        CStemSideClassifier classifier;
+        const TRoadRun named = RunWithReader(name, &classifier);
+        const nlohmann::json page = ReadTruth(name);
+        const auto& staves = page["staves"];
+        int checked = 0;
+        for (std::size_t i = 0; i < staves.size(); ++i) {
+            std::map<double, std::vector<double>> groupXs;  // main note: its grace notes' x
+            const nlohmann::json graces = staves[i].value("graces", nlohmann::json::array());
+            for (const auto& grace : graces)
+                groupXs[grace["main"].get<double>()].push_back(grace["x"].get<double>());
+            for (const auto& grace : graces) {
+                const std::vector<double>& xs = groupXs[grace["main"].get<double>()];
+                const double x = grace["x"].get<double>();
+                const bool middle = xs.size() >= 3 && x > *std::min_element(xs.begin(), xs.end()) &&
+                                    x < *std::max_element(xs.begin(), xs.end());
+                if (!(grace["slashed"].get<bool>() || middle) || HeldWindowOf(offered, static_cast<int>(i), grace) < 0)
+                    continue;
+                ++checked;
+                const int k = HeldWindowOf(named, static_cast<int>(i), grace);
+                EXPECT_TRUE(k >= 0 && named.held[static_cast<std::size_t>(k)].position == grace["position"].get<int>())
+                    << "stave " << i << ", " << (middle ? "middle" : "slashed") << " grace note at x " << x;
+            }
+        }
+        EXPECT_GE(checked, 4) << "the page's slashed and middle grace notes that the windows offer";
     }
 }
 
