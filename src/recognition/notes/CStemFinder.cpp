@@ -288,9 +288,9 @@ void CStemFinder::TrimMarks(int left, int right, int& top, int& end) const {
         }
         return false;
     };
-    // A mark may itself fall apart into pieces across the traced columns (the hook of a dynamic's f above its
-    // stroke): each cut looks again for a white gap between the new end and the stem, all within the reach of the
-    // end first traced.
+    // A mark may itself fall apart into pieces across the traced columns (a dynamic's f: its hook, then its body):
+    // each cut looks again for a white gap between the new end and the stem, all within the reach of the end first
+    // traced.
     const int reach = (3 * m_spacing) / 2;
     const int topReach = top + reach;
     for (bool cut = true; cut;) {
