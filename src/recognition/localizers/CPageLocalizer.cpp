@@ -106,11 +106,15 @@ void CPageLocalizer::BeginStemSearch(const CRleImage& image, int stave, const TS
         m_finderImage = &image;
     }
     m_stemFinder->SetStave(stave);
-    // The strokes of a chord diagram are no stems: candidates are cut against the diagrams' rectangles.
+    // The strokes of a chord diagram, a pedal mark or a dynamic are no stems: candidates are cut against the
+    // diagrams' rectangles, then against the mark they run into. The clefs' list is left empty: a clef change read
+    // where an eighth's flag stands (on pages turned by half a degree to a degree) would cut the eighth's stem
+    // short of its head.
     m_guitarTrim.clear();
     for (int i = 0; i < m_guitar.GetCount(); ++i)
         m_guitarTrim.push_back(m_guitar.GetData(i).rect);
-    m_stemFinder->SetTrimRects(m_guitarTrim);
+    m_stemFinder->SetTrimRects(m_guitarTrim, {});
+    m_stemFinder->SetMarkFinder([this](TRect32& rect) { return FindMarkOverlapping(rect); });
     m_stemFinder->FindStems(above, entry, below, bands);
 }
 
@@ -353,6 +357,16 @@ bool CPageLocalizer::IsPedalOrDynamic(TRect32& rect) const {
         if (dynamic->FindCovering(probe))
             return true;
     }
+    return false;
+}
+
+bool CPageLocalizer::FindMarkOverlapping(TRect32& rect) const {
+    const CSymbol* const marks[] = {&m_pedalPed,   &m_pedalStar,  &m_pppp,       &m_ppp,        &m_pianissimo,
+                                    &m_piano,      &m_mezzopiano, &m_fortepiano, &m_mezzoforte, &m_forte,
+                                    &m_fortissimo, &m_fff,        &m_ffff,       &m_sforzato,   &m_sforzando};
+    for (const CSymbol* mark : marks)
+        if (mark->FindCovering(rect))
+            return true;
     return false;
 }
 

@@ -181,6 +181,9 @@ public:
     // True when `rect` touches a box a pedal verifier took (`rect` becomes that box) or one a dynamics verifier
     // other than fp took.
     bool IsPedalOrDynamic(TRect32& rect) const;
+    // True when a located pedal mark or one of the 13 dynamics overlaps `rect` (edges inclusive), the pedal marks
+    // asked first, then the dynamics from pppp to sfz; `rect` becomes that mark's rectangle.
+    bool FindMarkOverlapping(TRect32& rect) const;
 
     // Symbol erasure, defined in SymbolErasure.cpp. Keeps a copy of `page` (a bilevel image in recognition form,
     // the caller's) as it is, erases from it every located stem with its heads and accidentals and the records of

@@ -41,7 +41,9 @@ bool Before(const TRleRect& a, const TRleRect& b) {
 void CStemFinder::Clear() {
     m_count = 0;
     m_above = m_entry = m_below = nullptr;
-    m_trim = {};
+    m_guitar = {};
+    m_clefs = {};
+    m_marks = nullptr;
 }
 
 void CStemFinder::SetStave(int index) {
@@ -109,14 +111,14 @@ int CStemFinder::ScanRegion(const TRleRect& band) {
             }
             if (MeasureWidth(stroke)) {
                 TRleRect trimmed = stroke;
-                if (BelongsToStave(stroke) && TrimAgainstSymbols(trimmed))
+                if (BelongsToStave(stroke) && TrimAgainstAll(trimmed))
                     AddCandidate(trimmed);
             } else {
                 // A stroke that touches a head or a beam is too wide as extended: try it on its own column.
                 const int saved = m_gapTolerance;
                 m_gapTolerance = 0;
                 TRleRect retry = copy;
-                if (ExtendStroke(retry) && MeasureWidth(retry) && BelongsToStave(retry) && TrimAgainstSymbols(retry))
+                if (ExtendStroke(retry) && MeasureWidth(retry) && BelongsToStave(retry) && TrimAgainstAll(retry))
                     AddCandidate(retry);
                 m_gapTolerance = saved;
             }
@@ -286,26 +288,41 @@ void CStemFinder::TrimMarks(int left, int right, int& top, int& end) const {
         }
         return false;
     };
+    // A mark may itself fall apart into pieces across the traced columns (a dynamic's f: its hook, then its body):
+    // each cut looks again for a white gap between the new end and the stem, all within the reach of the end first
+    // traced.
     const int reach = (3 * m_spacing) / 2;
-    for (int y = top; y < std::min(end, top + reach); ++y) {
-        if (!whiteAcross(y))
-            continue;
-        int stem = y;
-        while (stem < end && whiteAcross(stem))
-            ++stem;
-        if (end - stem > m_spacing && wide(top, y))
-            top = stem;
-        break;
+    const int topReach = top + reach;
+    for (bool cut = true; cut;) {
+        cut = false;
+        for (int y = top; y < std::min(end, topReach); ++y) {
+            if (!whiteAcross(y))
+                continue;
+            int stem = y;
+            while (stem < end && whiteAcross(stem))
+                ++stem;
+            if (end - stem > m_spacing && wide(top, y)) {
+                top = stem;
+                cut = true;
+            }
+            break;
+        }
     }
-    for (int y = end - 1; y >= std::max(top, end - reach); --y) {
-        if (!whiteAcross(y))
-            continue;
-        int stem = y;
-        while (stem > top && whiteAcross(stem))
-            --stem;
-        if (stem + 1 - top > m_spacing && wide(y + 1, end))
-            end = stem + 1;
-        break;
+    const int endReach = end - reach;
+    for (bool cut = true; cut;) {
+        cut = false;
+        for (int y = end - 1; y >= std::max(top, endReach); --y) {
+            if (!whiteAcross(y))
+                continue;
+            int stem = y;
+            while (stem > top && whiteAcross(stem))
+                --stem;
+            if (stem + 1 - top > m_spacing && wide(y + 1, end)) {
+                end = stem + 1;
+                cut = true;
+            }
+            break;
+        }
     }
 }
 
@@ -577,31 +594,51 @@ bool CStemFinder::BelongsToStave(const TRleRect& stroke) const {
     return d <= std::min(up, down);
 }
 
-bool CStemFinder::TrimAgainstSymbols(TRleRect& c) const {
-    for (const TRect32& s : m_trim) {
+bool CStemFinder::TrimAgainstSymbols(TRleRect& c, std::span<const TRect32> symbols) const {
+    enum class TCut { kPast, kCut, kInside };
+    const auto cut = [&c](const TRect32& s) {
         if (c.top >= s.top && c.bottom <= s.bottom && c.left >= s.left && c.right <= s.right)
-            return false;
+            return TCut::kInside;
         const bool leftIn = c.left >= s.left && c.left <= s.right;
         const bool rightIn = c.right >= s.left && c.right <= s.right;
         if (!leftIn && !rightIn)
-            continue;
+            return TCut::kPast;
         if (c.bottom >= s.top && c.bottom <= s.bottom) {
             c.bottom = static_cast<std::int16_t>(s.top);
-            break;
+            return TCut::kCut;
         }
         if (c.top >= s.top && c.top <= s.bottom) {
             c.top = static_cast<std::int16_t>(s.bottom);
-            break;
+            return TCut::kCut;
         }
         if (c.top < s.top && c.bottom > s.bottom) {
             if (s.top - c.top > c.bottom - s.bottom)
                 c.bottom = static_cast<std::int16_t>(s.top);
             else
                 c.top = static_cast<std::int16_t>(s.bottom);
-            break;
+            return TCut::kCut;
         }
+        return TCut::kPast;
+    };
+    TCut result = TCut::kPast;
+    for (const TRect32& s : symbols) {
+        result = cut(s);
+        if (result != TCut::kPast)
+            break;
     }
-    return c.bottom - c.top > m_spacing;
+    // A stroke no symbol of the list cut may still run into a pedal mark or a dynamic: the letters' uprights
+    // and the stems that end on them are cut at the mark's box like at a symbol's.
+    if (result == TCut::kPast && m_marks) {
+        TRect32 mark;
+        TRleRectToRect(mark, c);
+        if (m_marks(mark))
+            result = cut(mark);
+    }
+    return result != TCut::kInside && c.bottom - c.top > m_spacing;
+}
+
+bool CStemFinder::TrimAgainstAll(TRleRect& c) const {
+    return TrimAgainstSymbols(c, m_guitar) && TrimAgainstSymbols(c, m_clefs);
 }
 
 int CStemFinder::AddCandidate(const TRleRect& n) {

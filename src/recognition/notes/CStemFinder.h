@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -28,9 +30,16 @@ public:
     // Starts collecting for another stave (clearing the candidates); the same stave keeps accumulating.
     void SetStave(int index);
     int Stave() const { return m_stave; }
-    // Rectangles of located symbols (clefs, fretboard diagrams) that cut strokes crossing them; borrowed until
-    // the next Clear.
-    void SetTrimRects(std::span<const TRect32> rects) { m_trim = rects; }
+    // The located symbols that cut strokes crossing them, in the order they are tried: the fretboard diagrams'
+    // rectangles, then the clefs'; borrowed until the next Clear.
+    void SetTrimRects(std::span<const TRect32> guitar, std::span<const TRect32> clefs) {
+        m_guitar = guitar;
+        m_clefs = clefs;
+    }
+    // Asked after the rectangles of each list: true when a located pedal mark or dynamic overlaps the rectangle
+    // given, which then becomes the mark's. None bound: no marks cut strokes. Kept until the next Clear.
+    using TMarkFinder = std::function<bool(TRect32&)>;
+    void SetMarkFinder(TMarkFinder finder) { m_marks = std::move(finder); }
 
     // Scans the three bands of one strip of the stave `entry`; `above` and `below` are the neighbouring staves
     // (null where there is none). Returns 1.
@@ -77,7 +86,11 @@ private:
     // Moves the measured edges of a stem standing in steps to the edges most of its rows share.
     void CentreOnRows(TRleRect& stroke) const;
     bool BelongsToStave(const TRleRect& stroke) const;
-    bool TrimAgainstSymbols(TRleRect& stroke) const;
+    // Cuts `stroke` at the first of `symbols` it crosses, or else at the first located mark it overlaps, keeping
+    // its longer part; false when it lies inside that symbol or what is left is no longer than a spacing.
+    bool TrimAgainstSymbols(TRleRect& stroke, std::span<const TRect32> symbols) const;
+    // Both trims, the fretboard diagrams' first, stopping at the first that refuses.
+    bool TrimAgainstAll(TRleRect& stroke) const;
     bool MergeCandidate(int j, const TRleRect& stroke);
     void PlaceInOrder(int j);
 
@@ -95,7 +108,9 @@ private:
     const TStaveEntry* m_above = nullptr;
     const TStaveEntry* m_entry = nullptr;
     const TStaveEntry* m_below = nullptr;
-    std::span<const TRect32> m_trim;
+    std::span<const TRect32> m_guitar;
+    std::span<const TRect32> m_clefs;
+    TMarkFinder m_marks;
     int m_count = 0;
     std::array<TRleRect, kCapacity> m_candidates{};
 };

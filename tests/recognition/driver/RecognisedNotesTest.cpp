@@ -453,10 +453,10 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
         double notes;  // least share of the truth's notes read right, percent
         int extra;     // most notes found beyond the right ones
     };
-    // The Bravura grand staff at 600 dpi: the down stem of the upper staff's second note ends on the first f of the
-    // ffff under it, whose bowl reads as an open head at the stem's lower end; with heads at both its ends the stem
-    // has no free end, and the note is lost (the bowl was read in its place as an open head two spaces below the
-    // staff).
+    // The Bravura grand staff at 600 dpi reads every note: the down stem of the upper staff's second note ends a
+    // white gap short of an f of the ffff under it, which the trace bridges into the f's hook and on into its body;
+    // the marks past the gap come off in two pieces, hook and body (only the body came off, and the hook's bowl was
+    // read as an open head at the stem's lower end, two spaces below the staff, in place of the note).
     // The three-staff chords read every note at 200, 300 and 600 dpi: a stem is searched for heads on both sides down
     // to its lower end, a chord whose stem joins three staves is kept by the middle one, a head on a ledger line
     // goes to the staff whose half of the gap it stands on, and a beam between the outer staves is handed over on
@@ -478,9 +478,7 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     // back by the page's staff-line skew, the hand-written grand staff shows the upright of the dynamic's first f
     // between its staves as a short stroke, which its hooks cover from end to end: no stem (they were read as two
     // open heads). The cross-staff beam pages read every note and group.
-    const std::map<std::string, THeld> shortOfTheAim = {
-        {"grandstaff-bravura-600", {95.8, 0}},
-    };
+    const std::map<std::string, THeld> shortOfTheAim = {};
     const std::set<std::string> shortPieceForms = {"300", "200", "600", "300-rot1.5", "300-rot-1.5"};
     const struct {
         const char* name;

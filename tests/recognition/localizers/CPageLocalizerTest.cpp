@@ -149,6 +149,30 @@ TEST(CPageLocalizerTest, PedalAndDynamicsQueriesCoverEveryVerifier) {
     EXPECT_TRUE(localizer.IsClear());
 }
 
+// The mark a stem candidate runs into: any pedal mark or dynamic, fp among them, and the rectangle asked about
+// becomes the mark's box; where two overlap it, the pedal mark is the one found.
+TEST(CPageLocalizerTest, TheMarkOverlappingARectangleIsAnyPedalMarkOrDynamicWithItsBox) {
+    CPageLocalizer localizer;
+    std::array<CSymbol*, 15> verifiers = localizer.Verifiers();
+    for (std::size_t k = 0; k < verifiers.size(); ++k)
+        verifiers[k]->AddBox(0, {200 * static_cast<int>(k), 0, 200 * static_cast<int>(k) + 50, 40});
+    for (std::size_t k = 0; k < verifiers.size(); ++k) {
+        SCOPED_TRACE(k);
+        const int x = 200 * static_cast<int>(k);
+        TRect32 stroke{x + 20, 30, x + 23, 90};
+        EXPECT_TRUE(localizer.FindMarkOverlapping(stroke));
+        EXPECT_EQ(stroke.left, x);
+        EXPECT_EQ(stroke.bottom, 40);
+    }
+    TRect32 free{100, 0, 110, 40};
+    EXPECT_FALSE(localizer.FindMarkOverlapping(free));
+    EXPECT_EQ(free.left, 100);
+    verifiers[5]->AddBox(0, {200, 50, 260, 90});  // a dynamic over the star's lower edge
+    TRect32 stroke{210, 35, 213, 60};
+    EXPECT_TRUE(localizer.FindMarkOverlapping(stroke));
+    EXPECT_EQ(stroke.bottom, 40);
+}
+
 TEST(CPageLocalizerTest, NearDuplicatesAreKeptOnce) {
     CPageLocalizer localizer;
     localizer.AddGuitarRect(0, {100, 100, 200, 160});

@@ -499,6 +499,102 @@ TEST(CStemFinderTest, StrokesOfOneSpacingAreNoStemsAndOnePixelMoreIs) {
     }
 }
 
+// A stroke of one column, rows 40 to 140 beside a stave of spacing 20, against the located symbols it runs into: a
+// fretboard diagram or a clef cuts it at its edge (the longer part kept when the symbol lies across its middle),
+// the lists in that order each cutting once; a pedal mark or a dynamic it runs into cuts it likewise when no
+// symbol of the list did. A stroke inside a symbol, or left no longer than a spacing, is no stem.
+TEST(CStemFinderTest, StrokesRunningIntoClefsDiagramsPedalMarksAndDynamicsAreCutAtTheirEdges) {
+    const TRect32 none{0, 0, 0, 0};
+    const struct {
+        const char* name;
+        TRect32 guitar;
+        TRect32 clef;
+        TRect32 mark;
+        int found;
+        int top;
+        int bottom;
+    } cases[] = {
+        {"nothing in its way", none, none, none, 1, 40, 140},
+        {"a clef under its lower end", none, {90, 120, 130, 200}, none, 1, 40, 120},
+        {"a clef over its upper end", none, {95, 10, 101, 60}, none, 1, 60, 140},
+        {"a clef across its middle, the longer part below", none, {90, 70, 130, 90}, none, 1, 90, 140},
+        {"a clef holding it whole", none, {80, 30, 130, 150}, none, 0, 0, 0},
+        {"a clef leaving a spacing of it", none, {90, 60, 130, 200}, none, 0, 0, 0},
+        {"a clef beside it", none, {105, 30, 130, 150}, none, 1, 40, 140},
+        {"a dynamic under its lower end", none, none, {95, 125, 140, 160}, 1, 40, 125},
+        {"a pedal mark holding it whole", none, none, {60, 20, 140, 160}, 0, 0, 0},
+        {"a diagram above, then a clef below", {90, 20, 130, 50}, {90, 130, 130, 200}, none, 1, 50, 130},
+        {"a diagram and a dynamic below: cut once by each list",
+         {90, 130, 130, 200},
+         none,
+         {90, 110, 130, 128},
+         1,
+         40,
+         110},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CTestBitmap page(300, 300);
+        page.Fill(100, 40, 103, 140);
+        const CRleImage image = test::BuildImage(page);
+        TStaveEntry entry = test::StaveEntry(20, 280, 40);
+        std::vector<TRect32> guitar;
+        std::vector<TRect32> clefs;
+        if (!IsRectEmpty32(c.guitar))
+            guitar.push_back(c.guitar);
+        if (!IsRectEmpty32(c.clef))
+            clefs.push_back(c.clef);
+        CStemFinder finder(image);
+        finder.SetStave(0);
+        finder.SetTrimRects(guitar, clefs);
+        finder.SetMarkFinder([&](TRect32& rect) {
+            if (IsRectEmpty32(c.mark) || rect.right < c.mark.left || rect.left > c.mark.right ||
+                rect.bottom < c.mark.top || rect.top > c.mark.bottom)
+                return false;
+            rect = c.mark;
+            return true;
+        });
+        finder.FindStems(nullptr, entry, nullptr,
+                         {TRleRect{20, 30, 280, 35}, TRleRect{20, 35, 280, 200}, TRleRect{20, 200, 280, 210}});
+        EXPECT_EQ(finder.CandidateCount(), c.found);
+        if (finder.CandidateCount() != c.found || c.found == 0)
+            continue;
+        EXPECT_EQ(finder.Candidate(0).top, c.top);
+        EXPECT_EQ(finder.Candidate(0).bottom, c.bottom);
+    }
+}
+
+// A stem of rows 40 to 140 whose trace bridges a white gap into a wide mark under it: the mark comes off however
+// many pieces it falls into across the stem's columns, each bridged to the next by a gap (a dynamic's f: its hook,
+// then its body), as long as they lie within one and a half spacings of the traced end.
+TEST(CStemFinderTest, AMarkInPiecesPastAGapBelowAStemComesOffWhole) {
+    const struct {
+        const char* name;
+        std::vector<TRect32> pieces;
+    } cases[] = {
+        {"one piece", {{90, 146, 116, 154}}},
+        {"two pieces", {{92, 146, 118, 154}, {88, 158, 112, 166}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CTestBitmap page(300, 300);
+        page.Fill(100, 40, 103, 140);
+        for (const TRect32& piece : c.pieces)
+            page.Fill(piece.left, piece.top, piece.right, piece.bottom);
+        const CRleImage image = test::BuildImage(page);
+        TStaveEntry entry = test::StaveEntry(20, 280, 40);
+        CStemFinder finder(image);
+        finder.SetStave(0);
+        finder.FindStems(nullptr, entry, nullptr,
+                         {TRleRect{20, 30, 280, 35}, TRleRect{20, 35, 280, 200}, TRleRect{20, 200, 280, 210}});
+        std::vector<std::pair<int, int>> stems;  // top and bottom of the candidates in the stem's column
+        for (int i = 0; i < finder.CandidateCount(); ++i)
+            if (finder.Candidate(i).left >= 99 && finder.Candidate(i).left <= 101)
+                stems.emplace_back(finder.Candidate(i).top, finder.Candidate(i).bottom);
+        EXPECT_EQ(stems, (std::vector<std::pair<int, int>>{{40, 140}}));
+    }
+}
+
 TEST(CStemFinderTest, StemEdgesLeaveOutLinesAndMarksPastAGapAndFollowAStemInSteps) {
     // Lines at 150, 170, 190, 210 and 230, two pixels thick; the trace bridges white gaps up to 6 pixels.
     const struct {
