@@ -62,6 +62,10 @@ public:
     virtual void RebuildPieces() = 0;
     // Sets left x, right x, length before and length after of every piece.
     virtual void LayoutPieces() = 0;
+    // Whether laying the pieces out again would give what the last layout gave. A layout that reads nothing it
+    // writes always would; a beam's layout sets the ends of its stems, which turn their stems when they pass
+    // the heads, and it reads those directions.
+    virtual bool IsLayoutSettled() const { return true; }
     // Whether the marking has what it needs to exist (both anchors, or its notes).
     virtual bool IsComplete() const = 0;
     // Stores the anchor as start or end by its kind code and sets the anchor's data reference.

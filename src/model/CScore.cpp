@@ -1,6 +1,8 @@
 #include "model/CScore.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -15,6 +17,7 @@
 #include "layout/CScorePainter.h"
 #include "model/CMidiSyncObject.h"
 #include "model/CPart.h"
+#include "model/CSystemManager.h"
 #include "model/IScorePart.h"
 #include "model/LoadedEventTimes.h"
 #include "model/PageImageList.h"
@@ -515,6 +518,14 @@ ScoreLoadStatus CScore::LinkLoadedParts(std::vector<CScoreObject*>& list, const 
     if (unowned > 0 || slotLeftEmpty || in.IsDamaged())
         return ScoreLoadStatus::FileDamaged;
     UpdatePartIndexes();
+    // The pitches and then the pagination ask the measures for the clef each carries in, and neither changes a
+    // clef: one memo per part serves both, so each line's start finds the answer the pitches left in its first
+    // bar instead of walking the staff back through bars that have left the caches since.
+    std::vector<std::unique_ptr<CClefCarryPass>> clefCarries;
+    for (const auto& part : m_parts) {
+        if (auto* own = dynamic_cast<CPart*>(part.get()))
+            clefCarries.push_back(std::make_unique<CClefCarryPass>(own->GetSystemManager()));
+    }
     // Pitches are derived like event times: once every staff has its clefs, key signatures and notes linked,
     // each part recomputes them, so the loaded score sounds as the saved one did.
     for (const auto& part : m_parts) {

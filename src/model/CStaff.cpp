@@ -401,9 +401,12 @@ std::string CStaff::GetVoiceInstrumentName(int voice) {
 }
 
 void CStaff::RebuildSpanningMarkings() {
+    // A rebuild ends by laying its pieces out. What some families do after it (taking the notes they cover
+    // again) moves no anchor, stem or bar, so a second layout repeats the first unless the first turned a stem.
     for (CLongChunkData* data : m_spanning) {
         data->RebuildPieces();
-        data->LayoutPieces();
+        if (!data->IsLayoutSettled())
+            data->LayoutPieces();
     }
 }
 

@@ -590,8 +590,9 @@ void CBeamChunkData::DistributeStems() {
     }
 }
 
-void CBeamChunkData::PlaceStems() const {
+bool CBeamChunkData::PlaceStems() const {
     const bool firstDown = FirstAssociatedStemGoesDown();
+    bool settled = true;
     const std::int64_t slope = std::int64_t{m_end} - m_begin;
     for (const CAnchoredSpanPiece* piece : GetPieces()) {
         const auto* beamPiece = dynamic_cast<const CBeamChunk*>(piece);
@@ -608,22 +609,26 @@ void CBeamChunkData::PlaceStems() const {
                 static_cast<std::int64_t>(m_begin + along * static_cast<double>(slope) / m_totalWidth);
             const bool down = chord->GetStoredStemLength() < 0;
             std::int64_t length = position - (down ? chord->GetBottomY(false) : chord->GetTopY(false));
-            if (chord->IsStemDown() != firstDown) {
+            const bool turnedDown = chord->IsStemDown();
+            if (turnedDown != firstDown) {
                 const std::int32_t through = ReachThroughLines(*chord);
                 length += down ? -through : through;
             }
             chord->SetBeamStemEnd(ClampPosition(length));
+            settled = settled && chord->IsStemDown() == turnedDown;
         }
     }
+    return settled && FirstAssociatedStemGoesDown() == firstDown;
 }
 
 void CBeamChunkData::LayoutPieces() {
+    m_layoutSettled = true;
     DistributeStems();
     CAnchoredSpanData::LayoutPieces();
     if (GetPieces().empty())
         return;
     m_totalWidth = GetTotalLength();
-    PlaceStems();
+    m_layoutSettled = PlaceStems();
     for (CAnchoredSpanPiece* piece : GetPieces()) {
         if (auto* beamPiece = dynamic_cast<CBeamChunk*>(piece))
             beamPiece->BuildLevels(GetStemBefore(*beamPiece), GetStemAfter(*beamPiece),

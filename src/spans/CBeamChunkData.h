@@ -187,6 +187,8 @@ public:
     void RebuildPieces() override;
     // Pieces from the first stem's x to the last stem's, every stem's end on the beam's line, level tables.
     void LayoutPieces() override;
+    // False when the last layout turned a stem: its new end passed its heads, and the directions it read changed.
+    bool IsLayoutSettled() const override { return m_layoutSettled; }
     std::vector<CChunk*> GetLinkedMembers() const override;
     void RelinkMembers(const std::vector<CChunk*>& members) override;
     void CollectMembers(std::vector<CScoreObject*>& list) const override;
@@ -215,7 +217,8 @@ protected:
 private:
     void SortStems();
     void DistributeStems();
-    void PlaceStems() const;
+    // Answers whether every stem points the way it did before (see IsLayoutSettled).
+    bool PlaceStems() const;
     // The stems move to a new beam on the first one's staff; both beams get fresh ends.
     CBeamChunkData* MoveStemsToNewBeam(const std::vector<CDurationChunk*>& moving, COperationRecorder* recorder);
 
@@ -223,6 +226,7 @@ private:
     std::int32_t m_totalWidth = -1;
     std::int32_t m_begin = kDefaultPosition;
     std::int32_t m_end = kDefaultPosition;
+    bool m_layoutSettled = true;
 };
 
 }  // namespace corv

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -14,6 +15,8 @@
 #include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
 #include "interchange/musicxml/ScoreBuilder.h"
+#include "layout/CScorePage.h"
+#include "layout/CSystemLayout.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -151,6 +154,62 @@ TEST(OpenedStaffChainsTest, AnOpenedScoreChainsPedalsKeysAndDynamicsAsTheEditor)
     opened.SetDocument(&document);
     ASSERT_EQ(opened.LoadFromStream(&document, in), ScoreLoadStatus::Loaded);
     EXPECT_EQ(ChainsOf(dynamic_cast<const CPart&>(opened.GetPart(0)->GetPartObject())), saved);
+}
+
+// Each line's start leaves room for the clef its first bar carries in. An opened score is laid out with the clefs
+// its pitches just found: the lines must measure what a pagination of its own, made afterwards, measures.
+TEST(OpenedStaffChainsTest, AnOpenedScoresLinesLeaveRoomForTheClefTheirFirstBarsCarryIn) {
+    CScoreBuilder b;
+    b.AddPart(1, 24);
+    // No clef until the middle of bar 5; the lines starting after it carry that clef in.
+    for (CMeasureChunk* chunk :
+         std::vector<CMeasureChunk*>(b.Bar(0, 0).GetChunks().begin(), b.Bar(0, 0).GetChunks().end())) {
+        if (chunk->GetKind() == kClefKind)
+            chunk->DetachFromMeasure(b.Bar(0, 0), true, nullptr);
+    }
+    b.Clef(0, 5, 2, 0x2000);
+    // Wide bars: three to a line, so that a line starts before the clef and several after it.
+    for (int bar = 0; bar < 24; ++bar)
+        b.Part().GetSystemManager()->GetSystem(bar)->SetWidth(2 * CSystem::kDefaultWidth);
+    for (int bar = 0; bar < 24; ++bar) {
+        b.Chord(0, bar, 0x1000, kQuarter, {kE4});
+        b.Chord(0, bar, 0x3000, kQuarter, {kG4});
+    }
+    b.Finish();
+
+    CDizWriteStream out;
+    b.Score().Save(out, false);
+    CDizReadStream in(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().end()));
+    CStandaloneScoreDocument document;
+    CScore opened;
+    opened.SetDocument(&document);
+    ASSERT_EQ(opened.LoadFromStream(&document, in), ScoreLoadStatus::Loaded);
+    const CSystemManager& manager = *dynamic_cast<const CPart&>(opened.GetPart(0)->GetPartObject()).GetSystemManager();
+    const auto insets = [&manager] {
+        std::vector<std::int32_t> list;
+        for (int s = 0; s < manager.GetSystemCount(); ++s)
+            list.push_back(manager.GetSystem(s)->GetLeftInset());
+        return list;
+    };
+    const std::vector<std::int32_t> loaded = insets();
+    // After the first line, whose bar shows the time signature, the lines that carry the clef in make room for it
+    // and the others do not.
+    std::vector<std::int32_t> before;
+    std::vector<std::int32_t> after;
+    for (int p = 0; p < opened.GetPageCount(); ++p) {
+        const CScorePage& page = *opened.GetPageAt(p);
+        for (int l = 0; l < page.GetLineCount(); ++l) {
+            const CSystem& first = *page.GetLine(l)->GetFirstSystem();
+            if (first.GetIndex() > 0)
+                (first.GetIndex() > 5 ? after : before).push_back(first.GetLeftInset());
+        }
+    }
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(std::count(after.begin(), after.end(), after.front()), static_cast<std::ptrdiff_t>(after.size()));
+    for (const std::int32_t inset : before)
+        EXPECT_LT(inset, after.front());
+    opened.Repaginate();
+    EXPECT_EQ(insets(), loaded);
 }
 
 }  // namespace

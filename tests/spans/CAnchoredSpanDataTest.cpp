@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CStaff.h"
+#include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "spans/CAccelerandoChunkData.h"
 #include "spans/CAll8ChunkData.h"
 #include "spans/CDynamicsChunkData.h"
 #include "spans/CSlurChunkData.h"
@@ -252,6 +255,45 @@ TEST_F(CAnchoredSpanDataTest, SlursAreNotPastedOntoATablatureStaff) {
     auto* hairpin = Add<CHairpinChunkData>(2, 0x1000, 3, 0x2000);
     EXPECT_NE(hairpin->PasteTo(Staff(1), 0, counter), nullptr) << "other markings are pasted there";
     EXPECT_NE(slur->PasteTo(Staff(0), 0x1000, counter), nullptr);
+}
+
+// A staff's rebuild lays every marking out on the bars' present widths, and what a family does after its rebuild
+// (taking the notes it covers again) leaves nothing for another layout to change.
+TEST_F(CAnchoredSpanDataTest, AStaffsRebuildLeavesEveryFamilyLaidOutForTheBarsItCovers) {
+    const struct {
+        const char* name;
+        std::function<CAnchoredSpanData*()> add;
+    } cases[] = {
+        {"slur", [this] { return Add<CSlurChunkData>(2, 0x3000, 4, 0x5000); }},
+        {"hairpin", [this] { return Add<CHairpinChunkData>(2, 0x3000, 4, 0x5000); }},
+        {"tuplet", [this] { return Add<CTupletChunkData>(2, 0x3000, 4, 0x5000); }},
+        {"trill", [this] { return Add<CTrillChunkData>(2, 0x3000, 4, 0x5000); }},
+        {"octave line", [this] { return Add<CAll8ChunkData>(2, 0x3000, 4, 0x5000); }},
+        {"accelerando", [this] { return Add<CAccelerandoChunkData>(2, 0x3000, 4, 0x5000); }},
+    };
+    using TLayout = std::vector<std::vector<std::int32_t>>;
+    const auto layoutOf = [](const CAnchoredSpanData& data) {
+        TLayout layout{{data.GetTotalLength()}};
+        for (const CAnchoredSpanPiece* piece : data.GetPieces())
+            layout.push_back(
+                {piece->GetLeftX(), piece->GetRightX(), piece->GetRawLengthBefore(), piece->GetRawLengthAfter()});
+        return layout;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        CAnchoredSpanData* data = c.add();
+        Staff(0).RebuildSpanningMarkings();
+        // The middle bar's system widens after the first layout.
+        const std::int32_t wider = Bar(3).GetSystemWidth() + 2000;
+        Bar(3).GetSystem()->SetWidth(wider);
+        Staff(0).RebuildSpanningMarkings();
+        const TLayout rebuilt = layoutOf(*data);
+        ASSERT_EQ(rebuilt.size(), 4u);
+        EXPECT_EQ(rebuilt[2][1], Bar(3).GetSystemWidth());
+        Staff(0).LayoutSpanningMarkings();
+        EXPECT_EQ(layoutOf(*data), rebuilt);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "ChordGridFixture.h"
@@ -293,6 +294,49 @@ TEST_F(CBeamChunkDataTest, PruningDeletesABeamLeftWithoutStemsAndKeepsTheOthers)
     ASSERT_EQ(Staff().GetSpanningData().size(), 1u);
     EXPECT_EQ(Staff().GetSpanningData().front(), kept);
     EXPECT_EQ(chords[2]->GetBeam(), kept);
+}
+
+// A staff's rebuild lays a beam out once, and again only when that layout turned a stem: a stem reaches the beam
+// from the side it points to, so a beam passing just inside a head's top turns the stem, and the next layout reads
+// the new direction. Each case starts from the same stem ends and compares with a rebuild laid out twice.
+TEST_F(CBeamChunkDataTest, AStaffsRebuildLaysABeamOutAgainOnlyAfterItTurnedAStem) {
+    const struct {
+        const char* name;
+        std::int32_t belowMiddleTop;  // how far the beam passes below the middle chord's top
+        bool turns;
+    } cases[] = {
+        {"the beam above every head", -7 * 256, false},
+        {"the beam just inside the middle chord's top", 64, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const auto chords = Chords({OwnStep(0), OwnStep(8), OwnStep(0)}, {kStemUp, kStemUp, kStemUp});
+        CBeamChunkData* beam = BeamOver(chords);
+        const std::int32_t line = chords[1]->GetTopY(false) - c.belowMiddleTop;
+        beam->SetBeginPosition(line);
+        beam->SetEndPosition(line);
+        std::vector<std::int32_t> start;
+        for (const CStemChunk* chord : chords)
+            start.push_back(chord->GetStemLength());
+        const auto endsAfter = [&](const std::function<void()>& layout) {
+            for (std::size_t i = 0; i < chords.size(); ++i)
+                chords[i]->SetBeamStemEnd(start[i]);
+            layout();
+            std::vector<std::int32_t> ends;
+            for (const CStemChunk* chord : chords)
+                ends.push_back(chord->GetStemLength());
+            return ends;
+        };
+        const std::vector<std::int32_t> once = endsAfter([beam] { beam->RebuildPieces(); });
+        EXPECT_EQ(beam->IsLayoutSettled(), !c.turns);
+        const std::vector<std::int32_t> twice = endsAfter([beam] {
+            beam->RebuildPieces();
+            beam->LayoutPieces();
+        });
+        EXPECT_EQ(once != twice, c.turns);
+        EXPECT_EQ(endsAfter([this] { Staff().RebuildSpanningMarkings(); }), twice);
+    }
 }
 
 }  // namespace
