@@ -683,8 +683,15 @@ int CLocStem::AnalyseNotes(const CRleImage& image, CStaveParams& params) {
     // does not run on below them, sit at the wrong end however close the other end is.
     const bool upWrongEnd = NotesRect.top <= StemRect.top && StemRect.bottom > NotesRect.bottom;
     const bool downWrongEnd = NotesRect.top > StemRect.top && StemRect.bottom <= NotesRect.bottom;
-    // Heads covering the stem from end to end leave it no free end: a letter's upright with its hooks.
-    const bool noFreeEnd = NotesRect.top <= StemRect.top && NotesRect.bottom >= StemRect.bottom;
+    // Heads covering the stem from end to end leave it no free end: a letter's upright with its hooks. Without a
+    // beam at either end, a note's stem also runs on past its heads at one end by at least the room a single head
+    // leaves at the free end (a quarter of the stave height); heads that leave less at both ends lie along a
+    // stroke of their own outline: a breve's side bar, the touching rims of a stack of whole notes.
+    const int freeEnd = (params.staveHeight + 2) / 4;
+    const bool beamed = Ends[0].Beams() > 0 || Ends[1].Beams() > 0;
+    const bool noFreeEnd =
+        (NotesRect.top <= StemRect.top && NotesRect.bottom >= StemRect.bottom) ||
+        (!beamed && NotesRect.top - StemRect.top < freeEnd && StemRect.bottom - NotesRect.bottom < freeEnd);
     if (noFreeEnd || (Direction == 0 && (!reachBottom || upWrongEnd)) ||
         (Direction == 1 && (!reachTop || downWrongEnd))) {
         while (NoteCount > 0)

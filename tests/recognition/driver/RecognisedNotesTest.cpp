@@ -438,7 +438,9 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
 // its pages, are held at today's count too: on the grand staff they come from the small clef of a clef change inside
 // the system (an upright of the C clef, or of the G clef, taken for a stem with open heads beside it) and from the
 // letters of a dynamic under the upper staff. A stroke whose heads cover it from end to end has no free end and is no
-// note's stem (the upright of a dynamic's letter with its hooks read as two open heads). In the hand-written font the
+// note's stem (the upright of a dynamic's letter with its hooks read as two open heads), and neither is a stroke
+// without a beam whose heads leave less than a quarter of the stave height of it free at both ends (the Leipzig
+// pages read 15 extra heads without that rule, 7 with it). In the hand-written font the
 // bowl of a double flat's left flat, crossed by the right flat's stroke, is no open head of a stem, and the bar of a
 // sharp crossing a stave line beside a stem's top is no beam that keeps the head search below the note's own head (else
 // two heads were read that were never engraved and one note was lost at 300 dpi). The Bravura page turned by 1.5
@@ -484,7 +486,7 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
         const char* name;
         int extra;       // most extra heads over the piece's pages
         bool everyForm;  // else only the forms of a short piece
-    } pieces[] = {{"pitches", 4, true}, {"grandstaff", 15, true}, {"crossbeams", 0, false}, {"spans", 2, false}};
+    } pieces[] = {{"pitches", 4, true}, {"grandstaff", 7, true}, {"crossbeams", 0, false}, {"spans", 2, false}};
     const struct {
         const char* suffix;  // after the font in the page's name
         int dpi;

@@ -908,5 +908,38 @@ TEST(CStemFinderTest, AStrokeItsHeadsCoverFromEndToEndIsNoStem) {
     ExpectNoStemOnStemless200(stems);
 }
 
+TEST(CStemFinderTest, AStrokeItsHeadsLeaveNoFreeEndIsNoStem) {
+    // Strokes of stacked whole notes and breves that run on past their heads by a few pixels at both ends: the
+    // left rims of two touching rings at 200 dpi, and the side bars of a chord of breves at 200 and 300 dpi,
+    // beside which the heads pass for open heads. A note's stem runs on past its heads at one end at least by a
+    // quarter of the stave height (14 pixels at 200 dpi, 21 at 300); these leave at most 6, so they keep no head
+    // and the heads stay for the search of heads without a stem.
+    const struct {
+        const char* page;
+        int y0, y1;                // rows of the cut; its columns are the stroke's 40 either side
+        std::array<int, 5> lines;  // page rows
+        int spacing, typicalBlack, filledWidth, openWidth;
+        TRect32 stroke;  // page pixels
+    } strokes[] = {
+        {"stemless-200", 1020, 1150, {1043, 1056, 1070, 1084, 1098}, 15, 12, 16, 17, {577, 1079, 582, 1105}},
+        {"stemless-200", 1930, 2060, {1956, 1970, 1984, 1998, 2012}, 15, 12, 16, 17, {786, 1960, 789, 2008}},
+        {"stemless-300", 2900, 3080, {2934, 2955, 2976, 2997, 3017}, 21, 11, 24, 27, {1134, 2941, 1138, 3012}},
+    };
+    for (const auto& c : strokes) {
+        SCOPED_TRACE(std::string(c.page) + " " + std::to_string(c.stroke.left));
+        std::array<int, 5> lines{};
+        for (std::size_t l = 0; l < lines.size(); ++l)
+            lines[l] = c.lines[l] - c.y0;
+        const int x0 = c.stroke.left - 40;
+        TCutStave stave(CutOfCorpusPage(c.page, x0, c.y0, c.stroke.left + 40, c.y1), 80, lines, c.spacing,
+                        c.typicalBlack, c.filledWidth, c.openWidth);
+        ASSERT_GT(stave.page.desc.width, 0);
+        const CLocStem stem =
+            stave.Located({c.stroke.left - x0, c.stroke.top - c.y0, c.stroke.right - x0, c.stroke.bottom - c.y0});
+        EXPECT_EQ(stave.located, 0);
+        EXPECT_EQ(stem.NoteCount, 0);
+    }
+}
+
 }  // namespace
 }  // namespace corv
