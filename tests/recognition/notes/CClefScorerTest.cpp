@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -116,6 +117,41 @@ TEST(CClefScorerTest, AScoredWindowShrinksToItsGlyph) {
     EXPECT_EQ(scorer.LastFeatures().size(), kFClefFeatures.size() + 1);
     EXPECT_GE(window.top, 100);
     EXPECT_LE(window.bottom, 180);
+}
+
+// An F window with nothing right of it looks for its dots inside the right quarter of its body: short runs of
+// dense rows, each band of a quarter stave counting once, a pair of dots giving 1 and runs in all four bands
+// (the strokes of another sign) 0. A stave spacing 20 from row 100 (h = 80), a bar down the window's left from
+// row 104 (the body runs from 105 to 169, the bands start at 105, 125, 145 and 165) and runs 5 columns wide in
+// the strip at columns 130..137, in the spaces, narrow enough not to be taken for a stave line.
+TEST(CClefScorerTest, DotsInsideAnFWindowAreShortRunsInItsRightQuarter) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> runs;  // first and last row of each
+        double dots;
+    } cases[] = {
+        {"no runs", {}, 0},
+        {"two dots in two bands", {{108, 112}, {128, 132}}, 1.0},
+        {"one dot", {{128, 132}}, 0.5},
+        {"dots in all four bands", {{108, 112}, {128, 132}, {148, 152}, {165, 168}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CTestBitmap bitmap{300, 300};
+        TSystemTable table;
+        table.count = 1;
+        table.entries[0] = test::StaveEntry(10, 290, 100);
+        test::DrawStave(bitmap, 10, 290, 100);
+        bitmap.Fill(100, 104, 106, 181);
+        for (const auto& [first, last] : c.runs)
+            bitmap.Fill(132, first, 137, last + 1);
+        const CRleImage image = test::BuildImage(bitmap);
+        CClefScorer scorer(image, table, 4);
+        TRleRect window{100, 100, 140, 180};
+        scorer.ScoreFClef(window, true);
+        ASSERT_EQ(scorer.LastFeatures().size(), kFClefFeatures.size() + 1);
+        EXPECT_DOUBLE_EQ(scorer.LastFeatures()[8].value, c.dots);
+    }
 }
 
 }  // namespace
