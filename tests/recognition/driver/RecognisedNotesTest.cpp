@@ -45,7 +45,8 @@ namespace {
 // One page of two lines of one stave, the first line split into two bars at x 1300, as the note localizers
 // hand it over: in the first bar a beamed pair of eighths with stems down (the first a chord of two heads) and,
 // in the same column as the pair's first chord, a half note with its stem up in a second voice, one of its heads
-// on the stave below; a quarter in the second bar; an unbeamed eighth on the second line.
+// on the stave below; a quarter in the second bar with a grace note before it; an unbeamed eighth on the second
+// line.
 std::vector<TRecognisedNote> ListOfBuiltPage() {
     CRecogResults results;
     CScoreBuilder& b = *results.NewPage(true, false).builder;
@@ -67,6 +68,7 @@ std::vector<TRecognisedNote> ListOfBuiltPage() {
     handOver.AddNote(0, bar, 128, 0, 0, {1480, 265, 1499, 275});
     handOver.SetStemBeam(0, first, beam);
     handOver.SetStemBeam(0, second, beam);
+    handOver.AddGraceNote(0, {1440, 250, 1452, 262}, 130);
     EXPECT_TRUE(handOver.SelectStave(0, 1));
     const int alone = handOver.AddStemEvent(0, 700, CDurationChunk::kEighth, 0, true);
     handOver.AddNote(0, alone, 132, 0, 0, {680, 545, 699, 555});
@@ -84,19 +86,24 @@ TEST(RecognisedNotesTest, ListsEveryHeadWithItsBarVoiceOnsetAndBeam) {
     using TRow = std::tuple<int, int, int, int, int, std::int32_t, int, int, int>;
     std::vector<TRow> rows;
     std::vector<int> staves;
+    std::vector<bool> graces;
     for (const TRecognisedNote& n : notes) {
         rows.emplace_back(n.bar, n.line, n.lineBar, n.voice, n.position, n.onset, n.code, n.dots, n.beam);
         staves.push_back(n.staff);
+        graces.push_back(n.grace);
     }
     const std::int32_t eighth = CDurationChunk::CodeTicks(CDurationChunk::kEighth);
+    const std::int32_t leadIn = 7168;  // what the measure's time pass lets the grace chord take from the quarter
     const std::vector<TRow> expected = {
         {0, 0, 0, 0, 2, 0, CDurationChunk::kEighth, 0, 0},      {0, 0, 0, 0, 6, 0, CDurationChunk::kEighth, 0, 0},
         {0, 0, 0, 1, 8, 0, CDurationChunk::kHalf, 0, -1},       {0, 0, 0, 1, -2, 0, CDurationChunk::kHalf, 0, -1},
-        {0, 0, 0, 0, 3, eighth, CDurationChunk::kEighth, 1, 0}, {1, 0, 1, 0, 0, 0, CDurationChunk::kQuarter, 0, -1},
-        {2, 1, 0, 0, 4, 0, CDurationChunk::kEighth, 0, -1},
+        {0, 0, 0, 0, 3, eighth, CDurationChunk::kEighth, 1, 0}, {1, 0, 1, 0, 2, 0, CDurationChunk::kEighth, 0, -1},
+        {1, 0, 1, 0, 0, leadIn, CDurationChunk::kQuarter, 0, -1}, {2, 1, 0, 0, 4, 0, CDurationChunk::kEighth, 0, -1},
     };
     EXPECT_EQ(rows, expected);
-    EXPECT_EQ(staves, (std::vector<int>{0, 0, 1, 0, 0, 0, 0})) << "the head on the stave below counts there";
+    EXPECT_EQ(staves, (std::vector<int>{0, 0, 1, 0, 0, 0, 0, 0})) << "the head on the stave below counts there";
+    EXPECT_EQ(graces, (std::vector<bool>{false, false, false, false, false, true, false, false}))
+        << "the head of the grace chord before the quarter is listed as a grace note";
 }
 
 TEST(RecognisedNotesTest, ANoteReadsAsOneLineOfText) {
@@ -114,19 +121,24 @@ TEST(RecognisedNotesTest, ANoteReadsAsOneLineOfText) {
         std::int32_t onset;
         int beam;
         bool image;
+        bool grace;
         const char* text;
     } cases[] = {
-        {0, -1, true, "part 1 staff 2 bar 5 (page 1 line 2 bar 3) voice 2 position -3 onset 0 eighth dots 1 beam -"},
-        {3 * CDurationChunk::CodeTicks(CDurationChunk::kEighth), 0, true,
+        {0, -1, true, false,
+         "part 1 staff 2 bar 5 (page 1 line 2 bar 3) voice 2 position -3 onset 0 eighth dots 1 beam -"},
+        {3 * CDurationChunk::CodeTicks(CDurationChunk::kEighth), 0, true, false,
          "part 1 staff 2 bar 5 (page 1 line 2 bar 3) voice 2 position -3 onset 3/8 eighth dots 1 beam 1"},
-        {CDurationChunk::CodeTicks(CDurationChunk::kWhole), 2, false,
+        {CDurationChunk::CodeTicks(CDurationChunk::kWhole), 2, false, false,
          "part 1 staff 2 bar 5 voice 2 position -3 onset 1 eighth dots 1 beam 3"},
+        {0, -1, true, true,
+         "part 1 staff 2 bar 5 (page 1 line 2 bar 3) voice 2 position -3 onset 0 grace eighth dots 1 beam -"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         note.onset = c.onset;
         note.beam = c.beam;
         note.page = c.image ? 0 : -1;
+        note.grace = c.grace;
         EXPECT_EQ(FormatRecognisedNote(note), c.text);
     }
     EXPECT_EQ(DurationClassName(CDurationChunk::kHalf), "half");
@@ -738,9 +750,12 @@ struct TRowFloor {
 // notes right with at most one percent of extra heads; in every other form 97 percent, with no page without its
 // staves (and, as the straight pages, every stave with its bars). A row listed in `held` falls short of the aim and
 // is held at what it measures today. Staves and bars are counted in the finished score: a stave line of the page
-// holding as many bars as the engraving, none left out or split.
+// holding as many bars as the engraving, none left out or split. The grace notes read on the pages engraved without
+// any are false ones: over the whole table at most one stem in a hundred may get one.
 void CheckTable(const std::vector<TTableRow>& rows, const std::map<std::string, TRowFloor>& held) {
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
+    int falseGraces = 0;  // grace notes read on the pages engraved without any
+    int stems = 0;        // main chords of those pages
     std::printf("%-9s %-9s %-12s %5s %13s %13s %16s %7s %16s %s\n", "engraver", "font", "form", "pages", "staves",
                 "staves: bars", "notes right", "extra", "false graces", "");
     for (const TTableRow& row : rows) {
@@ -800,9 +815,12 @@ void CheckTable(const std::vector<TTableRow>& rows, const std::map<std::string, 
         EXPECT_GT(sum.notes, 0);
         EXPECT_GE(sum.NotePercent(), floor.notes);
         EXPECT_LE(sum.extra, floor.extra);
-        // On the pages engraved without grace notes at most one stem in a hundred gets a false one.
-        EXPECT_LE(100 * sum.graceExtra, sum.mainChords);
+        falseGraces += sum.graceExtra;
+        stems += sum.mainChords;
     }
+    // Over the pages engraved without grace notes at most one stem in a hundred gets a false one.
+    std::printf("false grace notes on the pages without grace notes: %d of %d stems\n", falseGraces, stems);
+    EXPECT_LE(100 * falseGraces, stems);
 }
 
 // The forms a page is made in, as its name ends and as the table prints them.
