@@ -109,6 +109,7 @@ std::vector<TRecognisedNote> ListRecognisedNotes(const CScore& score) {
                 where.event = eventIndex++;
                 where.eventPosition = event->GetPosition();
                 where.onset = event->GetTime();
+                where.grace = event->IsGrace();
                 for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
                     const auto* chord = dynamic_cast<const CStemChunk*>(event->GetVoiceChunk(slot));
                     if (!chord)
@@ -168,9 +169,9 @@ std::string FormatRecognisedNote(const TRecognisedNote& note) {
     if (note.beam >= 0)
         std::snprintf(beam, sizeof beam, "%d", note.beam + 1);
     char text[256];
-    std::snprintf(text, sizeof text, "part %d staff %d bar %d%s voice %d position %d onset %s %s dots %d beam %s",
+    std::snprintf(text, sizeof text, "part %d staff %d bar %d%s voice %d position %d onset %s %s%s dots %d beam %s",
                   note.part + 1, note.staff + 1, note.bar + 1, source, note.voice + 1, note.position, onset,
-                  DurationClassName(note.code).c_str(), note.dots, beam);
+                  note.grace ? "grace " : "", DurationClassName(note.code).c_str(), note.dots, beam);
     return text;
 }
 

@@ -27,6 +27,7 @@ struct TRecognisedNote {
     std::int32_t onset = 0;          // ticks from the start of the bar (a whole note is 0x2A000)
     int code = 0;                    // note-value code: 2 whole, 3 half, 4 quarter, 5 eighth ...
     int dots = 0;
+    bool grace = false;  // a head of a grace chord (its event is a grace event), not of a main note
     int beam = -1;  // the chord's beam, numbered per staff of the head in the order the beams first appear there;
                     // -1 for none
 };

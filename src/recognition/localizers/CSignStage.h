@@ -6,6 +6,7 @@
 
 #include "recognition/driver/ISignStage.h"
 #include "recognition/localizers/CPageLocalizer.h"
+#include "recognition/notes/GraceNotes.h"
 
 #include <functional>
 #include <string>
@@ -21,8 +22,14 @@ class CSignStage : public ISignStage {
 public:
     static constexpr int kSteps = 15;  // progress steps of one page
 
-    // The recognition options the page localizer reads: heavier beams, and the search for bowing marks.
-    explicit CSignStage(bool heavyBeams = false, bool bowings = false) : m_localizer(heavyBeams, bowings) {}
+    // The recognition options the page localizer reads: heavier beams, and the search for bowing marks. The
+    // localizer reads the glyphs left of the stems with the stage's trained stem-side classifier, so every run of
+    // the stage collects grace notes; a caller may give the localizer another reader.
+    explicit CSignStage(bool heavyBeams = false, bool bowings = false) : m_localizer(heavyBeams, bowings) {
+        m_localizer.SetStemSideReader(&m_stemSide);
+    }
+    CSignStage(const CSignStage&) = delete;
+    CSignStage& operator=(const CSignStage&) = delete;
 
     // Runs the steps in order, testing for a cancel after each; false with `why` set when the page is cancelled
     // or its work memory cannot be had. The localizer is cleared when it returns or a pass throws.
@@ -72,6 +79,7 @@ public:
 private:
     friend struct TSignStageAccess;
 
+    CStemSideClassifier m_stemSide;  // the localizer's reader unless a caller sets another
     CPageLocalizer m_localizer;
     ISymbolHandOver* m_handOver = nullptr;
     std::function<void(int)> m_stepHook;

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -44,7 +45,8 @@ namespace {
 // One page of two lines of one stave, the first line split into two bars at x 1300, as the note localizers
 // hand it over: in the first bar a beamed pair of eighths with stems down (the first a chord of two heads) and,
 // in the same column as the pair's first chord, a half note with its stem up in a second voice, one of its heads
-// on the stave below; a quarter in the second bar; an unbeamed eighth on the second line.
+// on the stave below; a quarter in the second bar with a grace note before it; an unbeamed eighth on the second
+// line.
 std::vector<TRecognisedNote> ListOfBuiltPage() {
     CRecogResults results;
     CScoreBuilder& b = *results.NewPage(true, false).builder;
@@ -66,6 +68,7 @@ std::vector<TRecognisedNote> ListOfBuiltPage() {
     handOver.AddNote(0, bar, 128, 0, 0, {1480, 265, 1499, 275});
     handOver.SetStemBeam(0, first, beam);
     handOver.SetStemBeam(0, second, beam);
+    handOver.AddGraceNote(0, {1440, 250, 1452, 262}, 130);
     EXPECT_TRUE(handOver.SelectStave(0, 1));
     const int alone = handOver.AddStemEvent(0, 700, CDurationChunk::kEighth, 0, true);
     handOver.AddNote(0, alone, 132, 0, 0, {680, 545, 699, 555});
@@ -83,19 +86,24 @@ TEST(RecognisedNotesTest, ListsEveryHeadWithItsBarVoiceOnsetAndBeam) {
     using TRow = std::tuple<int, int, int, int, int, std::int32_t, int, int, int>;
     std::vector<TRow> rows;
     std::vector<int> staves;
+    std::vector<bool> graces;
     for (const TRecognisedNote& n : notes) {
         rows.emplace_back(n.bar, n.line, n.lineBar, n.voice, n.position, n.onset, n.code, n.dots, n.beam);
         staves.push_back(n.staff);
+        graces.push_back(n.grace);
     }
     const std::int32_t eighth = CDurationChunk::CodeTicks(CDurationChunk::kEighth);
+    const std::int32_t leadIn = 7168;  // what the measure's time pass lets the grace chord take from the quarter
     const std::vector<TRow> expected = {
         {0, 0, 0, 0, 2, 0, CDurationChunk::kEighth, 0, 0},      {0, 0, 0, 0, 6, 0, CDurationChunk::kEighth, 0, 0},
         {0, 0, 0, 1, 8, 0, CDurationChunk::kHalf, 0, -1},       {0, 0, 0, 1, -2, 0, CDurationChunk::kHalf, 0, -1},
-        {0, 0, 0, 0, 3, eighth, CDurationChunk::kEighth, 1, 0}, {1, 0, 1, 0, 0, 0, CDurationChunk::kQuarter, 0, -1},
-        {2, 1, 0, 0, 4, 0, CDurationChunk::kEighth, 0, -1},
+        {0, 0, 0, 0, 3, eighth, CDurationChunk::kEighth, 1, 0}, {1, 0, 1, 0, 2, 0, CDurationChunk::kEighth, 0, -1},
+        {1, 0, 1, 0, 0, leadIn, CDurationChunk::kQuarter, 0, -1}, {2, 1, 0, 0, 4, 0, CDurationChunk::kEighth, 0, -1},
     };
     EXPECT_EQ(rows, expected);
-    EXPECT_EQ(staves, (std::vector<int>{0, 0, 1, 0, 0, 0, 0})) << "the head on the stave below counts there";
+    EXPECT_EQ(staves, (std::vector<int>{0, 0, 1, 0, 0, 0, 0, 0})) << "the head on the stave below counts there";
+    EXPECT_EQ(graces, (std::vector<bool>{false, false, false, false, false, true, false, false}))
+        << "the head of the grace chord before the quarter is listed as a grace note";
 }
 
 TEST(RecognisedNotesTest, ANoteReadsAsOneLineOfText) {
@@ -113,19 +121,24 @@ TEST(RecognisedNotesTest, ANoteReadsAsOneLineOfText) {
         std::int32_t onset;
         int beam;
         bool image;
+        bool grace;
         const char* text;
     } cases[] = {
-        {0, -1, true, "part 1 staff 2 bar 5 (page 1 line 2 bar 3) voice 2 position -3 onset 0 eighth dots 1 beam -"},
-        {3 * CDurationChunk::CodeTicks(CDurationChunk::kEighth), 0, true,
+        {0, -1, true, false,
+         "part 1 staff 2 bar 5 (page 1 line 2 bar 3) voice 2 position -3 onset 0 eighth dots 1 beam -"},
+        {3 * CDurationChunk::CodeTicks(CDurationChunk::kEighth), 0, true, false,
          "part 1 staff 2 bar 5 (page 1 line 2 bar 3) voice 2 position -3 onset 3/8 eighth dots 1 beam 1"},
-        {CDurationChunk::CodeTicks(CDurationChunk::kWhole), 2, false,
+        {CDurationChunk::CodeTicks(CDurationChunk::kWhole), 2, false, false,
          "part 1 staff 2 bar 5 voice 2 position -3 onset 1 eighth dots 1 beam 3"},
+        {0, -1, true, true,
+         "part 1 staff 2 bar 5 (page 1 line 2 bar 3) voice 2 position -3 onset 0 grace eighth dots 1 beam -"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         note.onset = c.onset;
         note.beam = c.beam;
         note.page = c.image ? 0 : -1;
+        note.grace = c.grace;
         EXPECT_EQ(FormatRecognisedNote(note), c.text);
     }
     EXPECT_EQ(DurationClassName(CDurationChunk::kHalf), "half");
@@ -159,14 +172,32 @@ void RenumberBeams(std::vector<TBarNote>& bar) {
         note.key.beam = note.group < 0 ? -1 : labels.emplace(note.group, static_cast<int>(labels.size())).first->second;
 }
 
-// The number of notes the two sequences have in common in the same order (their longest common subsequence).
-int CommonNotes(const std::vector<TBarNote>& a, const std::vector<TBarNote>& b) {
+// The number of entries the two sequences have in common in the same order (their longest common subsequence),
+// compared by `key`.
+template <typename T, typename Key>
+int CommonInOrder(const std::vector<T>& a, const std::vector<T>& b, Key key) {
     std::vector<std::vector<int>> length(a.size() + 1, std::vector<int>(b.size() + 1, 0));
     for (std::size_t i = 1; i <= a.size(); ++i)
         for (std::size_t j = 1; j <= b.size(); ++j)
-            length[i][j] =
-                a[i - 1].key == b[j - 1].key ? length[i - 1][j - 1] + 1 : std::max(length[i - 1][j], length[i][j - 1]);
+            length[i][j] = key(a[i - 1]) == key(b[j - 1]) ? length[i - 1][j - 1] + 1
+                                                          : std::max(length[i - 1][j], length[i][j - 1]);
     return length[a.size()][b.size()];
+}
+
+int CommonNotes(const std::vector<TBarNote>& a, const std::vector<TBarNote>& b) {
+    return CommonInOrder(a, b, [](const TBarNote& n) { return n.key; });
+}
+
+// A grace note of a bar: its staff position and the number of the bar's main-note columns left of the main note
+// it leads into (0 before the first), so that one standing before the wrong main note does not count as right.
+struct TGraceKey {
+    int position = 0;  // steps above the bottom line
+    int mainBefore = 0;
+    bool operator==(const TGraceKey&) const = default;
+};
+
+std::string GraceText(const TGraceKey& key) {
+    return std::to_string(key.position) + "@" + std::to_string(key.mainBefore);
 }
 
 // (page line, staff in the system, bar in the line)
@@ -260,13 +291,82 @@ std::map<TBarPlace, std::vector<TBarNote>> TruthBars(const nlohmann::json& page,
     return bars;
 }
 
+// The truth's grace notes per bar, left to right. The main-note columns of a bar are its stems' notes grouped as
+// in TruthBars (within half a space in x); a grace note leads into the column holding its main note.
+std::map<TBarPlace, std::vector<TGraceKey>> TruthGraces(const nlohmann::json& page) {
+    const std::map<int, std::pair<int, int>> placeOfStaff = PlacesOfTruthStaves(page);
+    std::map<TBarPlace, std::vector<TGraceKey>> bars;
+    const auto& staves = page["staves"];
+    for (std::size_t i = 0; i < staves.size(); ++i) {
+        const double space = staves[i]["space"].get<double>();
+        std::map<int, std::vector<double>> xsOfBar;  // the heads' x of the notes on stems
+        for (const auto& note : staves[i].value("notes", nlohmann::json::array()))
+            if (note.contains("stem"))
+                xsOfBar[note["measure"].get<int>()].push_back(note["x"].get<double>());
+        std::map<int, std::vector<std::pair<double, double>>> columnsOfBar;  // (left, right)
+        for (auto& [bar, xs] : xsOfBar) {
+            std::sort(xs.begin(), xs.end());
+            auto& columns = columnsOfBar[bar];
+            for (const double x : xs)
+                if (!columns.empty() && x <= columns.back().second + 0.5 * space)
+                    columns.back().second = x;
+                else
+                    columns.emplace_back(x, x);
+        }
+        std::vector<nlohmann::json> graces;
+        for (const auto& grace : staves[i].value("graces", nlohmann::json::array()))
+            graces.push_back(grace);
+        std::stable_sort(graces.begin(), graces.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
+            return a["x"].get<double>() < b["x"].get<double>();
+        });
+        const auto [line, staffInSystem] = placeOfStaff.at(static_cast<int>(i));
+        for (const nlohmann::json& grace : graces) {
+            const int bar = grace["measure"].get<int>();
+            const double main = grace["main"].get<double>();
+            int before = 0;
+            for (const auto& [left, right] : columnsOfBar[bar])
+                before += right < main - 0.5 * space ? 1 : 0;
+            bars[{line, staffInSystem, bar}].push_back({grace["position"].get<int>() - 128, before});
+        }
+    }
+    return bars;
+}
+
+// The recognised grace notes per bar, in the order of their events: each with the number of the bar's main-note
+// events before it.
+std::map<TBarPlace, std::vector<TGraceKey>> RecognisedGraces(const std::vector<TRecognisedNote>& notes) {
+    std::map<TBarPlace, std::set<std::int32_t>> mainEvents;
+    std::map<TBarPlace, std::vector<const TRecognisedNote*>> graces;
+    for (const TRecognisedNote& note : notes) {
+        const TBarPlace place{note.line, note.staff, note.lineBar};
+        if (note.grace)
+            graces[place].push_back(&note);
+        else
+            mainEvents[place].insert(note.eventPosition);
+    }
+    std::map<TBarPlace, std::vector<TGraceKey>> bars;
+    for (auto& [place, list] : graces) {
+        std::stable_sort(list.begin(), list.end(), [](const TRecognisedNote* a, const TRecognisedNote* b) {
+            return std::tie(a->eventPosition, a->event, a->position) <
+                   std::tie(b->eventPosition, b->event, b->position);
+        });
+        const std::set<std::int32_t>& mains = mainEvents[place];
+        for (const TRecognisedNote* note : list) {
+            const int before = static_cast<int>(std::distance(mains.begin(), mains.lower_bound(note->eventPosition)));
+            bars[place].push_back({note->position, before});
+        }
+    }
+    return bars;
+}
+
 // The recognised notes per bar, in the same reading order: the events of a bar left to right, and inside an
 // event the heads from the lowest up. A chord of the staff below with a head on this staff (a beam between the
 // staves) is an event of the other staff's bar: events are ordered by their place in the bar.
 std::map<TBarPlace, std::vector<TBarNote>> RecognisedBars(const std::vector<TRecognisedNote>& notes, bool groups) {
     std::map<TBarPlace, std::vector<const TRecognisedNote*>> sorted;
     for (const TRecognisedNote& note : notes)
-        sorted[{note.line, note.staff, note.lineBar}].push_back(&note);
+        if (!note.grace)  // grace notes are compared with the truth's grace notes (RecognisedGraces)
+            sorted[{note.line, note.staff, note.lineBar}].push_back(&note);
     std::map<TBarPlace, std::vector<TBarNote>> bars;
     for (auto& [place, list] : sorted) {
         std::stable_sort(list.begin(), list.end(), [](const TRecognisedNote* a, const TRecognisedNote* b) {
@@ -299,6 +399,10 @@ struct TFigures {
     int staves = 0;           // of them, the ones whose stave line holds bars in the score
     int stavesBarsRight = 0;  // of them, the ones holding as many bars as engraved (none left out or split)
     std::string barCounts;    // bars per engraved stave, held/engraved
+    int graces = 0;           // the truth's grace notes
+    int gracesRight = 0;      // of those, the ones the score holds at their staff position before their main note
+    int graceExtra = 0;       // grace notes of the score beyond the right ones
+    int mainChords = 0;       // chords of the score that are no grace notes (their stems)
     double NotePercent() const { return notes ? 100.0 * notesRight / notes : 0; }
     double BarPercent() const { return bars ? 100.0 * barsRight / bars : 0; }
 };
@@ -357,6 +461,34 @@ TFigures Measure(const std::string& name, bool details) {
         }
     }
     f.extra = foundNotes - f.notesRight;
+
+    const auto truthGraces = TruthGraces(page);
+    auto foundGraces = RecognisedGraces(listed);
+    int graceNotesFound = 0;
+    for (const auto& [place, bar] : foundGraces)
+        graceNotesFound += static_cast<int>(bar.size());
+    for (const auto& [place, expected] : truthGraces) {
+        const std::vector<TGraceKey>& got = foundGraces[place];
+        f.graces += static_cast<int>(expected.size());
+        f.gracesRight += CommonInOrder(expected, got, [](const TGraceKey& k) { return k; });
+        if (details && got != expected) {
+            std::string text = "  " + name + " line " + std::to_string(std::get<0>(place)) + " staff " +
+                               std::to_string(std::get<1>(place)) + " bar " + std::to_string(std::get<2>(place)) +
+                               "\n    truth graces:";
+            for (const TGraceKey& k : expected)
+                text += " " + GraceText(k);
+            text += "\n    found graces:";
+            for (const TGraceKey& k : got)
+                text += " " + GraceText(k);
+            std::printf("%s\n", text.c_str());
+        }
+    }
+    f.graceExtra = graceNotesFound - f.gracesRight;
+    std::set<std::tuple<int, int, int, int, int>> chords;  // (staff, bar, event, voice, line) of the main notes
+    for (const TRecognisedNote& note : listed)
+        if (!note.grace)
+            chords.insert({note.staff, note.bar, note.event, note.voice, note.line});
+    f.mainChords = static_cast<int>(chords.size());
     return f;
 }
 
@@ -367,7 +499,10 @@ TFigures Measure(const std::string& name, bool details) {
 // would each show as one). The three whole notes of the melody pages, each a bar of its own, are read by the head
 // rows of the notes without a stem (141 of 141 notes right; 32 of 32 bars). On the grace-note pages the
 // truth's notes are the main notes; a grace note read as a note of its own is an extra one (two at 600 dpi, where
-// their bars then count as wrong). On the time-signature page no sharp or flat of a key at a stave start is read
+// their bars then count as wrong). The score's grace chords are left out of that count and compared with the
+// truth's grace notes: in each bar, in order, by staff position and by the main note they stand before (19 of 31
+// at 300 dpi, 15 at 200, 11 at 600, where one stands before the extra note read from another); no page engraved
+// without grace notes reads one. On the time-signature page no sharp or flat of a key at a stave start is read
 // as a head: the stems are looked for right of the clef, key and time signature. Systems of 2, 3, 4 and 6 staves
 // on one page (at 300 and 200 dpi) and of 11 staves read every note; at 300 dpi two heads of whole notes are found
 // at the start of a stave where none is engraved. The beam groups whose notes change staff between the staves of a
@@ -384,29 +519,31 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         double notes;  // least share of the truth's notes read right, percent
         int bars;      // least number of bars read right in full
         int extra;     // most notes found beyond the right ones
+        int graces;      // least grace notes right: at their staff position, before their main note
+        int graceExtra;  // most grace notes found beyond the right ones (on a page without any: false ones)
     } pages[] = {
-        {"melody-300", 100, 100, 32, 0},
-        {"piano-300", 100, 100, 44, 0},
-        {"melody-200", 98, 100, 32, 0},
-        {"melody-600", 98, 100, 32, 0},
-        {"piano-200", 98, 100, 44, 0},
-        {"piano-600", 98, 100, 44, 0},
-        {"melody-300-rot1", 98, 100, 32, 0},
-        {"melody-300-rot-1", 98, 100, 32, 0},
-        {"graces-200", 98, 100, 13, 0},
-        {"graces-300", 100, 100, 13, 0},
-        {"graces-600", 98, 100, 11, 2},
-        {"meters-300", 100, 100, 40, 0},
-        {"systems-300", 99, 100, 58, 2},
-        {"systems-200", 97, 100, 60, 0},
-        {"tutti-300", 99, 100, 66, 0},
-        {"crossbeams-300", 99, 100, 24, 0},
-        {"crossbeams-200", 97, 100, 24, 0},
-        {"crossbeams-600", 97, 100, 24, 0},
-        {"crossbeams-300-noise", 97, 100, 24, 0},
-        {"spans-300", 99, 99, 35, 0},
-        {"spans-200", 97, 100, 36, 0},
-        {"spans-600", 97, 100, 36, 0},
+        {"melody-300", 100, 100, 32, 0, 0, 0},
+        {"piano-300", 100, 100, 44, 0, 0, 0},
+        {"melody-200", 98, 100, 32, 0, 0, 0},
+        {"melody-600", 98, 100, 32, 0, 0, 0},
+        {"piano-200", 98, 100, 44, 0, 0, 0},
+        {"piano-600", 98, 100, 44, 0, 0, 0},
+        {"melody-300-rot1", 98, 100, 32, 0, 0, 0},
+        {"melody-300-rot-1", 98, 100, 32, 0, 0, 0},
+        {"graces-200", 98, 100, 13, 0, 15, 0},
+        {"graces-300", 100, 100, 13, 0, 19, 0},
+        {"graces-600", 98, 100, 11, 2, 11, 1},
+        {"meters-300", 100, 100, 40, 0, 0, 0},
+        {"systems-300", 99, 100, 58, 2, 0, 0},
+        {"systems-200", 97, 100, 60, 0, 0, 0},
+        {"tutti-300", 99, 100, 66, 0, 0, 0},
+        {"crossbeams-300", 99, 100, 24, 0, 0, 0},
+        {"crossbeams-200", 97, 100, 24, 0, 0, 0},
+        {"crossbeams-600", 97, 100, 24, 0, 0, 0},
+        {"crossbeams-300-noise", 97, 100, 24, 0, 0, 0},
+        {"spans-300", 99, 99, 35, 0, 0, 0},
+        {"spans-200", 97, 100, 36, 0, 0, 0},
+        {"spans-600", 97, 100, 36, 0, 0, 0},
     };
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
     for (const auto& p : pages) {
@@ -423,6 +560,11 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         EXPECT_GE(f.NotePercent(), p.notes);
         EXPECT_GE(f.barsRight, p.bars);
         EXPECT_LE(f.extra, p.extra);
+        std::printf("%-17s grace notes %2d/%2d right (staff position, before their main note), %d extra grace "
+                    "notes among %d main chords\n",
+                    p.page, f.gracesRight, f.graces, f.graceExtra, f.mainChords);
+        EXPECT_GE(f.gracesRight, p.graces);
+        EXPECT_LE(f.graceExtra, p.graceExtra);
     }
 }
 
@@ -608,11 +750,14 @@ struct TRowFloor {
 // notes right with at most one percent of extra heads; in every other form 97 percent, with no page without its
 // staves (and, as the straight pages, every stave with its bars). A row listed in `held` falls short of the aim and
 // is held at what it measures today. Staves and bars are counted in the finished score: a stave line of the page
-// holding as many bars as the engraving, none left out or split.
+// holding as many bars as the engraving, none left out or split. The grace notes read on the pages engraved without
+// any are false ones: over the whole table at most one stem in a hundred may get one.
 void CheckTable(const std::vector<TTableRow>& rows, const std::map<std::string, TRowFloor>& held) {
     const bool details = std::getenv("CORV_NOTE_DETAILS") != nullptr;
-    std::printf("%-9s %-9s %-12s %5s %13s %13s %16s %7s %s\n", "engraver", "font", "form", "pages", "staves",
-                "staves: bars", "notes right", "extra", "");
+    int falseGraces = 0;  // grace notes read on the pages engraved without any
+    int stems = 0;        // main chords of those pages
+    std::printf("%-9s %-9s %-12s %5s %13s %13s %16s %7s %16s %s\n", "engraver", "font", "form", "pages", "staves",
+                "staves: bars", "notes right", "extra", "false graces", "");
     for (const TTableRow& row : rows) {
         const std::string name = row.engraver + " " + row.font + " " + row.form;
         SCOPED_TRACE(name);
@@ -632,13 +777,20 @@ void CheckTable(const std::vector<TTableRow>& rows, const std::map<std::string, 
                 sum.notesRight += f.notesRight;
                 sum.extra += f.extra;
             }
+            // Grace notes found on a page engraved without any are false ones, counted against its main chords.
+            if (f.graces == 0) {
+                sum.graceExtra += f.graceExtra;
+                sum.mainChords += f.mainChords;
+            }
             if (f.staves < f.truthStaves || f.stavesBarsRight < f.truthStaves || f.notesRight < f.notes ||
-                (f.notes > 0 && f.extra > 0)) {
+                (f.notes > 0 && f.extra > 0) || (f.graces == 0 && f.graceExtra > 0)) {
                 char text[300];
                 std::snprintf(text, sizeof text,
-                              "    %-30s staves %2d/%2d, with their bars %2d/%2d [%s], notes %3d/%3d, extra %d\n",
+                              "    %-30s staves %2d/%2d, with their bars %2d/%2d [%s], notes %3d/%3d, extra %d, false "
+                              "grace notes %d\n",
                               page.c_str(), f.staves, f.truthStaves, f.stavesBarsRight, f.truthStaves,
-                              f.barCounts.c_str(), f.notesRight, f.notes, f.notes > 0 ? f.extra : 0);
+                              f.barCounts.c_str(), f.notesRight, f.notes, f.notes > 0 ? f.extra : 0,
+                              f.graces == 0 ? f.graceExtra : 0);
                 shortPages += text;
             }
         }
@@ -648,10 +800,10 @@ void CheckTable(const std::vector<TTableRow>& rows, const std::map<std::string, 
                               (straight300 && (sum.staves < sum.truthStaves || sum.stavesBarsRight < sum.truthStaves ||
                                                100 * sum.extra > sum.notes)) ||
                               pagesWithoutStaves > 0;
-        std::printf("%-9s %-9s %-12s %5zu %6d/%6d %6d/%6d %4d/%4d %5.1f%% %7d%s\n", row.engraver.c_str(),
-                    row.font.c_str(), row.form.c_str(), row.pages.size(), sum.staves, sum.truthStaves,
-                    sum.stavesBarsRight, sum.truthStaves, sum.notesRight, sum.notes, sum.NotePercent(), sum.extra,
-                    belowAim ? "  below the aim" : "");
+        std::printf("%-9s %-9s %-12s %5zu %6d/%6d %6d/%6d %4d/%4d %5.1f%% %7d %5d/%4d stems%s\n",
+                    row.engraver.c_str(), row.font.c_str(), row.form.c_str(), row.pages.size(), sum.staves,
+                    sum.truthStaves, sum.stavesBarsRight, sum.truthStaves, sum.notesRight, sum.notes,
+                    sum.NotePercent(), sum.extra, sum.graceExtra, sum.mainChords, belowAim ? "  below the aim" : "");
         std::printf("%s", shortPages.c_str());
         const auto listed = held.find(name);
         const TRowFloor floor = listed != held.end() ? listed->second
@@ -663,7 +815,12 @@ void CheckTable(const std::vector<TTableRow>& rows, const std::map<std::string, 
         EXPECT_GT(sum.notes, 0);
         EXPECT_GE(sum.NotePercent(), floor.notes);
         EXPECT_LE(sum.extra, floor.extra);
+        falseGraces += sum.graceExtra;
+        stems += sum.mainChords;
     }
+    // Over the pages engraved without grace notes at most one stem in a hundred gets a false one.
+    std::printf("false grace notes on the pages without grace notes: %d of %d stems\n", falseGraces, stems);
+    EXPECT_LE(100 * falseGraces, stems);
 }
 
 // The forms a page is made in, as its name ends and as the table prints them.
