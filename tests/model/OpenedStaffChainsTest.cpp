@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "base/CDizReadStream.h"
-#include "base/CDizWriteStream.h"
 #include "base/ScoreKinds.h"
 #include "interchange/musicxml/ScoreBuilder.h"
 #include "layout/CScorePage.h"
@@ -21,9 +19,9 @@
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStaff.h"
-#include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "support/ReopenedScore.h"
 #include "symbols/CDynaSymbolChunk.h"
 #include "symbols/CKeySignatureChunk.h"
 #include "symbols/CPedalBaseChunk.h"
@@ -146,14 +144,9 @@ TEST(OpenedStaffChainsTest, AnOpenedScoreChainsPedalsKeysAndDynamicsAsTheEditor)
               std::string::npos)
         << saved;
 
-    CDizWriteStream out;
-    b.Score().Save(out, false);
-    CDizReadStream in(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().end()));
-    CStandaloneScoreDocument document;
-    CScore opened;
-    opened.SetDocument(&document);
-    ASSERT_EQ(opened.LoadFromStream(&document, in), ScoreLoadStatus::Loaded);
-    EXPECT_EQ(ChainsOf(dynamic_cast<const CPart&>(opened.GetPart(0)->GetPartObject())), saved);
+    test::CReopenedScore opened(b.Score());
+    ASSERT_EQ(opened.Status(), ScoreLoadStatus::Loaded);
+    EXPECT_EQ(ChainsOf(dynamic_cast<const CPart&>(opened.Score().GetPart(0)->GetPartObject())), saved);
 }
 
 // Each line's start leaves room for the clef its first bar carries in. An opened score is laid out with the clefs
@@ -177,13 +170,9 @@ TEST(OpenedStaffChainsTest, AnOpenedScoresLinesLeaveRoomForTheClefTheirFirstBars
     }
     b.Finish();
 
-    CDizWriteStream out;
-    b.Score().Save(out, false);
-    CDizReadStream in(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().end()));
-    CStandaloneScoreDocument document;
-    CScore opened;
-    opened.SetDocument(&document);
-    ASSERT_EQ(opened.LoadFromStream(&document, in), ScoreLoadStatus::Loaded);
+    test::CReopenedScore reopened(b.Score());
+    ASSERT_EQ(reopened.Status(), ScoreLoadStatus::Loaded);
+    CScore& opened = reopened.Score();
     const CSystemManager& manager = *dynamic_cast<const CPart&>(opened.GetPart(0)->GetPartObject()).GetSystemManager();
     const auto insets = [&manager] {
         std::vector<std::int32_t> list;

@@ -28,8 +28,8 @@ struct TRecognisedNote {
     int code = 0;                    // note-value code: 2 whole, 3 half, 4 quarter, 5 eighth ...
     int dots = 0;
     bool grace = false;  // a head of a grace chord (its event is a grace event), not of a main note
-    int beam = -1;  // the chord's beam, numbered per staff of the head in the order the beams first appear there;
-                    // -1 for none
+    int beam = -1;       // the chord's beam, numbered per staff of the head in the order the beams first appear there;
+                         // -1 for none
 };
 
 // Every note head of every chord of the score's shown bars.

@@ -95,9 +95,9 @@ TEST(RecognisedNotesTest, ListsEveryHeadWithItsBarVoiceOnsetAndBeam) {
     const std::int32_t eighth = CDurationChunk::CodeTicks(CDurationChunk::kEighth);
     const std::int32_t leadIn = 7168;  // what the measure's time pass lets the grace chord take from the quarter
     const std::vector<TRow> expected = {
-        {0, 0, 0, 0, 2, 0, CDurationChunk::kEighth, 0, 0},      {0, 0, 0, 0, 6, 0, CDurationChunk::kEighth, 0, 0},
-        {0, 0, 0, 1, 8, 0, CDurationChunk::kHalf, 0, -1},       {0, 0, 0, 1, -2, 0, CDurationChunk::kHalf, 0, -1},
-        {0, 0, 0, 0, 3, eighth, CDurationChunk::kEighth, 1, 0}, {1, 0, 1, 0, 2, 0, CDurationChunk::kEighth, 0, -1},
+        {0, 0, 0, 0, 2, 0, CDurationChunk::kEighth, 0, 0},        {0, 0, 0, 0, 6, 0, CDurationChunk::kEighth, 0, 0},
+        {0, 0, 0, 1, 8, 0, CDurationChunk::kHalf, 0, -1},         {0, 0, 0, 1, -2, 0, CDurationChunk::kHalf, 0, -1},
+        {0, 0, 0, 0, 3, eighth, CDurationChunk::kEighth, 1, 0},   {1, 0, 1, 0, 2, 0, CDurationChunk::kEighth, 0, -1},
         {1, 0, 1, 0, 0, leadIn, CDurationChunk::kQuarter, 0, -1}, {2, 1, 0, 0, 4, 0, CDurationChunk::kEighth, 0, -1},
     };
     EXPECT_EQ(rows, expected);
@@ -515,10 +515,10 @@ TFigures Measure(const std::string& name, bool details) {
 TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
     const struct {
         const char* page;
-        double aim;    // share of notes right the road is to reach, percent
-        double notes;  // least share of the truth's notes read right, percent
-        int bars;      // least number of bars read right in full
-        int extra;     // most notes found beyond the right ones
+        double aim;      // share of notes right the road is to reach, percent
+        double notes;    // least share of the truth's notes read right, percent
+        int bars;        // least number of bars read right in full
+        int extra;       // most notes found beyond the right ones
         int graces;      // least grace notes right: at their staff position, before their main note
         int graceExtra;  // most grace notes found beyond the right ones (on a page without any: false ones)
     } pages[] = {
@@ -560,9 +560,10 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         EXPECT_GE(f.NotePercent(), p.notes);
         EXPECT_GE(f.barsRight, p.bars);
         EXPECT_LE(f.extra, p.extra);
-        std::printf("%-17s grace notes %2d/%2d right (staff position, before their main note), %d extra grace "
-                    "notes among %d main chords\n",
-                    p.page, f.gracesRight, f.graces, f.graceExtra, f.mainChords);
+        std::printf(
+            "%-17s grace notes %2d/%2d right (staff position, before their main note), %d extra grace "
+            "notes among %d main chords\n",
+            p.page, f.gracesRight, f.graces, f.graceExtra, f.mainChords);
         EXPECT_GE(f.gracesRight, p.graces);
         EXPECT_LE(f.graceExtra, p.graceExtra);
     }
@@ -800,10 +801,10 @@ void CheckTable(const std::vector<TTableRow>& rows, const std::map<std::string, 
                               (straight300 && (sum.staves < sum.truthStaves || sum.stavesBarsRight < sum.truthStaves ||
                                                100 * sum.extra > sum.notes)) ||
                               pagesWithoutStaves > 0;
-        std::printf("%-9s %-9s %-12s %5zu %6d/%6d %6d/%6d %4d/%4d %5.1f%% %7d %5d/%4d stems%s\n",
-                    row.engraver.c_str(), row.font.c_str(), row.form.c_str(), row.pages.size(), sum.staves,
-                    sum.truthStaves, sum.stavesBarsRight, sum.truthStaves, sum.notesRight, sum.notes,
-                    sum.NotePercent(), sum.extra, sum.graceExtra, sum.mainChords, belowAim ? "  below the aim" : "");
+        std::printf("%-9s %-9s %-12s %5zu %6d/%6d %6d/%6d %4d/%4d %5.1f%% %7d %5d/%4d stems%s\n", row.engraver.c_str(),
+                    row.font.c_str(), row.form.c_str(), row.pages.size(), sum.staves, sum.truthStaves,
+                    sum.stavesBarsRight, sum.truthStaves, sum.notesRight, sum.notes, sum.NotePercent(), sum.extra,
+                    sum.graceExtra, sum.mainChords, belowAim ? "  below the aim" : "");
         std::printf("%s", shortPages.c_str());
         const auto listed = held.find(name);
         const TRowFloor floor = listed != held.end() ? listed->second
