@@ -255,8 +255,10 @@ double FilledHeadScore(const CRleImage& image, const TRect32& r, const CStavePar
 // The open-head test: an outline around a white interior. Probes the middle column (black, white, black from top
 // to bottom) and the two rows a quarter of the height from the centre, which stay clear of a stave line through
 // the centre (black at both ends, white between). The line through a head on a line position is no part of the
-// head's fill: a ledger line through a small head would fill it up.
-double OpenHeadScore(const CRleImage& image, const TRect32& r, bool onLine, const CStaveParams& params) {
+// head's fill: a ledger line through a small head would fill it up. `leftOfStem` is set for a window left of its
+// stem.
+double OpenHeadScore(const CRleImage& image, const TRect32& r, bool onLine, bool leftOfStem,
+                     const CStaveParams& params) {
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
     if (w <= 4 || h <= 4)
@@ -276,8 +278,11 @@ double OpenHeadScore(const CRleImage& image, const TRect32& r, bool onLine, cons
             interior = 1;
     int ringRows = 0;
     for (const int y : {cy - h / 4, cy + h / 4}) {
-        // The stem may cover the head's outline on its side: the interior then ends at the window's edge.
-        const int inner = image.GetRowRun(cx, y, s, e) == kRunWhite && s >= r.left && e <= r.right;
+        // The stem may cover the head's outline on its side: the interior then ends at the window's edge. On the
+        // far side the outline lies inside the window; white that reaches the far edge is the middle of a sign
+        // wider than a head (a breve beside one of its bars), not a ring.
+        const bool white = image.GetRowRun(cx, y, s, e) == kRunWhite;
+        const int inner = white && (leftOfStem ? s > r.left && e <= r.right : s >= r.left && e < r.right);
         ringRows += inner ? 1 : 0;
     }
     std::array<TClefFeature, 4> f{{
@@ -358,7 +363,7 @@ bool TestWindow(const THeadWindow& w, const CRleImage& image, const CStaveParams
         return true;
     const bool onLine = (w.position - kBottomLinePosition) % 2 == 0;
     const double filled = FilledHeadScore(image, w.rect, params);
-    const double open = filled > 0.85 ? 0 : OpenHeadScore(image, w.rect, onLine, params);
+    const double open = filled > 0.85 ? 0 : OpenHeadScore(image, w.rect, onLine, w.side == 0, params);
     if (filled <= 0.85 && open < kOpenHeadScore)
         return false;
     if (filled <= 0.85 && !onLine && !InteriorAroundTheCentre(image, w.rect))

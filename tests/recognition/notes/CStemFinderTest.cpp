@@ -941,5 +941,24 @@ TEST(CStemFinderTest, AStrokeItsHeadsLeaveNoFreeEndIsNoStem) {
     }
 }
 
+TEST(CStemFinderTest, TheBarBesideABreveChordTakesNoHeadOfIt) {
+    // Cuts of the 300-dpi page of notes without stems (spacing 21), clean and with noise: a chord of breves on
+    // the second, third and fourth lines, between two upright bars. The windows left of the right bar hold the
+    // middle of each breve, whose interior runs on past the window's far edge: the ring a hollow head closes
+    // inside its window is not there, so the bar keeps no head and the chord stays for the search of heads
+    // without a stem. The cut reaches far enough left to hold the whole breve in the windows' profiles.
+    for (const char* page : {"stemless-300", "stemless-300-noise"}) {
+        SCOPED_TRACE(page);
+        const int x0 = 1099;
+        const int y0 = 2900;
+        const std::array<int, 5> lines{2934 - y0, 2955 - y0, 2976 - y0, 2997 - y0, 3017 - y0};
+        TCutStave stave(CutOfCorpusPage(page, x0, y0, 1219, 3080), 120, lines, 21, 11, 24, 27);
+        ASSERT_GT(stave.page.desc.width, 0);
+        const CLocStem stem = stave.Located({1179 - x0, 2941 - y0, 1183 - x0, 3012 - y0});
+        EXPECT_EQ(stave.located, 0);
+        EXPECT_EQ(stem.NoteCount, 0);
+    }
+}
+
 }  // namespace
 }  // namespace corv
