@@ -2,6 +2,9 @@
 
 #include "recognition/localizers/CPageLocalizer.h"
 
+#include <cstddef>
+#include <utility>
+
 #include "recognition/driver/CLocExc.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/TSystemTable.h"
@@ -340,10 +343,18 @@ void CPageLocalizer::RunOctaveLines(const CRleImage& image, const TSystemTable& 
     m_octaveLines.Run(image, staves, cancelled);
 }
 
-std::array<CSymbol*, 15> CPageLocalizer::Verifiers() {
+std::array<const CSymbol*, 15> CPageLocalizer::Verifiers() const {
     return {&m_pedalPed,   &m_pedalStar,  &m_pppp,       &m_ppp,        &m_pianissimo,
             &m_piano,      &m_mezzopiano, &m_fortepiano, &m_mezzoforte, &m_forte,
             &m_fortissimo, &m_fff,        &m_ffff,       &m_sforzato,   &m_sforzando};
+}
+
+std::array<CSymbol*, 15> CPageLocalizer::Verifiers() {
+    std::array<CSymbol*, 15> verifiers{};
+    const std::array<const CSymbol*, 15> held = std::as_const(*this).Verifiers();
+    for (std::size_t i = 0; i < held.size(); ++i)
+        verifiers[i] = const_cast<CSymbol*>(held[i]);  // members of this object, which is not const here
+    return verifiers;
 }
 
 bool CPageLocalizer::IsPedalOrDynamic(TRect32& rect) const {
@@ -361,10 +372,7 @@ bool CPageLocalizer::IsPedalOrDynamic(TRect32& rect) const {
 }
 
 bool CPageLocalizer::FindMarkOverlapping(TRect32& rect) const {
-    const CSymbol* const marks[] = {&m_pedalPed,   &m_pedalStar,  &m_pppp,       &m_ppp,        &m_pianissimo,
-                                    &m_piano,      &m_mezzopiano, &m_fortepiano, &m_mezzoforte, &m_forte,
-                                    &m_fortissimo, &m_fff,        &m_ffff,       &m_sforzato,   &m_sforzando};
-    for (const CSymbol* mark : marks)
+    for (const CSymbol* mark : Verifiers())
         if (mark->FindCovering(rect))
             return true;
     return false;

@@ -277,6 +277,7 @@ public:
     // The pedal and dynamics verifiers, for the matcher that offers them the page's leftover boxes: press mark,
     // star, then the dynamics pppp, ppp, pp, p, mp, fp, mf, f, ff, fff, ffff, sf and sfz.
     std::array<CSymbol*, 15> Verifiers();
+    std::array<const CSymbol*, 15> Verifiers() const;
 
 private:
     // Every manager, for clearing and for the emptiness test.
