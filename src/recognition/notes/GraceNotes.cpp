@@ -182,8 +182,9 @@ int CLocStem::FindGraceNote(const CStaveParams& params, const CRleImage& image, 
     TStaveLines lines;
     if (!LinesAt(params, (left + right) / 2, lines))
         return 0;
+    // The window holds the stave's rows down to the bottom line's own row, as it holds the bounds' last row.
     TRect32 window{left, std::min(BoundsRect.top, lines.y[0]), right,
-                   std::max(BoundsRect.bottom, lines.y[static_cast<std::size_t>(lines.lineCount - 1)])};
+                   std::max(BoundsRect.bottom, lines.y[static_cast<std::size_t>(lines.lineCount - 1)] + 1)};
     if (!FitGraceStem(window, image, params))
         return 0;
     const char kind = reader->ReadStemSide(image, window);

@@ -500,8 +500,8 @@ TFigures Measure(const std::string& name, bool details) {
 // rows of the notes without a stem (141 of 141 notes right; 32 of 32 bars). On the grace-note pages the
 // truth's notes are the main notes; a grace note read as a note of its own is an extra one (two at 600 dpi, where
 // their bars then count as wrong). The score's grace chords are left out of that count and compared with the
-// truth's grace notes: in each bar, in order, by staff position and by the main note they stand before (19 of 31
-// at 300 dpi, 15 at 200, 11 at 600, where one stands before the extra note read from another); no page engraved
+// truth's grace notes: in each bar, in order, by staff position and by the main note they stand before (20 of 31
+// at 300 dpi, 16 at 200, 11 at 600, where one stands before the extra note read from another); no page engraved
 // without grace notes reads one. On the time-signature page no sharp or flat of a key at a stave start is read
 // as a head: the stems are looked for right of the clef, key and time signature. Systems of 2, 3, 4 and 6 staves
 // on one page (at 300 and 200 dpi) and of 11 staves read every note; at 300 dpi two heads of whole notes are found
@@ -530,8 +530,8 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
         {"piano-600", 98, 100, 44, 0, 0, 0},
         {"melody-300-rot1", 98, 100, 32, 0, 0, 0},
         {"melody-300-rot-1", 98, 100, 32, 0, 0, 0},
-        {"graces-200", 98, 100, 13, 0, 15, 0},
-        {"graces-300", 100, 100, 13, 0, 19, 0},
+        {"graces-200", 98, 100, 13, 0, 16, 0},
+        {"graces-300", 100, 100, 13, 0, 20, 0},
         {"graces-600", 98, 100, 11, 2, 11, 1},
         {"meters-300", 100, 100, 40, 0, 0, 0},
         {"systems-300", 99, 100, 58, 2, 0, 0},

@@ -179,8 +179,8 @@ TEST(GraceNoteCollectionTest, TheWindowsBeforeTheStemsOfferTheGraceNotes) {
     };
     // The figures measured. Of a group of beamed grace notes only the last, nearest the main note's stem, lies in
     // the window before that stem; the others are offered through the windows before the grace notes found.
-    const TCase cases[] = {{"graces-200", 21, 19},
-                           {"graces-300", 21, 21},
+    const TCase cases[] = {{"graces-200", 22, 20},
+                           {"graces-300", 22, 22},
                            {"graces-600", 12, 12},
                            {"melody-300", 0, 0},
                            {"piano-300", 0, 0}};
@@ -279,11 +279,11 @@ TEST(GraceNoteCollectionTest, TheStemSideClassifierFindsTheGraceNotes) {
     };
     // The found shares are held at the figures measured, below their aims of 90 percent of the grace notes at 300 dpi
     // and 85 at 200 and 600; at most 1 percent of the stems of pages without grace notes get one. The windows show
-    // the classifier 21 of the 31 grace notes at 200 and 300 dpi (the earlier notes of a beamed group through the
-    // window before each grace note found) and 12 at 600; it names 19 of them at 300 dpi, 15 at 200 and all 12 at
+    // the classifier 22 of the 31 grace notes at 200 and 300 dpi (the earlier notes of a beamed group through the
+    // window before each grace note found) and 12 at 600; it names 20 of them at 300 dpi, 16 at 200 and all 12 at
     // 600.
     const TCase cases[] = {
-        {"graces-300", 61.2, 90, 100}, {"graces-200", 48.3, 85, 100}, {"graces-600", 38.7, 85, 100},
+        {"graces-300", 64.5, 90, 100}, {"graces-200", 51.6, 85, 100}, {"graces-600", 38.7, 85, 100},
         {"melody-300", 0, 0, 1},       {"piano-300", 0, 0, 1},        {"rhythms-300", 0, 0, 1},
         {"melody-200", 0, 0, 1},       {"piano-200", 0, 0, 1},
     };

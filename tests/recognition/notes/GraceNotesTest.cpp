@@ -112,6 +112,26 @@ TEST(GraceNotesTest, AShortStemLeftOfTheMainNoteIsFittedByItsLength) {
     EXPECT_EQ(CLocStem::FitGraceStem(window, blank.image, blank.params), 0);
 }
 
+TEST(GraceNotesTest, TheWindowHoldsTheBottomLineUnderAShortMainNote) {
+    // The main note's bounds end above the bottom line (row 180), so the window reaches down to that line. A small
+    // grace note whose ink, stave lines included, comes to a head width squared only with the line's row.
+    TGracePage p;
+    p.page.Fill(282, 112, 285, 150);  // the grace stem
+    p.page.Fill(272, 142, 282, 150);  // its head
+    p.page.Fill(324, 110, 327, 165);  // the main note: an up stem with its head at its foot
+    p.page.Fill(300, 155, 324, 165);
+    p.Build();
+    CLocStem main;
+    main.Valid = 1;
+    main.StemRect = {324, 110, 327, 165};
+    main.BoundsRect = {300, 110, 327, 165};
+    CFixedReader reader('1');
+    TRect32 rect;
+    int position = 0;
+    EXPECT_EQ(main.FindGraceNote(p.params, p.image, &reader, rect, position), 1);
+    EXPECT_EQ(rect.top, 112);
+}
+
 TEST(GraceNotesTest, TheReaderDecidesAndTheHeadGivesThePosition) {
     struct TCase {
         char answer;
