@@ -124,8 +124,12 @@ TStemlessFigures MeasurePage(const std::string& name) {
 // of 82 at 200 dpi, 84.1). At 300 dpi the 6 misses are the head at 146 and five heads of two chords of thirds
 // (bar 5 of staves 3 and 5): the chord's head slots cut each head's box from the top of the line above it to the first
 // row of the line below, and its spread comes out just above its bound off a line (0.425 to 0.428 against 0.422).
-// At 200 dpi the stacked rims of a chord of thirds make a stroke the stem finder takes for a stem; the rims of the
-// chord of breves do the same.
+// At 200 dpi (13 misses) the same holds for the chord of thirds on stave 3 (0.424 to 0.430); the head on the line of
+// each of two seconds is boxed along the line into its neighbour and comes out too elongated (0.230 and 0.235 against
+// 0.215), so no head of the second is accepted to look beside; one head of the chord of four is just too elongated
+// (0.2368 against 0.236); a head on the first ledger line finds no ledger line; a stroke beside the rims of the chord
+// of breves is taken for a stem; and the breve on the second ledger line above is placed a step low, at 138, where
+// its two ledger lines refuse it (the stave's spacing, 15, is above the 13.8 pixels between its lines).
 TEST(RecognisedStemlessHeadsTest, StemlessHeadsOfEngravedPagesMatchTheirSource) {
     const struct {
         const char* page;
