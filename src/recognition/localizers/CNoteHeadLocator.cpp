@@ -240,8 +240,10 @@ int CNoteHeadLocator::MeasureHole(int left, int top, int right, int bottom) {
     if (!m_onLine) {
         m_holeWidth = MeasureHoleWidth(left, top, right, bottom, a, b);
         m_holeHeight = MeasureHoleHeight(left, top, right, bottom, a, b, m_stepRatio);
-        // A gap in the top or bottom row wider than 0.4 of the box: the box is open there, not a head's rim.
-        for (int y : {top + 1, bottom - 1}) {
+        // A gap in the top or bottom row wider than 0.4 of the box: the box is open there, not a head's rim. Both
+        // rows are one in from the box's edge (the bottom is exclusive): the box's last row may hold no more than
+        // the end of a line that the page's slant carries out of the box at its middle.
+        for (int y : {top + 1, bottom - 2}) {
             int s = 0;
             int e = 0;
             if (m_image->GetRowRun(xc, y, s, e) == kRunWhite && s > left && e < right && e - s > 0.4 * (right - left)) {
@@ -366,17 +368,21 @@ void CNoteHeadLocator::TrimRows(TRect32& box) {
             if (openAt(box.top + i, false))
                 a = i + 1;
     box.top += a;
+    // The bottom rows mirror the top ones: the last row inside the box first (the bottom is exclusive), and a white
+    // row takes itself and the rows under it off. The row under the box is not the box's: a head's box ends where
+    // its ink ends, so that row is white, and testing it would cut every box's last inked row (for a head in a
+    // space, a row of the line under it).
     int c = 0;
     const int rows = (box.bottom - box.top) / 2;
     for (int j = 0; j < rows; ++j)
-        if (openAt(box.bottom - j, true))
+        if (openAt(box.bottom - 1 - j, true))
             c = j + 1;
     if (c != 0) {
         box.bottom -= c;
         return;
     }
     for (int j = 0; j < rows; ++j)
-        if (openAt(box.bottom - j, false))
+        if (openAt(box.bottom - 1 - j, false))
             c = j + 1;
     box.bottom -= c;
 }

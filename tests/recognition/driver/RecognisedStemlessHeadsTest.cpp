@@ -120,12 +120,16 @@ TStemlessFigures MeasurePage(const std::string& name) {
 // of the bars of the melody and piano pages with a whole note never engraved. The melody and piano pages reach it, and
 // so does the 600 dpi page of notes without a stem (81 of 82 heads; the one missed stands on the fifth ledger line
 // above the staff, 146, beyond the highest position tried, 145). The other pages of notes without a stem are held at
-// the share they reach today (70 of 82 heads at 300 dpi is 85.37 percent, hence 85.3; 66 of 82 with noise, 80.4; 62
-// of 82 at 200 dpi). At 300 dpi the 12 misses are: heads of chords (and the lone head in the top space) whose box
-// holds the lines above and below them, with a spread just above its bound (0.422 off a line, 0.37 on one) (8); the
-// head at 146; the heads of the seconds of bars 1 and 6 on stave 4 (3): a spread just above its bound again, or, in
-// the chord of bar 6, a head slot whose box runs along the line into the head beside it. At 200 dpi the stacked rims
-// of a chord of thirds make a stroke the stem finder takes for a stem; the rims of the chord of breves do the same.
+// the share they reach today (76 of 82 heads at 300 dpi is 92.68 percent, hence 92.6; 70 of 82 with noise, 85.3; 69
+// of 82 at 200 dpi, 84.1). At 300 dpi the 6 misses are the head at 146 and five heads of two chords of thirds
+// (bar 5 of staves 3 and 5): the chord's head slots cut each head's box from the top of the line above it to the first
+// row of the line below, and its spread comes out just above its bound off a line (0.425 to 0.428 against 0.422).
+// At 200 dpi (13 misses) the same holds for the chord of thirds on stave 3 (0.424 to 0.430); the head on the line of
+// each of two seconds is boxed along the line into its neighbour and comes out too elongated (0.230 and 0.235 against
+// 0.215), so no head of the second is accepted to look beside; one head of the chord of four is just too elongated
+// (0.2368 against 0.236); a head on the first ledger line finds no ledger line; a stroke beside the rims of the chord
+// of breves is taken for a stem; and the breve on the second ledger line above is placed a step low, at 138, where
+// its two ledger lines refuse it (the stave's spacing, 15, is above the 13.8 pixels between its lines).
 TEST(RecognisedStemlessHeadsTest, StemlessHeadsOfEngravedPagesMatchTheirSource) {
     const struct {
         const char* page;
@@ -135,8 +139,8 @@ TEST(RecognisedStemlessHeadsTest, StemlessHeadsOfEngravedPagesMatchTheirSource) 
         {"melody-200", 98, 1},     {"melody-300", 98, 1},
         {"melody-600", 98, 1},     {"piano-200", 98, 1},
         {"piano-300", 98, 1},      {"piano-600", 98, 1},
-        {"stemless-200", 75.6, 1}, {"stemless-300", 85.3, 1},
-        {"stemless-600", 98.7, 1}, {"stemless-300-noise", 80.4, 1},
+        {"stemless-200", 84.1, 1}, {"stemless-300", 92.6, 1},
+        {"stemless-600", 98.7, 1}, {"stemless-300-noise", 85.3, 1},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);

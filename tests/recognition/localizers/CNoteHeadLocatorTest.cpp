@@ -298,8 +298,10 @@ TEST(CNoteHeadLocatorTest, BothHeadsOfASecondAreFound) {
     const TCorpusGlyph glyphs[] = {
         // The head in the space is found first; the one on the line below left of it, fitted freely, runs along
         // the line into the first head's rim and is too long; ending at the first head's edge it is a head.
-        {"stemless-300", 1157, 2041, 1211, 2074, {2021, 2042, 2063, 2083, 2104}, 21, 16, {132, 133}},
         {"stemless-300", 878, 2062, 931, 2095, {2021, 2042, 2063, 2083, 2104}, 21, 16, {130, 131}},
+        // A whole second, the head on the line left: that head is found first, the head in the space above right
+        // of it as its neighbour, boxed from line to line.
+        {"stemless-300", 1135, 2041, 1211, 2074, {2021, 2042, 2063, 2083, 2104}, 21, 16, {132, 133}},
         // The whole second, lower than two head slots: one slot whose fit is two heads wide; its halves are the
         // heads.
         {"stemless-600", 1094, 4165, 1245, 4232, {4043, 4084, 4126, 4167, 4209}, 42, 26, {128, 129}},
@@ -345,6 +347,75 @@ TEST(CNoteHeadLocatorTest, ABoxOpenInItsTopRowHasNoHoleWidth) {
     closed.locator.SelectStave({300, 100, 340, 120}, 0);
     EXPECT_EQ(closed.locator.MeasureHole(300, 100, 340, 120), 1);
     EXPECT_GT(closed.locator.HoleWidth(), 0);
+}
+
+TEST(CNoteHeadLocatorTest, TheRowsTestedForAGapAreOneInFromTheTopAndFromTheBottom) {
+    // A ring of rows 100 to 119 (its box ends at 120) with a gap of 20 columns (more than 0.4 of its width) cut into
+    // some of its rows. A gap in the first or the last row alone, as the end of a slanted line leaves it, does not
+    // open the box; one reaching the second row or the last row but one does.
+    const struct {
+        int gapTop, gapBottom;  // rows of the gap, the bottom exclusive
+        int result;
+    } cases[] = {{100, 101, 1}, {119, 120, 1}, {100, 102, 0}, {118, 120, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.gapTop) + ".." + std::to_string(c.gapBottom));
+        TStavePage page;
+        page.bitmap.Fill(300, 100, 340, 120);
+        page.bitmap.Fill(306, 104, 334, 116, false);
+        page.bitmap.Fill(310, c.gapTop, 330, c.gapBottom, false);
+        page.Build();
+        page.locator.SelectStave({300, 100, 340, 120}, 0);
+        EXPECT_EQ(page.locator.MeasureHole(300, 100, 340, 120), c.result);
+        if (c.result == 0)
+            EXPECT_EQ(page.locator.HoleWidth(), -1);
+        else
+            EXPECT_GT(page.locator.HoleWidth(), 0);
+    }
+}
+
+TEST(CNoteHeadLocatorTest, TrimmingRowsTakesOffTheWhiteRowsAndKeepsEveryInkedOne) {
+    // A ring of rows 100 to 119 (its box ends at 120), boxed exactly and with white rows above or below it: only
+    // the white rows go, from both ends alike. The row under the box is not the box's own: that it is white says
+    // nothing about the box's last row.
+    TStavePage page;
+    page.bitmap.Fill(300, 100, 340, 120);
+    page.bitmap.Fill(306, 104, 334, 116, false);
+    page.Build();
+    page.locator.SelectStave({300, 100, 340, 120}, 0);
+    const struct {
+        TRect32 box;
+        int top, bottom;  // what the trim leaves
+    } cases[] = {
+        {{300, 100, 340, 120}, 100, 120},
+        {{300, 100, 340, 123}, 100, 120},
+        {{300, 97, 340, 120}, 100, 120},
+        {{300, 97, 340, 123}, 100, 120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.box.top) + ".." + std::to_string(c.box.bottom));
+        TRect32 box = c.box;
+        page.locator.TrimRows(box);
+        EXPECT_EQ(box.top, c.top);
+        EXPECT_EQ(box.bottom, c.bottom);
+        EXPECT_EQ(box.left, c.box.left);
+        EXPECT_EQ(box.right, c.box.right);
+    }
+}
+
+TEST(CNoteHeadLocatorTest, HeadsInASpaceKeepTheRowsOfBothLinesTheyTouch) {
+    // Whole notes in a space of the corpus page at 300 dpi, each boxed from the line above to the line below. With
+    // the lower line cut short by a row the ink's spread rose just past its bound (0.423 for the lone head, 0.430 and
+    // 0.417 for the heads of the chord beside their neighbours), and these heads were lost.
+    const TCorpusGlyph glyphs[] = {
+        // the lone head in the top space
+        {"stemless-300", 1977, 194, 2018, 217, {195, 215, 236, 257, 278}, 21, 16, {135}},
+        // a second on the bottom line: the head in the space is found, the one on the line beside it
+        {"stemless-300", 548, 2082, 623, 2116, {2021, 2042, 2063, 2083, 2104}, 21, 16, {128, 129}},
+        // a chord of a second under the stave and a third above it
+        {"stemless-300", 2108, 2082, 2159, 2136, {2021, 2042, 2063, 2083, 2104}, 21, 16, {126, 127, 129}},
+    };
+    for (const TCorpusGlyph& g : glyphs)
+        ExpectHeads(g);
 }
 
 // The hole's height is the tallest white column run, clipped to the box, among the columns of the white gap that
