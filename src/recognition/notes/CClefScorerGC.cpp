@@ -293,8 +293,8 @@ double CClefScorer::ScoreCClef(TRleRect& window) {
         f[4].value = (widest - 1) / (reference / 4.0);
     }
     const TRleRect glyph = Rect(window.left, top, window.right, bottom);
-    const auto upper = CClefArc(m_image, window, glyph, true, m_lineRows, extended.top);
-    const auto lower = CClefArc(m_image, window, glyph, false, m_lineRows, extended.top);
+    const auto upper = CClefArc(m_image, window, glyph, true, m_lineRows, extended.top, shifts);
+    const auto lower = CClefArc(m_image, window, glyph, false, m_lineRows, extended.top, shifts);
     f[5].value = upper.first;
     f[6].value = upper.second;
     f[7].value = lower.first;

@@ -156,13 +156,14 @@ TEST(CClefScorerTest, DotsInsideAnFWindowAreShortRunsInItsRightQuarter) {
     }
 }
 
-// A page turned straight by whole-pixel shears leaves a C clef's bars in steps: on the Leipzig grand staff turned
-// by -1 degree the thick bar stands a column further left above row 178 than below it, and turned by -4 degrees
-// it steps two columns and back three times. Read where the bar stands in each row, the thick bar keeps the eight
-// columns it has on the straight page (its edge columns ended at a step, and the bar was read seven or six columns
-// wide, which left the clef change of bar 3 below the inner clef limit of 0.86 on the turned pages). The windows are
-// those the inner clef search scores over the change, on the page as the page road prepared it.
-TEST(CClefScorerTest, TheThickBarOfACClefInStepsKeepsItsWidth) {
+// A page turned straight by whole-pixel shears leaves a C clef in steps: on the Leipzig grand staff turned by -1
+// degree the thick bar stands a column further left above row 178 than below it, and turned by -4 degrees it steps
+// two columns and back three times. Read where the bar stands in each row, the thick bar keeps the eight columns it
+// has on the straight page (its edge columns ended at a step, and the bar was read seven or six columns wide); and
+// an arc's end that moves with its row's step has not moved (turned by -1.5 degrees, the steps counted against the
+// arcs' inner edges). Each left the clef change of bar 3 below the inner clef limit of 0.86. The windows are those
+// the inner clef search scores over the change, on the page as the page road prepared it.
+TEST(CClefScorerTest, ACClefInStepsIsReadWhereEachOfItsRowsStands) {
     const struct {
         const char* page;
         TRleRect window;
@@ -170,7 +171,7 @@ TEST(CClefScorerTest, TheThickBarOfACClefInStepsKeepsItsWidth) {
     } cases[] = {
         {"grandstaff-leipzig-300", {1304, 122, 1342, 207}, true},
         {"grandstaff-leipzig-300-rot-1", {1304, 122, 1342, 207}, true},
-        {"grandstaff-leipzig-300-rot-1.5", {1303, 122, 1340, 207}, false},
+        {"grandstaff-leipzig-300-rot-1.5", {1303, 122, 1340, 207}, true},
         {"grandstaff-leipzig-300-rot-4", {1304, 122, 1341, 207}, true},
     };
     for (const auto& c : cases) {
