@@ -111,6 +111,10 @@ private:
     // Marks the rows of a profile that hold a stave line (at least `lineCount` pixels), with the row after each
     // and the row before it.
     void MarkLineRows(std::span<const int> counts, int lineCount);
+    // Per glyph row from `top` to `bottom`, how far left of where it stands furthest right the thick bar at the
+    // window's left stands (a page turned straight by shears leaves it in steps); 0 in every row of an upright bar.
+    // `profileTop` is the first row of the line-row marks.
+    std::vector<int> BarShifts(const TRleRect& window, int top, int bottom, int middle, int profileTop) const;
 
     const CRleImage& m_image;
     const TSystemTable& m_table;

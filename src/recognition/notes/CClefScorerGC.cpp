@@ -10,6 +10,9 @@ namespace corv {
 
 namespace {
 
+// How far a stepped bar may stand aside of where it stands near the glyph's middle: two shear steps that meet.
+constexpr int kBarStepReach = 2;
+
 TRleRect Rect(int left, int top, int right, int bottom) {
     return {static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(right),
             static_cast<std::int16_t>(bottom)};
@@ -152,6 +155,60 @@ double CClefScorer::ScoreGClef(TRleRect& window, bool staveStart) {
     return score;
 }
 
+std::vector<int> CClefScorer::BarShifts(const TRleRect& window, int top, int bottom, int middle, int profileTop) const {
+    // The thick bar's run in each glyph row, followed from a row near the middle that holds no stave line: a run
+    // touching the one of the row before, starting at most two pixels aside and as wide within a pixel, is the bar
+    // stepped sideways; rows without one (a stave line, the arcs' joins) keep the shift of the row before. The
+    // shift of a row is where the bar starts there, less where it starts furthest right.
+    std::vector<int> shifts(static_cast<std::size_t>(std::max(0, bottom - top)), 0);
+    const int w = window.right - window.left;
+    const int sixth = std::max(w / 6, 1);
+    const auto lineRow = [&](int y) {
+        const int r = y - profileTop;
+        return r >= 0 && r < static_cast<int>(m_lineRows.size()) && m_lineRows[static_cast<std::size_t>(r)] != 0;
+    };
+    const auto barRun = [&](int y, int& s, int& e) {
+        for (int x = window.left - kBarStepReach; x < window.left + sixth; x = std::max(e, x + 1))
+            if (m_image.GetRowRun(x, y, s, e) == kRunBlack)
+                return s >= window.left - kBarStepReach && e - s < w / 2;
+        return false;
+    };
+    int reference = -1;
+    int s0 = 0;
+    int e0 = 0;
+    for (int d = 0; d < bottom - top && reference < 0; ++d)
+        for (const int y : {middle - d, middle + d})
+            if (reference < 0 && y >= top && y < bottom && !lineRow(y) && barRun(y, s0, e0))
+                reference = y;
+    if (reference < 0)
+        return shifts;
+    for (const int dir : {-1, 1}) {
+        int rs = s0;
+        int re = e0;
+        int shift = 0;
+        for (int y = reference; y >= top && y < bottom; y += dir) {
+            int ts = 0;
+            int te = 0;
+            bool touches = false;
+            for (int c = rs - 1; c <= re && !touches; c = std::max(c + 1, te))
+                touches = m_image.GetRowRun(c, y, ts, te) == kRunBlack;
+            if (touches && !lineRow(y) && std::abs(ts - rs) <= kBarStepReach && std::abs((te - ts) - (re - rs)) <= 1 &&
+                std::abs(ts - s0) <= kBarStepReach) {
+                rs = ts;
+                re = te;
+                shift = ts - s0;
+            }
+            shifts[static_cast<std::size_t>(y - top)] = shift;
+        }
+    }
+    // The window's columns count from where the bar stands furthest right: the window was cut at the first column
+    // the bar fills in every row.
+    const int rightmost = *std::max_element(shifts.begin(), shifts.end());
+    for (int& shift : shifts)
+        shift -= rightmost;
+    return shifts;
+}
+
 double CClefScorer::ScoreCClef(TRleRect& window) {
     const int h = window.bottom - window.top;
     const int w = window.right - window.left;
@@ -175,26 +232,46 @@ double CClefScorer::ScoreCClef(TRleRect& window) {
         return 0;
 
     // The bars: column runs through the glyph's middle row, clipped to the glyph's rows. A white gap of a pixel
-    // or two is bridged: a speck of noise in a bar does not cut it.
+    // or two is bridged: a speck of noise in a bar does not cut it. On a page turned straight by whole-pixel
+    // shears the bars stand in steps, a pixel sideways here and there; a column is read where the bar stands in
+    // each row, so the thick bar keeps every column across a step (its edge columns ended at the step and the bar
+    // was read a column thinner than it is).
     constexpr int kBridgedGap = 2;
     const int middle = top + gh / 2;
+    const std::vector<int> shifts = BarShifts(window, top, bottom, middle, extended.top);
+    const auto column = [&](int x, int y) { return x + shifts[static_cast<std::size_t>(y - top)]; };
     const auto barLength = [&](int x) {
         int start = 0;
         int end = 0;
-        if (m_image.GetColumnRun(middle, x, start, end) != kRunBlack)
+        if (m_image.GetColumnRun(middle, column(x, middle), start, end) != kRunBlack)
             return 0;
         int gapStart = 0;
         int gapEnd = 0;
         int runStart = 0;
         int runEnd = 0;
-        while (end < bottom && m_image.GetColumnRun(end, x, gapStart, gapEnd) == kRunWhite &&
-               gapEnd - end <= kBridgedGap && m_image.GetColumnRun(gapEnd, x, runStart, runEnd) == kRunBlack &&
-               runEnd > end)
+        while (end < bottom) {
+            const int c = column(x, end);
+            if (m_image.GetColumnRun(end, c, runStart, runEnd) == kRunBlack) {
+                end = runEnd;  // the bar goes on a column over
+                continue;
+            }
+            if (m_image.GetColumnRun(end, c, gapStart, gapEnd) != kRunWhite || gapEnd - end > kBridgedGap ||
+                m_image.GetColumnRun(gapEnd, c, runStart, runEnd) != kRunBlack || runEnd <= end)
+                break;
             end = runEnd;
-        while (start > top && m_image.GetColumnRun(start - 1, x, gapStart, gapEnd) == kRunWhite &&
-               start - gapStart <= kBridgedGap && gapStart > 0 &&
-               m_image.GetColumnRun(gapStart - 1, x, runStart, runEnd) == kRunBlack && runStart < start)
+        }
+        while (start > top) {
+            const int c = column(x, start - 1);
+            if (m_image.GetColumnRun(start - 1, c, runStart, runEnd) == kRunBlack) {
+                start = runStart;
+                continue;
+            }
+            if (m_image.GetColumnRun(start - 1, c, gapStart, gapEnd) != kRunWhite || start - gapStart > kBridgedGap ||
+                gapStart <= 0 || m_image.GetColumnRun(gapStart - 1, c, runStart, runEnd) != kRunBlack ||
+                runStart >= start)
+                break;
             start = runStart;
+        }
         return std::min(end, bottom) - std::max(start, top);
     };
     const int sixth = std::max(w / 6, 1);
@@ -216,8 +293,8 @@ double CClefScorer::ScoreCClef(TRleRect& window) {
         f[4].value = (widest - 1) / (reference / 4.0);
     }
     const TRleRect glyph = Rect(window.left, top, window.right, bottom);
-    const auto upper = CClefArc(m_image, window, glyph, true, m_lineRows, extended.top);
-    const auto lower = CClefArc(m_image, window, glyph, false, m_lineRows, extended.top);
+    const auto upper = CClefArc(m_image, window, glyph, true, m_lineRows, extended.top, shifts);
+    const auto lower = CClefArc(m_image, window, glyph, false, m_lineRows, extended.top, shifts);
     f[5].value = upper.first;
     f[6].value = upper.second;
     f[7].value = lower.first;

@@ -413,7 +413,8 @@ double GClefLowerLoop(const CRleImage& image, const TRleRect& glyph, std::span<c
 }
 
 std::pair<double, double> CClefArc(const CRleImage& image, const TRleRect& window, const TRleRect& glyph, bool upper,
-                                   std::span<const std::uint8_t> lineRows, int lineRowsTop) {
+                                   std::span<const std::uint8_t> lineRows, int lineRowsTop,
+                                   std::span<const int> rowShifts) {
     const int w = window.right - window.left;
     const int gh = glyph.bottom - glyph.top;
     if (w <= 0 || gh < 4)
@@ -454,6 +455,11 @@ std::pair<double, double> CClefArc(const CRleImage& image, const TRleRect& windo
     int innerAgainst = 0;
     int rows = 0;
     bool lostBefore = false;
+    const auto shiftAt = [&](int y) {
+        const int r = y - glyph.top;
+        return r >= 0 && r < static_cast<int>(rowShifts.size()) ? rowShifts[static_cast<std::size_t>(r)] : 0;
+    };
+    int arcShift = shiftAt(row);
     for (int y = row + step; upper ? y >= end : y <= end; y += step) {
         if (IsLineRow(lineRows, y - lineRowsTop))
             continue;
@@ -474,11 +480,14 @@ std::pair<double, double> CClefArc(const CRleImage& image, const TRleRect& windo
             lostBefore = true;
             continue;
         }
-        outerFor += next->second < arc.second ? 1 : 0;
-        outerAgainst += next->second > arc.second ? 1 : 0;
-        innerFor += next->first < arc.first ? 1 : 0;
-        innerAgainst += next->first > arc.first ? 1 : 0;
+        // The ends compared as they stood before their rows were stepped aside.
+        const int moved = shiftAt(y) - arcShift;
+        outerFor += next->second - moved < arc.second ? 1 : 0;
+        outerAgainst += next->second - moved > arc.second ? 1 : 0;
+        innerFor += next->first - moved < arc.first ? 1 : 0;
+        innerAgainst += next->first - moved > arc.first ? 1 : 0;
         arc = *next;
+        arcShift = shiftAt(y);
     }
     if (outerFor > outerAgainst && innerFor > innerAgainst) {
         outerFor += (rows + 3) / 6;

@@ -87,8 +87,11 @@ double GClefLowerLoop(const CRleImage& image, const TRleRect& glyph, std::span<c
 // the arc's outer (right) and inner (left) end are compared with the previous row: an end moving left counts for it,
 // moving right against it; a row where the arc is lost counts against both (the first excepted). When both ends moved
 // left more often than right, both counts gain (rows walked + 3) / 6. Answers the outer and inner net counts divided by
-// half the glyph height; {-1, -1} when no arc is found.
+// half the glyph height; {-1, -1} when no arc is found. `rowShifts`, when given, holds per glyph row how far the
+// glyph's bars stand aside there (a page turned straight by shears leaves its rows in steps): an end that moves
+// with its row's step has not moved.
 std::pair<double, double> CClefArc(const CRleImage& image, const TRleRect& window, const TRleRect& glyph, bool upper,
-                                   std::span<const std::uint8_t> lineRows, int lineRowsTop);
+                                   std::span<const std::uint8_t> lineRows, int lineRowsTop,
+                                   std::span<const int> rowShifts = {});
 
 }  // namespace corv

@@ -5,7 +5,9 @@
 
 #include "recognition/notes/CClefScorer.h"
 
+#include "CorpusPage.h"
 #include "TestPages.h"
+#include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/TSystemTable.h"
 
@@ -151,6 +153,38 @@ TEST(CClefScorerTest, DotsInsideAnFWindowAreShortRunsInItsRightQuarter) {
         scorer.ScoreFClef(window, true);
         ASSERT_EQ(scorer.LastFeatures().size(), kFClefFeatures.size() + 1);
         EXPECT_DOUBLE_EQ(scorer.LastFeatures()[8].value, c.dots);
+    }
+}
+
+// A page turned straight by whole-pixel shears leaves a C clef in steps: on the Leipzig grand staff turned by -1
+// degree the thick bar stands a column further left above row 178 than below it, and turned by -4 degrees it steps
+// two columns and back three times. Read where the bar stands in each row, the thick bar keeps the eight columns it
+// has on the straight page (its edge columns ended at a step, and the bar was read seven or six columns wide); and
+// an arc's end that moves with its row's step has not moved (turned by -1.5 degrees, the steps counted against the
+// arcs' inner edges). Each left the clef change of bar 3 below the inner clef limit of 0.86. The windows are those
+// the inner clef search scores over the change, on the page as the page road prepared it.
+TEST(CClefScorerTest, ACClefInStepsIsReadWhereEachOfItsRowsStands) {
+    const struct {
+        const char* page;
+        TRleRect window;
+        bool found;  // scored above the inner clef limit
+    } cases[] = {
+        {"grandstaff-leipzig-300", {1304, 122, 1342, 207}, true},
+        {"grandstaff-leipzig-300-rot-1", {1304, 122, 1342, 207}, true},
+        {"grandstaff-leipzig-300-rot-1.5", {1303, 122, 1340, 207}, true},
+        {"grandstaff-leipzig-300-rot-4", {1304, 122, 1341, 207}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        CPageRecognizer recognizer;
+        ASSERT_EQ(test::RunCorpusPage(c.page, recognizer), PageResult::Recognised);
+        CClefScorer scorer(recognizer.Image(), recognizer.Systems(), recognizer.Unit());
+        TRleRect window = c.window;
+        const double score = scorer.ScoreCClef(window);
+        ASSERT_EQ(scorer.LastFeatures().size(), kCClefFeatures.size() + 1);
+        // Eight columns less one over a quarter of the glyph's 69 or 70 rows: the plateau of the thick bar's width.
+        EXPECT_GE(scorer.LastFeatures()[4].value, kCClefFeatures[4].plateauStart);
+        EXPECT_EQ(score > 0.86, c.found) << score;
     }
 }
 
