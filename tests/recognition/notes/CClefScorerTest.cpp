@@ -123,7 +123,11 @@ TEST(CClefScorerTest, AScoredWindowShrinksToItsGlyph) {
 // dense rows, each band of a quarter stave counting once, a pair of dots giving 1 and runs in all four bands
 // (the strokes of another sign) 0. A stave spacing 20 from row 100 (h = 80), a bar down the window's left from
 // row 104 (the body runs from 105 to 169, the bands start at 105, 125, 145 and 165) and runs 5 columns wide in
-// the strip at columns 130..137, in the spaces, narrow enough not to be taken for a stave line.
+// the strip at columns 130..137, narrow enough not to be taken for a stave line. A run is measured whole and counts
+// for the band of its middle row: one dot across a band's edge is one dot. A stroke drawn on through a stave line
+// (rows 120 and 121) is one run with the line's rows, too long for a dot (an eighth's flag tail was read as the pair
+// of dots on either side of the line, and the flag as an F clef change); a dot that only touches the line is still
+// a dot.
 TEST(CClefScorerTest, DotsInsideAnFWindowAreShortRunsInItsRightQuarter) {
     const struct {
         const char* name;
@@ -134,6 +138,9 @@ TEST(CClefScorerTest, DotsInsideAnFWindowAreShortRunsInItsRightQuarter) {
         {"two dots in two bands", {{108, 112}, {128, 132}}, 1.0},
         {"one dot", {{128, 132}}, 0.5},
         {"dots in all four bands", {{108, 112}, {128, 132}, {148, 152}, {165, 168}}, 0},
+        {"one dot across a band's edge", {{122, 127}}, 0.5},
+        {"a stroke through a stave line", {{113, 131}}, 0},
+        {"a dot touching a stave line and a dot below it", {{114, 119}, {128, 132}}, 1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
