@@ -1,11 +1,13 @@
 // The clef scorers' tables and early rejections: the weights and plateaus of the F, G and C tables (every
 // membership 1 scores 1, the F clef without its first feature 12/13), the two trapezoids of the G clef's top,
 // and windows the scorers reject without measuring (empty, too wide or too narrow for their height), which
-// score 0 and stay as they were.
+// score 0 and stay as they were; the F clef's dots inside its window and the curl of its head.
 
 #include "recognition/notes/CClefScorer.h"
 
+#include "CorpusPage.h"
 #include "TestPages.h"
+#include "recognition/driver/CPageRecognizer.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/TSystemTable.h"
 
@@ -158,6 +160,30 @@ TEST(CClefScorerTest, DotsInsideAnFWindowAreShortRunsInItsRightQuarter) {
         scorer.ScoreFClef(window, true);
         ASSERT_EQ(scorer.LastFeatures().size(), kFClefFeatures.size() + 1);
         EXPECT_DOUBLE_EQ(scorer.LastFeatures()[8].value, c.dots);
+    }
+}
+
+// The curl of an F clef's head is looked for from the glyph's own left edge. The windows the search inside a measure
+// scores round the three F clef changes of clefs-300 start where the smoothed column profile starts to rise, two
+// columns before the ink, and the top of the head's arc starts more than an eighth of the width from there: the
+// curl was not found (feature -1) and the clefs scored 0.885, just over the limit of 0.86 a clef change needs.
+TEST(CClefScorerTest, TheCurlOfAnFClefChangesHeadIsFoundFromTheGlyphsLeftEdge) {
+    CPageRecognizer recognizer;
+    ASSERT_EQ(test::RunCorpusPage("clefs-300", recognizer), PageResult::Recognised);
+    TSystemTable table = recognizer.Systems();
+    for (const TRleRect window :
+         {TRleRect{964, 195, 1003, 278}, TRleRect{1535, 693, 1574, 776}, TRleRect{1531, 1440, 1570, 1523}}) {
+        SCOPED_TRACE(window.left);
+        table.cursor = -1;
+        for (int stave = 0; stave < table.count; ++stave)
+            if (std::abs(table.entries[stave].samples[0].y[0] - window.top) <= table.entries[stave].spacing)
+                table.cursor = stave;
+        ASSERT_GE(table.cursor, 0);
+        CClefScorer scorer(recognizer.Image(), table, recognizer.Unit());
+        TRleRect scored = window;
+        const double score = scorer.ScoreFClef(scored, false);
+        EXPECT_GT(scorer.LastFeatures()[10].value, 0);
+        EXPECT_GT(score, 0.95);
     }
 }
 
