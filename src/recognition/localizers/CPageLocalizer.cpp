@@ -109,14 +109,15 @@ void CPageLocalizer::BeginStemSearch(const CRleImage& image, int stave, const TS
         m_finderImage = &image;
     }
     m_stemFinder->SetStave(stave);
-    // The strokes of a chord diagram, a pedal mark or a dynamic are no stems: candidates are cut against the
-    // diagrams' rectangles, then against the mark they run into. The clefs' list is left empty: a clef change read
-    // where an eighth's flag stands (on pages turned by half a degree to a degree) would cut the eighth's stem
-    // short of its head.
+    // The strokes of a chord diagram, a clef, a pedal mark or a dynamic are no stems: candidates are cut against the
+    // diagrams' rectangles, then against the clefs', each followed by the mark they run into.
     m_guitarTrim.clear();
     for (int i = 0; i < m_guitar.GetCount(); ++i)
         m_guitarTrim.push_back(m_guitar.GetData(i).rect);
-    m_stemFinder->SetTrimRects(m_guitarTrim, {});
+    m_clefTrim.clear();
+    for (int i = 0; i < m_clefs.GetCount(); ++i)
+        m_clefTrim.push_back(m_clefs.GetData(i).rect);
+    m_stemFinder->SetTrimRects(m_guitarTrim, m_clefTrim);
     m_stemFinder->SetMarkFinder([this](TRect32& rect) { return FindMarkOverlapping(rect); });
     m_stemFinder->FindStems(above, entry, below, bands);
 }

@@ -329,6 +329,7 @@ private:
     std::unique_ptr<CStemFinder> m_stemFinder;  // made with the first page image it scans
     const CRleImage* m_finderImage = nullptr;
     std::vector<TRect32> m_guitarTrim;  // the guitar rectangles the stem finder cuts its candidates against
+    std::vector<TRect32> m_clefTrim;    // and the clefs' rectangles, after them
     const CRleImage* m_pageImage = nullptr;
     int m_stemTableCount = 0;
     std::array<std::pair<int, int>, kStemTableSlots> m_stavePairs{};

@@ -9,6 +9,7 @@
 #include "recognition/notes/PeakRuns.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 
 namespace corv {
@@ -21,6 +22,46 @@ double MeanOf(std::span<const int> values, int from, int to) {
     if (to <= from)
         return 0;
     return std::accumulate(values.begin() + from, values.begin() + to, 0.0) / (to - from);
+}
+
+// The bands of `band` rows of a strip's row counts that hold a dot: a run of more than 2 and at most `most` rows at
+// or above `level`, counted for the band that holds its middle row. The rows of a stave line taken out of the
+// counts (`lineRows`) cannot tell whether ink goes on under the line: where the run's rows stand right above and
+// right below them, one stroke crosses the line and its rows are part of that run (a flag's tail drawn through a
+// line is one long stroke, not a dot on either side of the line).
+int DotBandsOfStrip(std::span<const int> counts, std::span<const std::uint8_t> lineRows, double level, int band,
+                    int most) {
+    const int n = static_cast<int>(counts.size());
+    const auto dense = [&](int r) { return counts[r] >= level; };
+    std::uint32_t held = 0;
+    int r = 0;
+    while (r < n) {
+        if (!dense(r)) {
+            ++r;
+            continue;
+        }
+        const int first = r;
+        int last = r;
+        for (int k = r + 1; k < n; ++k) {
+            if (dense(k)) {
+                last = k;
+                continue;
+            }
+            if (!lineRows[k])
+                break;
+            int past = k;
+            while (past < n && (lineRows[past] || (dense(past) && past + 1 < n && lineRows[past + 1])))
+                ++past;
+            if (past >= n || !dense(past))
+                break;
+            k = past - 1;
+        }
+        const int rows = last - first + 1;
+        if (rows > 2 && rows <= most)
+            held |= 1U << std::min((first + last) / 2 / band, 31);
+        r = last + 1;
+    }
+    return std::popcount(held);
 }
 
 }  // namespace
@@ -184,28 +225,18 @@ double CClefScorer::ScoreFClef(TRleRect& window, bool staveStart) {
                            static_cast<std::int16_t>(window.right - 2), static_cast<std::int16_t>(v)},
                           counts);
         const int halfSpace = (h + 4) / 8;
+        std::vector<std::uint8_t>& lineRows = m_stripLineRows;
+        lineRows.assign(counts.size(), 0);
         for (int r = 0; r < static_cast<int>(counts.size()); ++r) {
             const int y = u + r;
             for (int m = 0; m <= 4; ++m)
-                if (counts[r] >= stripWidth - 1 && std::abs(y - (window.top + m * (h + 2) / 4)) <= halfSpace / 2 + 1)
+                if (counts[r] >= stripWidth - 1 && std::abs(y - (window.top + m * (h + 2) / 4)) <= halfSpace / 2 + 1) {
                     counts[r] = 0;
+                    lineRows[r] = 1;
+                }
         }
         const double level = std::max(MeanOf(counts, 0, static_cast<int>(counts.size())), stripWidth / 2.0);
-        int bandsWithDot = 0;
-        for (int start = 0; start < static_cast<int>(counts.size()); start += std::max(band, 1)) {
-            int run = 0;
-            bool counted = false;
-            for (int r = start; r < std::min<int>(start + band, static_cast<int>(counts.size())) + 1; ++r) {
-                if (r < static_cast<int>(counts.size()) && counts[r] >= level) {
-                    ++run;
-                    continue;
-                }
-                if (run > 2 && run <= h / 6)
-                    counted = true;
-                run = 0;
-            }
-            bandsWithDot += counted ? 1 : 0;
-        }
+        int bandsWithDot = DotBandsOfStrip(counts, lineRows, level, std::max(band, 1), h / 6);
         if (bandsWithDot > 2)
             bandsWithDot = 4 - bandsWithDot;
         f[8].value = 0.5 * bandsWithDot;

@@ -123,7 +123,8 @@ private:
     std::vector<int> m_rows2;  // a second row profile (the G clef's right half)
     std::vector<int> m_columns;
     std::vector<int> m_columns2;
-    std::vector<std::uint8_t> m_lineRows;  // 1 for a row that holds a stave line (or borders one)
+    std::vector<std::uint8_t> m_lineRows;       // 1 for a row that holds a stave line (or borders one)
+    std::vector<std::uint8_t> m_stripLineRows;  // 1 for a row of the F clef's dot strip taken out as a line
     std::vector<std::int16_t> m_dotProfile;
     std::vector<std::int16_t> m_dotEdges;
     std::vector<TClefFeature> m_last;

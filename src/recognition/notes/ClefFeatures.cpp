@@ -169,6 +169,16 @@ double FClefCurl(const CRleImage& image, const TRleRect& window, int u, int v, s
     const int w = window.right - window.left;
     const int reach = window.left - static_cast<int>(1.5 - 3.0 * w / 5);  // the arc's run ends right of this
     std::vector<TRun> runs;
+    // The head's run starts near the glyph's own left edge, its leftmost ink over the rows searched: inside a
+    // measure the window starts where the smoothed column profile starts to rise, a column or two before the ink.
+    int inkLeft = window.right;
+    for (int y = u; y < u + body / 2; ++y) {
+        if (IsLineRow(lineRows, y - window.top))
+            continue;
+        BlackRunsOfRow(image, y, window.left, window.right, runs);
+        if (!runs.empty())
+            inkLeft = std::min(inkLeft, runs.front().first);
+    }
     int curlRow = -1;
     int centre = 0;
     for (int y = u; y < u + body / 2 && curlRow < 0; ++y) {
@@ -176,7 +186,7 @@ double FClefCurl(const CRleImage& image, const TRleRect& window, int u, int v, s
             continue;
         BlackRunsOfRow(image, y, window.left, window.right, runs);
         for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
-            if (runs[i].first - window.left > (w + 4) / 8)
+            if (runs[i].first - inkLeft > (w + 4) / 8)
                 break;
             const int gapStart = runs[i].second;
             const int gapEnd = runs[i + 1].first;

@@ -44,11 +44,11 @@ double FClefSwing(const CRleImage& image, const TRleRect& window, int u, int v, 
                   std::span<const std::uint8_t> lineRows);
 
 // F clef, the curl of its head on the left: the first row of the body's upper half in which a black run near the
-// window's left is followed by a white gap in the left part of the glyph and a black run reaching past 3/5 of its
-// width, the gap going on in the next row. When that row lies in the body's top quarter the gap is followed down
-// for at most (body + 3) / 5 rows: a row whose gap's right end (or the run after it) moves right counts for, one
-// whose gap's right end moves left against. (for - against) / ((body + 3) / 5); -1 when no curl is found, when
-// fewer than body / 20 rows count for, or when the body is 3 rows or less. Line rows are skipped.
+// glyph's left (its leftmost ink in those rows) is followed by a white gap in the left part of the glyph and a black
+// run reaching past 3/5 of its width, the gap going on in the next row. When that row lies in the body's top quarter
+// the gap is followed down for at most (body + 3) / 5 rows: a row whose gap's right end (or the run after it) moves
+// right counts for, one whose gap's right end moves left against. (for - against) / ((body + 3) / 5); -1 when no curl
+// is found, when fewer than body / 20 rows count for, or when the body is 3 rows or less. Line rows are skipped.
 double FClefCurl(const CRleImage& image, const TRleRect& window, int u, int v, std::span<const std::uint8_t> lineRows);
 
 // G clef, the upper loop: from the glyph's top down, the first row (not a line row) whose runs from the window's

@@ -1,9 +1,11 @@
 // The page localizer: the 64 stem-table slots and their bounds, the page's hand-over order, the near-duplicate
-// filters, and a page state that is clear again however the page ends.
+// filters, the symbols its stem search cuts strokes against, and a page state that is clear again however the page
+// ends.
 
 #include "recognition/localizers/CPageLocalizer.h"
 
 #include "CRecordingHandOver.h"
+#include "TestPages.h"
 #include "recognition/driver/CLocExc.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/TSystemTable.h"
@@ -171,6 +173,45 @@ TEST(CPageLocalizerTest, TheMarkOverlappingARectangleIsAnyPedalMarkOrDynamicWith
     TRect32 stroke{210, 35, 213, 60};
     EXPECT_TRUE(localizer.FindMarkOverlapping(stroke));
     EXPECT_EQ(stroke.bottom, 40);
+}
+
+// The stem search of a stave cuts its strokes against the clefs the page holds, whatever their stave: a stroke of
+// rows 40 to 140 whose lower end runs into a clef change becomes a stem ending at the clef's top, and one the clef
+// holds whole is no stem.
+TEST(CPageLocalizerTest, TheStemSearchCutsStrokesAtTheClefsOfThePage) {
+    const struct {
+        const char* name;
+        int clefStave;
+        TRect32 clef;
+        std::vector<std::pair<int, int>> stems;  // top and bottom of each stem the table takes
+    } cases[] = {
+        {"no clef", 0, {0, 0, 0, 0}, {{40, 140}}},
+        {"a clef under its lower end", 0, {90, 120, 130, 200}, {{40, 120}}},
+        {"a clef of another stave over its upper end", 1, {95, 10, 101, 60}, {{60, 140}}},
+        {"a clef holding it whole", 0, {80, 30, 130, 150}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CTestBitmap page(300, 300);
+        page.Fill(100, 40, 103, 140);
+        const CRleImage image = test::BuildImage(page);
+        const TStaveEntry entry = test::StaveEntry(20, 280, 40);
+        TRleBitmapDesc desc;
+        desc.width = 300;
+        desc.height = 300;
+        CPageLocalizer localizer;
+        localizer.SetStaveGeometry(0, entry, desc, 30, 25);
+        if (c.clef.right > c.clef.left)
+            localizer.Clefs().AddData(c.clefStave, c.clef, 0x82);
+        localizer.BeginStemSearch(image, 0, nullptr, entry, nullptr,
+                                  {TRleRect{20, 30, 280, 35}, TRleRect{20, 35, 280, 200}, TRleRect{20, 200, 280, 210}});
+        localizer.AddStaveStems(image, 0);
+        const CStemTable& table = localizer.GetStemTable(0);
+        std::vector<std::pair<int, int>> stems;
+        for (int i = 0; i < table.Count(); ++i)
+            stems.emplace_back(table.GetStem(i).StemRect.top, table.GetStem(i).StemRect.bottom);
+        EXPECT_EQ(stems, c.stems);
+    }
 }
 
 TEST(CPageLocalizerTest, NearDuplicatesAreKeptOnce) {

@@ -120,20 +120,23 @@ TClefFigures Measure(const std::string& name, bool details) {
     return f;
 }
 
+// The rhythm page turned by half a degree and by a degree holds an eighth whose flag's tail crosses a stave line;
+// the tail's two ends either side of the line were read as an F clef's dots, and the flag as an F clef change.
 TEST(ClefRecognitionTest, ClefsOfEngravedPagesMatchTheirSource) {
     const struct {
         const char* page;
         double least;  // percent of engraved clefs read right
     } pages[] = {
-        {"clefs-200", 100},      {"clefs-300", 100},         {"clefs-600", 100},       {"melody-200", 100},
-        {"melody-300", 100},     {"melody-400", 100},        {"melody-600", 100},      {"piano-200", 100},
-        {"piano-300", 100},      {"piano-600", 100},         {"choir-300", 100},       {"choir-400", 100},
-        {"dense-300", 100},      {"ragged-200", 100},        {"ragged-300", 100},      {"repeats-200", 100},
-        {"repeats-300", 100},    {"repeatswide-300", 100},   {"orchestra-200", 100},   {"orchestra-300", 100},
-        {"rests-200", 100},      {"rests-300", 100},         {"rests-600", 100},       {"marks-300", 100},
-        {"rhythms-300", 100},    {"clefs-300-noise", 97},    {"clefs-300-broken", 97}, {"clefs-300-rot1", 97},
-        {"piano-300-noise", 97}, {"melody-300-broken", 97},  {"choir-300-thick", 97},  {"melody-300-rot0.3", 97},
-        {"melody-300-rot1", 97}, {"melody-300-rot-0.3", 97}, {"melody-300-rot-1", 97},
+        {"clefs-200", 100},       {"clefs-300", 100},         {"clefs-600", 100},       {"melody-200", 100},
+        {"melody-300", 100},      {"melody-400", 100},        {"melody-600", 100},      {"piano-200", 100},
+        {"piano-300", 100},       {"piano-600", 100},         {"choir-300", 100},       {"choir-400", 100},
+        {"dense-300", 100},       {"ragged-200", 100},        {"ragged-300", 100},      {"repeats-200", 100},
+        {"repeats-300", 100},     {"repeatswide-300", 100},   {"orchestra-200", 100},   {"orchestra-300", 100},
+        {"rests-200", 100},       {"rests-300", 100},         {"rests-600", 100},       {"marks-300", 100},
+        {"rhythms-300", 100},     {"clefs-300-noise", 97},    {"clefs-300-broken", 97}, {"clefs-300-rot1", 97},
+        {"piano-300-noise", 97},  {"melody-300-broken", 97},  {"choir-300-thick", 97},  {"melody-300-rot0.3", 97},
+        {"melody-300-rot1", 97},  {"melody-300-rot-0.3", 97}, {"melody-300-rot-1", 97}, {"rhythms-300-rot0.5", 97},
+        {"rhythms-300-rot1", 97},
     };
     const bool details = std::getenv("CORV_CLEF_DETAILS") != nullptr;
     for (const auto& p : pages) {

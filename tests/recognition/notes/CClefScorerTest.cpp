@@ -1,7 +1,7 @@
 // The clef scorers' tables and early rejections: the weights and plateaus of the F, G and C tables (every
 // membership 1 scores 1, the F clef without its first feature 12/13), the two trapezoids of the G clef's top,
 // and windows the scorers reject without measuring (empty, too wide or too narrow for their height), which
-// score 0 and stay as they were.
+// score 0 and stay as they were; the F clef's dots inside its window and the curl of its head.
 
 #include "recognition/notes/CClefScorer.h"
 
@@ -125,7 +125,11 @@ TEST(CClefScorerTest, AScoredWindowShrinksToItsGlyph) {
 // dense rows, each band of a quarter stave counting once, a pair of dots giving 1 and runs in all four bands
 // (the strokes of another sign) 0. A stave spacing 20 from row 100 (h = 80), a bar down the window's left from
 // row 104 (the body runs from 105 to 169, the bands start at 105, 125, 145 and 165) and runs 5 columns wide in
-// the strip at columns 130..137, in the spaces, narrow enough not to be taken for a stave line.
+// the strip at columns 130..137, narrow enough not to be taken for a stave line. A run is measured whole and counts
+// for the band of its middle row: one dot across a band's edge is one dot. A stroke drawn on through a stave line
+// (rows 120 and 121) is one run with the line's rows, too long for a dot (an eighth's flag tail was read as the pair
+// of dots on either side of the line, and the flag as an F clef change); a dot that only touches the line is still
+// a dot.
 TEST(CClefScorerTest, DotsInsideAnFWindowAreShortRunsInItsRightQuarter) {
     const struct {
         const char* name;
@@ -136,6 +140,9 @@ TEST(CClefScorerTest, DotsInsideAnFWindowAreShortRunsInItsRightQuarter) {
         {"two dots in two bands", {{108, 112}, {128, 132}}, 1.0},
         {"one dot", {{128, 132}}, 0.5},
         {"dots in all four bands", {{108, 112}, {128, 132}, {148, 152}, {165, 168}}, 0},
+        {"one dot across a band's edge", {{122, 127}}, 0.5},
+        {"a stroke through a stave line", {{113, 131}}, 0},
+        {"a dot touching a stave line and a dot below it", {{114, 119}, {128, 132}}, 1.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,6 +192,30 @@ TEST(CClefScorerTest, ACClefInStepsIsReadWhereEachOfItsRowsStands) {
         // Eight columns less one over a quarter of the glyph's 69 or 70 rows: the plateau of the thick bar's width.
         EXPECT_GE(scorer.LastFeatures()[4].value, kCClefFeatures[4].plateauStart);
         EXPECT_EQ(score > 0.86, c.found) << score;
+    }
+}
+
+// The curl of an F clef's head is looked for from the glyph's own left edge. The windows the search inside a measure
+// scores round the three F clef changes of clefs-300 start where the smoothed column profile starts to rise, two
+// columns before the ink, and the top of the head's arc starts more than an eighth of the width from there: the
+// curl was not found (feature -1) and the clefs scored 0.885, just over the limit of 0.86 a clef change needs.
+TEST(CClefScorerTest, TheCurlOfAnFClefChangesHeadIsFoundFromTheGlyphsLeftEdge) {
+    CPageRecognizer recognizer;
+    ASSERT_EQ(test::RunCorpusPage("clefs-300", recognizer), PageResult::Recognised);
+    TSystemTable table = recognizer.Systems();
+    for (const TRleRect window :
+         {TRleRect{964, 195, 1003, 278}, TRleRect{1535, 693, 1574, 776}, TRleRect{1531, 1440, 1570, 1523}}) {
+        SCOPED_TRACE(window.left);
+        table.cursor = -1;
+        for (int stave = 0; stave < table.count; ++stave)
+            if (std::abs(table.entries[stave].samples[0].y[0] - window.top) <= table.entries[stave].spacing)
+                table.cursor = stave;
+        ASSERT_GE(table.cursor, 0);
+        CClefScorer scorer(recognizer.Image(), table, recognizer.Unit());
+        TRleRect scored = window;
+        const double score = scorer.ScoreFClef(scored, false);
+        EXPECT_GT(scorer.LastFeatures()[10].value, 0);
+        EXPECT_GT(score, 0.95);
     }
 }
 
