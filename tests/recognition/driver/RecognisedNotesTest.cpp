@@ -583,7 +583,10 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
 // letters of a dynamic under the upper staff. A stroke whose heads cover it from end to end has no free end and is no
 // note's stem (the upright of a dynamic's letter with its hooks read as two open heads), and neither is a stroke
 // without a beam whose heads leave less than a quarter of the stave height of it free at both ends (the Leipzig
-// pages read 15 extra heads without that rule, 7 with it). In the hand-written font the
+// pages read 15 extra heads without that rule, 7 with it). A stroke is also cut at the edge of a clef found on
+// the page, and a clef change straightened in steps is read where each of its rows stands: the upright of the
+// Leipzig C clef change is then no stem on the pages turned by -1, -1.5 and -4 degrees (7 extra heads before, 4
+// after). In the hand-written font the
 // bowl of a double flat's left flat, crossed by the right flat's stroke, is no open head of a stem, and the bar of a
 // sharp crossing a stave line beside a stem's top is no beam that keeps the head search below the note's own head (else
 // two heads were read that were never engraved and one note was lost at 300 dpi). The Bravura page turned by 1.5
@@ -629,7 +632,7 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
         const char* name;
         int extra;       // most extra heads over the piece's pages
         bool everyForm;  // else only the forms of a short piece
-    } pieces[] = {{"pitches", 4, true}, {"grandstaff", 7, true}, {"crossbeams", 0, false}, {"spans", 2, false}};
+    } pieces[] = {{"pitches", 4, true}, {"grandstaff", 4, true}, {"crossbeams", 0, false}, {"spans", 0, false}};
     const struct {
         const char* suffix;  // after the font in the page's name
         int dpi;
