@@ -23,61 +23,73 @@ bool EraseIndex(std::vector<int>& indices, int index) {
 }  // namespace
 
 CChunk::~CChunk() {
-    // Taken out of the members first: releasing a record calls back into RemoveLayoutBox or RemoveDragHandle,
+    // Taken out of the member first: releasing a record calls back into RemoveLayoutBox or RemoveDragHandle,
     // which must find nothing left to remove.
-    const std::vector<int> boxes = std::move(m_layoutBoxes);
-    const std::vector<int> handles = std::move(m_dragHandles);
-    m_layoutBoxes.clear();
-    m_dragHandles.clear();
-    if (m_layoutBoxPool) {
-        for (int index : boxes) {
-            (*m_layoutBoxPool)[index].SetOwnerField(nullptr);
-            (*m_layoutBoxPool)[index].Release();
-            m_layoutBoxPool->Free(index);
+    const std::unique_ptr<TLayoutRecords> layout = std::move(m_layout);
+    if (!layout)
+        return;
+    if (layout->boxPool) {
+        for (int index : layout->boxes) {
+            (*layout->boxPool)[index].SetOwnerField(nullptr);
+            (*layout->boxPool)[index].Release();
+            layout->boxPool->Free(index);
         }
     }
-    if (m_dragHandlePool) {
-        for (int index : handles) {
-            (*m_dragHandlePool)[index].Release();
-            m_dragHandlePool->Free(index);
+    if (layout->handlePool) {
+        for (int index : layout->handles) {
+            (*layout->handlePool)[index].Release();
+            layout->handlePool->Free(index);
         }
     }
+}
+
+const std::vector<int>& CChunk::NoIndices() {
+    static const std::vector<int> none;
+    return none;
+}
+
+CChunk::TLayoutRecords& CChunk::LayoutRecords() {
+    if (!m_layout)
+        m_layout = std::make_unique<TLayoutRecords>();
+    return *m_layout;
 }
 
 void CChunk::AddDragHandle(CDragHandlePool& pool, int index) {
-    if (!m_dragHandlePool)
-        m_dragHandlePool = &pool;
-    m_dragHandles.push_back(index);
+    TLayoutRecords& layout = LayoutRecords();
+    if (!layout.handlePool)
+        layout.handlePool = &pool;
+    layout.handles.push_back(index);
 }
 
 void CChunk::RemoveDragHandle(int index, bool release) {
-    if (!EraseIndex(m_dragHandles, index) || !release || !m_dragHandlePool)
+    if (!m_layout || !EraseIndex(m_layout->handles, index) || !release || !m_layout->handlePool)
         return;
-    (*m_dragHandlePool)[index].Release();
-    m_dragHandlePool->Free(index);
+    (*m_layout->handlePool)[index].Release();
+    m_layout->handlePool->Free(index);
 }
 
 void CChunk::AddLayoutBox(CLayoutBoxPool& pool, int index) {
-    if (!m_layoutBoxPool)
-        m_layoutBoxPool = &pool;
-    m_layoutBoxes.push_back(index);
+    TLayoutRecords& layout = LayoutRecords();
+    if (!layout.boxPool)
+        layout.boxPool = &pool;
+    layout.boxes.push_back(index);
 }
 
 void CChunk::RemoveLayoutBox(int index, bool release) {
-    if (!EraseIndex(m_layoutBoxes, index) || !m_layoutBoxPool)
+    if (!m_layout || !EraseIndex(m_layout->boxes, index) || !m_layout->boxPool)
         return;
-    CLayoutBox& box = (*m_layoutBoxPool)[index];
+    CLayoutBox& box = (*m_layout->boxPool)[index];
     box.SetOwnerField(nullptr);
     if (release) {
         box.Release();
-        m_layoutBoxPool->Free(index);
+        m_layout->boxPool->Free(index);
     }
 }
 
 const CLayoutBox* CChunk::GetLayoutBox(std::size_t i) const {
-    if (!m_layoutBoxPool || i >= m_layoutBoxes.size())
+    if (!m_layout || !m_layout->boxPool || i >= m_layout->boxes.size())
         return nullptr;
-    return &(*m_layoutBoxPool)[m_layoutBoxes[i]];
+    return &(*m_layout->boxPool)[m_layout->boxes[i]];
 }
 
 void CChunk::Save(CDizWriteStream& out, bool selectionOnly) {
@@ -104,12 +116,13 @@ void CChunk::Load(CDizReadStream&) {
 }
 
 void CChunk::DrawAllBoxes(CScorePainter& painter, const ILayoutItem* entry, int flags) const {
-    if (!m_layoutBoxPool)
+    if (!m_layout || !m_layout->boxPool)
         return;
     // A copy: the indices stay the record of truth while the owner draws.
-    const std::vector<int> boxes = m_layoutBoxes;
+    const CLayoutBoxPool& pool = *m_layout->boxPool;
+    const std::vector<int> boxes = m_layout->boxes;
     for (const int index : boxes) {
-        const CLayoutBox& box = (*m_layoutBoxPool)[index];
+        const CLayoutBox& box = pool[index];
         if (!box.IsFree())
             box.Draw(painter, flags | (entry && box.GetLayoutItem() == entry ? kColorActiveStaff : 0), nullptr);
     }

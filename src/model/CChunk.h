@@ -7,6 +7,7 @@
 // deletes it. The chunk gives its pool records back when it dies.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "layout/ILayoutOwner.h"
@@ -47,7 +48,10 @@ public:
     void CreateDragHandles(CDragHandlePool&, std::vector<int>&, CLayoutBox&) override {}
     void DragHandle(CDragHandle&, std::int32_t, std::int32_t, COperationRecorder*) override {}
     // Forgets every box index without touching the pool (the pool was reset as a whole).
-    virtual void ClearLayoutBoxes() { m_layoutBoxes.clear(); }
+    virtual void ClearLayoutBoxes() {
+        if (m_layout)
+            m_layout->boxes.clear();
+    }
     // Draws the chunk for one of its layout boxes, at the box's place in the staff entry's frame (the painter's
     // origin is the entry's left edge). The box's flags say which part the box stands for; `flags` are the
     // painter's colour flags. A plain chunk draws nothing.
@@ -94,15 +98,25 @@ public:
 
     void Load(CDizReadStream& in) override;
 
-    const std::vector<int>& GetLayoutBoxes() const { return m_layoutBoxes; }
-    const std::vector<int>& GetDragHandles() const { return m_dragHandles; }
+    const std::vector<int>& GetLayoutBoxes() const { return m_layout ? m_layout->boxes : NoIndices(); }
+    const std::vector<int>& GetDragHandles() const { return m_layout ? m_layout->handles : NoIndices(); }
 
 private:
-    std::vector<int> m_layoutBoxes;  // indices into m_layoutBoxPool, in the order they were added
-    std::vector<int> m_dragHandles;  // indices into m_dragHandlePool
+    // What the chunk keeps of its layout: the pools (each remembered the first time it is given) and the indices
+    // of the chunk's records in them. Made when the chunk is first laid out, so that the symbols of a document
+    // nobody has drawn yet (a whole long score right after it is opened) carry one pointer for it, not four.
+    struct TLayoutRecords {
+        CLayoutBoxPool* boxPool = nullptr;
+        CDragHandlePool* handlePool = nullptr;
+        std::vector<int> boxes;    // indices into boxPool, in the order they were added
+        std::vector<int> handles;  // indices into handlePool
+    };
+
+    static const std::vector<int>& NoIndices();
+    TLayoutRecords& LayoutRecords();
+
+    std::unique_ptr<TLayoutRecords> m_layout;
     bool m_hidden = false;
-    CLayoutBoxPool* m_layoutBoxPool = nullptr;
-    CDragHandlePool* m_dragHandlePool = nullptr;
 };
 
 }  // namespace corv

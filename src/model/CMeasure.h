@@ -700,6 +700,8 @@ private:
     void PlaceGracesOnTheBeat();
     void PlaceGracesBeforeTheBeat();
 
+    // Pointers, then the 4-byte fields, then the bytes: no padding between them (a long score has tens of
+    // thousands of measures).
     CSystem* m_system = nullptr;
     CStaff* m_staff = nullptr;
     CKeySignatureChunk* m_keySignature = nullptr;
@@ -707,6 +709,11 @@ private:
     CDynaSymbolChunk* m_endDynamic = nullptr;
     CClefChunk* m_startClef = nullptr;
     CClefChunk* m_endClef = nullptr;
+    std::vector<CMeasureChunk*> m_chunks;  // owned, in position order
+    // The part's clef memo entry for this measure (GetClefCarriedIn): the clef it carries in, valid while
+    // m_carriedClefStamp is the part's CSystemManager::ClefCarryStamp().
+    mutable const CClefChunk* m_carriedClef = nullptr;
+    mutable std::uint64_t m_carriedClefStamp = 0;
     std::int32_t m_spaceAbove = kDefaultSpace;
     std::int32_t m_spaceBelow = kDefaultSpace;
     std::int32_t m_staffSpace = kDefaultStaffSpace;
@@ -715,21 +722,16 @@ private:
     std::int32_t m_lineCount = kDefaultLineCount;
     std::int32_t m_bottomStep = kDefaultBottomStep;
     std::uint32_t m_invisibleLines = 0;
-    bool m_shown = true;
     std::int32_t m_layoutX = 0;  // set by LayoutChunks, not saved
+    std::int32_t m_actualLength = 0;
+    int m_lyricLineCount = 0;
+    SourceImageRect m_sourceRect;
+    bool m_shown = true;
     bool m_lineVisible = true;
     bool m_repeatLast = false;
     bool m_measureSelected = false;
     bool m_measureHighlighted = false;
-    std::vector<CMeasureChunk*> m_chunks;  // owned, in position order
-    std::int32_t m_actualLength = 0;
     bool m_rhythmError = false;
-    SourceImageRect m_sourceRect;
-    // The part's clef memo entry for this measure (GetClefCarriedIn): the clef it carries in, valid while
-    // m_carriedClefStamp is the part's CSystemManager::ClefCarryStamp().
-    mutable const CClefChunk* m_carriedClef = nullptr;
-    mutable std::uint64_t m_carriedClefStamp = 0;
-    int m_lyricLineCount = 0;
 };
 
 }  // namespace corv

@@ -58,25 +58,26 @@ CDurationChunk::CDurationChunk(TObjectId id, TKindCode kind, int code, int dots)
     : CChunk(kind, id), m_code(code), m_dots(std::clamp(dots, 0, kMaxDots)) {}
 
 CDurationChunk::~CDurationChunk() {
-    const std::vector<ITuplet*> tuplets = std::move(m_tuplets);
-    m_tuplets.clear();
+    const std::vector<ITuplet*> tuplets = m_tuplets.Take();
     for (ITuplet* tuplet : tuplets)
         tuplet->RemoveMember(*this);
     RemoveAllArticulationGroups();
 }
 
 void CDurationChunk::AddArticulationGroup(CMidiSyncObject* twin) {
-    if (twin && std::find(m_markTwins.begin(), m_markTwins.end(), twin) == m_markTwins.end())
-        m_markTwins.push_back(twin);
+    if (twin && !IsListed(m_markTwins.Items(), twin))
+        m_markTwins.Edit().push_back(twin);
 }
 
 void CDurationChunk::RemoveArticulationGroup(CMidiSyncObject* twin) {
-    m_markTwins.erase(std::remove(m_markTwins.begin(), m_markTwins.end(), twin), m_markTwins.end());
+    if (m_markTwins.empty())
+        return;
+    std::vector<CMidiSyncObject*>& twins = m_markTwins.Edit();
+    twins.erase(std::remove(twins.begin(), twins.end(), twin), twins.end());
 }
 
 void CDurationChunk::RemoveAllArticulationGroups() {
-    const std::vector<CMidiSyncObject*> twins = std::move(m_markTwins);
-    m_markTwins.clear();
+    const std::vector<CMidiSyncObject*> twins = m_markTwins.Take();
     for (CMidiSyncObject* twin : twins)
         twin->MarkChunkGone(*this);
 }
@@ -99,7 +100,7 @@ CMidiVelocityAsMod* CDurationChunk::GetVelocityMod() const {
 
 void CDurationChunk::SetFermataPeer(CMidiSyncObject* peer) {
     IScoreMidiTwin* twin = TypedTwin(peer);
-    if (!twin || !twin->AsMidiFermata() || IsListed(m_markTwins, peer))
+    if (!twin || !twin->AsMidiFermata() || IsListed(m_markTwins.Items(), peer))
         return;
     // The peer binds itself, which lists it here.
     twin->SetDurationChunk(this);
@@ -109,7 +110,7 @@ void CDurationChunk::SetVelocityMod(CMidiSyncObject* peer) {
     IScoreMidiTwin* twin = TypedTwin(peer);
     if (peer && (!twin || !twin->AsMidiVelocityAsMod()))
         return;
-    if (peer && IsListed(m_markTwins, peer))
+    if (peer && IsListed(m_markTwins.Items(), peer))
         return;
     RemoveVelocityMod();
     if (twin)
@@ -294,15 +295,18 @@ ITuplet* CDurationChunk::GetTuplet(int index) const {
 void CDurationChunk::AddTuplet(ITuplet& tuplet) {
     if (std::find(m_tuplets.begin(), m_tuplets.end(), &tuplet) != m_tuplets.end())
         return;
-    m_tuplets.push_back(&tuplet);
+    m_tuplets.Edit().push_back(&tuplet);
     tuplet.AddMember(*this);
 }
 
 void CDurationChunk::RemoveTuplet(ITuplet& tuplet) {
-    const auto found = std::find(m_tuplets.begin(), m_tuplets.end(), &tuplet);
-    if (found == m_tuplets.end())
+    if (m_tuplets.empty())
         return;
-    m_tuplets.erase(found);
+    std::vector<ITuplet*>& tuplets = m_tuplets.Edit();
+    const auto found = std::find(tuplets.begin(), tuplets.end(), &tuplet);
+    if (found == tuplets.end())
+        return;
+    tuplets.erase(found);
     tuplet.RemoveMember(*this);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/CChunk.h"
+#include "model/CLazyVector.h"
 #include "model/SourceImageRect.h"
 
 namespace corv {
@@ -57,7 +58,7 @@ public:
     // keeps a dangling chunk; the MIDI model deletes a group once its chunk has gone.
     void AddArticulationGroup(CMidiSyncObject* group);
     void RemoveArticulationGroup(CMidiSyncObject* group);
-    const std::vector<CMidiSyncObject*>& GetMarkTwins() const { return m_markTwins; }
+    const std::vector<CMidiSyncObject*>& GetMarkTwins() const { return m_markTwins.Items(); }
     // Every group lets go of the chunk and leaves the list; the MIDI model then deletes them.
     void RemoveAllArticulationGroups();
     // The peer that plays the fermata, and the one that sends the chord's loudness as modulation; none without.
@@ -307,8 +308,8 @@ private:
     // Pointers, then the 4-byte fields, then the bytes: no padding between them (every chord and rest has these).
     CVerticalEventChunk* m_event = nullptr;
     CLongChunkData* m_beam = nullptr;
-    std::vector<ITuplet*> m_tuplets;            // not owned
-    std::vector<CMidiSyncObject*> m_markTwins;  // not owned
+    CLazyVector<ITuplet*> m_tuplets;            // not owned
+    CLazyVector<CMidiSyncObject*> m_markTwins;  // not owned
     int m_code;
     std::uint32_t m_halfBeamDirection = 1;
     int m_voice = -1;

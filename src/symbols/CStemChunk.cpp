@@ -146,8 +146,7 @@ CStemChunk::~CStemChunk() {
         m_tremolo->ForgetMember(*this);
     if (CLongChunkData* beam = GetBeam())
         beam->ForgetMember(*this);
-    const std::vector<CLongChunkData*> lines = std::move(m_lines);
-    m_lines.clear();
+    const std::vector<CLongChunkData*> lines = m_lines.Take();
     for (CLongChunkData* line : lines)
         line->ForgetMember(*this);
 }
@@ -211,11 +210,14 @@ bool CStemChunk::HasTiedNote() const {
 
 void CStemChunk::AddCoveringLine(CLongChunkData& line) {
     if (std::find(m_lines.begin(), m_lines.end(), &line) == m_lines.end())
-        m_lines.push_back(&line);
+        m_lines.Edit().push_back(&line);
 }
 
 void CStemChunk::RemoveCoveringLine(CLongChunkData& line) {
-    m_lines.erase(std::remove(m_lines.begin(), m_lines.end(), &line), m_lines.end());
+    if (m_lines.empty())
+        return;
+    std::vector<CLongChunkData*>& lines = m_lines.Edit();
+    lines.erase(std::remove(lines.begin(), lines.end(), &line), lines.end());
 }
 
 std::int32_t CStemChunk::GetOctaveShift() const {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/CLazyVector.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CNoteListStemChunk.h"
 
@@ -121,7 +122,7 @@ public:
     CStemChunk* FindTremoloPartnerCandidate() const;
     // The octave lines and trills that cover the chord, in the order they took it. The line keeps the chord
     // among its members and calls these; the chord tells each line when it goes away.
-    const std::vector<CLongChunkData*>& GetCoveringLines() const { return m_lines; }
+    const std::vector<CLongChunkData*>& GetCoveringLines() const { return m_lines.Items(); }
     void AddCoveringLine(CLongChunkData& line);
     void RemoveCoveringLine(CLongChunkData& line);
     // The same list by family: slurs, hairpins and crescendo words, octave lines and trills. Each adder has the
@@ -343,7 +344,7 @@ private:
     std::int32_t m_stemLength;
     std::int32_t m_beamStemEnd = kNoBeamStemEnd;
     CLongChunkData* m_tremolo = nullptr;
-    std::vector<CLongChunkData*> m_lines;  // not owned; octave lines and trills over the chord
+    CLazyVector<CLongChunkData*> m_lines;  // not owned; octave lines and trills over the chord
 };
 
 }  // namespace corv

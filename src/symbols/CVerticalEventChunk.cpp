@@ -102,8 +102,7 @@ CVerticalEventChunk::~CVerticalEventChunk() {
     SetDynamic(nullptr);
     for (std::int32_t flag : kVisitorFlags)
         DeleteVisitingVe(flag);
-    const std::vector<CLongChunkData*> spans = std::move(m_spanData);
-    m_spanData.clear();
+    const std::vector<CLongChunkData*> spans = m_spanData.Take();
     for (CLongChunkData* span : spans)
         span->ForgetMember(*this);
     if (CArpeggioChunk* arpeggio = m_arpeggio) {
@@ -359,11 +358,14 @@ void CVerticalEventChunk::ClearTimeCuts() {
 
 void CVerticalEventChunk::AddSpanData(CLongChunkData& data) {
     if (std::find(m_spanData.begin(), m_spanData.end(), &data) == m_spanData.end())
-        m_spanData.push_back(&data);
+        m_spanData.Edit().push_back(&data);
 }
 
 void CVerticalEventChunk::RemoveSpanData(CLongChunkData& data) {
-    m_spanData.erase(std::remove(m_spanData.begin(), m_spanData.end(), &data), m_spanData.end());
+    if (m_spanData.empty())
+        return;
+    std::vector<CLongChunkData*>& spans = m_spanData.Edit();
+    spans.erase(std::remove(spans.begin(), spans.end(), &data), spans.end());
 }
 
 void CVerticalEventChunk::SetDynamic(CDynaSymbolChunk* dynamic) {
@@ -597,9 +599,9 @@ bool CVerticalEventChunk::SetLyric(int line, const CLyricItem& item) {
         // Past 255 items the record's one-byte count would wrap and lose every line.
         if (line >= kMaxLyrics)
             return false;
-        m_lyrics.resize(static_cast<std::size_t>(line) + 1);
+        m_lyrics.Edit().resize(static_cast<std::size_t>(line) + 1);
     }
-    m_lyrics[static_cast<std::size_t>(line)] = item;
+    m_lyrics.Edit()[static_cast<std::size_t>(line)] = item;
     if (item.IsEmpty())
         TrimLyrics();
     // The first line is sung as the MIDI lyric event of the event's time.
@@ -609,8 +611,10 @@ bool CVerticalEventChunk::SetLyric(int line, const CLyricItem& item) {
 }
 
 void CVerticalEventChunk::TrimLyrics() {
-    while (!m_lyrics.empty() && m_lyrics.back().IsEmpty())
-        m_lyrics.pop_back();
+    while (!m_lyrics.empty() && m_lyrics.Items().back().IsEmpty())
+        m_lyrics.Edit().pop_back();
+    if (m_lyrics.empty())
+        m_lyrics.Clear();
 }
 
 bool CVerticalEventChunk::InsertLyricLine(int line) {
@@ -618,9 +622,10 @@ bool CVerticalEventChunk::InsertLyricLine(int line) {
         return line >= 0;
     if (GetLyricCount() >= kMaxLyrics)
         return false;
-    m_lyrics.insert(m_lyrics.begin() + line, CLyricItem());
+    std::vector<CLyricItem>& lyrics = m_lyrics.Edit();
+    lyrics.insert(lyrics.begin() + line, CLyricItem());
     for (int i = line + 1; i < GetLyricCount(); ++i)
-        m_lyrics[static_cast<std::size_t>(i)].SetLine(i);
+        lyrics[static_cast<std::size_t>(i)].SetLine(i);
     if (line == 0)
         ReportChanged();
     return true;
@@ -629,9 +634,10 @@ bool CVerticalEventChunk::InsertLyricLine(int line) {
 void CVerticalEventChunk::DeleteLyricLine(int line) {
     if (line < 0 || line >= GetLyricCount())
         return;
-    m_lyrics.erase(m_lyrics.begin() + line);
+    std::vector<CLyricItem>& lyrics = m_lyrics.Edit();
+    lyrics.erase(lyrics.begin() + line);
     for (int i = line; i < GetLyricCount(); ++i)
-        m_lyrics[static_cast<std::size_t>(i)].SetLine(i);
+        lyrics[static_cast<std::size_t>(i)].SetLine(i);
     TrimLyrics();
     if (line == 0)
         ReportChanged();
@@ -676,7 +682,7 @@ void CVerticalEventChunk::Load(CDizReadStream& in) {
     for (int entry = 0; entry < kSlotEntries; ++entry)
         SetReference(kSlotRow, entry, in.ReadBE(4));
     const int count = static_cast<int>(in.ReadBE(1));
-    m_lyrics.clear();
+    m_lyrics.Clear();
     for (int i = 0; i < count && !in.IsDamaged(); ++i) {
         CLyricItem item;
         const std::uint32_t marker = in.ReadBE(1);
@@ -687,7 +693,7 @@ void CVerticalEventChunk::Load(CDizReadStream& in) {
         } else if (marker != kLyricEmpty) {
             in.MarkDamaged();
         }
-        m_lyrics.push_back(item);
+        m_lyrics.Edit().push_back(item);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "doctables/tagETextStyle.h"
+#include "model/CLazyVector.h"
 #include "symbols/AccidentalState.h"
 #include "symbols/CLyricItem.h"
 #include "symbols/CVeBaseChunk.h"
@@ -139,7 +140,7 @@ public:
     bool MatchesFilter(int filter, int tool, int options) const override { return AcceptsTool(filter, tool, options); }
 
     // Markings that associate the event (tempo changes); not owned. Each is told when the event goes away.
-    const std::vector<CLongChunkData*>& GetSpanData() const { return m_spanData; }
+    const std::vector<CLongChunkData*>& GetSpanData() const { return m_spanData.Items(); }
     void AddSpanData(CLongChunkData& data);
     void RemoveSpanData(CLongChunkData& data);
 
@@ -370,8 +371,8 @@ private:
     std::array<CVisitingVe*, 2> m_visitors{};             // above, below; owned by the measures that list them
     CArpeggioChunk* m_arpeggio = nullptr;                 // owned
     CDynaSymbolChunk* m_dynamic = nullptr;                // not owned; lists the event
-    std::vector<CLongChunkData*> m_spanData;
-    std::vector<CLyricItem> m_lyrics;
+    CLazyVector<CLongChunkData*> m_spanData;
+    CLazyVector<CLyricItem> m_lyrics;
     std::int32_t m_time = 0;
     std::int32_t m_graceLeadIn = 0;
     int m_editedLyricLine = -1;

@@ -100,7 +100,7 @@ bool CStemChunk::RemoveSlur(CLongChunkData& slur) {
 }
 
 CLongChunkData* CStemChunk::GetSlur(int index) const {
-    return NthOfFamily<CSlurChunkData>(m_lines, index);
+    return NthOfFamily<CSlurChunkData>(m_lines.Items(), index);
 }
 
 bool CStemChunk::AddDynamics(CLongChunkData& dynamics) {
@@ -128,7 +128,7 @@ bool CStemChunk::RemoveTrill(CLongChunkData& trill) {
 }
 
 CLongChunkData* CStemChunk::GetTrill(int index) const {
-    return NthOfFamily<CTrillChunkData>(m_lines, index);
+    return NthOfFamily<CTrillChunkData>(m_lines.Items(), index);
 }
 
 // ---- Queries ----

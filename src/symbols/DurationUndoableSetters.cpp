@@ -296,7 +296,7 @@ bool CVerticalEventChunk::MoveSpanAnchors(COperationRecorder* recorder, std::int
                    done;
     }
     // A copy: a moved anchor may take its marking off this event's list.
-    const std::vector<CLongChunkData*> spans = m_spanData;
+    const std::vector<CLongChunkData*> spans = m_spanData.Items();
     for (CLongChunkData* data : spans) {
         if ((starts ? data->GetFirstMember() : data->GetLastMember()) != this)
             continue;

@@ -310,7 +310,9 @@ bool IsLineText(const std::string& text) {
 
 void CVerticalEventChunk::MeasureLyrics(CDeviceContext& device, const std::vector<tagETextStyle>& styles) {
     constexpr int kLyricStyle = 1;
-    for (CLyricItem& item : m_lyrics) {
+    if (m_lyrics.empty())
+        return;
+    for (CLyricItem& item : m_lyrics.Edit()) {
         if (IsLineText(item.GetText())) {
             item.SetWidth(0);
             continue;

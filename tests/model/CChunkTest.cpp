@@ -86,6 +86,30 @@ TEST(CChunkTest, ClearedBoxesAreNotReleasedAgain) {
     EXPECT_FALSE(boxes[box].IsFree());
 }
 
+TEST(CChunkTest, ChunkNeverLaidOutHasNoRecordsAndIgnoresRemovals) {
+    CLayoutBoxPool boxes;
+    const int other = boxes.Alloc();
+    CChunk chunk(MakeKind("tchk"), 1);
+    chunk.RemoveLayoutBox(other, true);
+    chunk.RemoveDragHandle(0, true);
+    chunk.ClearLayoutBoxes();
+    EXPECT_THAT(chunk.GetLayoutBoxes(), IsEmpty());
+    EXPECT_THAT(chunk.GetDragHandles(), IsEmpty());
+    EXPECT_EQ(chunk.GetLayoutBox(0), nullptr);
+    EXPECT_FALSE(boxes[other].IsFree());
+
+    // Its first box makes the records; the box is found through them and given back when the chunk dies.
+    const int freeBoxes = boxes.FreeCount();
+    {
+        CChunk laidOut(MakeKind("tchk"), 2);
+        const int box = boxes.Alloc();
+        boxes[box].SetOwner(&laidOut);
+        EXPECT_EQ(laidOut.GetLayoutBox(0), &boxes[box]);
+        EXPECT_EQ(laidOut.GetLayoutBox(1), nullptr);
+    }
+    EXPECT_EQ(boxes.FreeCount(), freeBoxes);
+}
+
 TEST(CChunkTest, SaveWritesTheRecordThenWhatTheChunkOwns) {
     CDizWriteStream out;
     CChunkWithDependant chunk;
