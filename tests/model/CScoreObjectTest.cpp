@@ -201,19 +201,16 @@ TEST(CScoreObjectTest, ATrimmedTableGrowsOnWithoutReachingTheNextOne) {
     // link that grows the first again must move it instead of writing over the second.
     CReferenceArena arena;
     const CReferenceArena::TScope scope(arena);
-    CReferringObject first, second;  // each: row 0: 10; row 2: 30, 31
-    first.AddReference(2, 32);
+    CReferringObject first;  // row 0: 10; row 2: 30, 31, in a table with room for one entry more
     first.TrimReferences();
-    second.TrimReferences();
-    for (TObjectId i = 0; i < 5; ++i)
-        second.AddReference(1, 20 + i);
+    const CReferringObject second;
+    first.AddReference(2, 32);
     first.AddReference(2, 33);
     first.AddReference(0, 11);
     using TRows = std::vector<std::vector<TObjectId>>;
     EXPECT_EQ(first.Rows(3), (TRows{{10, 11}, {}, {30, 31, 32, 33}}));
-    EXPECT_EQ(second.Rows(3), (TRows{{10}, {20, 21, 22, 23, 24}, {30, 31}}));
+    EXPECT_EQ(second.Rows(3), (TRows{{10}, {}, {30, 31}}));
     first.ClearReferences();
-    second.ClearReferences();
 }
 
 }  // namespace
