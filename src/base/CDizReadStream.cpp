@@ -41,6 +41,11 @@ void CDizReadStream::TakeBytes(std::vector<std::uint8_t> bytes) {
     m_damaged = false;
 }
 
+void CDizReadStream::ReleaseBytes() {
+    std::vector<std::uint8_t>().swap(m_bytes);
+    m_position = 0;
+}
+
 bool CDizReadStream::Have(int n) {
     if (n >= 0 && n <= Size() - m_position)
         return true;
@@ -145,11 +150,13 @@ int CDizReadStream::ReadBlob(std::uint8_t* destination, int capacity) {
     return length;
 }
 
-void CDizReadStream::ReadIdList(std::vector<std::uint32_t>& ids) {
+int CDizReadStream::ReadIdCount() {
     const int count = static_cast<int>(ReadBE(2));
-    ids.clear();
-    if (!Have(count * 4))
-        return;
+    return Have(count * 4) ? count : 0;
+}
+
+void CDizReadStream::ReadIdList(std::vector<std::uint32_t>& ids) {
+    const int count = ReadIdCount();
     ids.resize(static_cast<std::size_t>(count));
     for (auto& id : ids)
         id = ReadBE(4);

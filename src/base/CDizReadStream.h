@@ -43,6 +43,10 @@ public:
     bool LoadFile(std::string* error = nullptr);
     // Replaces the bytes (used by CDizWriteStream::CopyTo); position 0, damage cleared.
     void TakeBytes(std::vector<std::uint8_t> bytes);
+    // Frees the bytes once a loader has read every record it needs, so that the file's copy is not held through
+    // the steps that follow. The stream is then empty: position 0, every further read past the end (zeros and
+    // damage); version, magic, damage and the drum maps stay as they were.
+    void ReleaseBytes();
 
     // Magic (4) and version (2) from the current position.
     void ReadHeader();
@@ -70,6 +74,10 @@ public:
     int ReadBlob(std::uint8_t* destination, int capacity);
     // 16-bit count and that many 4-byte ids.
     void ReadIdList(std::vector<std::uint32_t>& ids);
+    // The 16-bit count of an id list, for a reader that takes its ids one by one with ReadBE(4) where they go,
+    // without a list in between. A count whose ids run past the data is damage: the answer is then 0 and the
+    // position is at the end, as ReadIdList leaves an empty list.
+    int ReadIdCount();
     // 16-bit length and that many bytes.
     void ReadByteVector(std::vector<std::uint8_t>& bytes);
 

@@ -621,10 +621,9 @@ void CMeasure::Load(CDizReadStream& in) {
     m_sourceRect.Read(in);
     m_shown = in.ReadBE(1) != 0;
     m_repeatLast = in.ReadBE(1) != 0;
-    std::vector<std::uint32_t> ids;
-    in.ReadIdList(ids);
-    for (std::uint32_t id : ids)
-        AddReference(kChunksRow, id);
+    // The list's room is taken now, beside the measure, rather than while linking, when it would land after the
+    // whole document, away from the measure its passes read along with it.
+    m_chunks.reserve(static_cast<std::size_t>(ReadReferenceRow(in, kChunksRow)));
 }
 
 void CMeasure::AddChunkReference(TObjectId id) {

@@ -236,14 +236,8 @@ void CPart::Load(CDizReadStream& in) {
     }
     if (!m_pageTemplates.Read(in))
         in.MarkDamaged();
-    std::vector<std::uint32_t> ids;
-    in.ReadIdList(ids);
-    for (std::uint32_t id : ids)
-        AddReference(kStavesRow, id);
-    ids.clear();
-    in.ReadIdList(ids);
-    for (std::uint32_t id : ids)
-        AddReference(kSystemsRow, id);
+    ReadReferenceRow(in, kStavesRow);
+    ReadReferenceRow(in, kSystemsRow);
     m_pageImages.Read(in);
     // Every staff, every system and every measure of the grid is a record of its own, at least a record header
     // long, after this one. A part naming more than the rest of the stream can hold is damage: otherwise a small

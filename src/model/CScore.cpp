@@ -448,6 +448,8 @@ ScoreLoadStatus CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
         const CReferenceArena::TScope scope(references);
         read = LoadChunkList(list, in, factory, &ids);
     }
+    // Every record is read: the file's bytes are not held through the links, the pitches and the pagination.
+    in.ReleaseBytes();
     // A save gives every object its own id. Under an id that two records share, each link reaches only one of
     // them, so an object may be held by a container that it does not name as its owner, and deleting what no
     // container took would free it twice: such a file is refused before anything is linked.
@@ -457,15 +459,15 @@ ScoreLoadStatus CScore::Load(CDizReadStream& in, const CKindFactory& factory) {
         return ScoreLoadStatus::FileDamaged;
     }
 
-    const ScoreLoadStatus status = LinkLoadedParts(list, partIds, in, *counter, &ids);
+    const ScoreLoadStatus status = LinkLoadedParts(list, partIds, in, *counter, &ids, &references);
     if (status != ScoreLoadStatus::Loaded)
         release();
     return status;
 }
 
 ScoreLoadStatus CScore::LinkLoadedParts(std::vector<CScoreObject*>& list, const std::vector<TObjectId>& partIds,
-                                        CDizReadStream& in, std::int32_t& idCounter,
-                                        const std::vector<TObjectId>* ids) {
+                                        CDizReadStream& in, std::int32_t& idCounter, std::vector<TObjectId>* ids,
+                                        CReferenceArena* references) {
     // Each part takes the slots that name its id. A slot named twice, or a part in two slots, would be owned
     // twice: the file is refused then. With the ids read, only the few objects a slot names are looked at.
     bool damaged = false;
@@ -507,7 +509,7 @@ ScoreLoadStatus CScore::LinkLoadedParts(std::vector<CScoreObject*>& list, const 
 
     // Each measure works out its event times in its own after-load step; what none reached is done after.
     CLoadedEventTimes times;
-    const int unowned = FinishLoad(list, idCounter, ids);
+    const int unowned = FinishLoad(list, idCounter, ids, references);
     std::vector<CSystemManager*> managers;
     for (const auto& part : m_parts) {
         if (auto* own = dynamic_cast<CPart*>(part.get()); own && own->GetSystemManager())

@@ -423,10 +423,11 @@ private:
     ScoreLoadStatus LoadLegacy(CDizReadStream& in);
     // The steps every load ends with once the objects are read: the parts take their slots, the list is
     // linked, pitches derived and pages made. Answers Loaded or FileDamaged.
-    // `ids`, when given, holds each listed object's id in list order (see LoadChunkList).
+    // `ids`, when given, holds each listed object's id in list order (see LoadChunkList); it and `references`,
+    // the arena of the list's reference tables, are freed once the links are made (FinishLoad).
     ScoreLoadStatus LinkLoadedParts(std::vector<CScoreObject*>& list, const std::vector<TObjectId>& partIds,
-                                    CDizReadStream& in, std::int32_t& idCounter,
-                                    const std::vector<TObjectId>* ids = nullptr);
+                                    CDizReadStream& in, std::int32_t& idCounter, std::vector<TObjectId>* ids = nullptr,
+                                    CReferenceArena* references = nullptr);
     void WriteHeader(CDizWriteStream& out) const;
     void ReadHeader(CDizReadStream& in);
     // Back to a freshly constructed score (the document stays): deletes the parts.

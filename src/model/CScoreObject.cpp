@@ -6,6 +6,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "base/CDizReadStream.h"
+
 namespace corv {
 
 namespace {
@@ -16,10 +18,13 @@ constexpr std::size_t kArenaBlockIds = std::size_t{1} << 16;
 
 }  // namespace
 
-TObjectId* CReferenceArena::Grow(TObjectId* table, std::size_t used, std::size_t capacity, std::size_t wanted) {
-    if (table && table + capacity == m_free && wanted - capacity <= m_left) {
-        m_free += wanted - capacity;
-        m_left -= wanted - capacity;
+TObjectId* CReferenceArena::Grow(TObjectId* table, std::size_t used, std::size_t& capacity, std::size_t needed,
+                                 std::size_t wanted) {
+    if (table && table + capacity == m_free && needed - capacity <= m_left) {
+        const std::size_t extended = wanted - capacity <= m_left ? wanted : needed;
+        m_free += extended - capacity;
+        m_left -= extended - capacity;
+        capacity = extended;
         return table;
     }
     if (wanted > m_left) {
@@ -34,9 +39,25 @@ TObjectId* CReferenceArena::Grow(TObjectId* table, std::size_t used, std::size_t
     TObjectId* room = m_free;
     m_free += wanted;
     m_left -= wanted;
+    capacity = wanted;
     if (used > 0)
         std::copy(table, table + used, room);
     return room;
+}
+
+void CReferenceArena::Trim(const TObjectId* table, std::size_t used, std::size_t& capacity) {
+    if (!table || table + capacity != m_free || used >= capacity)
+        return;
+    m_free -= capacity - used;
+    m_left += capacity - used;
+    capacity = used;
+}
+
+void CReferenceArena::Release() {
+    m_blocks.clear();
+    m_blocks.shrink_to_fit();
+    m_free = nullptr;
+    m_left = 0;
 }
 
 CReferenceArena* CReferenceArena::Current() {
@@ -151,15 +172,19 @@ void CScoreObject::InsertReferences(std::size_t at, std::size_t count, TObjectId
     if (size > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("reference table too long");
     if (size > m_referenceCapacity) {
-        const std::size_t capacity = std::max<std::size_t>({size, 2 * std::size_t{m_referenceCapacity}, 4});
+        const std::size_t wanted = std::max<std::size_t>({size, 2 * std::size_t{m_referenceCapacity}, 4});
+        std::size_t capacity = m_referenceCapacity;
         TObjectId* room = nullptr;
         if (CReferenceArena* arena = CReferenceArena::Current()) {
+            if (!m_referencesInArena)
+                capacity = 0;
             room = arena->Grow(m_referencesInArena ? m_references : nullptr, m_referencesInArena ? m_referenceCount : 0,
-                               m_referencesInArena ? m_referenceCapacity : 0, capacity);
+                               capacity, size, wanted);
             if (!m_referencesInArena)
                 std::copy(m_references, m_references + m_referenceCount, room);
         } else {
-            room = new TObjectId[capacity];
+            room = new TObjectId[wanted];
+            capacity = wanted;
             std::copy(m_references, m_references + m_referenceCount, room);
         }
         if (!m_referencesInArena)
@@ -207,6 +232,34 @@ void CScoreObject::AddReference(int row, TObjectId id) {
         InsertReferences(at, 1, id);
     for (int later = row; later < RowCount(); ++later)
         ++m_references[static_cast<std::size_t>(later) + 1];
+}
+
+void CScoreObject::TrimReferences() {
+    CReferenceArena* arena = CReferenceArena::Current();
+    if (!arena || !m_referencesInArena)
+        return;
+    std::size_t capacity = m_referenceCapacity;
+    arena->Trim(m_references, m_referenceCount, capacity);
+    m_referenceCapacity = static_cast<std::uint32_t>(capacity);
+}
+
+int CScoreObject::ReadReferenceRow(CDizReadStream& in, int row) {
+    const int count = in.ReadIdCount();
+    if (row < 0) {
+        for (int k = 0; k < count; ++k)
+            in.ReadBE(4);
+        return count;
+    }
+    if (count == 0)
+        return 0;
+    PrepareReferences(row + 1);
+    const std::size_t at = RowEnd(row);
+    InsertReferences(at, static_cast<std::size_t>(count), 0);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k)
+        m_references[at + k] = in.ReadBE(4);
+    for (int later = row; later < RowCount(); ++later)
+        m_references[static_cast<std::size_t>(later) + 1] += static_cast<TObjectId>(count);
+    return count;
 }
 
 void CScoreObject::SetReference(int row, int index, TObjectId id) {

@@ -62,9 +62,17 @@ public:
     CReferenceArena(const CReferenceArena&) = delete;
     CReferenceArena& operator=(const CReferenceArena&) = delete;
 
-    // Room for `wanted` ids holding the `used` first ids of `table` (room for `capacity`, taken from this arena,
-    // or null); the table is extended where it stands when it is the arena's last one.
-    TObjectId* Grow(TObjectId* table, std::size_t used, std::size_t capacity, std::size_t wanted);
+    // Room for at least `needed` ids holding the `used` first ids of `table` (room for `capacity`, taken from
+    // this arena, or null), `wanted` (at least `needed`) when the block has it. The arena's last table is
+    // extended where it stands, which costs no copy; any other table moves. Answers the room and sets
+    // `capacity` to its size.
+    TObjectId* Grow(TObjectId* table, std::size_t used, std::size_t& capacity, std::size_t needed, std::size_t wanted);
+    // Gives the unused end of `table` (room for `capacity`, `used` of them in use) back when it is the arena's
+    // last table, and sets `capacity` to what it keeps.
+    void Trim(const TObjectId* table, std::size_t used, std::size_t& capacity);
+    // Frees every block once no table lives in them any more (every table taken from the arena cleared, or its
+    // object deleted); the arena may hand out room again after.
+    void Release();
 
     // The arena of the calling thread's open scope, or null.
     static CReferenceArena* Current();
@@ -148,6 +156,9 @@ public:
     // (MustFindRow): a record naming chunks, spans or barlines that the file lacks (a file cut between two
     // records) is damage.
     int ResolveReferences(const CIdMap& idMap);
+    // Gives the table's unused room back to the load arena it was taken from, when nothing was taken after it: a
+    // load calls it once the object's record is read, so that tables sized for growth do not leave gaps.
+    void TrimReferences();
     // Frees the reference table once the load has linked everything.
     void ClearReferences() {
         if (!m_referencesInArena)
@@ -164,6 +175,9 @@ protected:
     // Makes sure the table has at least `rows` rows.
     void PrepareReferences(int rows);
     void AddReference(int row, TObjectId id);
+    // Reads an id list (CDizReadStream::ReadIdCount, then the ids) onto the end of row `row`, room for all of
+    // them made in one step. Answers how many were read.
+    int ReadReferenceRow(CDizReadStream& in, int row);
     // Replaces entry `index` of row `row` when it exists.
     void SetReference(int row, int index, TObjectId id);
     // The first id of row `row`, or 0 when the row is missing or empty.

@@ -712,15 +712,8 @@ void CStaff::Load(CDizReadStream& in) {
         ReadDrumKeyMaps(m_drumKeyMaps, in);
     else
         m_drumKeyMaps = in.DrumKeyMaps();
-    std::vector<std::uint32_t> ids;
-    in.ReadIdList(ids);
-    for (std::uint32_t id : ids)
-        AddReference(kMeasuresRow, id);
-    m_measures.assign(ids.size(), nullptr);
-    ids.clear();
-    in.ReadIdList(ids);
-    for (std::uint32_t id : ids)
-        AddReference(kSpanningRow, id);
+    m_measures.assign(static_cast<std::size_t>(ReadReferenceRow(in, kMeasuresRow)), nullptr);
+    ReadReferenceRow(in, kSpanningRow);
 }
 
 bool CStaff::MustFindRow(int row) const {

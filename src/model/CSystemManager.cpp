@@ -244,9 +244,15 @@ bool CSystemManager::CompleteGridAfterLoad() {
             ended.insert(inForce);
         inForce = signature;
     }
+    // Each signature's list is sorted once: its systems follow each other, and sorting it again for every one of
+    // them would cost a sort per system (and a long signature's list a long sort each time).
+    const CTimeSignatureChunk* sorted = nullptr;
     for (CSystem* system : m_systems) {
-        if (CTimeSignatureChunk* signature = system->GetTimeSignature())
+        CTimeSignatureChunk* signature = system->GetTimeSignature();
+        if (signature && signature != sorted) {
             signature->SortSystems();
+            sorted = signature;
+        }
     }
     return mended;
 }

@@ -17,6 +17,7 @@ bool LoadChunkList(std::vector<CScoreObject*>& list, CDizReadStream& in, const C
     while (in.BeginRecord(record)) {
         if (auto object = factory.Create(record.kind, record.id)) {
             object->Load(in);
+            object->TrimReferences();
             if (ids)
                 ids->push_back(object->GetId());
             list.push_back(object.release());
@@ -150,17 +151,25 @@ int DeleteUnowned(std::vector<CScoreObject*>& list) {
     return DeleteUnownedOf(list, owners);
 }
 
-int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter, const std::vector<TObjectId>* ids) {
-    CIdMap idMap;
-    if (ids)
-        idMap.Build(list, *ids);
-    else
-        idMap.Build(list);
+int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter, std::vector<TObjectId>* ids,
+               CReferenceArena* references) {
     int missing = 0;
-    for (CScoreObject* object : list) {
-        missing += object->ResolveReferences(idMap);
-        object->ClearReferences();
+    {
+        CIdMap idMap;
+        if (ids)
+            idMap.Build(list, *ids);
+        else
+            idMap.Build(list);
+        for (CScoreObject* object : list) {
+            missing += object->ResolveReferences(idMap);
+            object->ClearReferences();
+        }
     }
+    // Every table is cleared: the steps below run with the room the links took given back.
+    if (ids)
+        std::vector<TObjectId>().swap(*ids);
+    if (references)
+        references->Release();
 
     CIdAssigner assigner;
     assigner.SetCounter(&idCounter);

@@ -36,8 +36,11 @@ bool LoadChunkList(std::vector<CScoreObject*>& list, CDizReadStream& in,
 // as orphans and objects no container took leave the list; answers how many objects no container took
 // (each deleted with what it owned) plus how many objects a container's record names that the list lacks
 // (CScoreObject::ResolveReferences), which a caller may count as damage. `ids`, when given, holds each listed
-// object's id in list order (LoadChunkList's table, the list not reordered since).
-int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter, const std::vector<TObjectId>* ids = nullptr);
+// object's id in list order (LoadChunkList's table, the list not reordered since). Once the objects are linked,
+// what only the links needed is freed before the after-load steps begin: the id map, `ids` (left empty) and
+// `references`, the arena that the reference tables of the list were taken from, when given.
+int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter, std::vector<TObjectId>* ids = nullptr,
+               CReferenceArena* references = nullptr);
 
 // Deletes the objects of the list that no container holds (and, through them, what they own) and removes
 // all of these from the list. Answers the number of unowned objects deleted.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -714,6 +715,9 @@ void CBeamChunkData::CopyPropertiesFrom(const CLongChunkData& other) {
 void CBeamChunkData::Load(CDizReadStream& in) {
     CLongChunkData::Load(in);
     const auto count = static_cast<std::uint32_t>(in.ReadBE(2));
+    // The stems' room is taken now, beside the beam, rather than while linking, when it would land after the whole
+    // document; never more than the ids the data still holds.
+    m_stems.reserve(std::min<std::size_t>(count, static_cast<std::size_t>(in.Size() - in.Position()) / 4));
     for (std::uint32_t i = 0; i < count && !in.IsDamaged(); ++i)
         AddMemberReference(static_cast<TObjectId>(in.ReadBE(4)));
     m_begin = static_cast<std::int32_t>(in.ReadBE(4));

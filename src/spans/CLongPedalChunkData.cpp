@@ -338,10 +338,9 @@ void CLongPedalChunkData::Load(CDizReadStream& in) {
     m_kind = static_cast<int>(in.ReadBE(2));
     m_basePosition = static_cast<std::int32_t>(in.ReadBE(4));
     m_height = static_cast<std::int32_t>(in.ReadBE(4));
-    std::vector<std::uint32_t> ids;
-    in.ReadIdList(ids);
-    for (std::uint32_t id : ids)
-        AddMemberReference(id);
+    const int members = in.ReadIdCount();
+    for (int i = 0; i < members; ++i)
+        AddMemberReference(in.ReadBE(4));
 }
 
 void CLongPedalChunkData::WriteBody(CDizWriteStream& out, bool selectionOnly) {

@@ -341,10 +341,13 @@ void CNoteChunk::Load(CDizReadStream& in) {
     m_keyAlteration = static_cast<std::int8_t>(in.ReadBE(1));
     if (in.GetVersion() >= kMidiKeyVersion)
         SetCachedMidiKey(static_cast<std::int32_t>(in.ReadBE(1)));
-    std::vector<std::uint32_t> links;
-    in.ReadIdList(links);
-    for (std::size_t i = 0; i < links.size() && i < kLinkCount; ++i)
-        SetReference(kLinkRow, static_cast<int>(i), links[i]);
+    // Links beyond the note's own are read past.
+    const int links = in.ReadIdCount();
+    for (int i = 0; i < links; ++i) {
+        const TObjectId id = in.ReadBE(4);
+        if (i < kLinkCount)
+            SetReference(kLinkRow, i, id);
+    }
     SetVelocity(static_cast<std::int32_t>(in.ReadBE(1)));
     m_headKind = static_cast<std::int32_t>(in.ReadBE(1));
     SourceRect().Read(in);

@@ -142,10 +142,9 @@ void CNoteListStemChunk<TNote>::SaveDependants(CDizWriteStream& out, bool select
 
 template <class TNote>
 void CNoteListStemChunk<TNote>::ReadNoteIds(CDizReadStream& in) {
-    std::vector<std::uint32_t> ids;
-    in.ReadIdList(ids);
-    for (const std::uint32_t id : ids)
-        AddReference(kNotesRow, id);
+    // The heads' room is taken now, beside the chord, rather than while linking, when it would land after the
+    // whole document, away from the chord.
+    m_notes.reserve(static_cast<std::size_t>(this->ReadReferenceRow(in, kNotesRow)));
 }
 
 template <class TNote>

@@ -414,10 +414,7 @@ void CStemChunk::Load(CDizReadStream& in) {
     if (in.GetVersion() >= kHalfBeamVersion)
         SetHalfBeamDirection(in.ReadBE(1));
     ReadNoteIds(in);
-    std::vector<std::uint32_t> ids;
-    in.ReadIdList(ids);
-    for (const std::uint32_t id : ids)
-        AddReference(kLinkRow, id);
+    ReadReferenceRow(in, kLinkRow);
 }
 
 void CStemChunk::LinkByKind(CScoreObject* object) {

@@ -101,13 +101,9 @@ void CTabulatureStemChunk::Load(CDizReadStream& in) {
     ReadNoteIds(in);
     if (in.GetVersion() < kBeamVersion)
         return;
-    std::vector<std::uint32_t> ids;
-    in.ReadIdList(ids);
     // A stem is in one beam at most.
-    if (ids.size() > 1)
+    if (ReadReferenceRow(in, kBeamRow) > 1)
         in.MarkDamaged();
-    for (const std::uint32_t id : ids)
-        AddReference(kBeamRow, id);
 }
 
 void CTabulatureStemChunk::LinkByKind(CScoreObject* object) {

@@ -152,6 +152,7 @@ TEST(CDizReadStreamTest, ReadsPastTheEndGiveZerosAndMarkDamage) {
              in.ReadIdList(ids);
              EXPECT_TRUE(ids.empty());
          }},
+        {"id count", [](CDizReadStream& in) { EXPECT_EQ(in.ReadIdCount(), 0); }},
         {"byte vector",
          [](CDizReadStream& in) {
              std::vector<std::uint8_t> v{7};
@@ -264,6 +265,23 @@ TEST(CDizReadStreamTest, EveryStreamStartsWithTheBuiltInDrumMaps) {
     CDizReadStream in;
     // Map 4 (five lines), slot 8 is the bottom line: the closed hi-hat layout puts key 46 there.
     EXPECT_EQ(in.DrumKeyMaps()[4 * 25 + 8], 46);
+}
+
+TEST(CDizReadStreamTest, AReleasedStreamKeepsItsStateAndReadsNothing) {
+    CDizWriteStream out;
+    out.WriteHeader();
+    out.WriteIdList(std::vector<std::uint32_t>{5, 6});
+    CDizReadStream in(std::vector<std::uint8_t>(out.Bytes().begin(), out.Bytes().end()));
+    in.ReadHeader();
+    EXPECT_EQ(in.ReadIdCount(), 2);
+    in.ReleaseBytes();
+    EXPECT_EQ(in.Size(), 0);
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_FALSE(in.IsDamaged());
+    EXPECT_EQ(in.GetMagic(), kDizMagic);
+    EXPECT_EQ(in.GetVersion(), kDizVersion);
+    EXPECT_EQ(in.ReadBE(4), 0u);
+    EXPECT_TRUE(in.IsDamaged());
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+#include "base/CDizReadStream.h"
+#include "base/CDizWriteStream.h"
+
 namespace corv {
 namespace {
 
@@ -20,6 +23,7 @@ public:
     using CScoreObject::AddReference;
     using CScoreObject::FirstReference;
     using CScoreObject::PrepareReferences;
+    using CScoreObject::ReadReferenceRow;
     using CScoreObject::SetReference;
     // Every row as the table answers it.
     std::vector<std::vector<TObjectId>> Rows(int count) const {
@@ -119,6 +123,94 @@ TEST(CScoreObjectTest, TablesGrownInALoadArenaHoldWhatTablesOnTheHeapHold) {
     EXPECT_EQ(first->Rows(6), heapFirst.Rows(6));
     first->ClearReferences();
     EXPECT_EQ(first->GetReferenceCount(0), 0);
+}
+
+TEST(CScoreObjectTest, IdListsReadIntoARowHoldWhatTheyHoldAddedOneByOne) {
+    // Lists read into rows before, between and after the rows the constructor made, on the heap and in a load
+    // arena, and behind a second table that keeps the first from growing where it stands.
+    const std::vector<std::pair<int, std::vector<TObjectId>>> lists = {
+        {1, {20, 21, 22}}, {4, {40}}, {2, {}}, {0, {11, 12, 13, 14, 15, 16, 17, 18, 19}}, {2, {32, 33}}};
+    CDizWriteStream out;
+    for (const auto& [row, ids] : lists)
+        out.WriteIdList(ids);
+    CReferringObject expected;
+    for (const auto& [row, ids] : lists)
+        for (const TObjectId id : ids)
+            expected.AddReference(row, id);
+
+    CReferenceArena arena;
+    for (const bool inArena : {false, true}) {
+        SCOPED_TRACE(inArena);
+        std::unique_ptr<CReferenceArena::TScope> scope;
+        if (inArena)
+            scope = std::make_unique<CReferenceArena::TScope>(arena);
+        CReferringObject read, between;
+        CDizReadStream in(out);
+        for (const auto& [row, ids] : lists) {
+            EXPECT_EQ(read.ReadReferenceRow(in, row), static_cast<int>(ids.size()));
+            between.AddReference(3, 99);
+        }
+        EXPECT_TRUE(in.AtEnd());
+        EXPECT_FALSE(in.IsDamaged());
+        EXPECT_EQ(read.Rows(6), expected.Rows(6));
+        read.ClearReferences();
+        between.ClearReferences();
+    }
+}
+
+TEST(CScoreObjectTest, AnIdListRunningPastTheDataLeavesTheRowAsItWas) {
+    CDizWriteStream out;
+    out.WriteBE(3, 2);  // three ids announced, two written
+    out.WriteBE(50, 4);
+    out.WriteBE(51, 4);
+    CDizReadStream in(out);
+    CReferringObject read;  // row 0: 10; row 2: 30, 31
+    EXPECT_EQ(read.ReadReferenceRow(in, 2), 0);
+    EXPECT_TRUE(in.IsDamaged());
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_EQ(read.Rows(3), (std::vector<std::vector<TObjectId>>{{10}, {}, {30, 31}}));
+
+    // A list for no row is read past, whole.
+    CDizWriteStream two;
+    two.WriteIdList(std::vector<std::uint32_t>{60, 61});
+    two.WriteBE(0x77, 1);
+    CDizReadStream past(two);
+    EXPECT_EQ(read.ReadReferenceRow(past, -1), 2);
+    EXPECT_EQ(past.ReadBE(1), 0x77u);
+    EXPECT_FALSE(past.IsDamaged());
+}
+
+TEST(CScoreObjectTest, AReleasedArenaHandsOutFreshRoom) {
+    // A load releases its arena once every table taken from it is cleared; tables begun after that must not
+    // land in the blocks it freed (the address sanitizer reports a write there).
+    CReferenceArena arena;
+    const CReferenceArena::TScope scope(arena);
+    for (int round = 0; round < 2; ++round) {
+        CReferringObject referring;
+        for (TObjectId i = 0; i < 300; ++i)
+            referring.AddReference(1, i);
+        EXPECT_EQ(referring.GetReferenceCount(1), 300);
+        EXPECT_EQ(referring.GetReference(1, 299), 299u);
+        referring.ClearReferences();
+        arena.Release();
+    }
+}
+
+TEST(CScoreObjectTest, ATrimmedTableGrowsOnWithoutReachingTheNextOne) {
+    // A load trims each record's table; the next record's table then starts where the trimmed one ends, and a
+    // link that grows the first again must move it instead of writing over the second.
+    CReferenceArena arena;
+    const CReferenceArena::TScope scope(arena);
+    CReferringObject first;  // row 0: 10; row 2: 30, 31, in a table with room for one entry more
+    first.TrimReferences();
+    const CReferringObject second;
+    first.AddReference(2, 32);
+    first.AddReference(2, 33);
+    first.AddReference(0, 11);
+    using TRows = std::vector<std::vector<TObjectId>>;
+    EXPECT_EQ(first.Rows(3), (TRows{{10, 11}, {}, {30, 31, 32, 33}}));
+    EXPECT_EQ(second.Rows(3), (TRows{{10}, {}, {30, 31}}));
+    first.ClearReferences();
 }
 
 }  // namespace
