@@ -800,8 +800,10 @@ TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhat
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({}));
 
-    // Cancel as soon as the progress window shows.
-    script.imageFiles = {page.string(), page.string(), page.string()};
+    // Cancel as soon as the progress window shows. The window shows once the run has lasted half a second, so the
+    // run is given pages enough to last longer than that on a fast machine.
+    const std::size_t pages = 32;
+    script.imageFiles.assign(pages, page.string());
     std::vector<std::string> shown;
     const auto beginWithTheScriptsFiles = [&] {
         QTimer::singleShot(0, [&] {
@@ -824,7 +826,7 @@ TEST_F(CCorvanelle4AppTest, RecognizeShowsProgressCanBeCancelledAsksAndFindsWhat
         app.Router().Route(kCmdRecognize);
         cancelled = canceller.Cancelled();
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"melody-150.tif", "melody-150.tif", "melody-150.tif"}));
+    EXPECT_EQ(shown, std::vector<std::string>(pages, "melody-150.tif"));
     EXPECT_TRUE(cancelled) << "the progress window showed";
     EXPECT_EQ(app.CountDocuments(kDocKindScore), 0) << "a cancelled run leaves no document";
     const auto asked = std::count_if(script.messages.begin(), script.messages.end(),
