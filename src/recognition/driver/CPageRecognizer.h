@@ -121,6 +121,9 @@ public:
     static int LastPeakIndex(std::span<const int> profile, int from, int key, int drop);
     static int MinInRange(std::span<const int> profile, int a, int b);
     static bool HasAtMostOneFall(std::span<const int> profile, int n);
+    // Per column x0 .. x1 (exclusive), the height of its black run through row y; a single white row where the
+    // stroke stands a pixel aside (a step of a turned page) does not end the run. The bridged form adds the run
+    // beyond a gap of `gap` rows at an end lying less than `reach` rows from y.
     static void ColumnRunHeights(const CRleImage& image, int x0, int x1, int y, std::vector<int>& buffer, int& max,
                                  int& min);
     static void BridgedColumnRunHeights(const CRleImage& image, int x0, int x1, int y, std::vector<int>& buffer,

@@ -198,6 +198,29 @@ void CPageRecognizer::ColumnRunHeights(const CRleImage& image, int x0, int x1, i
     CPageRecognizer::BridgedColumnRunHeights(image, x0, x1, y, buffer, max, min, 0, 0);
 }
 
+namespace {
+
+bool BlackAt(const CRleImage& image, int x, int y) {
+    return x >= 0 && x < image.Width() && y >= 0 && y < image.Height() && image.IsBlack(x, y);
+}
+
+// A thin upright on a page turned straight by shears stands in one-pixel steps, and where it steps it may leave
+// its column for a single row, the pixel standing beside it. The column's run start .. end (exclusive) goes on
+// across such a row: one white row in the column, black beside it in that row, and the column black again past it.
+void CrossSeams(const CRleImage& image, int x, int& start, int& end) {
+    const auto seam = [&](int row) {
+        return !BlackAt(image, x, row) && (BlackAt(image, x - 1, row) || BlackAt(image, x + 1, row));
+    };
+    int s = 0;
+    int e = 0;
+    while (start >= 2 && seam(start - 1) && image.GetColumnRun(start - 2, x, s, e) == kRunBlack)
+        start = s;
+    while (end + 1 < image.Height() && seam(end) && image.GetColumnRun(end + 1, x, s, e) == kRunBlack)
+        end = e;
+}
+
+}  // namespace
+
 void CPageRecognizer::BridgedColumnRunHeights(const CRleImage& image, int x0, int x1, int y, std::vector<int>& buffer,
                                               int& max, int& min, int gap, int reach) {
     max = 0;
@@ -219,6 +242,8 @@ void CPageRecognizer::BridgedColumnRunHeights(const CRleImage& image, int x0, in
             int start = 0;
             int end = 0;
             const int kind = image.GetColumnRun(y, x, start, end);
+            if (kind == kRunBlack)
+                CrossSeams(image, x, start, end);
             height = kind == kRunBlack ? end - start : 0;
             if (reach > 0) {
                 if (y - start < reach)

@@ -625,14 +625,19 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     // middle, the piece goes (the whole one went, and the top staff's heads were read on the bottom staff). Turned
     // back by the page's staff-line skew, the hand-written grand staff shows the upright of the dynamic's first f
     // between its staves as a short stroke, which its hooks cover from end to end: no stem (they were read as two
-    // open heads). The cross-staff beam pages read every note and group.
+    // open heads). The cross-staff beam pages read every note and group. On the Leipzig pitch page turned by -1.5
+    // degrees the thin left upright of a sharp steps a pixel aside for one row, and its run goes on across that row:
+    // the sharp is read, and the stem its right upright was taken for is cut at it (it was read as a half note
+    // beside the sharp's head). The pitch pages' other extra heads (Petaluma, turned by -0.5, -2.5 and -4 degrees)
+    // are strokes low under a staff, a sharp's upright or a stem's lower end, that reach past three tenths of the
+    // gap, are copied to the staff below and take a head window at their end there.
     const std::map<std::string, THeld> shortOfTheAim = {};
     const std::set<std::string> shortPieceForms = {"300", "200", "600", "300-rot1.5", "300-rot-1.5"};
     const struct {
         const char* name;
         int extra;       // most extra heads over the piece's pages
         bool everyForm;  // else only the forms of a short piece
-    } pieces[] = {{"pitches", 4, true}, {"grandstaff", 4, true}, {"crossbeams", 0, false}, {"spans", 0, false}};
+    } pieces[] = {{"pitches", 3, true}, {"grandstaff", 4, true}, {"crossbeams", 0, false}, {"spans", 0, false}};
     const struct {
         const char* suffix;  // after the font in the page's name
         int dpi;
