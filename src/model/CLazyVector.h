@@ -7,6 +7,7 @@
 // Reading goes through Items() (or begin/end), which answers one shared empty vector while nothing was added;
 // changing goes through Edit(), which makes the vector. Clear() gives the room back.
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -43,6 +44,22 @@ public:
         return items;
     }
     void Clear() { m_items.reset(); }
+    // Adds `item` unless it is listed already; answers whether it was added.
+    bool AddOnce(const T& item) {
+        if (std::find(begin(), end(), item) != end())
+            return false;
+        Edit().push_back(item);
+        return true;
+    }
+    // Takes every item equal to `item` off the list; answers whether there was one.
+    bool Erase(const T& item) {
+        if (!m_items)
+            return false;
+        const auto kept = std::remove(m_items->begin(), m_items->end(), item);
+        const bool found = kept != m_items->end();
+        m_items->erase(kept, m_items->end());
+        return found;
+    }
 
     bool empty() const { return !m_items || m_items->empty(); }
     std::size_t size() const { return m_items ? m_items->size() : 0; }

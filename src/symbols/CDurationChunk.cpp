@@ -65,15 +65,12 @@ CDurationChunk::~CDurationChunk() {
 }
 
 void CDurationChunk::AddArticulationGroup(CMidiSyncObject* twin) {
-    if (twin && !IsListed(m_markTwins.Items(), twin))
-        m_markTwins.Edit().push_back(twin);
+    if (twin)
+        m_markTwins.AddOnce(twin);
 }
 
 void CDurationChunk::RemoveArticulationGroup(CMidiSyncObject* twin) {
-    if (m_markTwins.empty())
-        return;
-    std::vector<CMidiSyncObject*>& twins = m_markTwins.Edit();
-    twins.erase(std::remove(twins.begin(), twins.end(), twin), twins.end());
+    m_markTwins.Erase(twin);
 }
 
 void CDurationChunk::RemoveAllArticulationGroups() {
@@ -293,21 +290,13 @@ ITuplet* CDurationChunk::GetTuplet(int index) const {
 }
 
 void CDurationChunk::AddTuplet(ITuplet& tuplet) {
-    if (std::find(m_tuplets.begin(), m_tuplets.end(), &tuplet) != m_tuplets.end())
-        return;
-    m_tuplets.Edit().push_back(&tuplet);
-    tuplet.AddMember(*this);
+    if (m_tuplets.AddOnce(&tuplet))
+        tuplet.AddMember(*this);
 }
 
 void CDurationChunk::RemoveTuplet(ITuplet& tuplet) {
-    if (m_tuplets.empty())
-        return;
-    std::vector<ITuplet*>& tuplets = m_tuplets.Edit();
-    const auto found = std::find(tuplets.begin(), tuplets.end(), &tuplet);
-    if (found == tuplets.end())
-        return;
-    tuplets.erase(found);
-    tuplet.RemoveMember(*this);
+    if (m_tuplets.Erase(&tuplet))
+        tuplet.RemoveMember(*this);
 }
 
 void CDurationChunk::SetVoiceIndex(int voice) {

@@ -209,15 +209,11 @@ bool CStemChunk::HasTiedNote() const {
 }
 
 void CStemChunk::AddCoveringLine(CLongChunkData& line) {
-    if (std::find(m_lines.begin(), m_lines.end(), &line) == m_lines.end())
-        m_lines.Edit().push_back(&line);
+    m_lines.AddOnce(&line);
 }
 
 void CStemChunk::RemoveCoveringLine(CLongChunkData& line) {
-    if (m_lines.empty())
-        return;
-    std::vector<CLongChunkData*>& lines = m_lines.Edit();
-    lines.erase(std::remove(lines.begin(), lines.end(), &line), lines.end());
+    m_lines.Erase(&line);
 }
 
 std::int32_t CStemChunk::GetOctaveShift() const {

@@ -357,15 +357,11 @@ void CVerticalEventChunk::ClearTimeCuts() {
 }
 
 void CVerticalEventChunk::AddSpanData(CLongChunkData& data) {
-    if (std::find(m_spanData.begin(), m_spanData.end(), &data) == m_spanData.end())
-        m_spanData.Edit().push_back(&data);
+    m_spanData.AddOnce(&data);
 }
 
 void CVerticalEventChunk::RemoveSpanData(CLongChunkData& data) {
-    if (m_spanData.empty())
-        return;
-    std::vector<CLongChunkData*>& spans = m_spanData.Edit();
-    spans.erase(std::remove(spans.begin(), spans.end(), &data), spans.end());
+    m_spanData.Erase(&data);
 }
 
 void CVerticalEventChunk::SetDynamic(CDynaSymbolChunk* dynamic) {

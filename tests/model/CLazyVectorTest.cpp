@@ -42,6 +42,18 @@ TEST(CLazyVectorTest, TakeAndClearLeaveTheListEmpty) {
     EXPECT_THAT(list.Items(), IsEmpty());
 }
 
+TEST(CLazyVectorTest, AnItemIsListedOnceAndErasedWhereverItStands) {
+    CLazyVector<int> list;
+    EXPECT_FALSE(list.Erase(4));
+    EXPECT_TRUE(list.AddOnce(4));
+    EXPECT_TRUE(list.AddOnce(7));
+    EXPECT_FALSE(list.AddOnce(4));
+    EXPECT_THAT(list.Items(), ElementsAre(4, 7));
+    EXPECT_TRUE(list.Erase(4));
+    EXPECT_FALSE(list.Erase(4));
+    EXPECT_THAT(list.Items(), ElementsAre(7));
+}
+
 TEST(CLazyVectorTest, CopiesHoldTheirOwnItems) {
     CLazyVector<int> list;
     list.Edit() = {1, 2};

@@ -200,16 +200,12 @@ void CPageRecognizer::ColumnRunHeights(const CRleImage& image, int x0, int x1, i
 
 namespace {
 
-bool BlackAt(const CRleImage& image, int x, int y) {
-    return x >= 0 && x < image.Width() && y >= 0 && y < image.Height() && image.IsBlack(x, y);
-}
-
 // A thin upright on a page turned straight by shears stands in one-pixel steps, and where it steps it may leave
 // its column for a single row, the pixel standing beside it. The column's run start .. end (exclusive) goes on
 // across such a row: one white row in the column, black beside it in that row, and the column black again past it.
 void CrossSeams(const CRleImage& image, int x, int& start, int& end) {
     const auto seam = [&](int row) {
-        return !BlackAt(image, x, row) && (BlackAt(image, x - 1, row) || BlackAt(image, x + 1, row));
+        return !image.IsBlack(x, row) && (image.IsBlack(x - 1, row) || image.IsBlack(x + 1, row));
     };
     int s = 0;
     int e = 0;
