@@ -45,8 +45,8 @@ endfunction()
 # Tests run from the source tree's tests/ folder so they can find tests/data/. THREADED marks programs that test
 # code running on several threads: their tests carry the label "threaded", and the target corv_threaded_tests
 # builds them all, so scripts/test can run them under ThreadSanitizer too. ALONE takes a GoogleTest filter of tests
-# that measure real time: CTest runs them with nothing else running beside them, so a busy machine cannot make
-# them late.
+# that CTest runs with nothing else running beside them: those that measure real time, so a busy machine cannot make
+# them late, and those that start a JACK server, since clients of two servers opening at once now and then fail.
 function(corv_test name)
   cmake_parse_arguments(ARG "THREADED" "ALONE" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
