@@ -78,6 +78,32 @@ TRleRect CClefFinder::CandidateWindow(const TRleRect& left, const TRleRect& righ
     return window;
 }
 
+void CClefFinder::MiddleBandProfile(const TRleRect& search, int h) {
+    // The band runs from the second line to the fourth: a quarter of the stave in from its top and bottom line
+    // where they stand at each column. On a stave that rises or falls along the search the lines cross a band of
+    // fixed rows, and a column would count its second and fourth line's pixels or not by where it stands.
+    const int width = search.right - search.left;
+    m_profile.assign(static_cast<std::size_t>(std::max(width, 0)), 0);
+    std::vector<int> stretch;
+    const auto bandAt = [&](int i) {
+        TStaveLines lines;
+        lines.x = search.left + i;
+        InterpolateCurrentStaveLines(lines, m_table);
+        const int top = lines.y[0];
+        const int bottom = lines.y[std::clamp(lines.lineCount, 1, kMaxSampleLines) - 1];
+        return std::pair{top + (h + 2) / 4, bottom - (h + 2) / 4};
+    };
+    for (int first = 0; first < width;) {
+        const auto rows = bandAt(first);
+        int end = first + 1;
+        while (end < width && bandAt(end) == rows)
+            ++end;
+        ClippedColumnProfile(m_image, Rect(search.left + first, rows.first, search.left + end, rows.second), stretch);
+        std::copy(stretch.begin(), stretch.end(), m_profile.begin() + first);
+        first = end;
+    }
+}
+
 int ClefKindAt(int startKind, std::span<const TFoundClef> changes, int x) {
     int kind = startKind;
     for (const TFoundClef& change : changes)
@@ -310,8 +336,7 @@ void CClefFinder::SearchCClef(int stave, const TRleRect& left, const TRleRect& r
     (void)stave;
     const int h = left.bottom - left.top;
     const int threshold = (5 * h + 8) / 16;
-    const TRleRect band = Rect(search.left, search.top + (h + 2) / 4, search.right, search.bottom - (h + 2) / 4);
-    ClippedColumnProfile(m_image, band, m_profile);
+    MiddleBandProfile(search, h);
     const std::vector<int> profile = m_profile;
     PeakWindows(profile, threshold, 3, h, [&](int first, int last) {
         const TRleRect staveWindow = CandidateWindow(left, right, search, first, last);

@@ -106,6 +106,10 @@ public:
 private:
     TRleRect CandidateWindow(const TRleRect& left, const TRleRect& right, const TRleRect& search, int first,
                              int last) const;
+    // The column counts of the current stave's middle band over the columns of `search` into m_profile: per
+    // column, the rows from a quarter of the stave height `h` ((h + 2) / 4) below its top line to as far above its
+    // bottom line, the lines taken where the stave's samples put them at that column.
+    void MiddleBandProfile(const TRleRect& search, int h);
 
     const CRleImage& m_image;
     TSystemTable& m_table;

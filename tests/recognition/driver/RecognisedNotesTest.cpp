@@ -586,7 +586,9 @@ TEST(RecognisedNotesTest, NotesOfTheRecognisedScoreMatchTheEngravedSource) {
 // pages read 15 extra heads without that rule, 7 with it). A stroke is also cut at the edge of a clef found on
 // the page, and a clef change straightened in steps is read where each of its rows stands: the upright of the
 // Leipzig C clef change is then no stem on the pages turned by -1, -1.5 and -4 degrees (7 extra heads before, 4
-// after). In the hand-written font the
+// after). The C clef search counts the stave's middle band where the stave's lines stand at each column, so on the
+// Leipzig page turned by -0.5 degrees, whose stave falls three rows over the measure, the clef change is found and
+// its upright is no stem either (4 extra heads before, 3 after). In the hand-written font the
 // bowl of a double flat's left flat, crossed by the right flat's stroke, is no open head of a stem, and the bar of a
 // sharp crossing a stave line beside a stem's top is no beam that keeps the head search below the note's own head (else
 // two heads were read that were never engraved and one note was lost at 300 dpi). The Bravura page turned by 1.5
@@ -637,7 +639,7 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
         const char* name;
         int extra;       // most extra heads over the piece's pages
         bool everyForm;  // else only the forms of a short piece
-    } pieces[] = {{"pitches", 3, true}, {"grandstaff", 4, true}, {"crossbeams", 0, false}, {"spans", 0, false}};
+    } pieces[] = {{"pitches", 3, true}, {"grandstaff", 3, true}, {"crossbeams", 0, false}, {"spans", 0, false}};
     const struct {
         const char* suffix;  // after the font in the page's name
         int dpi;

@@ -219,6 +219,41 @@ TEST(CClefFinderTest, AGClefOfTheFirstPassSuppressesOverlappingSecondPassWindows
     }
 }
 
+// The C search's peaks come from the column counts of the stave's middle band, second line to fourth, taken at
+// each column where the stave's lines stand. The right end of the Leipzig C clef's arcs clears the peak threshold
+// by a pixel: 26 rows of arc (the third line among them) and the second line's two rows make 28 against 27 at a
+// stave height of 85 pixels. On the grand staff turned by -0.5 degrees (a tilt too small to turn the page back)
+// the top stave rises from row 125 to 122 over the measure, and a band of fixed rows (from the ends' mean, 123)
+// stood two rows under the lines at the clef change near the measure's end: the second line fell out of it, the
+// arcs counted 27, and the only windows over the clef ran on to the barline (0.31; no clef, and its upright was
+// read as a stem). The straight page and the one turned back by -1.5 degrees read the change as before.
+TEST(CClefFinderTest, TheCSearchCountsTheMiddleBandWhereTheStavesLinesStand) {
+    const struct {
+        const char* page;
+        int left, right;  // the measure, from the barline before the change to the one after it
+        int bar;          // the clef's first column
+    } cases[] = {
+        {"grandstaff-leipzig-300", 945, 1356, 1304},
+        {"grandstaff-leipzig-300-rot-0.5", 931, 1342, 1290},
+        {"grandstaff-leipzig-300-rot-1.5", 944, 1355, 1303},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        CPageRecognizer recognizer;
+        ASSERT_EQ(test::RunCorpusPage(c.page, recognizer), PageResult::Recognised);
+        TSystemTable table = recognizer.Systems();
+        ASSERT_GT(table.count, 0);
+        const TRleRect region{static_cast<std::int16_t>(c.left), 0, static_cast<std::int16_t>(c.right), 0};
+        CClefFinder finder(recognizer.Image(), table, recognizer.Unit());
+        std::vector<TFoundClef> found;
+        finder.RecognizeInnerClefs(region, nullptr, 0, found);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].value, kClefCLow | kClefInMeasure);
+        EXPECT_EQ(found[0].rect.left, c.bar);
+        EXPECT_LT(found[0].rect.right, c.right);
+    }
+}
+
 // The box of a stave's start clef stands on the clef's ink: the key reader starts right of it, and a box a
 // space too far right makes it miss the key's first accidental. A C clef's upper arc holds its ball: in rows
 // that cross both, the arc is the outer run, wherever the glyph falls on the pixel grid (on keystenor-300's
