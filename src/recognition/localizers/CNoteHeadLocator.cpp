@@ -695,8 +695,22 @@ bool CNoteHeadLocator::FindBreveBars(const TRect32& box, TRect32& inner) const {
         int top = 0;
         int bottom = 0;
     };
+    // A column of a bar is its black run through the middle row, read on across each single white row with ink
+    // under or over it: a speck of a noisy scan inside a bar leaves its column as tall as the bar.
     auto tallAt = [&](int x, int& s, int& e) {
-        return x >= 0 && x < m_image->Width() && m_image->GetColumnRun(ym, x, s, e) == kRunBlack && e - s >= shortest;
+        if (x < 0 || x >= m_image->Width() || m_image->GetColumnRun(ym, x, s, e) != kRunBlack)
+            return false;
+        int gs = 0;
+        int ge = 0;
+        int bs = 0;
+        int be = 0;
+        while (m_image->GetColumnRun(e, x, gs, ge) == kRunWhite && ge == e + 1 &&
+               m_image->GetColumnRun(ge, x, bs, be) == kRunBlack)
+            e = be;
+        while (s > 1 && m_image->GetColumnRun(s - 1, x, gs, ge) == kRunWhite && gs == s - 1 &&
+               m_image->GetColumnRun(gs - 1, x, bs, be) == kRunBlack)
+            s = bs;
+        return e - s >= shortest;
     };
     // From `x` inwards: the first tall column within a bar's width and two more, and the tall columns after it.
     auto barFrom = [&](int x, int inward, TBar& bar) {

@@ -120,10 +120,14 @@ TStemlessFigures MeasurePage(const std::string& name) {
 // of the bars of the melody and piano pages with a whole note never engraved. The melody and piano pages reach it, and
 // so does the 600 dpi page of notes without a stem (81 of 82 heads; the one missed stands on the fifth ledger line
 // above the staff, 146, beyond the highest position tried, 145). The other pages of notes without a stem are held at
-// the share they reach today (76 of 82 heads at 300 dpi is 92.68 percent, hence 92.6; 70 of 82 with noise, 85.3; 69
+// the share they reach today (76 of 82 heads at 300 dpi is 92.68 percent, hence 92.6; 71 of 82 with noise, 86.5; 69
 // of 82 at 200 dpi, 84.1). At 300 dpi the 6 misses are the head at 146 and five heads of two chords of thirds
-// (bar 5 of staves 3 and 5): the chord's head slots cut each head's box from the top of the line above it to the first
-// row of the line below, and its spread comes out just above its bound off a line (0.425 to 0.428 against 0.422).
+// (bar 5 of staves 3 and 5): the chord's head slots are 21 rows high where a head reaches over 23 from the top of the
+// line above it to the bottom of the line below, so each of these boxes keeps only part of the two lines' rows (one
+// row of one line and two or three of the other), and its spread comes out just above its bound off a line (0.425 to
+// 0.428 against 0.422; with both lines whole it is 0.419).
+// With noise four heads more are lost where a white speck cuts a head's rim in a row whose strokes are counted: the
+// two pieces count as two strokes, three with the other rim, and a head has fewer than three.
 // At 200 dpi (13 misses) the same holds for the chord of thirds on stave 3 (0.424 to 0.430); the head on the line of
 // each of two seconds is boxed along the line into its neighbour and comes out too elongated (0.230 and 0.235 against
 // 0.215), so no head of the second is accepted to look beside; one head of the chord of four is just too elongated
@@ -140,7 +144,7 @@ TEST(RecognisedStemlessHeadsTest, StemlessHeadsOfEngravedPagesMatchTheirSource) 
         {"melody-600", 98, 1},     {"piano-200", 98, 1},
         {"piano-300", 98, 1},      {"piano-600", 98, 1},
         {"stemless-200", 84.1, 1}, {"stemless-300", 92.6, 1},
-        {"stemless-600", 98.7, 1}, {"stemless-300-noise", 85.3, 1},
+        {"stemless-600", 98.7, 1}, {"stemless-300-noise", 86.5, 1},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);

@@ -157,13 +157,17 @@ TEST(CNoteHeadLocatorTest, BarsOfABreveAreTwoThinEqualStrokesReachingPastTheBox)
         int leftTop, leftBottom;    // rows of the stroke on the left, none when equal
         int rightTop, rightBottom;  // on the right
         int width;                  // of each stroke
+        int speck;                  // row, from the centre, of a white pixel in each stroke's middle column; 0 none
         bool breve;
     } cases[] = {
-        {"a breve", -15, 15, -15, 15, 3, true},
-        {"a stroke on one side only, a half note's stem", -60, 0, 0, 0, 3, false},
-        {"strokes of other notes' stems, not alike", -60, 2, -15, 55, 3, false},
-        {"strokes no longer than a head", -11, 11, -11, 11, 3, false},
-        {"blocks too wide for bars", -15, 15, -15, 15, 9, false},
+        {"a breve", -15, 15, -15, 15, 3, 0, true},
+        {"a stroke on one side only, a half note's stem", -60, 0, 0, 0, 3, 0, false},
+        {"strokes of other notes' stems, not alike", -60, 2, -15, 55, 3, 0, false},
+        {"strokes no longer than a head", -11, 11, -11, 11, 3, 0, false},
+        {"blocks too wide for bars", -15, 15, -15, 15, 9, 0, false},
+        // A speck of a noisy scan: the column is the bar's all the same, and the ring starts after the bar's
+        // last column, not inside the bar.
+        {"a breve with a white speck in each bar", -15, 15, -15, 15, 3, 5, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,6 +179,10 @@ TEST(CNoteHeadLocatorTest, BarsOfABreveAreTwoThinEqualStrokesReachingPastTheBox)
             page.bitmap.Fill(cx - 21 - c.width, cy + c.leftTop, cx - 21, cy + c.leftBottom);
         if (c.rightBottom > c.rightTop)
             page.bitmap.Fill(cx + 21, cy + c.rightTop, cx + 21 + c.width, cy + c.rightBottom);
+        if (c.speck != 0) {
+            page.bitmap.Set(cx - 21 - c.width / 2 - 1, cy + c.speck, false);
+            page.bitmap.Set(cx + 21 + c.width / 2, cy - c.speck, false);
+        }
         page.Build();
         int result = 0;
         page.locator.LocateHeads({cx - 19, cy - 11, cx + 20, cy + 12}, 0, result, page.Params());
@@ -234,6 +242,9 @@ TEST(CNoteHeadLocatorTest, BrevesOfTheCorpusAreHeadsBetweenTheirBars) {
         {"stemless-300", 1976, 2878, 2025, 2908, {2934, 2955, 2976, 2997, 3017}, 21, 12, 140},
         {"stemless-200", 475, 2002, 508, 2022, {1956, 1970, 1984, 1998, 2011}, 15, 12, 128},
         {"stemless-600", 3951, 5757, 4048, 5817, {5869, 5911, 5952, 5994, 6035}, 42, 25, 140},
+        // a white speck of the noise splits the column in the middle of the left bar: the head starts after the
+        // bar, not one column into it, where the bar's last columns count as strokes through the head
+        {"stemless-300-noise", 1555, 3044, 1604, 3074, {2934, 2955, 2976, 2997, 3017}, 21, 12, 124},
     };
     for (const auto& b : breves) {
         SCOPED_TRACE(std::string(b.page) + " " + std::to_string(b.x0));
