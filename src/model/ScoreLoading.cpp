@@ -94,8 +94,8 @@ private:
 // memory. The link walk asks for the object a few places ahead while it links this one, so its memory is on its
 // way when the walk gets there. The list holds an object mostly just before what it names (a chord before its
 // heads, a measure before its symbols), so what a link reaches has mostly been asked for as well. Only the
-// links gain: once they are made, the file's bytes and the reference tables are freed and the after-load walks
-// find the objects in the last-level cache.
+// links gain: the file's bytes are freed before them and the reference tables after them, and the after-load
+// walks then find the objects in the last-level cache.
 void AskAhead(const std::vector<CScoreObject*>& list, std::size_t at) {
     constexpr std::size_t kAhead = 24;
     if (at + kAhead >= list.size())
