@@ -190,11 +190,23 @@ bool CSystemManager::CompleteGridAfterLoad() {
     dropEmpty(m_staves);
     dropEmpty(m_systems);
     RenumberStaves();
-    for (int i = 0; i < GetSystemCount(); ++i)
-        m_systems[static_cast<std::size_t>(i)]->SetIndex(i);
 
+    // One walk over the systems, in their order: each takes its index, its slots are mended and its measures
+    // fill slot i of the staves. A system's measures lie together in memory, read one after the other; a walk of
+    // every system per staff would read a long part's systems again for each staff, long after they left the
+    // processor's caches. The order changes nothing: a measure lives in one slot of one system only, so each
+    // staff slot and each measure's staff is written once, and new measures take their ids system by system as
+    // before.
     const int staffCount = GetStaffCount();
-    for (CSystem* system : m_systems) {
+    const int systemCount = GetSystemCount();
+    for (CStaff* staff : m_staves) {
+        if (staff->GetMeasureCount() != systemCount)
+            mended = true;
+        staff->ResizeMeasureSlots(systemCount);
+    }
+    for (int i = 0; i < systemCount; ++i) {
+        CSystem* const system = m_systems[static_cast<std::size_t>(i)];
+        system->SetIndex(i);
         if (system->GetMeasureCount() != staffCount) {
             mended = true;
             while (system->GetMeasureCount() > staffCount) {
@@ -206,19 +218,13 @@ bool CSystemManager::CompleteGridAfterLoad() {
                 system->InsertMeasureSlot(system->GetMeasureCount());
         }
         for (int slot = 0; slot < staffCount; ++slot) {
-            if (!system->GetMeasure(slot)) {
+            CMeasure* measure = system->GetMeasure(slot);
+            if (!measure) {
                 mended = true;
-                system->SetMeasure(slot, new CMeasure(NewId()));
+                measure = new CMeasure(NewId());
+                system->SetMeasure(slot, measure);
             }
-        }
-    }
-    for (int index = 0; index < staffCount; ++index) {
-        CStaff* staff = m_staves[static_cast<std::size_t>(index)];
-        if (staff->GetMeasureCount() != GetSystemCount())
-            mended = true;
-        staff->ResizeMeasureSlots(GetSystemCount());
-        for (int i = 0; i < GetSystemCount(); ++i) {
-            CMeasure* measure = m_systems[static_cast<std::size_t>(i)]->GetMeasure(index);
+            CStaff* const staff = m_staves[static_cast<std::size_t>(slot)];
             if (staff->GetMeasure(i) != measure)
                 mended = true;
             staff->SetMeasure(i, measure);

@@ -89,6 +89,23 @@ private:
     std::vector<CScoreObject*> m_path;
 };
 
+// The links visit the objects of a long document long after they were read, and by then the records and objects
+// read after them have pushed the first ones out of the processor's caches: each first visit would wait for
+// memory. The link walk asks for the object a few places ahead while it links this one, so its memory is on its
+// way when the walk gets there. The list holds an object mostly just before what it names (a chord before its
+// heads, a measure before its symbols), so what a link reaches has mostly been asked for as well. Only the
+// links gain: the file's bytes are freed before them and the reference tables after them, and the after-load
+// walks then find the objects in the last-level cache.
+void AskAhead(const std::vector<CScoreObject*>& list, std::size_t at) {
+    constexpr std::size_t kAhead = 24;
+    if (at + kAhead >= list.size())
+        return;
+    const char* const ahead = reinterpret_cast<const char*>(list[at + kAhead]);
+    __builtin_prefetch(ahead);
+    __builtin_prefetch(ahead + 64);
+    __builtin_prefetch(ahead + 128);
+}
+
 // DeleteUnowned with each listed object's owner already asked (`owners[at]` for `list[at]`).
 int DeleteUnownedOf(std::vector<CScoreObject*>& list, const std::vector<CScoreObject*>& owners) {
     // An owner chain that ends ends at an object without an owner: only those of the list can be roots here,
@@ -160,7 +177,9 @@ int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter, std::v
             idMap.Build(list, *ids);
         else
             idMap.Build(list);
-        for (CScoreObject* object : list) {
+        for (std::size_t at = 0; at < list.size(); ++at) {
+            AskAhead(list, at);
+            CScoreObject* const object = list[at];
             missing += object->ResolveReferences(idMap);
             object->ClearReferences();
         }

@@ -26,6 +26,7 @@
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CVerticalEventChunk.h"
+#include "symbols/SmallStableSort.h"
 
 namespace corv {
 namespace {
@@ -566,7 +567,15 @@ bool CBeamChunkData::UpdateMarked() {
 }
 
 void CBeamChunkData::SortStems() {
-    std::stable_sort(m_stems.begin(), m_stems.end(), IsBeforeInScore);
+    // Each stem's place is worked out once, not twice per comparison: it asks the stem's column, measure and
+    // staff, and the staves' after-load steps sort every beam of the score while its chords lie far apart.
+    std::vector<std::pair<std::pair<int, std::int32_t>, CDurationChunk*>> placed;
+    placed.reserve(m_stems.size());
+    for (CDurationChunk* stem : m_stems)
+        placed.emplace_back(StemPlace(stem), stem);
+    SmallStableSort(placed, [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        m_stems[i] = placed[i].second;
 }
 
 void CBeamChunkData::RebuildPieces() {

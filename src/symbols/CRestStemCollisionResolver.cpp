@@ -31,14 +31,6 @@ std::int32_t BottomRow(const CDurationChunk& voice) {
     return voice.GetBottomY(true) >> 8;
 }
 
-CStemChunk* AsChord(CDurationChunk* voice) {
-    return dynamic_cast<CStemChunk*>(voice);
-}
-
-const CStemChunk* AsChord(const CDurationChunk* voice) {
-    return dynamic_cast<const CStemChunk*>(voice);
-}
-
 bool IsLeftOfStem(const CNoteChunk& note) {
     return note.GetSide() == 1;
 }
@@ -59,16 +51,40 @@ std::int32_t Add(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
-CRestStemCollisionResolver::CRestStemCollisionResolver(CVerticalEventChunk& event) : m_event(event) {}
+CRestStemCollisionResolver::CRestStemCollisionResolver(CVerticalEventChunk& event) : m_event(event) {
+    // A resolver made while another runs on this thread (none does today) finds the scratch taken and starts
+    // from empty lists of its own.
+    TScratch& scratch = Scratch();
+    m_voices.swap(scratch.voices);
+    m_rows.swap(scratch.rows);
+    m_slots.swap(scratch.slots);
+    m_voices.clear();
+    m_slots.clear();
+}
+
+CRestStemCollisionResolver::~CRestStemCollisionResolver() {
+    TScratch& scratch = Scratch();
+    if (m_voices.capacity() >= scratch.voices.capacity())
+        m_voices.swap(scratch.voices);
+    if (m_rows.capacity() >= scratch.rows.capacity())
+        m_rows.swap(scratch.rows);
+    if (m_slots.capacity() >= scratch.slots.capacity())
+        m_slots.swap(scratch.slots);
+}
+
+CRestStemCollisionResolver::TScratch& CRestStemCollisionResolver::Scratch() {
+    thread_local TScratch scratch;
+    return scratch;
+}
 
 void CRestStemCollisionResolver::Resolve() {
     if (!CollectVoices() || !BuildRowTable())
         return;
-    for (CDurationChunk* voice : m_voices) {
-        if (CStemChunk* chord = AsChord(voice))
-            PlaceChord(*chord);
+    for (const TVoice& voice : m_voices) {
+        if (voice.chord)
+            PlaceChord(*voice.chord);
         else
-            PlaceRest(*voice);
+            PlaceRest(*voice.chunk);
     }
     CollectAccidentals();
     if (m_slots.empty())
@@ -82,23 +98,22 @@ bool CRestStemCollisionResolver::CollectVoices() {
     for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
         if (CDurationChunk* voice = m_event.GetVoiceChunk(slot)) {
             voice->SetHorizontalShift(0);
-            m_voices.push_back(voice);
+            m_voices.push_back({voice, dynamic_cast<CStemChunk*>(voice)});
         }
     }
-    SmallStableSort(
-        m_voices, [](const CDurationChunk* a, const CDurationChunk* b) { return a->GetOrderKey() < b->GetOrderKey(); });
+    SmallStableSort(m_voices,
+                    [](const TVoice& a, const TVoice& b) { return a.chunk->GetOrderKey() < b.chunk->GetOrderKey(); });
     return !m_voices.empty();
 }
 
 bool CRestStemCollisionResolver::BuildRowTable() {
     std::int32_t highest = 0;
     std::optional<std::int32_t> lowest;
-    for (const CDurationChunk* voice : m_voices) {
-        const CStemChunk* chord = AsChord(voice);
-        if (chord && chord->GetNotes().empty())
+    for (const TVoice& voice : m_voices) {
+        if (voice.chord && voice.chord->GetNotes().empty())
             return false;
-        highest = std::max(highest, TopRow(*voice));
-        lowest = std::min(lowest.value_or(INT32_MAX), BottomRow(*voice));
+        highest = std::max(highest, TopRow(*voice.chunk));
+        lowest = std::min(lowest.value_or(INT32_MAX), BottomRow(*voice.chunk));
     }
     if (highest == 0 || !lowest || *lowest == highest)
         return false;
@@ -212,8 +227,8 @@ void CRestStemCollisionResolver::PlaceChord(CStemChunk& chord) {
 }
 
 void CRestStemCollisionResolver::CollectAccidentals() {
-    for (const CDurationChunk* voice : m_voices) {
-        const CStemChunk* chord = AsChord(voice);
+    for (const TVoice& voice : m_voices) {
+        const CStemChunk* chord = voice.chord;
         if (!chord)
             continue;
         for (const CNoteChunk* note : chord->GetNotes()) {
@@ -293,11 +308,11 @@ void CRestStemCollisionResolver::PlaceAccidentals() {
 
 std::int32_t CRestStemCollisionResolver::LeftLimit(std::int32_t row) const {
     std::int32_t limit = INT32_MAX;
-    for (const CDurationChunk* voice : m_voices) {
-        if (TopRow(*voice) < row || BottomRow(*voice) > row)
+    for (const TVoice& voice : m_voices) {
+        if (TopRow(*voice.chunk) < row || BottomRow(*voice.chunk) > row)
             continue;
-        const std::int32_t offset = voice->GetHorizontalShift();
-        const CStemChunk* chord = AsChord(voice);
+        const std::int32_t offset = voice.chunk->GetHorizontalShift();
+        const CStemChunk* chord = voice.chord;
         if (!chord || !HasSecondColumn(*chord)) {
             limit = std::min(limit, offset);
             continue;
@@ -316,8 +331,8 @@ std::int32_t CRestStemCollisionResolver::LeftLimit(std::int32_t row) const {
 }
 
 void CRestStemCollisionResolver::StoreAccidentalOffsets() {
-    for (CDurationChunk* voice : m_voices) {
-        CStemChunk* chord = AsChord(voice);
+    for (const TVoice& voice : m_voices) {
+        CStemChunk* chord = voice.chord;
         if (!chord)
             continue;
         for (CNoteChunk* note : chord->GetNotes()) {

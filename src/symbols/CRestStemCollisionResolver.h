@@ -5,7 +5,8 @@
 // widths right of the event's own x.
 //
 // Made on the stack by CVerticalEventChunk::ResolveCollisions whenever the event's content changes; it keeps
-// pointers into the event only while it runs.
+// pointers into the event only while it runs. Its lists are taken from its thread's scratch and handed back when
+// it goes, so resolving event after event (a load resolves every one) allocates nothing once they have grown.
 //
 // Rows are staff steps (a staff position shifted right by 8, with the staff flag: the own staff's bottom line is
 // row 0x88000). The row table covers the event's height with five rows to spare, within 256 rows either side of
@@ -28,6 +29,7 @@ public:
     static constexpr std::int32_t kHighestTableRow = 0x88100;
 
     explicit CRestStemCollisionResolver(CVerticalEventChunk& event);
+    ~CRestStemCollisionResolver();
     CRestStemCollisionResolver(const CRestStemCollisionResolver&) = delete;
     CRestStemCollisionResolver& operator=(const CRestStemCollisionResolver&) = delete;
 
@@ -36,6 +38,11 @@ public:
     void Resolve();
 
 private:
+    // A voice and, when it is a chord, the same chunk as one (asked once: the rows ask every voice again).
+    struct TVoice {
+        CDurationChunk* chunk = nullptr;
+        CStemChunk* chord = nullptr;
+    };
     struct RowEntry {
         const CNoteChunk* owner = nullptr;  // the head at the row's current right edge
         std::int32_t extent = 0;            // everything placed on the row ends before this; 0 free
@@ -51,6 +58,14 @@ private:
         std::int32_t width = 0;
         bool headRightOfStem = false;
     };
+
+    // The lists a resolver of this thread left behind, emptied but keeping their room.
+    struct TScratch {
+        std::vector<TVoice> voices;
+        std::vector<RowEntry> rows;
+        std::vector<AccidentalSlot> slots;
+    };
+    static TScratch& Scratch();
 
     bool CollectVoices();
     bool BuildRowTable();
@@ -70,8 +85,8 @@ private:
     // Every table row from..to gets the extent and no owner.
     void Fill(std::int32_t from, std::int32_t to, std::int32_t extent);
 
-    std::vector<CDurationChunk*> m_voices;  // display order
-    std::vector<RowEntry> m_rows;           // m_rows[r - m_lowestRow] for m_lowestRow <= r < m_highestRow
+    std::vector<TVoice> m_voices;  // display order
+    std::vector<RowEntry> m_rows;  // m_rows[r - m_lowestRow] for m_lowestRow <= r < m_highestRow
     std::vector<AccidentalSlot> m_slots;
     CVerticalEventChunk& m_event;
     std::int32_t m_lowestRow = 0;

@@ -1,6 +1,8 @@
 #include "model/CSystemManager.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -355,6 +357,48 @@ TEST(CSystemManagerTest, CompletingTheGridMendsABarlineNamedTwiceOrMissing) {
     delete original[3];
     original[4]->SetSideRef(nullptr, false);
     delete original[4];
+    manager.RenumberMeasures();
+    EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
+    EXPECT_FALSE(manager.CompleteGridAfterLoad());
+}
+
+// A damaged grid whose systems hold an empty slot, too few slots or too many: completing it gives every system
+// one measure per staff, the new ones numbered system by system and top to bottom, and every staff the measures
+// its systems hold, in system order. A measure a surplus slot held belongs to no system any more.
+TEST(CSystemManagerTest, CompletingTheGridFillsTheMeasureSlotsSystemBySystem) {
+    auto part = test::MakeGridPart(3, 4);
+    CSystemManager& manager = *part->GetSystemManager();
+    std::vector<std::unique_ptr<CMeasure>> taken;  // let go before the part goes
+    taken.emplace_back(manager.GetSystem(0)->TakeMeasure(1));
+    taken.emplace_back(manager.GetSystem(1)->TakeMeasure(2));
+    manager.GetSystem(1)->RemoveMeasureSlot(2);
+    taken.emplace_back(new CMeasure(++*part->GetIdCounter()));
+    manager.GetSystem(2)->SetMeasure(3, taken.back().get());
+    taken.emplace_back(manager.GetSystem(3)->TakeMeasure(0));
+    const std::int32_t idsBefore = *part->GetIdCounter();
+
+    EXPECT_TRUE(manager.CompleteGridAfterLoad());
+    const std::vector<std::pair<int, int>> filled{{0, 1}, {1, 2}, {3, 0}};  // (system, staff) in id order
+    for (std::size_t at = 0; at < filled.size(); ++at) {
+        const auto [system, staff] = filled[at];
+        SCOPED_TRACE(system);
+        const CMeasure* measure = manager.GetSystem(system)->GetMeasure(staff);
+        ASSERT_NE(measure, nullptr);
+        EXPECT_EQ(measure->GetId(), static_cast<TObjectId>(idsBefore) + at + 1);
+        EXPECT_EQ(std::count_if(taken.begin(), taken.end(), [measure](const auto& t) { return t.get() == measure; }),
+                  0);
+    }
+    for (int i = 0; i < manager.GetSystemCount(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(manager.GetSystem(i)->GetMeasureCount(), 3);
+        for (int staff = 0; staff < 3; ++staff) {
+            CMeasure* measure = manager.GetSystem(i)->GetMeasure(staff);
+            EXPECT_EQ(manager.GetStaff(staff)->GetMeasure(i), measure);
+            EXPECT_EQ(measure->GetStaff(), manager.GetStaff(staff));
+            EXPECT_EQ(measure->GetSystem(), manager.GetSystem(i));
+        }
+    }
+    EXPECT_EQ(taken[2]->GetSystem(), nullptr);
     manager.RenumberMeasures();
     EXPECT_THAT(CheckScoreGrid(*part), IsEmpty());
     EXPECT_FALSE(manager.CompleteGridAfterLoad());

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "spans/CBeamChunkData.h"
@@ -137,55 +140,116 @@ TEST(CRestStemCollisionResolverTest, AccidentalsStackInColumnsFromTheTopDown) {
     }
 }
 
+// Random events of one to four voices: rests and chords of seconds, unisons and accidentals, anchored near the
+// own staff's bottom line and at and past the ends of the row table.
+class CRandomEvents {
+public:
+    explicit CRandomEvents(unsigned seed) : m_random(seed) {}
+
+    void Fill(TEvent& e) {
+        const int voices = 1 + Pick(4);
+        for (int v = 0; v < voices; ++v) {
+            if (Pick(5) == 0) {
+                e.Rest(kAnchors[Pick(std::size(kAnchors))] + Pick(7) - 3, 1 + Pick(9));
+                continue;
+            }
+            CStemChunk* chord = e.Chord({}, Pick(2) == 0, 1 + Pick(9), Pick(2));
+            const std::int32_t base = kAnchors[Pick(std::size(kAnchors))];
+            const int notes = 1 + Pick(4);
+            for (int n = 0; n < notes; ++n) {
+                // Seconds and unisons come often: pitches within three steps of each other.
+                const std::int32_t pitch = base + Pick(4);
+                chord->AddNewNote(e.score.Next(), pitch, kAccidentals[Pick(std::size(kAccidentals))]);
+            }
+        }
+    }
+
+private:
+    static constexpr std::uint8_t kAccidentals[] = {0,    0x08, 0x0C, 0x20, 0x24, 0x30, 0x34,
+                                                    0x80, 0x84, 0xC0, 0xC4, 0x01, 0xFF};
+    static constexpr std::int32_t kAnchors[] = {0x88004, 0x87F00, 0x87F01, 0x880FF,
+                                                0x88100, 0x88105, 0x18004, 0x208004};
+
+    int Pick(std::size_t n) { return static_cast<int>(m_random() % static_cast<unsigned>(n)); }
+
+    std::mt19937 m_random;
+};
+
+template <class TVisit>
+void ForEachChord(const TEvent& e, TVisit visit) {
+    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+        if (const auto* chord = dynamic_cast<const CStemChunk*>(e.event->GetVoiceChunk(slot)))
+            visit(*chord);
+    }
+}
+
+// Columns the resolver does not write keep this mark: an event it cannot build a table for (all of it on another
+// staff) leaves its accidentals where they were.
+constexpr std::int32_t kUnwritten = 12345;
+
+void MarkColumns(const TEvent& e) {
+    ForEachChord(e, [](const CStemChunk& chord) {
+        for (CNoteChunk* note : chord.GetNotes())
+            note->SetAccidentalColumn(kUnwritten);
+    });
+}
+
 // Every accidental's column ends left of its own head, whatever the voices, and nothing reads outside the row
 // table (ASan watches the table's vector; rows at and past its ends are generated on purpose).
 TEST(CRestStemCollisionResolverTest, RandomEventsKeepAccidentalsLeftOfTheirHeads) {
-    const std::uint8_t accidentals[] = {0, 0x08, 0x0C, 0x20, 0x24, 0x30, 0x34, 0x80, 0x84, 0xC0, 0xC4, 0x01, 0xFF};
-    const std::int32_t anchors[] = {0x88004, 0x87F00, 0x87F01, 0x880FF, 0x88100, 0x88105, 0x18004, 0x208004};
-    std::mt19937 random(20261213);
-    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    CRandomEvents events(20261213);
     int checked = 0;
     for (int round = 0; round < 300; ++round) {
         TEvent e;
-        const int voices = 1 + pick(4);
-        for (int v = 0; v < voices; ++v) {
-            if (pick(5) == 0) {
-                e.Rest(anchors[pick(std::size(anchors))] + pick(7) - 3, 1 + pick(9));
-                continue;
-            }
-            CStemChunk* chord = e.Chord({}, pick(2) == 0, 1 + pick(9), pick(2));
-            const std::int32_t base = anchors[pick(std::size(anchors))];
-            const int notes = 1 + pick(4);
-            for (int n = 0; n < notes; ++n) {
-                // Seconds and unisons come often: pitches within three steps of each other.
-                const std::int32_t pitch = base + pick(4);
-                chord->AddNewNote(e.score.Next(), pitch, accidentals[pick(std::size(accidentals))]);
-            }
-        }
-        // Columns the resolver does not write keep the mark: an event it cannot build a table for (all of it on
-        // another staff) leaves its accidentals where they were.
-        constexpr std::int32_t kUnwritten = 12345;
-        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-            if (const auto* chord = dynamic_cast<const CStemChunk*>(e.event->GetVoiceChunk(slot))) {
-                for (CNoteChunk* note : chord->GetNotes())
-                    note->SetAccidentalColumn(kUnwritten);
-            }
-        }
+        events.Fill(e);
+        MarkColumns(e);
         e.event->ResolveCollisions();
-        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-            const auto* chord = dynamic_cast<const CStemChunk*>(e.event->GetVoiceChunk(slot));
-            if (!chord)
-                continue;
-            for (const CNoteChunk* note : chord->GetNotes()) {
+        ForEachChord(e, [&](const CStemChunk& chord) {
+            for (const CNoteChunk* note : chord.GetNotes()) {
                 if (note->GetAccidental() == 0 || note->GetAccidentalColumn() == kUnwritten)
                     continue;
                 EXPECT_LT(note->GetAccidentalColumn(), note->GetHeadShift())
                     << "round " << round << " pitch " << std::hex << note->GetPitch();
                 ++checked;
             }
-        }
+        });
     }
     EXPECT_GT(checked, 100) << "the generator must produce accidentals to check";
+}
+
+// Each thread's resolvers share their lists from one event to the next. An event resolved right after others
+// (larger and smaller ones, with and without accidentals) places its voices and accidentals exactly as a resolver
+// that starts with nothing, on a thread of its own, does.
+TEST(CRestStemCollisionResolverTest, AnEventResolvedAfterOthersIsPlacedAsOnAFreshThread) {
+    CRandomEvents generator(20261218);
+    std::vector<std::unique_ptr<TEvent>> events;
+    for (int round = 0; round < 200; ++round) {
+        events.push_back(std::make_unique<TEvent>());
+        generator.Fill(*events.back());
+    }
+    const auto placement = [](const TEvent& e) {
+        std::vector<std::int32_t> placed;
+        for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+            if (const CDurationChunk* voice = e.event->GetVoiceChunk(slot))
+                placed.push_back(voice->GetHorizontalShift());
+        }
+        ForEachChord(e, [&placed](const CStemChunk& chord) {
+            for (const CNoteChunk* note : chord.GetNotes())
+                placed.push_back(note->GetAccidentalColumn());
+        });
+        return placed;
+    };
+    std::vector<std::vector<std::int32_t>> inTurn;
+    for (const auto& e : events) {
+        MarkColumns(*e);
+        e->event->ResolveCollisions();
+        inTurn.push_back(placement(*e));
+    }
+    for (std::size_t at = 0; at < events.size(); ++at) {
+        MarkColumns(*events[at]);
+        std::thread([&e = *events[at]] { e.event->ResolveCollisions(); }).join();
+        EXPECT_EQ(placement(*events[at]), inTurn[at]) << "event " << at;
+    }
 }
 
 }  // namespace
