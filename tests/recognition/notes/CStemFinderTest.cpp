@@ -366,6 +366,31 @@ TEST(CStemFinderTest, AThinSlantedOpenHeadOnALineIsReadAtItsLine) {
     EXPECT_EQ(stem.GetNote(0).filled, 0);
 }
 
+TEST(CStemFinderTest, AWhiteSpeckInsideTheHeadAtAStemEndSplitsNoBeamsOffIt) {
+    // A cut of the 300-dpi Leipzig pitch page in its photocopy form: an up stem (x 57) with its filled head on the
+    // fourth ledger line below the stave. The copy left a white pixel inside the head, in the column half a space
+    // left of the stem (x 45, row 180): that column's run through the head goes on across it, one head, too tall
+    // for a beam (read as two beams, it kept the head windows above them and the note was lost).
+    const struct {
+        const char* name;
+        bool speck;
+    } cases[] = {{"as copied", true}, {"the speck filled", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CTestBitmap page = CutOfCorpusPage("pitches-leipzig-300-photocopy", 150, 1320, 260, 1530);
+        ASSERT_FALSE(page.Get(45, 180));
+        if (!c.speck)
+            page.Set(45, 180, true);
+        TCutStave stave(std::move(page), 110, {12, 33, 55, 76, 97}, 22, 10, 24, 26);
+        const CLocStem stem = stave.Located({57, 54, 59, 186});
+        EXPECT_EQ(stem.Ends[1].Beams(), 0);
+        ASSERT_EQ(stave.located, 1);
+        ASSERT_EQ(stem.NoteCount, 1);
+        EXPECT_EQ(stem.GetNote(0).position, 120);
+        EXPECT_EQ(stem.GetNote(0).filled, 1);
+    }
+}
+
 TEST(CStemFinderTest, TheBowlOfAFlatBesideAChordIsNoHead) {
     // A cut of the 200-dpi key page (spacing 10.5): the chord C, E flat, G flat on a down stem, its flats and the
     // natural in three columns. The window left of the stem on the top line holds the bottom of the upper flat's
