@@ -165,12 +165,15 @@ int CPageLocalizer::CleanUpStems(const CRleImage& image) {
         std::count_if(m_stemTables.begin(), m_stemTables.end(), [](const auto& t) { return t != nullptr; });
     if (staves > 1)
         AssignCrossStaffHeads(StemTables());
+    std::vector<TRect32> clefs;
+    for (int i = 0; i < m_clefs.GetCount(); ++i)
+        clefs.push_back(m_clefs.GetData(i).rect);
     int kept = 0;
     for (auto& table : m_stemTables) {
         if (!table)
             continue;
         // Stems that are strokes of the clef, a time signature, an accidental or a tempo mark go before finishing.
-        RemoveFalseStems(*table, image);
+        RemoveFalseStems(*table, image, clefs);
         FinishStems(*table, image, m_bowings);
         CheckMarksOfNeighbours(*table);
         kept += table->Count();

@@ -348,12 +348,13 @@ public:
                            int& last);
 
     // A stem that is a stroke of another sign (FalseStems.cpp): one among the clef's strokes at the start of
-    // the stave, one more than twice as thick as the stave's stems (`sizes`), an upright of a clef inside the
-    // stave (IsClefUpright), or one none of whose heads can be a note of the stave: a head with another stem of
-    // `table` inside it, or a head beyond the stave's first ledger-line positions with no line near it, drawn
-    // smaller than the stave's notes (a narrower head or a short unbeamed stem).
+    // the stave (not one standing right of a clef located there, one of `clefs`), one more than twice as thick as
+    // the stave's stems (`sizes`), an upright of a clef inside the stave (IsClefUpright), or one none of whose
+    // heads can be a note of the stave: a head with another stem of `table` inside it, or a head beyond the
+    // stave's first ledger-line positions with no line near it, drawn smaller than the stave's notes (a narrower
+    // head or a short unbeamed stem).
     bool IsFalseStem(const CRleImage& image, const CStaveParams& params, const CStemTable& table,
-                     const TStaveNoteSizes& sizes) const;
+                     const TStaveNoteSizes& sizes, std::span<const TRect32> clefs = {}) const;
     // An upright of a clef drawn inside the stave (the smaller clef of a clef change), its curls read as heads:
     // an unbeamed stem without flags whose heads are all open and on one side, running on less than two spacings
     // past them, with another upright less than half a spacing beside it on at least half its rows off the

@@ -203,7 +203,15 @@ bool CStemFinder::OnStaveLine(int x, int start, int end) const {
 
 void CStemFinder::TrimLineEnds(int x, int& top, int& end) const {
     // The trace bridges short white gaps, so a stem ending just short of a stave line (the beam of a stem
-    // between two lines) runs on into the line. A stave line beyond a gap at either end is not the stem.
+    // between two lines) runs on into the line. A stave line beyond a gap at either end is not the stem. The
+    // gap is white across the stem: a stem standing in steps (a page turned back by shears) may leave column x
+    // for the column beside it on the rows next to the line, and black there from the line across the gap's
+    // rows joins the line to the stem.
+    const auto joinedBeside = [&](int gapStart, int gapEnd) {
+        int s = 0;
+        int e = 0;
+        return m_image.GetColumnRun(gapStart, x + 1, s, e) == kRunBlack && s < gapStart && e > gapEnd;
+    };
     for (int guard = 0; guard < 4 && end - top > m_spacing; ++guard) {
         int s = 0;
         int e = 0;
@@ -211,7 +219,7 @@ void CStemFinder::TrimLineEnds(int x, int& top, int& end) const {
             break;
         int gs = 0;
         int ge = 0;
-        if (m_image.GetColumnRun(e, x, gs, ge) != kRunWhite || ge >= end)
+        if (m_image.GetColumnRun(e, x, gs, ge) != kRunWhite || ge >= end || joinedBeside(gs, ge))
             break;
         top = ge;
     }
@@ -222,7 +230,7 @@ void CStemFinder::TrimLineEnds(int x, int& top, int& end) const {
             break;
         int gs = 0;
         int ge = 0;
-        if (s <= top || m_image.GetColumnRun(s - 1, x, gs, ge) != kRunWhite || gs <= top)
+        if (s <= top || m_image.GetColumnRun(s - 1, x, gs, ge) != kRunWhite || gs <= top || joinedBeside(gs, ge))
             break;
         end = gs;
     }

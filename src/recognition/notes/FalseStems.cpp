@@ -10,8 +10,9 @@
 //   with no line near it, and is drawn smaller than the stave's notes.
 // - an upright of the smaller C clef of a clef change inside the stave, whose curls read as open heads: the clef's
 //   other upright stands close beside it, and one of the two is much thicker than a stem.
-// A stem is false when it stands among the clef's strokes, when its stroke is thicker than twice the stave's
-// stems, when it is an upright of a clef inside the stave, or when none of its heads can be a note of the stave.
+// A stem is false when it stands among the clef's strokes (within reach of where the stave's lines begin and not
+// right of a clef located there), when its stroke is thicker than twice the stave's stems, when it is an upright
+// of a clef inside the stave, or when none of its heads can be a note of the stave.
 
 #include "recognition/notes/FalseStems.h"
 
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace corv {
@@ -97,6 +99,22 @@ bool LinesBeginAfter(const CRleImage& image, const CStaveParams& params, int x, 
             return c + gap > limit;
     }
     return limit - longestBreak < 0;
+}
+
+// A clef of `clefs` standing on the stave with its right edge between column `limit` and the stroke's left edge:
+// the stroke stands past that clef, not among its strokes, wherever the stave's lines seem to begin. A page
+// turned back straight whose edge cut into the stave's start shows the lines beginning at the cut, through the
+// clef.
+bool PastAClefBefore(const CStaveParams& params, const TRect32& stroke, int limit, std::span<const TRect32> clefs) {
+    for (const TRect32& clef : clefs) {
+        if (clef.right > stroke.left || clef.right <= limit)
+            continue;
+        const int middle =
+            static_cast<int>(std::lround(params.TopLineAt((clef.left + clef.right) / 2) + params.staveHeight / 2.0));
+        if (clef.top < middle && clef.bottom > middle)
+            return true;
+    }
+    return false;
 }
 
 // A vertical stroke through the middle half of an open `head` that reaches past its top and its bottom by `reach`:
@@ -222,11 +240,13 @@ bool CLocStem::IsClefUpright(const CRleImage& image, const CStaveParams& params,
 }
 
 bool CLocStem::IsFalseStem(const CRleImage& image, const CStaveParams& params, const CStemTable& table,
-                           const TStaveNoteSizes& sizes) const {
+                           const TStaveNoteSizes& sizes, std::span<const TRect32> clefs) const {
     if (NoteCount == 0 || !params.entry || params.staveHeight <= 0)
         return false;
     const double s = Spacing(params);
-    if (LinesBeginAfter(image, params, StemRect.left, StemRect.right - static_cast<int>(kClefReach * s)))
+    const int clefReach = StemRect.right - static_cast<int>(kClefReach * s);
+    if (LinesBeginAfter(image, params, StemRect.left, clefReach) &&
+        !PastAClefBefore(params, StemRect, clefReach, clefs))
         return true;
     const bool beamed = Ends[0].Beams() > 0 || Ends[1].Beams() > 0;
     if (!beamed && StrokeCount == 0 && sizes.stemWidth > 0 && MeasuredStrokeWidth(image, params) > 2 * sizes.stemWidth)
@@ -269,7 +289,7 @@ bool CLocStem::IsFalseStem(const CRleImage& image, const CStaveParams& params, c
     return true;
 }
 
-int RemoveFalseStems(CStemTable& table, const CRleImage& image) {
+int RemoveFalseStems(CStemTable& table, const CRleImage& image, std::span<const TRect32> clefs) {
     const CStaveParams& params = table.Params();
     // The stave's typical head and stem: the medians of its filled heads' and its stems' widths on the page.
     std::vector<int> heads;
@@ -283,7 +303,8 @@ int RemoveFalseStems(CStemTable& table, const CRleImage& image) {
             stems.push_back(width);
     }
     const TStaveNoteSizes sizes{Median(heads), Median(stems)};
-    return table.RemoveStemsWhere([&](const CLocStem& stem) { return stem.IsFalseStem(image, params, table, sizes); });
+    return table.RemoveStemsWhere(
+        [&](const CLocStem& stem) { return stem.IsFalseStem(image, params, table, sizes, clefs); });
 }
 
 }  // namespace corv

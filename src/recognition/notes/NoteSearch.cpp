@@ -107,6 +107,28 @@ int LineRowsIn(const CStaveParams& params, int x, int start, int end) {
     return inside ? LineThickness(params) : 0;
 }
 
+// The run of column x holding row y; a black run goes on across a speck of white inside it (a worn copy, a scan's
+// noise): a single white row whose white is no more than two pixels wide along the row either, with black past it.
+// The hair of white a straightened page may leave between a beam and a line or a beam beside it runs across them.
+int InkRunAt(const CRleImage& image, int x, int y, int& start, int& end) {
+    const int kind = image.GetColumnRun(y, x, start, end);
+    if (kind != kRunBlack)
+        return kind;
+    const auto speck = [&](int row) {
+        int s = 0;
+        int e = 0;
+        return image.GetColumnRun(row, x, s, e) == kRunWhite && e - s == 1 &&
+               image.GetRowRun(x, row, s, e) == kRunWhite && e - s <= 2;
+    };
+    int s = 0;
+    int e = 0;
+    while (start >= 2 && speck(start - 1) && image.GetColumnRun(start - 2, x, s, e) == kRunBlack)
+        start = s;
+    while (end + 1 < image.Height() && speck(end) && image.GetColumnRun(end + 1, x, s, e) == kRunBlack)
+        end = e;
+    return kind;
+}
+
 // Thick black runs of column x from y0 towards y1 (either direction), each as the y of its middle; stave lines
 // do not count, alone or in the run of a beam that touches them.
 int ThickRuns(const CRleImage& image, const CStaveParams& params, int x, int y0, int y1, int minRun, int maxRun,
@@ -117,7 +139,7 @@ int ThickRuns(const CRleImage& image, const CStaveParams& params, int x, int y0,
     while ((dir > 0 ? y < y1 : y > y1) && found < static_cast<int>(middles.size())) {
         int s = 0;
         int e = 0;
-        const int kind = image.GetColumnRun(y, x, s, e);
+        const int kind = InkRunAt(image, x, y, s, e);
         if (e <= s)
             break;
         const int thickness = kind == kRunBlack ? e - s - LineRowsIn(params, x, s, e) : 0;

@@ -632,7 +632,12 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     // the sharp is read, and the stem its right upright was taken for is cut at it (it was read as a half note
     // beside the sharp's head). The pitch pages' other extra heads (Petaluma, turned by -0.5, -2.5 and -4 degrees)
     // are strokes low under a staff, a sharp's upright or a stem's lower end, that reach past three tenths of the
-    // gap, are copied to the staff below and take a head window at their end there.
+    // gap, are copied to the staff below and take a head window at their end there. Turned by -4 degrees, the
+    // page's edge cuts into the second staff's start through its clef: the lines begin at the cut, and the first
+    // note, right of the clef found there, is no stroke of the clef (it was lost in all three fonts). On the
+    // Leipzig photocopy a white speck inside a head on the fourth ledger line below splits no two beams off its
+    // stem's end, and on the hand-written page turned by -1.5 degrees a stem that stands a column aside right
+    // below a line reaches the line: the head on it is looked at (each of these notes was lost).
     const std::map<std::string, THeld> shortOfTheAim = {};
     const std::set<std::string> shortPieceForms = {"300", "200", "600", "300-rot1.5", "300-rot-1.5"};
     const struct {

@@ -67,7 +67,7 @@ CLocStem Draw(CTestBitmap& page, const TStroke& s) {
 // The x of the stems left in the table after the pass over a page holding `strokes` and the three ordinary notes
 // at x 300, 500 and 700, each drawn after `extra` ink and before `over` ink.
 std::vector<int> StemsLeft(const std::vector<TStroke>& strokes, const std::vector<TRect32>& extra = {},
-                           const std::vector<TRect32>& over = {}) {
+                           const std::vector<TRect32>& over = {}, const std::vector<TRect32>& clefs = {}) {
     CTestBitmap page(800, 400);
     test::DrawStave(page, kLinesLeft, 780, kTop);
     for (const TRect32& r : extra)
@@ -91,7 +91,7 @@ std::vector<int> StemsLeft(const std::vector<TStroke>& strokes, const std::vecto
     for (std::size_t i = 0; i < stems.size(); ++i)
         table.InsertAt(static_cast<int>(i), stems[i]);
     const int before = table.Count();
-    const int removed = RemoveFalseStems(table, image);
+    const int removed = RemoveFalseStems(table, image, clefs);
     EXPECT_EQ(before - removed, table.Count());
     std::vector<int> left;
     for (int i = 0; i < table.Count(); ++i)
@@ -126,6 +126,30 @@ TEST(FalseStemsTest, StrokesOfOtherSignsLeaveTheStaveAndItsNotesStay) {
         SCOPED_TRACE(c.name);
         const std::vector<int> left = StemsLeft({c.stroke}, c.extra);
         EXPECT_EQ(Kept(left, c.stroke.x), c.kept);
+        EXPECT_TRUE(Kept(left, 300) && Kept(left, 500) && Kept(left, 700)) << "the ordinary notes stay";
+    }
+}
+
+TEST(FalseStemsTest, ANoteRightOfAClefLocatedWhereACutStaveBeginsStays) {
+    // A page turned back straight whose edge cut into the stave's start: the lines begin at the cut (x 100), and
+    // the clef's right part stands there (to x 130). The note at 150 stands within four spacings of where the
+    // lines begin, but right of the clef located there: it is no stroke of the clef.
+    const TStroke note{150, RowOf(130) - 5, RowOf(130) + 65, 130, false};
+    const TRect32 clefInk{100, RowOf(138), 130, RowOf(124)};
+    const struct {
+        const char* name;
+        std::vector<TRect32> clefs;
+        bool kept;
+    } cases[] = {
+        {"the clef located left of the stroke", {clefInk}, true},
+        {"no clef located", {}, false},
+        {"a located clef reaching past the stroke's left edge", {{100, RowOf(138), 152, RowOf(124)}}, false},
+        {"a clef located on the stave above", {{100, RowOf(150), 130, RowOf(140)}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> left = StemsLeft({note}, {clefInk}, {}, c.clefs);
+        EXPECT_EQ(Kept(left, note.x), c.kept);
         EXPECT_TRUE(Kept(left, 300) && Kept(left, 500) && Kept(left, 700)) << "the ordinary notes stay";
     }
 }
