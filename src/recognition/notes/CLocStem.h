@@ -211,6 +211,11 @@ public:
     // ink of neighbouring notes no longer hides one. Those found take `pass`. Returns the heads that took one
     // (StemAccidentals.cpp).
     int RecheckNoteHeads(const CRleImage& image, const CStaveParams& params, int pass);
+    // The head tests of one window (NoteSearch.cpp): the entry's TestHead first; a window it rejects gets the second
+    // opinion, which reads the whole window as the head. True when a head was accepted, `tested` then filled;
+    // `byHeadTests`, when given, tells whether TestHead itself accepted it.
+    static bool TestWindow(const THeadWindow& w, const CRleImage& image, const CStaveParams& params, TStemNote& tested,
+                           bool* byHeadTests = nullptr);
     // Places the candidate head windows beside the stem, one per line and space of the lines found beside it
     // (HeadWindows.cpp), left side first, and sets LedgerCount and LedgerRect; returns the window count.
     int PlaceHeadWindows(const CRleImage& image, const CStaveParams& params);

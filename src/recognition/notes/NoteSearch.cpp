@@ -245,12 +245,48 @@ void CLocStem::AnalyseSides(const CRleImage& image, const CStaveParams& params) 
 
 namespace {
 
+// The width of the ink a window beside a stem holds: the black run through the window's centre column, from the
+// window's edge at the stem (ink across the stem is another head's) to where the ink ends, past the far edge when
+// the window cuts the head. Read at the centre row and a quarter of the height above and below it; the middle of
+// the three, so that a stave line through the centre, or a stroke through one of the other rows, counts for nothing.
+int InkWidth(const CRleImage& image, const TRect32& r, bool leftOfStem) {
+    const int cx = (r.left + r.right) / 2;
+    const int cy = (r.top + r.bottom) / 2;
+    const int h = r.bottom - r.top;
+    std::array<int, 3> widths{};
+    std::size_t k = 0;
+    for (const int y : {cy - h / 4, cy, cy + h / 4}) {
+        int s = 0;
+        int e = 0;
+        if (image.GetRowRun(cx, y, s, e) == kRunBlack)
+            widths[k] = leftOfStem ? std::min(e, r.right) - s : e - std::max(s, r.left);
+        ++k;
+    }
+    std::sort(widths.begin(), widths.end());
+    return widths[1];
+}
+
+// The height of the ink a window holds: the black run down the window's centre column through its centre row,
+// past the window's top or bottom when the window cuts the head.
+int InkHeight(const CRleImage& image, const TRect32& r) {
+    int s = 0;
+    int e = 0;
+    if (image.GetColumnRun((r.top + r.bottom) / 2, (r.left + r.right) / 2, s, e) != kRunBlack)
+        return 0;
+    return e - s;
+}
+
 // The second opinion on a window the head tests rejected (HeadTests.cpp), for the heads whose outline the
-// window cuts: the filled-head test: most of the window's inner part black, with a centre column that is black too.
-double FilledHeadScore(const CRleImage& image, const TRect32& r, const CStaveParams& params) {
+// window cuts: the filled-head test: ink about as tall and as wide as a head, most of the window's inner part
+// black, with a centre column that is black too. `leftOfStem` is set for a window left of its stem.
+double FilledHeadScore(const CRleImage& image, const TRect32& r, bool leftOfStem, const CStaveParams& params) {
     const int w = r.right - r.left;
     const int h = r.bottom - r.top;
     if (w <= 3 || h <= 3)
+        return 0;
+    // A head is nearly a spacing tall however the window cuts it; the thick bar of a sharp beside its upright,
+    // filling a window between two lines drawn close, is about half that.
+    if (4 * InkHeight(image, r) < 3 * (Spacing(params) - 2))
         return 0;
     const int total = BlackIn(image, r.left + 1, r.top, r.right - 2, r.bottom);
     if (0.975 * (w - 3) * h < total)
@@ -264,7 +300,7 @@ double FilledHeadScore(const CRleImage& image, const TRect32& r, const CStavePar
         {1.75, 0.7, 1.0, 0.88, 1.0, 0, 0},   // inner fill: a small slanted head loses its corners
         {1.0, 0.0, 1.0, 0.0, 1.0, 0, 0},     // result
     }};
-    f[0].value = static_cast<double>(w) / mean;
+    f[0].value = static_cast<double>(InkWidth(image, r, leftOfStem)) / mean;
     const int c0 = r.left + w / 4;
     const int c1 = r.right - w / 4;
     f[1].value = static_cast<double>(BlackIn(image, c0, r.top, c1, r.bottom)) / std::max(1, h * (c1 - c0));
@@ -372,11 +408,10 @@ bool InteriorAroundTheCentre(const CRleImage& image, const TRect32& r) {
 constexpr double kOpenHeadScore = 0.8;
 constexpr double kSecondOpinionWeight = 0.5;
 
-// The head tests of a window beside a stem: the entry's TestHead first; a window it rejects gets the second
-// opinion, which reads the whole window as the head. True when a head was accepted, `tested` then filled;
-// `byHeadTests`, when given, tells whether TestHead itself accepted it.
-bool TestWindow(const THeadWindow& w, const CRleImage& image, const CStaveParams& params, TStemNote& tested,
-                bool* byHeadTests = nullptr) {
+}  // namespace
+
+bool CLocStem::TestWindow(const THeadWindow& w, const CRleImage& image, const CStaveParams& params, TStemNote& tested,
+                          bool* byHeadTests) {
     TRect32 window = w.rect;
     const bool head = tested.TestHead(w.side == 0 ? 1 : 0, w.position, window, image, params) != 0;
     if (byHeadTests)
@@ -384,7 +419,7 @@ bool TestWindow(const THeadWindow& w, const CRleImage& image, const CStaveParams
     if (head)
         return true;
     const bool onLine = (w.position - kBottomLinePosition) % 2 == 0;
-    const double filled = FilledHeadScore(image, w.rect, params);
+    const double filled = FilledHeadScore(image, w.rect, w.side == 0, params);
     const double open = filled > 0.85 ? 0 : OpenHeadScore(image, w.rect, onLine, w.side == 0, params);
     if (filled <= 0.85 && open < kOpenHeadScore)
         return false;
@@ -400,6 +435,8 @@ bool TestWindow(const THeadWindow& w, const CRleImage& image, const CStaveParams
     tested.score = kSecondOpinionWeight * (tested.filled ? filled : open);
     return true;
 }
+
+namespace {
 
 // Least share of the ink of the window between them that each end window of a run of three holds when the run is
 // two touching heads; a shadow of one head holds about half.

@@ -630,10 +630,13 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
     // open heads). The cross-staff beam pages read every note and group. On the Leipzig pitch page turned by -1.5
     // degrees the thin left upright of a sharp steps a pixel aside for one row, and its run goes on across that row:
     // the sharp is read, and the stem its right upright was taken for is cut at it (it was read as a half note
-    // beside the sharp's head). The pitch pages' other extra heads (Petaluma, turned by -0.5, -2.5 and -4 degrees)
+    // beside the sharp's head). The pitch pages' other extra heads (Petaluma, turned by -0.5 and -2.5 degrees)
     // are strokes low under a staff, a sharp's upright or a stem's lower end, that reach past three tenths of the
-    // gap, are copied to the staff below and take a head window at their end there. Turned by -4 degrees, the
-    // page's edge cuts into the second staff's start through its clef: the lines begin at the cut, and the first
+    // gap, are copied to the staff below and take a head window at their end there. Turned by -4 degrees, such an
+    // upright's window holds the sharp's upper thick bar, short between two lines drawn close: the head tests refuse
+    // it, and the second look at the whole window reads the ink's height at its centre, about half a head's, so it
+    // is no filled head (it was read as one, its ink as wide as a head and nearly filling the window). On that page
+    // the page's edge cuts into the second staff's start through its clef: the lines begin at the cut, and the first
     // note, right of the clef found there, is no stroke of the clef (it was lost in all three fonts). On the
     // Leipzig photocopy a white speck inside a head on the fourth ledger line below splits no two beams off its
     // stem's end, and on the hand-written page turned by -1.5 degrees a stem that stands a column aside right
@@ -644,7 +647,7 @@ TEST(RecognisedNotesTest, NotesOfTheSecondEngraverPerFont) {
         const char* name;
         int extra;       // most extra heads over the piece's pages
         bool everyForm;  // else only the forms of a short piece
-    } pieces[] = {{"pitches", 3, true}, {"grandstaff", 3, true}, {"crossbeams", 0, false}, {"spans", 0, false}};
+    } pieces[] = {{"pitches", 2, true}, {"grandstaff", 3, true}, {"crossbeams", 0, false}, {"spans", 0, false}};
     const struct {
         const char* suffix;  // after the font in the page's name
         int dpi;
@@ -887,7 +890,7 @@ TEST(RecognisedNotesTest, TheFiguresOfTheSecondEngraverAsOneTable) {
         {"verovio petaluma turned 1", {8, 8, 94.9, 0}},     {"verovio petaluma turned -1", {8, 8, 94.9, 0}},
         {"verovio petaluma turned 1.5", {13, 13, 96.7, 0}}, {"verovio petaluma turned -1.5", {13, 13, 96.3, 0}},
         {"verovio petaluma turned 2.5", {8, 8, 94.9, 0}},   {"verovio petaluma turned -2.5", {8, 8, 94.9, 2}},
-        {"verovio petaluma turned 4", {8, 8, 94.9, 0}},     {"verovio petaluma turned -4", {8, 8, 94.2, 1}},
+        {"verovio petaluma turned 4", {8, 8, 94.9, 0}},     {"verovio petaluma turned -4", {8, 8, 94.2, 0}},
     };
     CheckTable(rows, held);
 }

@@ -5,11 +5,13 @@
 #include "StemTestSupport.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CStaveParams.h"
+#include "recognition/driver/TSystemTable.h"
 #include "recognition/notes/CLocStem.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace corv {
@@ -120,6 +122,157 @@ TEST(HeadTestsTest, WidthsAreMeasuredFromTheStemSide) {
     // The same ink read as a right head starts at the far end: no head beside the stem.
     TStemNote right;
     EXPECT_LT(right.MeasureFilledWidth(profile, 40, 24, 18), 13);
+}
+
+// The second opinion on a window the head tests refuse reads the ink, not the window: a head is about as wide as the
+// mean head from the window's edge at the stem, and nearly a spacing tall, wherever the window's edges cut it. The
+// head here stands a few pixels off the stem, so the head tests refuse it; ink narrower than a head, or running on
+// past the window, fills the window's middle as well as a head but is none.
+TEST(HeadTestsTest, TheSecondOpinionMeasuresTheInkInTheWindow) {
+    struct TInkCase {
+        const char* what;
+        TRect32 block;  // ink drawn beside the stem, none when empty
+        bool head;      // drawn as the filled oval instead
+        TRect32 window;
+        bool accepted;
+    };
+    const TRect32 none{};
+    const TInkCase cases[] = {
+        {"a filled head off the stem, cut above and below",
+         none,
+         true,
+         {kStemX - 27, kCentreY - 6, kStemX, kCentreY + 6},
+         true},
+        {"ink half a head wide in the window's middle",
+         {kStemX - 20, kCentreY - 9, kStemX - 7, kCentreY + 9},
+         false,
+         LeftWindow(),
+         false},
+        {"ink running on past the window's far edge",
+         {kStemX - 50, kCentreY - 7, kStemX, kCentreY + 8},
+         false,
+         LeftWindow(),
+         false},
+    };
+    for (const TInkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTestBitmap page(400, 400);
+        page.Fill(kStemX, kCentreY - 70, kStemX + 3, kCentreY + 2);
+        if (c.head)
+            DrawHead(page, kStemX - 15.0, kCentreY, false);
+        else
+            page.Fill(c.block.left, c.block.top, c.block.right, c.block.bottom);
+        const CRleImage image = test::BuildImage(page);
+        THeadWindow window;
+        window.rect = c.window;
+        window.position = kBottomLinePosition + 1;
+        TStemNote tested;
+        bool byHeadTests = true;
+        EXPECT_EQ(CLocStem::TestWindow(window, image, Params(), tested, &byHeadTests), c.accepted)
+            << "score " << tested.score;
+        EXPECT_FALSE(byHeadTests) << "the head tests decided, not the second opinion";
+        if (c.accepted) {
+            EXPECT_EQ(tested.filled, 1);
+        }
+    }
+}
+
+// Cut from a pitch page turned by -4 degrees, as it reads once the shears have turned it straight: a sharp low under
+// a stave, whose left upright (columns 17 to 19) stands as a stem. The window right of it (columns 20 to 47, rows
+// 17 to 30), 13 rows tall between two expected lines of the walk through the gap, holds the sharp's upper thick bar,
+// which the head tests refuse. Read as a whole window its middle is black nearly throughout, but the bar is 11 rows
+// tall and 18 columns wide from the upright: no head (it was read as a filled head below the stave).
+TEST(HeadTestsTest, ASharpsThickBarBesideItsUprightIsNoFilledHead) {
+    const std::vector<std::string> rows = {
+        "................................................................",
+        "...........................................#.............##.....",
+        "...........................................#####################",
+        "..........................##...............#####################",
+        "........................###.................#############..#####",  // 650
+        "........................###.....................................",
+        "........................####....................................",
+        "........................####....................................",
+        ".........................###....................................",
+        ".........................###....................................",  // 655
+        ".........................###....................................",
+        "..................##.....###....................................",
+        "..................##.....###....................................",
+        "...................##.....###...................................",
+        "...................##.....###...................................",  // 660
+        "...................##.....###...................................",
+        "..................###.....###...................................",
+        "..................###.....###......####.........................",
+        "..................###.....####...#######........................",
+        "..................###.....##############........................",  // 665
+        "..................###....###############........................",
+        "...............#..######################........................",
+        "..............##########################...#.............##...##",
+        "..........##############################...#####################",
+        "........###############################....#####################",  // 670
+        ".......################################.....####################",
+        ".......###############################..................########",
+        "........#############################..................#########",
+        "........##########################....................##########",
+        "........#######################......................###########",  // 675
+        ".......#######################......................############",
+        "......########.#######...#####......................############",
+        "......######.....###....######.....................#############",
+        ".................###....#####.....................##############",
+        ".................###....#####....................###############",  // 680
+        ".................###....####....................################",
+        ".................###....####....................################",
+        ".................###....####....................################",
+        ".................###....####....................################",
+        ".................###....####...................#################",  // 685
+        ".................###....#####....#####.........#################",
+        ".................###....##############.........#################",
+        ".................####.#################.........################",
+        ".............##..######################..........###############",
+        "............###########################..........###############",  // 690
+        ".........##############################...........##############",
+        "......#################################............#############",
+        ".....##################################.............###########.",
+        ".....#################################...............##...###...",
+        ".....################################...........................",  // 695
+        ".....#############################..............................",
+        ".....########################...................................",
+        ".....########################...................................",
+        "......###############....####...................................",
+        "......#######..#.####....####...................................",  // 700
+        ".......###.......####....####...................................",
+        "..................###.....###...................................",
+        "..................###.....####..................................",
+        "..................###.....####..................................",
+        ".................###.....####...................................",  // 705
+        ".................###......###...................................",
+        "................###......####...................................",
+        "................###......##.....................................",
+        "................###.............................................",
+        "................###.............................................",  // 710
+        ".................##.............................................",
+        ".................##.............................................",
+        ".................#..............................................",
+        "................................................................",
+        "................................................................",  // 715
+    };
+    TStaveEntry entry;
+    entry.spacing = 21;
+    entry.typicalBlack = 15;
+    CStaveParams params;
+    params.entry = &entry;
+    params.staveHeight = 84;
+    params.filledHeadWidth = 24;
+    params.openHeadWidth = 25;
+    const CRleImage image = test::BuildImage(test::FromRows(rows));
+    THeadWindow window;
+    window.rect = {20, 17, 47, 30};
+    window.side = 1;
+    window.position = 164;
+    TStemNote tested;
+    bool byHeadTests = true;
+    EXPECT_FALSE(CLocStem::TestWindow(window, image, params, tested, &byHeadTests))
+        << "read as a " << (tested.filled ? "filled" : "open") << " head, score " << tested.score;
+    EXPECT_FALSE(byHeadTests);
 }
 
 }  // namespace
