@@ -142,8 +142,11 @@ int TestCommonTime(const TTimeReader& reader, const TRleRect& region, const TDig
         Profile(image, g - 2 * u, spaceMiddle(3) - half, g + 3 * u, spaceMiddle(3) + half + 1, true, p);
     if (2 * upperArc.max <= bandHeight || 2 * lowerArc.max <= bandHeight)
         return 0;
-    if (SomeWhiteRow(image, std::min(b - 2 * u, g + 4 * u), std::max(b - 2 * u, g + 4 * u), Line(lines, 2),
-                     Line(lines, 4)))
+    // The open side: the columns between two units in from the body's end and four in from the glyph's start. On a
+    // symbol only six units wide (a stave of 71 pixels at 300 dpi) the two meet, and the side is that one column.
+    const int openLeft = std::min(b - 2 * u, g + 4 * u);
+    const int openRight = std::max({b - 2 * u, g + 4 * u, openLeft + 1});
+    if (SomeWhiteRow(image, openLeft, openRight, Line(lines, 2), Line(lines, 4)))
         return kTimeCommon;
     const TDigitStats top = BandRows(image, g, b + 1, spaceMiddle(1), h, p);
     const TDigitStats bottom = BandRows(image, g, b + 1, spaceMiddle(4), h, p);

@@ -220,6 +220,27 @@ TEST(TimeSignaturesTest, TwelveAndSixteenReadAsALeadingOneAndADigit) {
     EXPECT_LT(region.left, t["x0"].get<double>() + (t["x1"].get<double>() - t["x0"].get<double>()) / 4);
 }
 
+TEST(TimeSignaturesTest, TheCommonTimeSymbolOfEveryStaveIsReadRightOfTheClef) {
+    // The systems pages set common time after the clef on all 15 staves. At 300 dpi (staves 71 pixels high, a unit
+    // of 4) the symbol's body is 24 columns wide, and the open side the reader looks for white in, from two units
+    // in from the body's end to four in from its start, shrank to nothing: no stave read a signature, and the
+    // symbol's left arc stayed on the erased page for the head search. At 200 dpi the side is wider and was read.
+    for (const char* name : {"systems-300", "systems-200"}) {
+        SCOPED_TRACE(name);
+        TCorpusStaves page(name);
+        ASSERT_EQ(page.recognizer.Systems().count, 15);
+        for (int stave = 0; stave < 15; ++stave) {
+            const TTimeReader reader = page.Reader(stave);
+            const int clefEnd =
+                static_cast<int>(std::ceil(page.truth["staves"][stave]["clefs"][0]["x1"].get<double>()));
+            const TStaveLines lines = StaveLinesAt(reader.entry, clefEnd);
+            TRleRect region;
+            SetRect16(region, clefEnd, lines.y[0], clefEnd, lines.y[4]);
+            EXPECT_EQ(CPageRecognizer::RecognizeTimeSignature(reader, region), kTimeCommon) << "stave " << stave;
+        }
+    }
+}
+
 TEST(TimeSignaturesTest, ADenominatorWhoseLowestStrokeRunsIntoLineFiveIsRead) {
     // At 200 dpi the 8 of a 12/8 change stands on line 5 with its lowest row inside the line's upper row, and the
     // left of its lower loop is two or three pixels wide: read without that row the loop's lower left holds too
