@@ -9,15 +9,12 @@
 #include "base/CDizReadStream.h"
 #include "model/CScore.h"
 #include "model/CStandaloneScoreDocument.h"
-#include "platform/FileIo.h"
 
 #include <time.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -39,13 +36,11 @@ int main(int argc, char** argv) {
     const int opens = argc > 2 ? std::atoi(argv[2]) : 1;
     for (int i = 0; i < opens; ++i) {
         const double start = ThreadMilliseconds();
-        std::vector<std::uint8_t> bytes;
-        if (!ReadWholeFile(path, bytes, nullptr)) {
+        CDizReadStream in(path);
+        if (!in.LoadFile()) {
             std::fprintf(stderr, "cannot read %s\n", path.c_str());
             return 1;
         }
-        CDizReadStream in(path);
-        in.TakeBytes(std::move(bytes));
         CStandaloneScoreDocument document;
         CScore score;
         if (score.LoadFromStream(&document, in) != ScoreLoadStatus::Loaded) {

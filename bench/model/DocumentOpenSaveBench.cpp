@@ -100,11 +100,9 @@ const std::filesystem::path& Document(int pages) {
 
 // Opens the document as the program does; false when it does not load.
 bool Open(const std::filesystem::path& path, CStandaloneScoreDocument& document, CScore& score) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path.string(), bytes, nullptr))
-        return false;
     CDizReadStream in(path.string());
-    in.TakeBytes(std::move(bytes));
+    if (!in.LoadFile())
+        return false;
     return score.LoadFromStream(&document, in) == ScoreLoadStatus::Loaded;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <cstring>
 
 #include "base/CDizWriteStream.h"
@@ -10,6 +11,13 @@
 #include "platform/FileIo.h"
 
 namespace corv {
+namespace {
+
+// A file is read in pieces of this size: small enough to stay in the processor's caches while the records in it
+// are built, large enough that the reads cost little. A read longer than a piece gets a window of its own size.
+constexpr int kWindowBytes = 64 * 1024;
+
+}  // namespace
 
 CDizReadStream::CDizReadStream(std::string path, IDizDocument* document)
     : m_path(std::move(path)), m_document(document) {
@@ -23,27 +31,62 @@ CDizReadStream::CDizReadStream(const CDizWriteStream& writer, IDizDocument* docu
 }
 
 CDizReadStream::CDizReadStream(std::vector<std::uint8_t> bytes, IDizDocument* document)
-    : m_bytes(std::move(bytes)), m_document(document) {
+    : m_bytes(std::move(bytes)), m_size(static_cast<int>(m_bytes.size())), m_document(document) {
     InitDrumKeyMaps(m_drumKeyMaps);
 }
 
+CDizReadStream::~CDizReadStream() {
+    CloseFile();
+}
+
 bool CDizReadStream::LoadFile(std::string* error) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(m_path, bytes, error))
+    std::uint64_t size = 0;
+    const int file = OpenFileToRead(m_path, size, error);
+    if (file < 0)
         return false;
-    TakeBytes(std::move(bytes));
+    ReleaseBytes();
+    m_file = file;
+    m_size = static_cast<int>(size);
+    m_damaged = false;
+    // The first piece is read here, so that a file that can't be read at all is reported as such.
+    m_bytes.resize(static_cast<std::size_t>(std::min(m_size, kWindowBytes)));
+    const std::int64_t got = ReadFileAt(m_file, 0, m_bytes.data(), m_bytes.size());
+    if (got < 0) {
+        const int reason = errno;
+        if (error)
+            *error = "Cannot read \"" + m_path + "\": " + std::strerror(reason);
+        ReleaseBytes();
+        return false;
+    }
+    m_bytes.resize(static_cast<std::size_t>(got));
+    if (got < std::min(m_size, kWindowBytes))
+        m_size = static_cast<int>(got);  // the file shrank since its size was taken
+    if (static_cast<int>(m_bytes.size()) == m_size)
+        CloseFile();  // the whole data is at hand
     return true;
 }
 
 void CDizReadStream::TakeBytes(std::vector<std::uint8_t> bytes) {
+    CloseFile();
     m_bytes = std::move(bytes);
+    m_windowStart = 0;
+    m_size = static_cast<int>(m_bytes.size());
     m_position = 0;
     m_damaged = false;
 }
 
 void CDizReadStream::ReleaseBytes() {
+    CloseFile();
     std::vector<std::uint8_t>().swap(m_bytes);
+    m_windowStart = 0;
+    m_size = 0;
     m_position = 0;
+}
+
+void CDizReadStream::CloseFile() {
+    if (m_file >= 0)
+        corv::CloseFile(m_file);
+    m_file = -1;
 }
 
 bool CDizReadStream::Have(int n) {
@@ -52,6 +95,40 @@ bool CDizReadStream::Have(int n) {
     m_damaged = true;
     m_position = Size();
     return false;
+}
+
+bool CDizReadStream::Fill(int n) {
+    if (m_file < 0)
+        return false;
+    const int length = std::min(std::max(n, kWindowBytes), m_size - m_position);
+    m_bytes.resize(static_cast<std::size_t>(length));
+    const std::int64_t got = ReadFileAt(m_file, static_cast<std::uint64_t>(m_position), m_bytes.data(), m_bytes.size());
+    m_windowStart = m_position;
+    m_bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+    // The file ended or failed before the size it had at the open: the data ends where it could be read.
+    if (got < length)
+        m_size = m_position + static_cast<int>(m_bytes.size());
+    return got >= n;
+}
+
+const std::uint8_t* CDizReadStream::Take(int n) {
+    // The window lies inside the data, so bytes found in it are in the data.
+    const int offset = m_position - m_windowStart;
+    if (offset < 0 || n < 0 || n > static_cast<int>(m_bytes.size()) - offset) {
+        if (!Have(n))
+            return nullptr;
+        static constexpr std::uint8_t kNothing = 0;
+        if (n == 0)
+            return &kNothing;
+        if (!Fill(n)) {
+            m_damaged = true;
+            m_position = m_size;
+            return nullptr;
+        }
+    }
+    const std::uint8_t* bytes = m_bytes.data() + (m_position - m_windowStart);
+    m_position += n;
+    return bytes;
 }
 
 void CDizReadStream::SetPosition(int position) {
@@ -63,12 +140,11 @@ void CDizReadStream::ReadHeader() {
     m_version = static_cast<std::uint16_t>(ReadBE(2));
 }
 
-std::uint32_t CDizReadStream::ReadBE(int n) {
+std::uint32_t CDizReadStream::ReadBEOutside(int n) {
     assert((n == 1 || n == 2 || n == 4) && "integers are 1, 2 or 4 bytes");
-    if (!Have(n))
+    const std::uint8_t* const bytes = Take(n);
+    if (!bytes)
         return 0;
-    // A document's load reads millions of these: the widths the format has are put together directly.
-    const std::uint8_t* const bytes = m_bytes.data() + m_position;
     std::uint32_t value = 0;
     switch (n) {
         case 1:
@@ -86,28 +162,27 @@ std::uint32_t CDizReadStream::ReadBE(int n) {
                 value = (value << 8) | bytes[i];
             break;
     }
-    m_position += n;
     return value;
 }
 
 void CDizReadStream::ReadBytes(void* destination, int n) {
     if (n <= 0)
         return;
-    if (!Have(n)) {
+    const std::uint8_t* bytes = Take(n);
+    if (!bytes) {
         std::memset(destination, 0, static_cast<std::size_t>(n));
         return;
     }
-    std::memcpy(destination, m_bytes.data() + m_position, static_cast<std::size_t>(n));
-    m_position += n;
+    std::memcpy(destination, bytes, static_cast<std::size_t>(n));
 }
 
 std::string CDizReadStream::ReadString(int wantedCode) {
     const int code = m_version >= kDizFirstCodedTextVersion ? static_cast<int>(ReadBE(1)) : kTextCodeWindows1252;
     const int length = static_cast<int>(ReadBE(2));
-    if (!Have(length))
+    const std::uint8_t* bytes = Take(length);
+    if (!bytes)
         return {};
-    std::string stored(reinterpret_cast<const char*>(m_bytes.data() + m_position), static_cast<std::size_t>(length));
-    m_position += length;
+    std::string stored(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
     if (code == wantedCode)
         return stored;
     std::string converted;
@@ -121,12 +196,12 @@ void CDizReadStream::ReadStringToBuffer(char* field, int fieldSize, int wantedCo
     const int code = m_version >= kDizFirstCodedTextVersion ? static_cast<int>(ReadBE(1)) : kTextCodeWindows1252;
     const int length = static_cast<int>(ReadBE(2));
     std::memset(field, 0, static_cast<std::size_t>(fieldSize));
-    if (!Have(length))
+    const std::uint8_t* bytes = Take(length);
+    if (!bytes)
         return;
     // The last byte of the field is kept for the terminator, so a text that fills the field still ends.
     const int kept = std::min(length, fieldSize - 1);
-    std::memcpy(field, m_bytes.data() + m_position, static_cast<std::size_t>(kept));
-    m_position += length;
+    std::memcpy(field, bytes, static_cast<std::size_t>(kept));
     if (code == wantedCode)
         return;
     std::string converted;
@@ -139,14 +214,14 @@ void CDizReadStream::ReadStringToBuffer(char* field, int fieldSize, int wantedCo
 
 int CDizReadStream::ReadBlob(std::uint8_t* destination, int capacity) {
     const int length = static_cast<int>(ReadBE(2));
-    if (!Have(length))
+    const std::uint8_t* bytes = Take(length);
+    if (!bytes)
         return 0;
     const int kept = std::min(length, std::max(capacity, 0));
     if (kept > 0)
-        std::memcpy(destination, m_bytes.data() + m_position, static_cast<std::size_t>(kept));
+        std::memcpy(destination, bytes, static_cast<std::size_t>(kept));
     if (kept < length)
         m_damaged = true;
-    m_position += length;
     return length;
 }
 
@@ -165,10 +240,10 @@ void CDizReadStream::ReadIdList(std::vector<std::uint32_t>& ids) {
 void CDizReadStream::ReadByteVector(std::vector<std::uint8_t>& bytes) {
     const int length = static_cast<int>(ReadBE(2));
     bytes.clear();
-    if (!Have(length))
+    const std::uint8_t* stored = Take(length);
+    if (!stored)
         return;
-    bytes.assign(m_bytes.begin() + m_position, m_bytes.begin() + m_position + length);
-    m_position += length;
+    bytes.assign(stored, stored + length);
 }
 
 bool CDizReadStream::BeginRecord(TDizRecord& record) {

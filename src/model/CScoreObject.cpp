@@ -1,6 +1,7 @@
 #include "model/CScoreObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <iterator>
 #include <limits>
@@ -18,14 +19,15 @@ constexpr std::size_t kArenaBlockIds = std::size_t{1} << 16;
 
 }  // namespace
 
-TObjectId* CReferenceArena::Grow(TObjectId* table, std::size_t used, std::size_t& capacity, std::size_t needed,
-                                 std::size_t wanted) {
-    if (table && table + capacity == m_free && needed - capacity <= m_left) {
-        const std::size_t extended = wanted - capacity <= m_left ? wanted : needed;
-        m_free += extended - capacity;
-        m_left -= extended - capacity;
-        capacity = extended;
-        return table;
+TObjectId* CReferenceArena::Grow(TObjectId* table, std::size_t used, std::size_t needed, std::size_t wanted) {
+    if (table && table == m_last) {
+        const auto room = static_cast<std::size_t>(m_free - table);
+        if (needed <= room + m_left) {
+            const std::size_t extended = std::max(room, wanted <= room + m_left ? wanted : needed);
+            m_left -= extended - room;
+            m_free = table + extended;
+            return table;
+        }
     }
     if (wanted > m_left) {
         // What is left of the last block stays unused: tables are small next to a block. A block is not
@@ -39,23 +41,30 @@ TObjectId* CReferenceArena::Grow(TObjectId* table, std::size_t used, std::size_t
     TObjectId* room = m_free;
     m_free += wanted;
     m_left -= wanted;
-    capacity = wanted;
+    m_last = room;
     if (used > 0)
         std::copy(table, table + used, room);
     return room;
 }
 
-void CReferenceArena::Trim(const TObjectId* table, std::size_t used, std::size_t& capacity) {
-    if (!table || table + capacity != m_free || used >= capacity)
+std::size_t CReferenceArena::Room(const TObjectId* table, std::size_t used) const {
+    return table && table == m_last ? static_cast<std::size_t>(m_free - table) : used;
+}
+
+void CReferenceArena::Trim(const TObjectId* table, std::size_t used) {
+    if (!table || table != m_last)
         return;
-    m_free -= capacity - used;
-    m_left += capacity - used;
-    capacity = used;
+    const auto room = static_cast<std::size_t>(m_free - table);
+    if (used >= room)
+        return;
+    m_left += room - used;
+    m_free = m_last + used;
 }
 
 void CReferenceArena::Release() {
     m_blocks.clear();
     m_blocks.shrink_to_fit();
+    m_last = nullptr;
     m_free = nullptr;
     m_left = 0;
 }
@@ -78,6 +87,22 @@ void CScoreObject::LinkByKind(CScoreObject*) {}
 
 bool CScoreObject::IsOrphan(std::vector<CScoreObject*>*) {
     return false;
+}
+
+std::size_t CScoreObject::UsedEntries() const {
+    const TObjectId rows = m_references[0];
+    return rows == 0 ? 0 : 1 + std::size_t{rows} + m_references[rows];
+}
+
+std::size_t CScoreObject::EntryRoom() const {
+    const std::size_t used = UsedEntries();
+    if (m_references == s_noTable)
+        return 0;
+    if (m_referencesInArena) {
+        const CReferenceArena* arena = CReferenceArena::Current();
+        return arena ? arena->Room(m_references, used) : used;
+    }
+    return std::bit_ceil(std::max<std::size_t>(used, 4));
 }
 
 std::size_t CScoreObject::RowBegin(int row) const {
@@ -168,49 +193,45 @@ int CScoreObject::ResolveReferences(const CIdMap& idMap) {
 }
 
 void CScoreObject::InsertReferences(std::size_t at, std::size_t count, TObjectId value) {
-    const std::size_t size = m_referenceCount + count;
+    if (count == 0)
+        return;
+    const std::size_t used = UsedEntries();
+    const std::size_t size = used + count;
     if (size > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("reference table too long");
-    if (size > m_referenceCapacity) {
-        const std::size_t wanted = std::max<std::size_t>({size, 2 * std::size_t{m_referenceCapacity}, 4});
-        std::size_t capacity = m_referenceCapacity;
-        TObjectId* room = nullptr;
+    if (size > EntryRoom()) {
+        TObjectId* table = nullptr;
         if (CReferenceArena* arena = CReferenceArena::Current()) {
-            if (!m_referencesInArena)
-                capacity = 0;
-            room = arena->Grow(m_referencesInArena ? m_references : nullptr, m_referencesInArena ? m_referenceCount : 0,
-                               capacity, size, wanted);
-            if (!m_referencesInArena)
-                std::copy(m_references, m_references + m_referenceCount, room);
+            TObjectId* own = m_referencesInArena ? m_references : nullptr;
+            const std::size_t room = own ? arena->Room(own, used) : 0;
+            table = arena->Grow(own, own ? used : 0, size, std::max<std::size_t>({size, 2 * room, 4}));
+            if (!own)
+                std::copy(m_references, m_references + used, table);
         } else {
-            room = new TObjectId[wanted];
-            capacity = wanted;
-            std::copy(m_references, m_references + m_referenceCount, room);
+            table = new TObjectId[std::bit_ceil(std::max<std::size_t>(size, 4))];
+            std::copy(m_references, m_references + used, table);
         }
-        if (!m_referencesInArena)
+        if (!m_referencesInArena && m_references != s_noTable)
             delete[] m_references;
-        m_references = room;
-        m_referenceCapacity =
-            static_cast<std::uint32_t>(std::min<std::size_t>(capacity, std::numeric_limits<std::uint32_t>::max()));
+        m_references = table;
         m_referencesInArena = CReferenceArena::Current() != nullptr;
     }
-    std::copy_backward(m_references + at, m_references + m_referenceCount, m_references + m_referenceCount + count);
+    std::copy_backward(m_references + at, m_references + used, m_references + size);
     std::fill(m_references + at, m_references + at + count, value);
-    m_referenceCount = static_cast<std::uint32_t>(size);
 }
 
 void CScoreObject::PrepareReferences(int rows) {
     const int count = RowCount();
     if (rows <= count)
         return;
-    if (m_referenceCount == 0) {
+    if (count == 0) {
         // A new table (as every record's load starts one): the row count and `rows` empty rows, in one step.
         InsertReferences(0, static_cast<std::size_t>(1 + rows), 0);
         m_references[0] = static_cast<TObjectId>(rows);
         return;
     }
     // New rows are empty: each ends where the last row ends.
-    const TObjectId idCount = count == 0 ? 0 : m_references[static_cast<std::size_t>(count)];
+    const TObjectId idCount = m_references[static_cast<std::size_t>(count)];
     InsertReferences(static_cast<std::size_t>(1 + count), static_cast<std::size_t>(rows - count), idCount);
     m_references[0] = static_cast<TObjectId>(rows);
 }
@@ -223,24 +244,15 @@ void CScoreObject::AddReference(int row, TObjectId id) {
     if (row < 0)
         return;
     PrepareReferences(row + 1);
-    const std::size_t at = RowEnd(row);
-    // A record's ids are read row after row, so nearly every id goes to the end of the table, into room that
-    // the table already has: it is written there without the general insertion.
-    if (at == m_referenceCount && m_referenceCount < m_referenceCapacity)
-        m_references[m_referenceCount++] = id;
-    else
-        InsertReferences(at, 1, id);
+    InsertReferences(RowEnd(row), 1, id);
     for (int later = row; later < RowCount(); ++later)
         ++m_references[static_cast<std::size_t>(later) + 1];
 }
 
 void CScoreObject::TrimReferences() {
     CReferenceArena* arena = CReferenceArena::Current();
-    if (!arena || !m_referencesInArena)
-        return;
-    std::size_t capacity = m_referenceCapacity;
-    arena->Trim(m_references, m_referenceCount, capacity);
-    m_referenceCapacity = static_cast<std::uint32_t>(capacity);
+    if (arena && m_referencesInArena)
+        arena->Trim(m_references, UsedEntries());
 }
 
 int CScoreObject::ReadReferenceRow(CDizReadStream& in, int row) {

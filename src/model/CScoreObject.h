@@ -62,14 +62,15 @@ public:
     CReferenceArena(const CReferenceArena&) = delete;
     CReferenceArena& operator=(const CReferenceArena&) = delete;
 
-    // Room for at least `needed` ids holding the `used` first ids of `table` (room for `capacity`, taken from
-    // this arena, or null), `wanted` (at least `needed`) when the block has it. The arena's last table is
-    // extended where it stands, which costs no copy; any other table moves. Answers the room and sets
-    // `capacity` to its size.
-    TObjectId* Grow(TObjectId* table, std::size_t used, std::size_t& capacity, std::size_t needed, std::size_t wanted);
-    // Gives the unused end of `table` (room for `capacity`, `used` of them in use) back when it is the arena's
-    // last table, and sets `capacity` to what it keeps.
-    void Trim(const TObjectId* table, std::size_t used, std::size_t& capacity);
+    // Room for at least `needed` ids holding the `used` first ids of `table` (taken from this arena, or null),
+    // `wanted` (at least `needed`) when the block has it. The arena's last table is extended where it stands,
+    // which costs no copy; any other table moves behind it. Answers where the table now is.
+    TObjectId* Grow(TObjectId* table, std::size_t used, std::size_t needed, std::size_t wanted);
+    // The room of `table`, taken from this arena with `used` ids in use: the last table has the room taken for
+    // it, any other is full (it can't grow where it stands).
+    std::size_t Room(const TObjectId* table, std::size_t used) const;
+    // Gives the unused end of `table` (`used` ids in use) back when it is the arena's last table.
+    void Trim(const TObjectId* table, std::size_t used);
     // Frees every block once no table lives in them any more (every table taken from the arena cleared, or its
     // object deleted); the arena may hand out room again after.
     void Release();
@@ -90,6 +91,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<TObjectId[]>> m_blocks;
+    TObjectId* m_last = nullptr;  // the table handed out last, whose room reaches m_free
     TObjectId* m_free = nullptr;  // the unused end of the last block
     std::size_t m_left = 0;       // ids left there
 };
@@ -161,11 +163,9 @@ public:
     void TrimReferences();
     // Frees the reference table once the load has linked everything.
     void ClearReferences() {
-        if (!m_referencesInArena)
+        if (!m_referencesInArena && m_references != s_noTable)
             delete[] m_references;
-        m_references = nullptr;
-        m_referenceCount = 0;
-        m_referenceCapacity = 0;
+        m_references = s_noTable;
         m_referencesInArena = false;
     }
 
@@ -191,12 +191,17 @@ private:
     bool m_marked = false;
     bool m_referencesInArena = false;  // the table's room belongs to a CReferenceArena, not to the object
     // The reference table in one block, so that a load allocates once per object, not once per row: entry 0
-    // is the row count n, entries 1..n where each row ends among the ids, and the ids follow, row after row.
-    TObjectId* m_references = nullptr;
-    std::uint32_t m_referenceCount = 0;  // entries in use
-    std::uint32_t m_referenceCapacity = 0;
+    // is the row count n, entries 1..n where each row ends among the ids, and the ids follow, row after row, so
+    // the entries in use are 1 + n + where the last row ends. The table's room is not kept with it: a table on the
+    // heap has room for the power of two at or above its entries (at least 4), and one in a load arena is full
+    // unless it is the arena's last, whose room the arena knows. An object without a table points at s_noTable
+    // (no rows), which nothing writes: every object pays one pointer for its table, and its readers need no test.
+    static inline TObjectId s_noTable[1] = {0};
+    TObjectId* m_references = s_noTable;
 
-    int RowCount() const { return m_referenceCount == 0 ? 0 : static_cast<int>(m_references[0]); }
+    int RowCount() const { return static_cast<int>(m_references[0]); }
+    std::size_t UsedEntries() const;
+    std::size_t EntryRoom() const;
     // Puts `count` entries of `value` before entry `at`.
     void InsertReferences(std::size_t at, std::size_t count, TObjectId value);
     std::size_t RowBegin(int row) const;

@@ -147,30 +147,59 @@ bool CheckRegularFile(const std::filesystem::path& path, std::string* error) {
     return true;
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string* error,
-                   std::uint64_t maxBytes, std::span<const std::string_view> magics) {
+int OpenFileToRead(const std::filesystem::path& path, std::uint64_t& size, std::string* error, std::uint64_t maxBytes) {
     // A FIFO would block the open until a writer comes, and a device may do anything when opened: only a regular
     // file is opened, and the opened file is checked again in case the path changed in between.
     if (!CheckRegularFile(path, error))
-        return false;
+        return -1;
     struct stat info {};
     CFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.Get() < 0) {
         SetError(error, "Cannot open", path, errno);
-        return false;
+        return -1;
     }
     if (::fstat(fd.Get(), &info) != 0) {
         SetError(error, "Cannot read", path, errno);
-        return false;
+        return -1;
     }
     if (!S_ISREG(info.st_mode)) {
         SetNotRegular(error, path);
-        return false;
+        return -1;
     }
     if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
         SetError(error, "File too large", path, EFBIG);
-        return false;
+        return -1;
     }
+    size = static_cast<std::uint64_t>(info.st_size);
+    return fd.Release();
+}
+
+std::int64_t ReadFileAt(int fd, std::uint64_t offset, std::uint8_t* destination, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, destination + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;  // the file shrank since it was opened
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+void CloseFile(int fd) {
+    if (fd >= 0)
+        ::close(fd);
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string* error,
+                   std::uint64_t maxBytes, std::span<const std::string_view> magics) {
+    std::uint64_t size = 0;
+    CFileDescriptor fd(OpenFileToRead(path, size, error, maxBytes));
+    if (fd.Get() < 0)
+        return false;
     std::size_t done = 0;
     if (!magics.empty()) {
         std::size_t longest = 0;
@@ -191,7 +220,7 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
         bytes = std::move(head);
         done = bytes.size();
     }
-    bytes.resize(std::max(done, static_cast<std::size_t>(info.st_size)));
+    bytes.resize(std::max(done, static_cast<std::size_t>(size)));
     const ssize_t n = ReadFully(fd.Get(), bytes.data() + done, bytes.size() - done);
     if (n < 0) {
         SetError(error, "Cannot read", path, errno);

@@ -24,6 +24,16 @@ bool CheckRegularFile(const std::filesystem::path& path, std::string* error = nu
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string* error = nullptr,
                    std::uint64_t maxBytes = 0x7FFFFFFF, std::span<const std::string_view> magics = {});
 
+// Opens a file for reading in pieces, with ReadWholeFile's checks (a regular file, at most `maxBytes`): the
+// descriptor, which the caller closes with CloseFile, and the file's size in `size`; or -1 with a readable
+// reason in `error`.
+int OpenFileToRead(const std::filesystem::path& path, std::uint64_t& size, std::string* error = nullptr,
+                   std::uint64_t maxBytes = 0x7FFFFFFF);
+// Reads up to `count` bytes from `offset` of a file opened by OpenFileToRead: the bytes read (fewer only where
+// the file ends), or -1 when the file can't be read.
+std::int64_t ReadFileAt(int fd, std::uint64_t offset, std::uint8_t* destination, std::size_t count);
+void CloseFile(int fd);
+
 // Writes `bytes` to a new temporary file beside `path`, flushes it to disk and renames it over `path`. An
 // existing target keeps its permissions and owner; a new one gets the permissions the umask allows. A symbolic
 // link is kept and the file it names is written, except a link in a shared sticky folder (/tmp) that belongs to

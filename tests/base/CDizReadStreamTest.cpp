@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "base/CDizWriteStream.h"
 #include "base/DizFormat.h"
@@ -259,6 +262,111 @@ TEST(CDizReadStreamTest, LoadFileReadsTheWholeFileAndReportsMissingOnes) {
     std::string error;
     EXPECT_FALSE(missing.LoadFile(&error));
     EXPECT_FALSE(error.empty());
+
+    CDizReadStream aFolder(folder.Path().string());
+    error.clear();
+    EXPECT_FALSE(aFolder.LoadFile(&error));
+    EXPECT_NE(error.find("Cannot read"), std::string::npos);
+}
+
+// A document of records large enough that a file stream holds only a piece of it at a time: texts of up to
+// 30 kB, so that integers, texts, id lists and blobs all cross the pieces' edges somewhere.
+std::vector<std::uint8_t> LongRecords() {
+    CDizWriteStream out;
+    out.WriteHeader();
+    for (std::uint32_t i = 0; i < 40; ++i) {
+        out.BeginChunk(MakeKind("long"), i + 1);
+        out.WriteString(std::string((i * 7919) % 30000, static_cast<char>('a' + i % 26)), kTextCodeUtf8);
+        std::vector<std::uint32_t> ids;
+        for (std::uint32_t k = 0; k < i * 3; ++k)
+            ids.push_back(i * 1000 + k);
+        out.WriteIdList(ids);
+        const std::uint8_t blob[] = {static_cast<std::uint8_t>(i), 0x5A, 0xA5, static_cast<std::uint8_t>(i * 3)};
+        out.WriteBlob(blob, i % 5);
+        out.WriteBE(0xC0DE0000 + i, 4);
+        out.EndChunk();
+    }
+    return {out.Bytes().begin(), out.Bytes().end()};
+}
+
+// Everything a reader of LongRecords takes from the stream, with the position and the damage after each record,
+// and then reads at places picked at random, as the legacy reader goes back to a block it has passed.
+std::vector<std::string> ReadLongRecords(CDizReadStream& in) {
+    std::vector<std::string> trace;
+    in.ReadHeader();
+    trace.push_back(std::to_string(in.GetMagic()) + " " + std::to_string(in.GetVersion()));
+    TDizRecord record;
+    while (in.BeginRecord(record)) {
+        trace.push_back(std::to_string(record.id) + " at " + std::to_string(record.start));
+        trace.push_back(in.ReadString(kTextCodeUtf8));
+        std::vector<std::uint32_t> ids;
+        in.ReadIdList(ids);
+        for (const std::uint32_t id : ids)
+            trace.push_back(std::to_string(id));
+        std::uint8_t blob[4] = {};
+        const int length = in.ReadBlob(blob, 4);
+        trace.push_back(std::to_string(length) + ":" + std::to_string(blob[0]) + "," + std::to_string(blob[3]));
+        trace.push_back(std::to_string(in.ReadBE(4)));
+        in.EndRecord(record);
+        trace.push_back(std::to_string(in.Position()) + (in.IsDamaged() ? " damaged" : ""));
+    }
+    for (const int place : {6, 70000, 3, 65530, 131070, 200000, 1}) {
+        in.SetPosition(place);
+        std::uint8_t bytes[9] = {};
+        in.ReadBytes(bytes, 9);
+        trace.push_back(std::to_string(in.Position()) + ": " + std::to_string(in.ReadBE(2)) + " " +
+                        std::to_string(bytes[0]) + " " + std::to_string(bytes[8]));
+    }
+    trace.push_back(std::to_string(in.Size()) + (in.IsDamaged() ? " damaged" : ""));
+    return trace;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(CDizReadStreamTest, AFileReadInPiecesReadsAsItsBytesInMemory) {
+    const std::vector<std::uint8_t> whole = LongRecords();
+    ASSERT_GT(whole.size(), 4u * 65536);
+    test::CTempFolder folder;
+    // The whole file and files cut inside a record, right at and beside a piece's edge, and one byte short.
+    for (const std::size_t size : {whole.size(), std::size_t{65535}, std::size_t{65536}, std::size_t{65539},
+                                   std::size_t{200001}, whole.size() - 1}) {
+        SCOPED_TRACE(size);
+        const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+        WriteFile(folder / "long.diz", bytes);
+        CDizReadStream fromFile((folder / "long.diz").string());
+        ASSERT_TRUE(fromFile.LoadFile());
+        EXPECT_EQ(fromFile.Size(), static_cast<int>(size));
+        CDizReadStream inMemory(bytes);
+        EXPECT_EQ(ReadLongRecords(fromFile), ReadLongRecords(inMemory));
+        EXPECT_EQ(fromFile.IsDamaged(), size != whole.size());
+    }
+}
+
+TEST(CDizReadStreamTest, AFileThatShrinksWhileReadEndsWhereItsBytesEnd) {
+    const std::vector<std::uint8_t> whole = LongRecords();
+    test::CTempFolder folder;
+    WriteFile(folder / "long.diz", whole);
+    CDizReadStream in((folder / "long.diz").string());
+    ASSERT_TRUE(in.LoadFile());
+    std::filesystem::resize_file(folder / "long.diz", 100000);
+    in.ReadHeader();
+    TDizRecord record;
+    int records = 0;
+    while (in.BeginRecord(record)) {
+        ++records;
+        in.ReadString(kTextCodeUtf8);
+        in.EndRecord(record);
+    }
+    EXPECT_GT(records, 1);
+    EXPECT_TRUE(in.IsDamaged());
+    EXPECT_EQ(in.Size(), 100000);
+    EXPECT_EQ(in.Position(), in.Size());
+    in.SetPosition(99998);
+    EXPECT_EQ(in.ReadBE(2), (std::uint32_t{whole[99998]} << 8) | whole[99999]);
+    EXPECT_EQ(in.ReadBE(1), 0u);
 }
 
 TEST(CDizReadStreamTest, EveryStreamStartsWithTheBuiltInDrumMaps) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/FileIo.h"
 #include "support/DocumentCuts.h"
 #include "support/ScoreGridInvariants.h"
+#include "support/TempFolder.h"
 #include "symbols/CBarlineChunk.h"
 #include "symbols/CJumpChunk.h"
 
@@ -84,6 +86,66 @@ TEST(DocumentCutsTest, EveryCutOfEveryKeptDocumentIsRefused) {
         EXPECT_THAT(test::CutsThatLoad(bytes), IsEmpty());
     }
     EXPECT_GE(loadable, 5);
+}
+
+// The program opens a document from its file, which the stream reads in pieces: a long document opens from its
+// file to the score its bytes give in memory (both save to the same bytes), and cuts on both sides of the pieces'
+// edges are refused as they are in memory.
+TEST(DocumentCutsTest, ALongDocumentOpensFromItsFileAsFromItsBytes) {
+    std::vector<std::uint8_t> bytes;
+    {
+        CStandaloneScoreDocument document;
+        CScore score;
+        score.SetDocument(&document);
+        score.AddPart(test::MakeGridPart(4, 640));
+        bytes = Saved(score);
+    }
+    ASSERT_GT(bytes.size(), 3u * 65536);
+    test::CTempFolder folder;
+    const auto openedFromFile = [&folder](const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>* saved) {
+        {
+            std::ofstream out(folder / "long.diz", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        }
+        CDizReadStream in((folder / "long.diz").string());
+        CStandaloneScoreDocument holder;
+        CScore score;
+        score.SetDocument(&holder);
+        if (!in.LoadFile() || score.LoadFromStream(&holder, in) != ScoreLoadStatus::Loaded)
+            return false;
+        if (saved)
+            *saved = Saved(score);
+        return true;
+    };
+    std::vector<std::uint8_t> fromBytes;
+    {
+        CDizReadStream in(bytes);
+        CStandaloneScoreDocument holder;
+        CScore score;
+        score.SetDocument(&holder);
+        ASSERT_EQ(score.LoadFromStream(&holder, in), ScoreLoadStatus::Loaded);
+        fromBytes = Saved(score);
+    }
+    std::vector<std::uint8_t> fromFile;
+    ASSERT_TRUE(openedFromFile(bytes, &fromFile));
+    EXPECT_EQ(fromFile, fromBytes);
+
+    const std::vector<std::size_t> boundaries = test::RecordBoundaries(bytes);
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 1; at < boundaries.size(); ++at) {
+        // The last boundary before each piece's edge and the first after it.
+        if (boundaries[at - 1] / 65536 != boundaries[at] / 65536)
+            cuts.insert(cuts.end(), {boundaries[at - 1], boundaries[at]});
+    }
+    // The last record's boundary, and cuts inside records, at a piece's edge and just past another's.
+    cuts.insert(cuts.end(), {boundaries.back(), std::size_t{65536}, std::size_t{131073}});
+    ASSERT_GE(cuts.size(), 9u);
+    for (const std::size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        const std::vector<std::uint8_t> head(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_FALSE(Loads(head));
+        EXPECT_FALSE(openedFromFile(head, nullptr));
+    }
 }
 
 }  // namespace
