@@ -4,6 +4,7 @@
 
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CStaveParams.h"
+#include "recognition/driver/ColumnRunAcross.h"
 #include "recognition/localizers/CGlyphMoments.h"
 #include "recognition/notes/CLocStem.h"
 
@@ -700,16 +701,11 @@ bool CNoteHeadLocator::FindBreveBars(const TRect32& box, TRect32& inner) const {
     auto tallAt = [&](int x, int& s, int& e) {
         if (x < 0 || x >= m_image->Width() || m_image->GetColumnRun(ym, x, s, e) != kRunBlack)
             return false;
-        int gs = 0;
-        int ge = 0;
-        int bs = 0;
-        int be = 0;
-        while (m_image->GetColumnRun(e, x, gs, ge) == kRunWhite && ge == e + 1 &&
-               m_image->GetColumnRun(ge, x, bs, be) == kRunBlack)
-            e = be;
-        while (s > 1 && m_image->GetColumnRun(s - 1, x, gs, ge) == kRunWhite && gs == s - 1 &&
-               m_image->GetColumnRun(gs - 1, x, bs, be) == kRunBlack)
-            s = bs;
+        CarryColumnRunAcross(*m_image, x, s, e, [&](int row) {
+            int gs = 0;
+            int ge = 0;
+            return m_image->GetColumnRun(row, x, gs, ge) == kRunWhite && ge - gs == 1;
+        });
         return e - s >= shortest;
     };
     // From `x` inwards: the first tall column within a bar's width and two more, and the tall columns after it.

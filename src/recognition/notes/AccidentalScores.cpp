@@ -3,6 +3,7 @@
 #include "recognition/notes/AccidentalScores.h"
 
 #include "recognition/driver/CRleImage.h"
+#include "recognition/driver/ColumnRunAcross.h"
 #include "recognition/notes/ClefFeatures.h"
 #include "recognition/notes/TimeSignatures.h"
 
@@ -207,12 +208,7 @@ void CrossSeams(const CRleImage& image, int x, int& start, int& end) {
     const auto seam = [&](int row) {
         return !image.IsBlack(x, row) && (image.IsBlack(x - 1, row) || image.IsBlack(x + 1, row));
     };
-    int s = 0;
-    int e = 0;
-    while (start >= 2 && seam(start - 1) && image.GetColumnRun(start - 2, x, s, e) == kRunBlack)
-        start = s;
-    while (end + 1 < image.Height() && seam(end) && image.GetColumnRun(end + 1, x, s, e) == kRunBlack)
-        end = e;
+    CarryColumnRunAcross(image, x, start, end, seam);
 }
 
 }  // namespace

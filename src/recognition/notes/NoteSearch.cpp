@@ -5,6 +5,7 @@
 #include "recognition/driver/CLocExc.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CStaveParams.h"
+#include "recognition/driver/ColumnRunAcross.h"
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/notes/CLocStem.h"
 #include "recognition/notes/DotFinder.h"
@@ -120,12 +121,7 @@ int InkRunAt(const CRleImage& image, int x, int y, int& start, int& end) {
         return image.GetColumnRun(row, x, s, e) == kRunWhite && e - s == 1 &&
                image.GetRowRun(x, row, s, e) == kRunWhite && e - s <= 2;
     };
-    int s = 0;
-    int e = 0;
-    while (start >= 2 && speck(start - 1) && image.GetColumnRun(start - 2, x, s, e) == kRunBlack)
-        start = s;
-    while (end + 1 < image.Height() && speck(end) && image.GetColumnRun(end + 1, x, s, e) == kRunBlack)
-        end = e;
+    CarryColumnRunAcross(image, x, start, end, speck);
     return kind;
 }
 
