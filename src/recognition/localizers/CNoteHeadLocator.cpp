@@ -423,7 +423,10 @@ void CNoteHeadLocator::FitSides(TRect32& box) {
             break;
         ++box.left;
     }
-    // 4. Out to the right over columns no taller than the box.
+    // 4. Out to the right over columns no taller than the box. The right side is walked on the box's last column,
+    // one left of its right edge (the right edge is exclusive); the edge is set one past that column at the end, so
+    // the box keeps its last inked column.
+    int last = box.right - 1;
     int m = box.bottom - box.top;
     int f = 0;
     auto clipped = [&](int x, int& kind) {
@@ -432,42 +435,43 @@ void CNoteHeadLocator::FitSides(TRect32& box) {
         kind = m_image->GetColumnRun(ym, x, s, e);
         return std::min(e, box.bottom) - std::max(s, box.top);
     };
-    while (box.right + 1 < m_image->Width()) {
+    while (last + 1 < m_image->Width()) {
         int kind = 0;
-        const int d = clipped(box.right + 1, kind);
+        const int d = clipped(last + 1, kind);
         if (kind != kRunBlack || d > m)
             break;
         if (d == m && d < 0.5 * S) {
             if (++f > 3) {
-                box.right -= f;
+                last -= f;
                 break;
             }
             int next = 0;
-            const int d2 = clipped(box.right + 2, next);
+            const int d2 = clipped(last + 2, next);
             if (d2 > m)
                 break;
-            ++box.right;
+            ++last;
             m = d2;
         } else {
-            ++box.right;
+            ++last;
             f = 0;
             m = d;
         }
     }
     // 5. Back in over white columns.
-    ++box.right;
-    while (kindAt(box.right) == kRunWhite && box.right > box.left)
-        --box.right;
+    ++last;
+    while (kindAt(last) == kRunWhite && last > box.left)
+        --last;
     // 6. Shave thin columns on the right.
-    while (box.right >= box.left) {
-        const int h = height(box.right);
+    while (last >= box.left) {
+        const int h = height(last);
         if (h >= 0.4 * S)
             break;
-        const int h1 = height(box.right - 1);
-        if (h1 > h + step && height(box.right - 2) > h1 + step)
+        const int h1 = height(last - 1);
+        if (h1 > h + step && height(last - 2) > h1 + step)
             break;
-        --box.right;
+        --last;
     }
+    box.right = last + 1;
 }
 
 void CNoteHeadLocator::GrowVertically(TRect32& box) {

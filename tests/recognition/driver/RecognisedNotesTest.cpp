@@ -862,10 +862,11 @@ const std::vector<std::pair<std::string, std::string>>& TurnForms() {
 // around the ring with its hole between the two stave lines, at its staff position, and fails the shape tests only on
 // the hand-drawn ring's proportions: the thick ring leaves a hole 7, 10 and 19 or 20 pixels high at 200, 300 and
 // 600 dpi (0.44 to 0.47 of the stave's spacing of 15, 22 and 43 pixels), where a head's hole must be more than 0.49
-// of it; at 200 and 300 dpi the fitted box is also too narrow, 18 or 19 and 29 pixels (1.20 to 1.318 spaces, more
-// than 1.32 wanted), and at 200 dpi the mean hole width is 3 pixels, more than 3 wanted. Their other measures pass
-// (2 crossings, hole width 0.73 to 0.82 spaces, box height 1.2 to 1.35 spaces, spread 0.335 to 0.351, elongation
-// 0.045 to 0.063, no ledger line wanted).
+// of it (the hole is tilted: at 300 dpi it spans 11 rows, but no column of it is white across more than 10). At 300
+// dpi the fitted box holds the 30 columns the ring inks through its middle row (1.36 spaces, more than 1.32 wanted);
+// at 200 dpi the mean hole width is 3 pixels on most tries, more than 3 wanted. Their other measures pass (2
+// crossings, hole width 0.73 to 0.82 spaces, box height 1.07 to 1.37 spaces, spread 0.331 to 0.376, elongation 0.035
+// to 0.064, no ledger line wanted).
 TEST(RecognisedNotesTest, TheFiguresOfTheSecondEngraverAsOneTable) {
     std::vector<std::pair<std::string, std::string>> forms = {
         {"300", "300"}, {"200", "200"}, {"600", "600"}, {"300-photocopy", "photocopy"}};

@@ -118,22 +118,20 @@ TStemlessFigures MeasurePage(const std::string& name) {
 
 // The aim is 98 percent of the engraved stemless heads at their position on the clean pages and at most 1 percent
 // of the bars of the melody and piano pages with a whole note never engraved. The melody and piano pages reach it, and
-// so does the 600 dpi page of notes without a stem (81 of 82 heads; the one missed stands on the fifth ledger line
-// above the staff, 146, beyond the highest position tried, 145). The other pages of notes without a stem are held at
-// the share they reach today (76 of 82 heads at 300 dpi is 92.68 percent, hence 92.6; 71 of 82 with noise, 86.5; 69
-// of 82 at 200 dpi, 84.1). At 300 dpi the 6 misses are the head at 146 and five heads of two chords of thirds
-// (bar 5 of staves 3 and 5): the chord's head slots are 21 rows high where a head reaches over 23 from the top of the
-// line above it to the bottom of the line below, so each of these boxes keeps only part of the two lines' rows (one
-// row of one line and two or three of the other), and its spread comes out just above its bound off a line (0.425 to
-// 0.428 against 0.422; with both lines whole it is 0.419).
-// With noise four heads more are lost where a white speck cuts a head's rim in a row whose strokes are counted: the
-// two pieces count as two strokes, three with the other rim, and a head has fewer than three.
-// At 200 dpi (13 misses) the same holds for the chord of thirds on stave 3 (0.424 to 0.430); the head on the line of
-// each of two seconds is boxed along the line into its neighbour and comes out too elongated (0.230 and 0.235 against
+// so do the 300 and 600 dpi pages of notes without a stem (81 of 82 heads each; the one missed stands on the fifth
+// ledger line above the staff, 146, beyond the highest position tried, 145). The other pages of notes without a stem
+// are held at the share they reach today (71 of 82 heads at 200 dpi and with noise, 86.58 percent, hence 86.5).
+// At 200 dpi (11 misses), besides the head at 146: in the chord of thirds on stave 3 the chord's head slots are
+// shorter than a head from the top of the line above it to the bottom of the line below, so the box keeps only part
+// of the two lines' rows and its spread comes out just above its bound off a line; the head on the line of each of
+// two seconds is boxed along the line into its neighbour and comes out too elongated (0.230 and 0.235 against
 // 0.215), so no head of the second is accepted to look beside; one head of the chord of four is just too elongated
 // (0.2368 against 0.236); a head on the first ledger line finds no ledger line; a stroke beside the rims of the chord
 // of breves is taken for a stem; and the breve on the second ledger line above is placed a step low, at 138, where
 // its two ledger lines refuse it (the stave's spacing, 15, is above the 13.8 pixels between its lines).
+// With noise, heads are lost where a white speck cuts a head's rim in a row whose strokes are counted: the two
+// pieces count as two strokes, three with the other rim, and a head has fewer than three; a stroke along the rims of
+// one chord is taken for a stem.
 TEST(RecognisedStemlessHeadsTest, StemlessHeadsOfEngravedPagesMatchTheirSource) {
     const struct {
         const char* page;
@@ -143,7 +141,7 @@ TEST(RecognisedStemlessHeadsTest, StemlessHeadsOfEngravedPagesMatchTheirSource) 
         {"melody-200", 98, 1},     {"melody-300", 98, 1},
         {"melody-600", 98, 1},     {"piano-200", 98, 1},
         {"piano-300", 98, 1},      {"piano-600", 98, 1},
-        {"stemless-200", 84.1, 1}, {"stemless-300", 92.6, 1},
+        {"stemless-200", 86.5, 1}, {"stemless-300", 98, 1},
         {"stemless-600", 98.7, 1}, {"stemless-300-noise", 86.5, 1},
     };
     for (const auto& p : pages) {

@@ -413,6 +413,57 @@ TEST(CNoteHeadLocatorTest, TrimmingRowsTakesOffTheWhiteRowsAndKeepsEveryInkedOne
     }
 }
 
+TEST(CNoteHeadLocatorTest, FittingTheSidesKeepsTheFirstAndTheLastInkedColumn) {
+    // A ring of columns 300 to 339 (its box ends at 340): however the box starts, the fit ends one past the ring's
+    // last column through the middle row, as the box's right edge is exclusive. A stub one row thick running on
+    // from the middle of the right rim is shaved off.
+    const struct {
+        const char* name;
+        TRect32 box;
+        bool stub;  // columns 340 to 344 of row 110 inked
+    } cases[] = {
+        {"boxed exactly", {300, 100, 340, 120}, false},
+        {"boxed wider on both sides", {290, 100, 360, 120}, false},
+        {"a stub right of the rim", {300, 100, 340, 120}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TStavePage page;
+        page.bitmap.Fill(300, 100, 340, 120);
+        page.bitmap.Fill(306, 104, 334, 116, false);
+        if (c.stub)
+            page.bitmap.Fill(340, 110, 345, 111);
+        page.Build();
+        page.locator.SelectStave({300, 100, 340, 120}, 0);
+        TRect32 box = c.box;
+        page.locator.FitSides(box);
+        EXPECT_EQ(box.left, 300);
+        EXPECT_EQ(box.right, 340);
+    }
+}
+
+TEST(CNoteHeadLocatorTest, AHandDrawnWholeNoteKeepsItsLastColumnThroughTheMiddleRow) {
+    // The first whole note of the Petaluma repeat page at 300 dpi, offered as the dispatcher's glyph. Through its
+    // middle row (155) the ring's ink runs from column 589 to 618, so the fitted box is 30 columns wide, 1.36 of
+    // the stave's spacing of 22, inside the width bound of a head off a line (more than 1.32). Cut at its last
+    // column it was 29 wide (1.318) and too narrow.
+    const TRect32 glyph{588, 141, 620, 171};
+    const std::array<int, 5> lines{122, 143, 165, 186, 207};
+    const int margin = 66;
+    TCutPage page("repeats-petaluma-300", glyph.left - margin, lines[0] - margin, glyph.right + margin,
+                  lines[4] + margin, lines, 22, 9);
+    const int dx = glyph.left - margin;
+    const int dy = lines[0] - margin;
+    page.locator.SelectStave({glyph.left - dx, glyph.top - dy, glyph.right - dx, glyph.bottom - dy}, 0);
+    TRect32 box{glyph.left - dx, glyph.top - dy, glyph.right - dx, glyph.bottom - dy};
+    ASSERT_EQ(page.locator.FitBox(box), 1);
+    EXPECT_EQ(box.left + dx, 589);
+    EXPECT_EQ(box.right + dx, 619);
+    EXPECT_EQ(box.top + dy, 141);
+    EXPECT_EQ(box.bottom + dy, 170);
+    EXPECT_GT((box.right - box.left) / 22.0, 1.32);
+}
+
 TEST(CNoteHeadLocatorTest, HeadsInASpaceKeepTheRowsOfBothLinesTheyTouch) {
     // Whole notes in a space of the corpus page at 300 dpi, each boxed from the line above to the line below. With
     // the lower line cut short by a row the ink's spread rose just past its bound (0.423 for the lone head, 0.430 and
