@@ -99,6 +99,13 @@ void CPageLocalizer::SetStaveGeometry(int stave, const TStaveEntry& entry, const
     GetStemTable(stave).Params().Setup(&entry, &desc, size1 & 0xFF, size2 & 0xFF, m_heavyBeams);
 }
 
+std::vector<TRect32> CPageLocalizer::ClefRects() const {
+    std::vector<TRect32> rects;
+    for (int i = 0; i < m_clefs.GetCount(); ++i)
+        rects.push_back(m_clefs.GetData(i).rect);
+    return rects;
+}
+
 void CPageLocalizer::BeginStemSearch(const CRleImage& image, int stave, const TStaveEntry* above,
                                      const TStaveEntry& entry, const TStaveEntry* below,
                                      const std::array<TRleRect, 3>& bands) {
@@ -114,9 +121,7 @@ void CPageLocalizer::BeginStemSearch(const CRleImage& image, int stave, const TS
     m_guitarTrim.clear();
     for (int i = 0; i < m_guitar.GetCount(); ++i)
         m_guitarTrim.push_back(m_guitar.GetData(i).rect);
-    m_clefTrim.clear();
-    for (int i = 0; i < m_clefs.GetCount(); ++i)
-        m_clefTrim.push_back(m_clefs.GetData(i).rect);
+    m_clefTrim = ClefRects();
     m_stemFinder->SetTrimRects(m_guitarTrim, m_clefTrim);
     m_stemFinder->SetMarkFinder([this](TRect32& rect) { return FindMarkOverlapping(rect); });
     m_stemFinder->FindStems(above, entry, below, bands);
@@ -165,9 +170,7 @@ int CPageLocalizer::CleanUpStems(const CRleImage& image) {
         std::count_if(m_stemTables.begin(), m_stemTables.end(), [](const auto& t) { return t != nullptr; });
     if (staves > 1)
         AssignCrossStaffHeads(StemTables());
-    std::vector<TRect32> clefs;
-    for (int i = 0; i < m_clefs.GetCount(); ++i)
-        clefs.push_back(m_clefs.GetData(i).rect);
+    const std::vector<TRect32> clefs = ClefRects();
     int kept = 0;
     for (auto& table : m_stemTables) {
         if (!table)

@@ -286,6 +286,8 @@ private:
     std::vector<CStemTable*> StemTables() const;
     // The stem table of stave slot `stave`, null where there is none or outside the slots.
     CStemTable* StemTableAt(int stave) const;
+    // The rectangles of the clefs located on the page, which stems are cut at and no stem stands among.
+    std::vector<TRect32> ClefRects() const;
 
     bool m_heavyBeams;
     bool m_bowings;
