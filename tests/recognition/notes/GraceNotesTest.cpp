@@ -112,6 +112,32 @@ TEST(GraceNotesTest, AShortStemLeftOfTheMainNoteIsFittedByItsLength) {
     EXPECT_EQ(CLocStem::FitGraceStem(window, blank.image, blank.params), 0);
 }
 
+TEST(GraceNotesTest, AStemRisingAboveTheWindowLiftsItsTopForTheColumnsFromItsOwnOn) {
+    // The window's ink is counted in one pass from its left column: the grace stem, rising above the top line,
+    // lifts the top where it stands, and a beam above the old top counts only in the columns after the stem. Of
+    // the same beam, 8 columns left of the stem add nothing, 6 right of it add enough to pass the head width
+    // squared (400; stave lines, stem and the head's right part come to 378).
+    struct TCase {
+        const char* beam;
+        int left;
+        int right;
+        int fits;
+    };
+    const TCase cases[] = {{"left of the stem", 254, 262, 0}, {"right of the stem", 265, 271, 1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.beam);
+        TGracePage p;
+        p.DrawGrace(262, 90, 150);
+        p.page.Fill(c.left, 90, c.right, 97);
+        p.Build();
+        TRect32 window{254, kTop, 271, 180};
+        EXPECT_EQ(CLocStem::FitGraceStem(window, p.image, p.params), c.fits);
+        if (c.fits) {
+            EXPECT_EQ(window.top, 90);
+        }
+    }
+}
+
 TEST(GraceNotesTest, TheWindowHoldsTheBottomLineUnderAShortMainNote) {
     // The main note's bounds end above the bottom line (row 180), so the window reaches down to that line. A small
     // grace note whose ink, stave lines included, comes to a head width squared only with the line's row.
