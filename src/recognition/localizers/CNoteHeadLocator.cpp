@@ -351,11 +351,14 @@ int CNoteHeadLocator::MeasureHole(int left, int top, int right, int bottom) {
 }
 
 void CNoteHeadLocator::TrimRows(TRect32& box) {
+    // A row is open when its white gap reaches more than half the box's width in from the box's first column, or
+    // (when no row is open from there) in from its last column (the right edge is exclusive: the column at the
+    // edge belongs to whatever stands beside the box).
     const double half = (box.right - box.left) / 2.0;
     auto openAt = [&](int y, bool fromLeft) {
         int s = 0;
         int e = 0;
-        const int x = fromLeft ? box.left : box.right;
+        const int x = fromLeft ? box.left : box.right - 1;
         if (m_image->GetRowRun(x, y, s, e) != kRunWhite)
             return false;
         return fromLeft ? e - box.left > half : box.right - s > half;

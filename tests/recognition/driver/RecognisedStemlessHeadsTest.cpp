@@ -121,14 +121,17 @@ TStemlessFigures MeasurePage(const std::string& name) {
 // so do the 300 and 600 dpi pages of notes without a stem (81 of 82 heads each; the one missed stands on the fifth
 // ledger line above the staff, 146, beyond the highest position tried, 145). The other pages of notes without a stem
 // are held at the share they reach today (71 of 82 heads at 200 dpi and with noise, 86.58 percent, hence 86.5).
-// At 200 dpi (11 misses), besides the head at 146: in the chord of thirds on stave 3 the chord's head slots are
-// shorter than a head from the top of the line above it to the bottom of the line below, so the box keeps only part
-// of the two lines' rows and its spread comes out just above its bound off a line; the head on the line of each of
-// two seconds is boxed along the line into its neighbour and comes out too elongated (0.230 and 0.235 against
-// 0.215), so no head of the second is accepted to look beside; one head of the chord of four is just too elongated
-// (0.2368 against 0.236); a head on the first ledger line finds no ledger line; a stroke beside the rims of the chord
-// of breves is taken for a stem; and the breve on the second ledger line above is placed a step low, at 138, where
-// its two ledger lines refuse it (the stave's spacing, 15, is above the 13.8 pixels between its lines).
+// At 200 dpi (11 misses), besides the head at 146: staves 3 and 6 carry a spacing of 15 though their lines stand
+// 13.8 pixels apart, so a head over the top line is placed a step low: the top head of the
+// chord of thirds on stave 3 comes out at 135, and the head under it, at 135 too, is refused as a second head in one
+// place; the breve on the second ledger line above is placed at 138, where its two ledger lines refuse it. The head
+// on the line of each of two seconds is boxed along the line into its neighbour and comes out too elongated (0.230 to
+// 0.241 against 0.215), so no head of the second is accepted to look beside. The lowest head of the chord of four
+// is just too elongated (0.2364 against 0.236): the glyph's 58 rows make four slots of 14, the last ends two rows
+// above the head's last row, and a box as high as a spacing is not grown. The head on the first ledger line above
+// finds no ledger line: the glyph offered starts a row under the chord's top, so its slot starts a row low and the
+// window for the ledger line starts on the line's first row, where the line makes no peak. A stroke beside the rims
+// of the chord of breves is taken for a stem.
 // With noise, heads are lost where a white speck cuts a head's rim in a row whose strokes are counted: the two
 // pieces count as two strokes, three with the other rim, and a head has fewer than three; a stroke along the rims of
 // one chord is taken for a stem.

@@ -464,6 +464,24 @@ TEST(CNoteHeadLocatorTest, AHandDrawnWholeNoteKeepsItsLastColumnThroughTheMiddle
     EXPECT_GT((box.right - box.left) / 22.0, 1.32);
 }
 
+TEST(CNoteHeadLocatorTest, TrimmingRowsFromTheRightReadsTheBoxsLastColumn) {
+    // A ring of rows 100 to 119 and columns 300 to 339, boxed with four white rows above and below it. A stroke
+    // runs down the box's first column through those rows, so they are read from the right; ink of the next
+    // glyph stands in the column just right of the box (340), which is not the box's own.
+    TStavePage page;
+    page.bitmap.Fill(300, 100, 340, 120);
+    page.bitmap.Fill(306, 104, 334, 116, false);
+    page.bitmap.Fill(300, 96, 301, 124);
+    page.bitmap.Fill(340, 96, 341, 100);
+    page.bitmap.Fill(340, 120, 341, 124);
+    page.Build();
+    page.locator.SelectStave({300, 96, 340, 124}, 0);
+    TRect32 box{300, 96, 340, 124};
+    page.locator.TrimRows(box);
+    EXPECT_EQ(box.top, 100);
+    EXPECT_EQ(box.bottom, 120);
+}
+
 TEST(CNoteHeadLocatorTest, HeadsInASpaceKeepTheRowsOfBothLinesTheyTouch) {
     // Whole notes in a space of the corpus page at 300 dpi, each boxed from the line above to the line below. With
     // the lower line cut short by a row the ink's spread rose just past its bound (0.423 for the lone head, 0.430 and
