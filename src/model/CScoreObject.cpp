@@ -137,6 +137,9 @@ template <class TEntryAt>
 void CIdMap::Fill(std::size_t count, TEntryAt entryAt) {
     m_byId.clear();
     m_sorted.clear();
+    m_run = nullptr;
+    m_runCount = 0;
+    m_runFirst = 0;
     TObjectId largest = 0;
     for (std::size_t i = 0; i < count; ++i)
         largest = std::max(largest, entryAt(i).first);
@@ -166,10 +169,26 @@ void CIdMap::Build(const std::vector<CScoreObject*>& list) {
 
 void CIdMap::Build(const std::vector<CScoreObject*>& list, const std::vector<TObjectId>& ids) {
     assert(ids.size() == list.size());
-    Fill(list.size(), [&list, &ids](std::size_t i) { return TEntry{ids[i], list[i]}; });
+    // A run never wraps past the largest id, so no two of its ids are equal.
+    const bool run =
+        !ids.empty() && ids.size() - 1 <= std::numeric_limits<TObjectId>::max() - ids.front() &&
+        std::adjacent_find(ids.begin(), ids.end(), [](TObjectId a, TObjectId b) { return b != a + 1; }) == ids.end();
+    if (!run) {
+        Fill(list.size(), [&list, &ids](std::size_t i) { return TEntry{ids[i], list[i]}; });
+        return;
+    }
+    m_byId.clear();
+    m_sorted.clear();
+    m_run = list.data();
+    m_runCount = list.size();
+    m_runFirst = ids.front();
 }
 
 CScoreObject* CIdMap::Find(TObjectId id) const {
+    if (m_run) {
+        const TObjectId step = id - m_runFirst;  // wraps below the run's first id
+        return step < m_runCount ? m_run[step] : nullptr;
+    }
     if (m_sorted.empty())
         return id < m_byId.size() ? m_byId[id] : nullptr;
     const auto after = std::upper_bound(m_sorted.begin(), m_sorted.end(), id,

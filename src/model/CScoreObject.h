@@ -28,7 +28,9 @@ using TObjectId = std::uint32_t;
 using TLayoutRecord = std::array<std::uint8_t, 15>;
 // Id to object, built once per load: a load looks up every reference of every object. The ids a file holds
 // are nearly dense, so they index a table directly; a file with far-flung ids gets a sorted list instead, so a
-// hostile id never sizes the table. Of two objects with one id the later one is found.
+// hostile id never sizes the table. Of two objects with one id the later one is found. An open numbers the
+// objects one by one in the order it reads them and a save writes them in that order, so a saved document's ids
+// mostly run one by one along the list read: then the list itself answers, and no table is made.
 class CIdMap {
 public:
     using TEntry = std::pair<TObjectId, CScoreObject*>;
@@ -39,8 +41,10 @@ public:
 
     // Every object of the list under its own id.
     void Build(const std::vector<CScoreObject*>& list);
-    // The same, with each object's id taken from `ids` (one per object, in list order).
+    // The same, with each object's id taken from `ids` (one per object, in list order). When the ids run one by
+    // one, the map answers from `list`, which must then stay as it is while the map is used.
     void Build(const std::vector<CScoreObject*>& list, const std::vector<TObjectId>& ids);
+    void Build(std::vector<CScoreObject*>&& list, const std::vector<TObjectId>& ids) = delete;
     CScoreObject* Find(TObjectId id) const;
 
 private:
@@ -49,6 +53,10 @@ private:
 
     std::vector<CScoreObject*> m_byId;  // dense: index is the id
     std::vector<TEntry> m_sorted;       // sparse: by id, the later of equal ids last
+    // Ids that run one by one: the object of id `m_runFirst + k` is `m_run[k]`, for k below `m_runCount`.
+    CScoreObject* const* m_run = nullptr;
+    std::size_t m_runCount = 0;
+    TObjectId m_runFirst = 0;
 };
 
 // Memory for the reference tables of the objects a document load reads. While a TScope is open on a thread, the

@@ -1,5 +1,6 @@
 // Pagination: the distribution of a part's systems over lines and of its lines over pages.
 
+#include <cstddef>
 #include <limits>
 
 #include "layout/CPageTemplateList.h"
@@ -10,6 +11,7 @@
 #include "model/CPart.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "symbols/CBarlineChunk.h"
 
 namespace corv {
 
@@ -21,6 +23,37 @@ std::int32_t ClampToInt32(std::int64_t value) {
     if (value < std::numeric_limits<std::int32_t>::min())
         return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(value);
+}
+
+// Asks for every cache line of `object`, if any.
+template <class T>
+void AskFor(const T* object) {
+    if (!object)
+        return;
+    const char* const first = reinterpret_cast<const char*>(object);
+    for (std::size_t at = 0; at < sizeof(T); at += 64)
+        __builtin_prefetch(first + at);
+    __builtin_prefetch(first + sizeof(T) - 1);
+}
+
+// A long part's systems lie far apart in memory, each among its own measures and symbols, and a step reads the
+// system after the one it places, that system's barlines and then its measures: in a long part each of them is
+// a wait for memory. The step placing system `at` asks for them ahead, in stages, since the later reads need
+// the earlier ones' fields: the system three ahead, the barlines and measure list of the system two ahead
+// (asked for one step before), and the measures of the next one.
+void AskAhead(const CSystemManager& manager, int at) {
+    const int count = manager.GetSystemCount();
+    if (at + 3 < count)
+        AskFor(manager.GetSystem(at + 3));
+    if (const CSystem* const ahead = at + 2 < count ? manager.GetSystem(at + 2) : nullptr) {
+        AskFor(ahead->GetStartBarline());
+        AskFor(ahead->GetEndBarline());
+        __builtin_prefetch(ahead->GetMeasures().data());
+    }
+    if (const CSystem* const next = at + 1 < count ? manager.GetSystem(at + 1) : nullptr) {
+        for (const CMeasure* measure : next->GetMeasures())
+            AskFor(measure);
+    }
 }
 
 }  // namespace
@@ -57,6 +90,7 @@ const CSystemLayout* CPaginationPass::Step() {
     if (m_next >= count)
         return nullptr;
     const int e = m_next++;
+    AskAhead(m_manager, e);
     if (!m_line) {
         m_lineStarts.push_back({e, m_pages.size(), m_pages.back()->GetLineCount()});
         m_line = std::make_unique<CSystemLayout>();

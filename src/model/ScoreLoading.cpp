@@ -93,9 +93,10 @@ private:
 // read after them have pushed the first ones out of the processor's caches: each first visit would wait for
 // memory. The link walk asks for the object a few places ahead while it links this one, so its memory is on its
 // way when the walk gets there. The list holds an object mostly just before what it names (a chord before its
-// heads, a measure before its symbols), so what a link reaches has mostly been asked for as well. Only the
-// links gain: the file's bytes are freed before them and the reference tables after them, and the after-load
-// walks then find the objects in the last-level cache.
+// heads, a measure before its symbols), so what a link reaches has mostly been asked for as well. The walks
+// after the links (each object's after-load step, then the orphan test) visit every object again, and a long
+// document's objects have left a core's own caches by the time each walk reaches them: they ask ahead the same
+// way. A request for memory never faults, so an object the orphan test has deleted meanwhile may be asked for.
 void AskAhead(const std::vector<CScoreObject*>& list, std::size_t at) {
     constexpr std::size_t kAhead = 24;
     if (at + kAhead >= list.size())
@@ -194,8 +195,10 @@ int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter, std::v
     assigner.SetCounter(&idCounter);
     assigner.AssignNewIds(list);
 
-    for (CScoreObject* object : list)
-        object->AfterLoad();
+    for (std::size_t at = 0; at < list.size(); ++at) {
+        AskAhead(list, at);
+        list[at]->AfterLoad();
+    }
 
     // An orphan may take others along (a dropped spanning marking deletes its anchors), which may come before
     // or after it in the list: what it reports deleted is never visited or kept. A survivor is asked for its
@@ -207,7 +210,9 @@ int FinishLoad(std::vector<CScoreObject*>& list, std::int32_t& idCounter, std::v
     owners.reserve(list.size());
     std::unordered_set<CScoreObject*> gone;
     std::vector<CScoreObject*> deleted;
-    for (CScoreObject* object : list) {
+    for (std::size_t at = 0; at < list.size(); ++at) {
+        AskAhead(list, at);
+        CScoreObject* const object = list[at];
         if (gone.count(object))
             continue;
         deleted.clear();

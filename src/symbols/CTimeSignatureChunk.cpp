@@ -94,8 +94,12 @@ void CTimeSignatureChunk::RemoveSystem(CSystem* system, bool deleteWhenEmpty) {
 }
 
 void CTimeSignatureChunk::SortSystems() {
-    std::stable_sort(m_systems.begin(), m_systems.end(),
-                     [](const CSystem* a, const CSystem* b) { return a->GetIndex() < b->GetIndex(); });
+    const auto byIndex = [](const CSystem* a, const CSystem* b) { return a->GetIndex() < b->GetIndex(); };
+    // A loaded signature lists its systems in order already. One look at each is enough then: a merge sort
+    // would read every system of a long run many times over, long after it left the processor's caches.
+    if (std::is_sorted(m_systems.begin(), m_systems.end(), byIndex))
+        return;
+    std::stable_sort(m_systems.begin(), m_systems.end(), byIndex);
 }
 
 void CTimeSignatureChunk::Load(CDizReadStream& in) {

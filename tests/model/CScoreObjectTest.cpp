@@ -72,6 +72,45 @@ TEST(CScoreObjectTest, IdMapFindsTheLaterOfEqualIdsWhetherIdsAreDenseOrFarFlung)
     EXPECT_EQ(CIdMap().Find(0), nullptr);
 }
 
+TEST(CScoreObjectTest, IdMapOverTheReadIdsAnswersEveryIdAsItsObjectsDo) {
+    // Ids read in order, one by one, are answered from the list itself; any other ids from a table or a sorted
+    // list. Every id near and at the ends must find the object a map built entry by entry finds.
+    constexpr TObjectId kTop = 0xFFFFFFFFu;
+    const std::vector<std::vector<TObjectId>> cases = {
+        {5, 6, 7, 8},                // a run
+        {0, 1, 2},                   // a run from id 0
+        {kTop - 2, kTop - 1, kTop},  // a run that ends at the largest id
+        {kTop - 1, kTop, 0, 1},      // wraps: not a run
+        {5, 7, 6, 8},                // out of order
+        {5, 6, 6, 7},                // an id twice: the later object is found
+        {9},
+        {},
+    };
+    for (const std::vector<TObjectId>& ids : cases) {
+        std::vector<std::unique_ptr<CScoreObject>> objects;
+        std::vector<CScoreObject*> list;
+        std::vector<CIdMap::TEntry> entries;
+        for (const TObjectId id : ids) {
+            objects.push_back(std::make_unique<CScoreObject>(MakeKind("meas"), id));
+            list.push_back(objects.back().get());
+            entries.emplace_back(id, list.back());
+        }
+        CIdMap map;
+        map.Build(list, ids);
+        std::vector<TObjectId> asked = {0, 1, 2, 3, 4, 9, 10, kTop - 3, kTop - 2, kTop - 1, kTop};
+        for (const TObjectId id : ids)
+            asked.insert(asked.end(), {id - 1, id, id + 1});
+        for (const TObjectId id : asked) {
+            CScoreObject* expected = nullptr;
+            for (const CIdMap::TEntry& entry : entries) {
+                if (entry.first == id)
+                    expected = entry.second;
+            }
+            EXPECT_EQ(map.Find(id), expected) << "id " << id << " of " << ::testing::PrintToString(ids);
+        }
+    }
+}
+
 TEST(CScoreObjectTest, RowsFilledInAnyOrderKeepTheirOwnEntries) {
     // Records add to earlier rows after later ones exist, and prepare rows they leave empty.
     CReferringObject referring;  // row 0: 10; row 2: 30, 31
