@@ -305,8 +305,8 @@ private:
     // The voice change of one chunk, without the tie chain.
     void MoveToVoice(int voice);
 
-    // Every chord and rest has these. The bytes come first and fill the seven bytes CChunk's fields leave
-    // free before the next pointer; then the pointers and the 4-byte fields, without padding between them.
+    // Every chord and rest has these. The seven bytes come first, right after CChunk's fields, in the eight
+    // bytes before the first pointer; then the pointers and the 4-byte fields, without padding between them.
     // The voices (-1..3), the dots (0..kMaxDots) and the half beam's direction (0 or 1) are kept to what the
     // record's one byte each holds.
     std::uint8_t m_orderKey = 0;
