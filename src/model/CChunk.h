@@ -27,8 +27,8 @@ public:
     CChunk& operator=(const CChunk&) = delete;
 
     // A hidden chunk is drawn with the hidden drawing flag.
-    virtual bool IsHidden() const { return m_hidden; }
-    virtual void SetHidden(bool hidden) { m_hidden = hidden; }
+    virtual bool IsHidden() const { return IsHiddenFlagSet(); }
+    virtual void SetHidden(bool hidden) { SetHiddenFlag(hidden); }
     // Deletes the chunk through the recorder; a plain chunk cannot be deleted on its own and answers false.
     virtual bool Delete(COperationRecorder*) { return false; }
     // The id that names this symbol to the user and to operations: the object id; the visible pieces of a
@@ -116,7 +116,6 @@ private:
     TLayoutRecords& LayoutRecords();
 
     std::unique_ptr<TLayoutRecords> m_layout;
-    bool m_hidden = false;
 };
 
 }  // namespace corv

@@ -91,7 +91,7 @@ void CLongChunkData::Load(CDizReadStream& in) {
     AddReference(kStaffRow, in.ReadBE(4));
     AddReference(kAnchorRow, in.ReadBE(4));
     AddReference(kAnchorRow, in.ReadBE(4));
-    m_hidden = in.ReadBE(1) != 0;
+    SetHiddenFlag(in.ReadBE(1) != 0);
 }
 
 void CLongChunkData::LinkByKind(CScoreObject* object) {
@@ -121,7 +121,7 @@ void CLongChunkData::WriteBody(CDizWriteStream& out, bool) {
     out.WriteBE(m_staff ? m_staff->GetId() : 0, 4);
     out.WriteBE(m_start ? m_start->CScoreObject::GetId() : 0, 4);
     out.WriteBE(m_end ? m_end->CScoreObject::GetId() : 0, 4);
-    out.WriteBE(m_hidden ? 1 : 0, 1);
+    out.WriteBE(IsHiddenFlagSet() ? 1 : 0, 1);
 }
 
 void CLongChunkData::SetProperty(int index, std::int32_t value) {

@@ -53,11 +53,11 @@ public:
     // The staff whose list holds the data object.
     CScoreObject* GetOwner() const override;
 
-    virtual bool IsHidden() const { return m_hidden; }
-    virtual void SetHidden(bool hidden) { m_hidden = hidden; }
+    virtual bool IsHidden() const { return IsHiddenFlagSet(); }
+    virtual void SetHidden(bool hidden) { SetHiddenFlag(hidden); }
     // The flag the marking saves. Families whose visibility follows their members (ties, beams, tremolos)
     // answer IsHidden from those members, so an edit that must give the saved bytes back reads this one.
-    bool GetStoredHidden() const { return m_hidden; }
+    bool GetStoredHidden() const { return IsHiddenFlagSet(); }
     // Re-creates the visible pieces, one per system from the start anchor's system to the end anchor's.
     virtual void RebuildPieces() = 0;
     // Sets left x, right x, length before and length after of every piece.
@@ -211,7 +211,6 @@ private:
     // The staff whose marking list holds this object, kept by that staff as it adds and removes it: asking the
     // owner then needs no search through the list, which on a long staff holds thousands of markings.
     CStaff* m_listedBy = nullptr;
-    bool m_hidden = false;
 
     friend class CStaff;
 };

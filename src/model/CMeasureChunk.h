@@ -127,9 +127,11 @@ public:
     std::int32_t PositionForDrag(int x) const;
 
 private:
+    // The position comes last: a subclass whose first field has four bytes or fewer puts it in the four
+    // bytes after it, which would otherwise be padding.
     IChunkMeasure* m_measure = nullptr;
-    std::int32_t m_position = 0;
     IPropertiesOwner* m_documentProperties = nullptr;
+    std::int32_t m_position = 0;
 };
 
 }  // namespace corv

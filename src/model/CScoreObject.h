@@ -178,6 +178,12 @@ public:
     }
 
 protected:
+    // The hidden flag of the kinds that can be hidden (symbols and span data). It is kept here, after the flags
+    // above and before the table's pointer, where the padding holds it, instead of making each of those objects
+    // eight bytes longer.
+    bool IsHiddenFlagSet() const { return m_hidden; }
+    void SetHiddenFlag(bool hidden) { m_hidden = hidden; }
+
     // Whether the non-zero ids of row `row` name objects that are saved with this one and must be in the file.
     virtual bool MustFindRow(int /*row*/) const { return false; }
     // Makes sure the table has at least `rows` rows.
@@ -198,6 +204,7 @@ private:
     bool m_highlighted = false;
     bool m_marked = false;
     bool m_referencesInArena = false;  // the table's room belongs to a CReferenceArena, not to the object
+    bool m_hidden = false;
     // The reference table in one block, so that a load allocates once per object, not once per row: entry 0
     // is the row count n, entries 1..n where each row ends among the ids, and the ids follow, row after row, so
     // the entries in use are 1 + n + where the last row ends. The table's room is not kept with it: a table on the

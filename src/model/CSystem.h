@@ -347,6 +347,7 @@ private:
     std::int32_t m_multiRestCount = 0;
     int m_index = 0;
     std::int32_t m_startTempo = kDefaultTempo;
+    std::int32_t m_systemLength = 0;  // here, not by the flag below, where it would leave padding on both sides
     CSystemManager* m_manager = nullptr;
     std::vector<CMeasure*> m_measures;  // owned
     std::int32_t m_nominalWidth = kDefaultWidth;
@@ -355,7 +356,6 @@ private:
     std::int32_t m_rightInset = 0;
     std::int32_t m_spacing[kSpacingParamCount] = {0, 0, 0, 0, 0};
     bool m_lockToTimeSignature = true;
-    std::int32_t m_systemLength = 0;
     CBarlineChunk* m_startBarline = nullptr;
     CBarlineChunk* m_endBarline = nullptr;
     CTimeSignatureChunk* m_timeSignature = nullptr;

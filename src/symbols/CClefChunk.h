@@ -117,10 +117,10 @@ private:
     // Tells every measure and column that points at this clef to point at none.
     void LetGoOfGoverned();
 
+    std::int32_t m_clefKind = kTreble;       // first: it takes the four bytes after the base's last field
     std::vector<CMeasure*> m_startMeasures;  // not owned
     std::vector<CMeasure*> m_endMeasures;    // not owned
     std::vector<CVeBaseChunk*> m_events;     // not owned
-    std::int32_t m_clefKind = kTreble;
     std::vector<std::int32_t> m_stringPitches;
 };
 

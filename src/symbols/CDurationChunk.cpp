@@ -55,7 +55,7 @@ void ReportTiedOnNotes(const CNoteBaseChunk& note, const CMeasure* home) {
 }  // namespace
 
 CDurationChunk::CDurationChunk(TObjectId id, TKindCode kind, int code, int dots)
-    : CChunk(kind, id), m_code(code), m_dots(std::clamp(dots, 0, kMaxDots)) {}
+    : CChunk(kind, id), m_dots(static_cast<std::int8_t>(std::clamp(dots, 0, kMaxDots))), m_code(code) {}
 
 CDurationChunk::~CDurationChunk() {
     const std::vector<ITuplet*> tuplets = m_tuplets.Take();
@@ -213,7 +213,7 @@ void CDurationChunk::SetDurationCode(int code) {
 }
 
 void CDurationChunk::SetDots(int dots) {
-    m_dots = std::clamp(dots, 0, kMaxDots);
+    m_dots = static_cast<std::int8_t>(std::clamp(dots, 0, kMaxDots));
 }
 
 void CDurationChunk::ChangeDots(int count, bool relative) {
@@ -300,7 +300,7 @@ void CDurationChunk::RemoveTuplet(ITuplet& tuplet) {
 }
 
 void CDurationChunk::SetVoiceIndex(int voice) {
-    m_voice = voice;
+    m_voice = static_cast<std::int8_t>(voice);
     if (m_orderKey == 0)
         m_orderKey = static_cast<std::uint8_t>(voice + 1);
 }
@@ -445,23 +445,26 @@ void CDurationChunk::InitReferences() {
 void CDurationChunk::Load(CDizReadStream& in) {
     InitReferences();
     AddReference(kEventRow, in.ReadBE(4));
-    m_voice = static_cast<std::int8_t>(in.ReadBE(1));
-    m_permanentVoice = static_cast<std::int8_t>(in.ReadBE(1));
+    int voice = static_cast<std::int8_t>(in.ReadBE(1));
+    int permanentVoice = static_cast<std::int8_t>(in.ReadBE(1));
     m_code = static_cast<int>(in.ReadBE(2));
-    m_dots = static_cast<int>(in.ReadBE(1));
+    int dots = static_cast<int>(in.ReadBE(1));
     m_orderKey = static_cast<std::uint8_t>(in.ReadBE(1));
     m_fermata = static_cast<std::int8_t>(in.ReadBE(1));
     m_fermataTempo = static_cast<std::int8_t>(in.ReadBE(1));
     SetHidden(in.ReadBE(1) != 0);
     m_sourceRect.Read(in);
     // Values every tick computation and voice slot relies on: a file holding others is damaged.
-    if (!IsValidCode(m_code) || m_dots > kMaxDots || !IsValidVoice(m_voice) || !IsValidVoice(m_permanentVoice)) {
+    if (!IsValidCode(m_code) || dots > kMaxDots || !IsValidVoice(voice) || !IsValidVoice(permanentVoice)) {
         in.MarkDamaged();
         m_code = std::clamp(m_code, kBreve, kShortestCode);
-        m_dots = std::clamp(m_dots, 0, kMaxDots);
-        m_voice = IsValidVoice(m_voice) ? m_voice : -1;
-        m_permanentVoice = IsValidVoice(m_permanentVoice) ? m_permanentVoice : -1;
+        dots = std::clamp(dots, 0, kMaxDots);
+        voice = IsValidVoice(voice) ? voice : -1;
+        permanentVoice = IsValidVoice(permanentVoice) ? permanentVoice : -1;
     }
+    m_voice = static_cast<std::int8_t>(voice);
+    m_permanentVoice = static_cast<std::int8_t>(permanentVoice);
+    m_dots = static_cast<std::int8_t>(dots);
 }
 
 void CDurationChunk::LinkByKind(CScoreObject* object) {

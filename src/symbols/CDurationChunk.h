@@ -135,7 +135,7 @@ public:
     bool ChangeVoice(int voice);
     // The voice the user fixed, -1 for none; the vertical event keeps it only while the chunk stays in it.
     virtual int GetPermanentVoice() const { return m_permanentVoice; }
-    virtual void SetPermanentVoice(int voice) { m_permanentVoice = voice; }
+    virtual void SetPermanentVoice(int voice) { m_permanentVoice = static_cast<std::int8_t>(voice); }
 
     std::uint8_t GetOrderKey() const { return m_orderKey; }
     std::int32_t GetTimeCut() const { return m_timeCut; }
@@ -144,7 +144,7 @@ public:
     std::int32_t GetHorizontalShift() const { return m_shift; }
     void SetHorizontalShift(std::int32_t shift) { m_shift = shift; }
     std::uint32_t GetHalfBeamDirection() const { return m_halfBeamDirection; }
-    void SetHalfBeamDirection(std::uint32_t direction) { m_halfBeamDirection = direction; }
+    void SetHalfBeamDirection(std::uint32_t direction) { m_halfBeamDirection = static_cast<std::uint8_t>(direction); }
     // 0 none, negative above, positive below.
     std::int8_t GetFermata() const { return m_fermata; }
     void SetFermata(std::int8_t fermata) { m_fermata = fermata; }
@@ -305,22 +305,25 @@ private:
     // The voice change of one chunk, without the tie chain.
     void MoveToVoice(int voice);
 
-    // Pointers, then the 4-byte fields, then the bytes: no padding between them (every chord and rest has these).
+    // Every chord and rest has these. The seven bytes come first, right after CChunk's fields, in the eight
+    // bytes before the first pointer; then the pointers and the 4-byte fields, without padding between them.
+    // The voices (-1..3), the dots (0..kMaxDots) and the half beam's direction (0 or 1) are kept to what the
+    // record's one byte each holds.
+    std::uint8_t m_orderKey = 0;
+    std::int8_t m_fermata = 0;
+    std::int8_t m_fermataTempo = kDefaultFermataTempo;
+    std::int8_t m_voice = -1;
+    std::int8_t m_permanentVoice = -1;
+    std::int8_t m_dots;
+    std::uint8_t m_halfBeamDirection = 1;
     CVerticalEventChunk* m_event = nullptr;
     CLongChunkData* m_beam = nullptr;
     CLazyVector<ITuplet*> m_tuplets;            // not owned
     CLazyVector<CMidiSyncObject*> m_markTwins;  // not owned
-    int m_code;
-    std::uint32_t m_halfBeamDirection = 1;
-    int m_voice = -1;
-    int m_permanentVoice = -1;
     std::int32_t m_timeCut = 0;
-    int m_dots;
     std::int32_t m_shift = 0;
+    int m_code;
     SourceImageRect m_sourceRect;
-    std::uint8_t m_orderKey = 0;
-    std::int8_t m_fermata = 0;
-    std::int8_t m_fermataTempo = kDefaultFermataTempo;
 };
 
 }  // namespace corv

@@ -105,8 +105,8 @@ CVerticalEventChunk::~CVerticalEventChunk() {
     const std::vector<CLongChunkData*> spans = m_spanData.Take();
     for (CLongChunkData* span : spans)
         span->ForgetMember(*this);
-    if (CArpeggioChunk* arpeggio = m_arpeggio) {
-        m_arpeggio = nullptr;
+    if (CArpeggioChunk* arpeggio = GetArpeggio()) {
+        m_rare->arpeggio = nullptr;
         arpeggio->DetachFromVerticalEvent(true);
     }
     for (CDurationChunk*& voice : m_voices) {
@@ -701,9 +701,9 @@ void CVerticalEventChunk::LinkByKind(CScoreObject* object) {
     if (object->GetKind() == kArpeggioKind) {
         // Taken only when both records name each other, and only the first.
         auto* arpeggio = dynamic_cast<CArpeggioChunk*>(object);
-        if (arpeggio && !m_arpeggio && GetReference(kSlotRow, kVoiceSlots) == object->GetId() &&
+        if (arpeggio && !GetArpeggio() && GetReference(kSlotRow, kVoiceSlots) == object->GetId() &&
             arpeggio->HasReference(0, GetId()))
-            m_arpeggio = arpeggio;
+            RareLinks().arpeggio = arpeggio;
         return;
     }
     CMeasureChunk::LinkByKind(object);
@@ -717,8 +717,8 @@ bool CVerticalEventChunk::IsOrphan(std::vector<CScoreObject*>* deleted) {
     else if (deleted)
         deleted->push_back(this);
     // The event's arpeggio goes with it: the load must not visit it afterwards.
-    if (deleted && m_arpeggio)
-        deleted->push_back(m_arpeggio);
+    if (CArpeggioChunk* arpeggio = GetArpeggio(); deleted && arpeggio)
+        deleted->push_back(arpeggio);
     delete this;
     return true;
 }
@@ -728,8 +728,8 @@ void CVerticalEventChunk::CollectLeafObjects(std::vector<CScoreObject*>& list) {
         if (chunk)
             chunk->CollectLeafObjects(list);
     }
-    if (m_arpeggio)
-        list.push_back(m_arpeggio);
+    if (CArpeggioChunk* arpeggio = GetArpeggio())
+        list.push_back(arpeggio);
     list.push_back(this);
 }
 
@@ -738,8 +738,8 @@ CChunk* CVerticalEventChunk::FindChildById(TObjectId id) const {
         if (chunk && chunk->CScoreObject::GetId() == id)
             return chunk;
     }
-    if (m_arpeggio && m_arpeggio->CScoreObject::GetId() == id)
-        return m_arpeggio;
+    if (CArpeggioChunk* arpeggio = GetArpeggio(); arpeggio && arpeggio->CScoreObject::GetId() == id)
+        return arpeggio;
     return nullptr;
 }
 
@@ -748,8 +748,8 @@ void CVerticalEventChunk::SaveDependants(CDizWriteStream& out, bool selectionOnl
         if (chunk && (!selectionOnly || chunk->IsMarked()))
             chunk->Save(out, selectionOnly);
     }
-    if (m_arpeggio && (!selectionOnly || m_arpeggio->IsMarked()))
-        m_arpeggio->Save(out, selectionOnly);
+    if (CArpeggioChunk* arpeggio = GetArpeggio(); arpeggio && (!selectionOnly || arpeggio->IsMarked()))
+        arpeggio->Save(out, selectionOnly);
 }
 
 void CVerticalEventChunk::WriteBody(CDizWriteStream& out, bool selectionOnly) {
@@ -759,8 +759,9 @@ void CVerticalEventChunk::WriteBody(CDizWriteStream& out, bool selectionOnly) {
         const bool written = chunk && (!selectionOnly || chunk->IsMarked());
         out.WriteBE(written ? chunk->CScoreObject::GetId() : 0, 4);
     }
-    const bool arpeggioWritten = m_arpeggio && (!selectionOnly || m_arpeggio->IsMarked());
-    out.WriteBE(arpeggioWritten ? m_arpeggio->CScoreObject::GetId() : 0, 4);
+    const CArpeggioChunk* arpeggio = GetArpeggio();
+    const bool arpeggioWritten = arpeggio && (!selectionOnly || arpeggio->IsMarked());
+    out.WriteBE(arpeggioWritten ? arpeggio->CScoreObject::GetId() : 0, 4);
     const int count = std::min(GetLyricCount(), kMaxLyrics);
     out.WriteBE(static_cast<std::uint32_t>(count), 1);
     for (int i = 0; i < count; ++i) {
@@ -802,7 +803,8 @@ bool CVerticalEventChunk::DetachFromMeasure(IChunkMeasure& measure, bool deleteC
 
 bool CVerticalEventChunk::CanMoveTo(std::int32_t position, std::int32_t& allowed) const {
     const bool accepted = CanMoveAloneTo(position, allowed);
-    if (m_arpeggio && !m_arpeggio->ChainAcceptsPosition(accepted ? position : allowed)) {
+    if (const CArpeggioChunk* arpeggio = GetArpeggio();
+        arpeggio && !arpeggio->ChainAcceptsPosition(accepted ? position : allowed)) {
         allowed = GetPosition();
         return false;
     }
@@ -932,7 +934,7 @@ void CVerticalEventChunk::RefreshPitches() {
 
 CVisitingVe* CVerticalEventChunk::FindVisitingVe(std::int32_t staffFlag) const {
     const int slot = VisitorSlot(staffFlag);
-    return slot < 0 ? nullptr : m_visitors[static_cast<std::size_t>(slot)];
+    return slot < 0 || !m_rare ? nullptr : m_rare->visitors[static_cast<std::size_t>(slot)];
 }
 
 CVisitingVe* CVerticalEventChunk::GetVisitingVe(std::int32_t staffFlag) {
@@ -952,7 +954,7 @@ CVisitingVe* CVerticalEventChunk::CreateVisitingVe(std::int32_t staffFlag, CMeas
     // Nothing saves or names a column, so it takes no id from the document's counter.
     auto* visitor = new CVisitingVe(0, this, staffFlag);
     visitor->CMeasureChunk::SetPosition(GetPosition());
-    m_visitors[static_cast<std::size_t>(VisitorSlot(staffFlag))] = visitor;
+    RareLinks().visitors[static_cast<std::size_t>(VisitorSlot(staffFlag))] = visitor;
     visitor->AttachToMeasure(neighbour);
     neighbour.SortChunks();
     return visitor;
@@ -960,10 +962,10 @@ CVisitingVe* CVerticalEventChunk::CreateVisitingVe(std::int32_t staffFlag, CMeas
 
 void CVerticalEventChunk::DeleteVisitingVe(std::int32_t staffFlag) {
     const int slot = VisitorSlot(staffFlag);
-    CVisitingVe* visitor = slot < 0 ? nullptr : m_visitors[static_cast<std::size_t>(slot)];
+    CVisitingVe* visitor = slot < 0 || !m_rare ? nullptr : m_rare->visitors[static_cast<std::size_t>(slot)];
     if (!visitor)
         return;
-    m_visitors[static_cast<std::size_t>(slot)] = nullptr;
+    m_rare->visitors[static_cast<std::size_t>(slot)] = nullptr;
     visitor->ClearOwner();
     if (IChunkMeasure* measure = visitor->GetMeasure())
         visitor->DetachFromMeasure(*measure, true, nullptr);
@@ -972,7 +974,9 @@ void CVerticalEventChunk::DeleteVisitingVe(std::int32_t staffFlag) {
 }
 
 void CVerticalEventChunk::ForgetVisitingVe(const CVisitingVe& visitor) {
-    for (CVisitingVe*& held : m_visitors) {
+    if (!m_rare)
+        return;
+    for (CVisitingVe*& held : m_rare->visitors) {
         if (held == &visitor)
             held = nullptr;
     }

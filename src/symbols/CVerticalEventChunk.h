@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -78,12 +79,15 @@ public:
 
     // The arpeggio before the event's chords (owned), or null. SetArpeggio only keeps the link: the arpeggio
     // tells the event (CArpeggioChunk::SetVerticalEvent).
-    CArpeggioChunk* GetArpeggio() const { return m_arpeggio; }
+    CArpeggioChunk* GetArpeggio() const { return m_rare ? m_rare->arpeggio : nullptr; }
     // The dynamic mark in force at the event, set by its measure's dynamics pass (CMeasure::PropagateDynamic);
     // the mark lists the event while it governs it. Not owned.
     CDynaSymbolChunk* GetDynamic() const { return m_dynamic; }
     void SetDynamic(CDynaSymbolChunk* dynamic);
-    void SetArpeggio(CArpeggioChunk* arpeggio) { m_arpeggio = arpeggio; }
+    void SetArpeggio(CArpeggioChunk* arpeggio) {
+        if (arpeggio || m_rare)
+            RareLinks().arpeggio = arpeggio;
+    }
 
     // Slots. GetVoiceChunk answers none for a slot outside 0..3.
     CDurationChunk* GetVoiceChunk(int slot) const;
@@ -365,12 +369,24 @@ private:
     CVisitingVe* CreateVisitingVe(std::int32_t staffFlag, CMeasure& neighbour);
     void DeleteVisitingVe(std::int32_t staffFlag);
 
-    // The voices and the visiting columns, which the pitch pass reads together, share a cache line; the small
+    // What few events have: the visiting columns of notes written on the staff above or below, and an
+    // arpeggio. Made when the first of them is set and kept until the event goes, so that the other events
+    // carry one pointer for the three.
+    struct TRareLinks {
+        std::array<CVisitingVe*, 2> visitors{};  // above, below; owned by the measures that list them
+        CArpeggioChunk* arpeggio = nullptr;      // owned
+    };
+    TRareLinks& RareLinks() {
+        if (!m_rare)
+            m_rare = std::make_unique<TRareLinks>();
+        return *m_rare;
+    }
+
+    // The voices and the rare links, which the pitch pass reads together, share a cache line; the small
     // fields close the object without padding between them.
     std::array<CDurationChunk*, kVoiceSlots> m_voices{};  // owned
-    std::array<CVisitingVe*, 2> m_visitors{};             // above, below; owned by the measures that list them
-    CArpeggioChunk* m_arpeggio = nullptr;                 // owned
-    CDynaSymbolChunk* m_dynamic = nullptr;                // not owned; lists the event
+    std::unique_ptr<TRareLinks> m_rare;
+    CDynaSymbolChunk* m_dynamic = nullptr;  // not owned; lists the event
     CLazyVector<CLongChunkData*> m_spanData;
     CLazyVector<CLyricItem> m_lyrics;
     std::int32_t m_time = 0;

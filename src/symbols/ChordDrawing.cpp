@@ -88,8 +88,8 @@ void CVerticalEventChunk::BuildLayoutBoxes(CLayoutBoxPool& pool, std::int32_t x,
             continue;
         voice->BuildLayoutBoxes(pool, space, x, list, box);
     }
-    if (m_arpeggio && !m_arpeggio->IsHidden())
-        m_arpeggio->LayoutBox(pool, ex, space, list);
+    if (CArpeggioChunk* arpeggio = GetArpeggio(); arpeggio && !arpeggio->IsHidden())
+        arpeggio->LayoutBox(pool, ex, space, list);
     const std::int32_t head = Clamp32(std::int64_t{space} * 9 / (IsGrace() ? 16 : 8));
     CLayoutBox& own = pool[box];
     std::int32_t right = own.GetX2() + 1;

@@ -260,8 +260,8 @@ bool CVerticalEventChunk::SetLyricTextWithUndo(COperationRecorder* recorder, int
 bool CVerticalEventChunk::SetPositionWithUndo(COperationRecorder* recorder, std::int32_t position) {
     if (!GetMeasure())
         return false;
-    if (m_arpeggio)
-        return m_arpeggio->MoveChainWithUndo(recorder, position);
+    if (CArpeggioChunk* arpeggio = GetArpeggio())
+        return arpeggio->MoveChainWithUndo(recorder, position);
     return MoveOwnPositionWithUndo(recorder, position);
 }
 
@@ -337,13 +337,13 @@ bool CVerticalEventChunk::Delete(COperationRecorder* recorder) {
         return false;
     // An event's arpeggio takes its whole chain along.
     if (!KeepsHistory(recorder)) {
-        if (m_arpeggio)
-            m_arpeggio->Delete(recorder);
+        if (CArpeggioChunk* arpeggio = GetArpeggio())
+            arpeggio->Delete(recorder);
         return CMeasureChunk::Delete(recorder);
     }
     // The deletion of the event keeps its own record only (with its grace flag and lyrics): its arpeggio and its
     // voices go first, each through its own deletion, so that undo brings them back.
-    if (m_arpeggio && !m_arpeggio->Delete(recorder))
+    if (CArpeggioChunk* arpeggio = GetArpeggio(); arpeggio && !arpeggio->Delete(recorder))
         return false;
     return DeleteVoices(recorder) && CMeasureChunk::Delete(recorder);
 }

@@ -133,7 +133,7 @@ int CVerticalEventChunk::DeleteSelectedWithUndo(COperationRecorder* recorder) {
         if (chunk && chunk->IsSelected() && !chunk->DeleteWithUndo(recorder))
             return kDeleteRefused;
     }
-    if (m_arpeggio && m_arpeggio->IsSelected() && !m_arpeggio->Delete(recorder))
+    if (CArpeggioChunk* arpeggio = GetArpeggio(); arpeggio && arpeggio->IsSelected() && !arpeggio->Delete(recorder))
         return kDeleteRefused;
     for (int slot = 0; slot < kVoiceSlots; ++slot) {
         if (m_voices[static_cast<std::size_t>(slot)])

@@ -129,7 +129,8 @@ TEST(CDurationChunkTest, LoadRefusesCodesDotsAndVoicesOutsideTheirRanges) {
         {"code 0", 0, 0, 0, 0xFF, true},           {"code 10", 0, 10, 0, 0xFF, true},
         {"code 0x8001", 0, 0x8001, 0, 0xFF, true}, {"seven dots", 0, 4, 7, 0xFF, true},
         {"voice 4", 4, 4, 0, 0xFF, true},          {"voice -2", 0xFE, 4, 0, 0xFF, true},
-        {"permanent voice 7", 0, 4, 0, 7, true},
+        {"permanent voice 7", 0, 4, 0, 7, true},   {"200 dots", 0, 4, 0xC8, 0xFF, true},
+        {"255 dots", 0, 4, 0xFF, 0xFF, true},      {"voice 0x80", 0x80, 4, 0, 0x7F, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +145,10 @@ TEST(CDurationChunkTest, LoadRefusesCodesDotsAndVoicesOutsideTheirRanges) {
         EXPECT_GT(rest.GetDuration(true), 0);
         EXPECT_GE(rest.GetVoice(), -1);
         EXPECT_LE(rest.GetVoice(), 3);
+        EXPECT_GE(rest.GetPermanentVoice(), -1);
+        EXPECT_LE(rest.GetPermanentVoice(), 3);
+        EXPECT_GE(rest.GetDots(), 0);
+        EXPECT_LE(rest.GetDots(), CDurationChunk::kMaxDots);
         if (!c.damaged) {
             EXPECT_EQ(rest.GetFermata(), -4);
             EXPECT_EQ(rest.GetOrderKey(), 1);
