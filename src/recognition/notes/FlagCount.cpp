@@ -155,6 +155,7 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
     int unmatched = 0;
     int misses = 0;
     bool pastLine = false;  // the row before held a line across the stroke
+    int lineRows = 0;       // the rows of the line just crossed
     int y = peakRow;
     for (;;) {
         y += dir;
@@ -195,6 +196,22 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
             found = true;
             break;
         }
+        // A flag leans away from the stem, and while a line covers it for a few rows its stroke moves on: on a
+        // page turned straight by shears a line is a row thicker where it steps, and past it the stroke may start
+        // right of its right end. The columns it may have moved to, a column for each row of the line, are looked
+        // at nearest first; a run there that goes on along a step of the line is clipped to the stroke's width.
+        for (int d = 1; !found && !crossing && pastLine && d <= lineRows; ++d) {
+            const int probe = left + width - 1 + d;
+            if (image.GetRowRun(probe, y, s, e) != kRunBlack)
+                continue;
+            // The run must begin where the stroke moved to, right of its last column: one reaching back over
+            // it is the line itself.
+            if (s <= left + width - 1 || (e - s > lineRun && !IsLineRow(image, probe, y - 1, lineRun) &&
+                                          !IsLineRow(image, probe, y + 1, lineRun)))
+                break;
+            e = std::min(e, s + width + 1);
+            found = true;
+        }
         if (found) {
             s = std::max(s, x0);
             const int shift = 3 * (s - left);
@@ -207,6 +224,7 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
         } else if (!crossing && ++misses >= kMissesEndingTrace) {
             break;
         }
+        lineRows = crossing && !found ? lineRows + 1 : 0;
         pastLine = crossing && !found;
     }
     if (traced <= stave.minRows || 2 * unmatched > traced || extent < stave.minExtent)

@@ -237,5 +237,37 @@ TEST(FlagCountTest, AThinTailSteppingBackUnderALineIsFollowedOn) {
     EXPECT_GE(box.bottom, 79);
 }
 
+// A flag's tail leans away from the stem and moves on while a stave line covers it; on a page turned straight by
+// shears the line is a row thicker where it steps, and past it the tail may start right of the column it was
+// followed to. The trace looks there too and goes on along the tail, also where a step of the line on the row past
+// it joins the tail to the rest of the line (a 64th on the page turned by half a degree read as a 32nd).
+TEST(FlagCountTest, ATailMovedOnUnderAThickenedLineIsFollowedOn) {
+    for (const bool joined : {false, true}) {
+        SCOPED_TRACE(joined ? "joined to a step of the line" : "alone");
+        test::CTestBitmap page(240, 240);
+        page.Fill(100, 40, 103, 140);  // an up stem
+        for (int y = 40; y <= 50; ++y)
+            page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+        for (int y = 51; y < 85; ++y)
+            page.Fill(108 + (y - 50), y, 111 + (y - 50), y + 1);  // a thin tail, a column right per row
+        page.Fill(40, 60, 200, 62);                               // the stave line at y 60
+        page.Fill(40, 62, 126, 63);                               // a step of it on row 62, over the tail
+        if (joined)
+            page.Fill(121, 63, 200, 64);  // and one on row 63, from the tail on
+        const CRleImage image = test::BuildImage(page);
+        TStaveEntry entry = test::StaveEntry(20, 220, 0);
+        for (TStaveSample& sample : entry.samples)
+            for (int j = 0; j < 5; ++j)
+                sample.y[static_cast<std::size_t>(j)] = 60 + 20 * j;
+        entry.typicalBlack = 15;
+        CStaveParams params;
+        params.staveHeight = 80;
+        params.entry = &entry;
+        TRect32 box;
+        EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+        EXPECT_GE(box.bottom, 80);
+    }
+}
+
 }  // namespace
 }  // namespace corv
