@@ -189,9 +189,15 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
             }
             // A step may also lie on the row just past a line's rows, farther from its middle. A run there that
             // reaches a stroke's width past the stroke is clipped to that reach: the stroke is followed on its
-            // own width and does not widen onto what the step joins it to.
-            if (e > left + 2 * width + 1 &&
-                (IsLineRow(image, probe, y - 1, lineRun) || IsLineRow(image, probe, y + 1, lineRun)))
+            // own width and does not widen onto what the step joins it to. A run there that begins left of the
+            // stroke and is more than twice as wide holds a step of the line on the stem's side, where the stroke
+            // cannot be told from it: the row is passed over as one of the line's.
+            const bool besideLine = IsLineRow(image, probe, y - 1, lineRun) || IsLineRow(image, probe, y + 1, lineRun);
+            if (besideLine && s < left && e - s > 2 * width + 1) {
+                crossing = true;
+                continue;
+            }
+            if (e > left + 2 * width + 1 && besideLine)
                 e = left + 2 * width + 1;
             found = true;
             break;

@@ -269,5 +269,33 @@ TEST(FlagCountTest, ATailMovedOnUnderAThickenedLineIsFollowedOn) {
     }
 }
 
+// On the row past a line, a step of the line may join a flag's tail from the stem's side. The run there is the
+// step's and the tail's together, and taken for the stroke it would move the trace onto the step, left of a tail
+// that goes on straight down: the row is passed over as one of the line's, and the tail is followed on (the last
+// flag of a 64th on the rhythm page turned by -2.5 degrees was lost).
+TEST(FlagCountTest, AStepOfALineJoiningATailFromTheStemSideIsPassedOver) {
+    test::CTestBitmap page(240, 240);
+    page.Fill(100, 40, 103, 140);  // an up stem
+    for (int y = 40; y <= 50; ++y)
+        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    for (int y = 51; y < 60; ++y)
+        page.Fill(108 + (y - 50), y, 114 + (y - 50), y + 1);  // its tail, a column right per row
+    page.Fill(40, 60, 200, 62);                               // the stave line at y 60
+    page.Fill(105, 62, 121, 63);                              // a step of it on row 62, ending in the tail
+    page.Fill(116, 63, 120, 85);                              // the tail's end, thinner, straight down
+    const CRleImage image = test::BuildImage(page);
+    TStaveEntry entry = test::StaveEntry(20, 220, 0);
+    for (TStaveSample& sample : entry.samples)
+        for (int j = 0; j < 5; ++j)
+            sample.y[static_cast<std::size_t>(j)] = 60 + 20 * j;
+    entry.typicalBlack = 15;
+    CStaveParams params;
+    params.staveHeight = 80;
+    params.entry = &entry;
+    TRect32 box;
+    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+    EXPECT_GE(box.bottom, 80);
+}
+
 }  // namespace
 }  // namespace corv
