@@ -187,6 +187,10 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
                 crossing = true;
                 continue;
             }
+            // On a row where another probe met the line, a run that reaches into the stem is a piece of the
+            // line's step beside the stem, parted from the rest by a notch, not the stroke the line covers.
+            if (crossing && s < x0)
+                continue;
             // A step may also lie on the row just past a line's rows, farther from its middle. A run there that
             // reaches a stroke's width past the stroke is clipped to that reach: the stroke is followed on its
             // own width and does not widen onto what the step joins it to. A run there that begins left of the

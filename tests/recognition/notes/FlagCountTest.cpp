@@ -297,5 +297,32 @@ TEST(FlagCountTest, AStepOfALineJoiningATailFromTheStemSideIsPassedOver) {
     EXPECT_GE(box.bottom, 80);
 }
 
+// A step of a line that covers a flag's stroke may be parted by a notch from a pixel of it beside the stem. On that
+// row the stroke is under the line, and the run of the stem and that pixel is no part of it: the trace passes the row
+// over and goes on along the tail (the last flag of a 64th on the rhythm page turned by -1 degree was lost).
+TEST(FlagCountTest, APieceOfALineStepBesideTheStemIsNoStroke) {
+    test::CTestBitmap page(240, 240);
+    page.Fill(100, 40, 103, 140);  // an up stem
+    for (int y = 40; y <= 50; ++y)
+        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    for (int y = 54; y < 85; ++y)
+        page.Fill(110 + (y - 50) / 2, y, 116 + (y - 50) / 2, y + 1);  // its tail, down and to the right
+    page.Fill(40, 51, 200, 53);                                       // the stave line at y 51, at the root
+    page.Fill(103, 53, 104, 54);  // a step of it on row 53: a pixel beside the stem,
+    page.Fill(105, 53, 200, 54);  // a notch, and the rest over the tail
+    const CRleImage image = test::BuildImage(page);
+    TStaveEntry entry = test::StaveEntry(20, 220, 0);
+    for (TStaveSample& sample : entry.samples)
+        for (int j = 0; j < 5; ++j)
+            sample.y[static_cast<std::size_t>(j)] = 51 + 20 * j;
+    entry.typicalBlack = 15;
+    CStaveParams params;
+    params.staveHeight = 80;
+    params.entry = &entry;
+    TRect32 box;
+    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+    EXPECT_GE(box.bottom, 80);
+}
+
 }  // namespace
 }  // namespace corv
