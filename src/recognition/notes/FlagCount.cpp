@@ -191,6 +191,10 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
             // line's step beside the stem, parted from the rest by a notch, not the stroke the line covers.
             if (crossing && s < x0)
                 continue;
+            // On the row past a line a run narrower than half the stroke is a speck the line's steps leave, not
+            // the stroke going on: it is passed over for the other probes.
+            if (pastLine && 2 * (e - s) < width)
+                continue;
             // A step may also lie on the row just past a line's rows, farther from its middle. A run there that
             // reaches a stroke's width past the stroke is clipped to that reach: the stroke is followed on its
             // own width and does not widen onto what the step joins it to. A run there that begins left of the

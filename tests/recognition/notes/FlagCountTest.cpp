@@ -324,5 +324,33 @@ TEST(FlagCountTest, APieceOfALineStepBesideTheStemIsNoStroke) {
     EXPECT_GE(box.bottom, 80);
 }
 
+// On the row past a line the steps of a page turned straight may leave a speck of the line beside a flag's tail,
+// where the trace looks for the tail first. A run under half the stroke's width is no stroke going on: the trace
+// looks on and follows the tail (the last flag of a 64th on the rhythm page turned by 4 degrees was lost).
+TEST(FlagCountTest, ASpeckOfALinePastItIsNoStroke) {
+    test::CTestBitmap page(240, 240);
+    page.Fill(100, 40, 103, 140);  // an up stem
+    for (int y = 40; y <= 50; ++y)
+        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    for (int y = 51; y < 60; ++y)
+        page.Fill(108 + (y - 50), y, 116 + (y - 50), y + 1);  // its tail, a column right per row
+    page.Fill(40, 60, 200, 62);                               // the stave line at y 60
+    page.Fill(120, 62, 122, 63);                              // a speck of it on row 62
+    for (int y = 62; y < 85; ++y)
+        page.Fill(123 + (y - 62) / 2, y, 131 + (y - 62) / 2, y + 1);  // the tail past the line, right of the speck
+    const CRleImage image = test::BuildImage(page);
+    TStaveEntry entry = test::StaveEntry(20, 220, 0);
+    for (TStaveSample& sample : entry.samples)
+        for (int j = 0; j < 5; ++j)
+            sample.y[static_cast<std::size_t>(j)] = 60 + 20 * j;
+    entry.typicalBlack = 15;
+    CStaveParams params;
+    params.staveHeight = 80;
+    params.entry = &entry;
+    TRect32 box;
+    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+    EXPECT_GE(box.bottom, 80);
+}
+
 }  // namespace
 }  // namespace corv
