@@ -182,8 +182,8 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
             // On a page turned straight by shears a stave line crosses the rows in steps: a row on a line holds
             // a piece of it shorter than a line run, which may join the stroke to its neighbour (a barline, the
             // next stem) and lead the trace away. A run on a line row reaching a stroke's width past the
-            // stroke is such a piece and is passed over as a crossing line.
-            if (e > left + 2 * width + 1 && OnStaveLineRow(stave, probe, y)) {
+            // stroke, on either side, is such a piece and is passed over as a crossing line.
+            if ((e > left + 2 * width + 1 || s < left - width - 1) && OnStaveLineRow(stave, probe, y)) {
                 crossing = true;
                 continue;
             }

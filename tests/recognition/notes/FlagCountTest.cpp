@@ -352,5 +352,35 @@ TEST(FlagCountTest, ASpeckOfALinePastItIsNoStroke) {
     EXPECT_GE(box.bottom, 80);
 }
 
+// On a line's row a step of the line may end in a flag's stroke from the stem's side, a run shorter than a line's.
+// It reaches a stroke's width left of the stroke and is passed over as the line, as one reaching that far right
+// of it is: taken for the stroke it moved the trace towards the stem and off the tail (the first flag of a 32nd
+// and of a 64th on the rhythm page turned by -4 degrees was lost).
+TEST(FlagCountTest, AStepOfALineOnItsRowLeftOfTheStrokeIsPassedOver) {
+    test::CTestBitmap page(240, 240);
+    page.Fill(100, 40, 103, 140);  // an up stem
+    for (int y = 40; y <= 50; ++y)
+        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    for (int y = 51; y < 59; ++y)
+        page.Fill(108 + (y - 50), y, 113 + (y - 50), y + 1);  // its tail, a column right per row
+    page.Fill(40, 59, 200, 61);                               // the stave line at y 60
+    page.Fill(109, 61, 120, 62);                              // on its lower row a step of it ends in the stroke,
+    page.Fill(123, 61, 200, 62);                              // the rest of the row is the line's
+    for (int y = 62; y < 85; ++y)
+        page.Fill(123 + (y - 62) / 2, y, 127 + (y - 62) / 2, y + 1);  // the tail past the line
+    const CRleImage image = test::BuildImage(page);
+    TStaveEntry entry = test::StaveEntry(20, 220, 0);
+    for (TStaveSample& sample : entry.samples)
+        for (int j = 0; j < 5; ++j)
+            sample.y[static_cast<std::size_t>(j)] = 60 + 20 * j;
+    entry.typicalBlack = 15;
+    CStaveParams params;
+    params.staveHeight = 80;
+    params.entry = &entry;
+    TRect32 box;
+    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+    EXPECT_GE(box.bottom, 80);
+}
+
 }  // namespace
 }  // namespace corv
