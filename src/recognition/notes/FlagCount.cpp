@@ -155,6 +155,7 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
     int unmatched = 0;
     int misses = 0;
     bool pastLine = false;  // the row before held a line across the stroke
+    int lineRows = 0;       // the rows of the line just crossed
     int y = peakRow;
     for (;;) {
         y += dir;
@@ -181,19 +182,49 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
             // On a page turned straight by shears a stave line crosses the rows in steps: a row on a line holds
             // a piece of it shorter than a line run, which may join the stroke to its neighbour (a barline, the
             // next stem) and lead the trace away. A run on a line row reaching a stroke's width past the
-            // stroke is such a piece and is passed over as a crossing line.
-            if (e > left + 2 * width + 1 && OnStaveLineRow(stave, probe, y)) {
+            // stroke, on either side, is such a piece and is passed over as a crossing line.
+            if ((e > left + 2 * width + 1 || s < left - width - 1) && OnStaveLineRow(stave, probe, y)) {
                 crossing = true;
                 continue;
             }
+            // On a row where another probe met the line, a run that reaches into the stem is a piece of the
+            // line's step beside the stem, parted from the rest by a notch, not the stroke the line covers.
+            if (crossing && s < x0)
+                continue;
+            // On the row past a line a run narrower than half the stroke is a speck the line's steps leave, not
+            // the stroke going on: it is passed over for the other probes.
+            if (pastLine && 2 * (e - s) < width)
+                continue;
             // A step may also lie on the row just past a line's rows, farther from its middle. A run there that
             // reaches a stroke's width past the stroke is clipped to that reach: the stroke is followed on its
-            // own width and does not widen onto what the step joins it to.
-            if (e > left + 2 * width + 1 &&
-                (IsLineRow(image, probe, y - 1, lineRun) || IsLineRow(image, probe, y + 1, lineRun)))
+            // own width and does not widen onto what the step joins it to. A run there that begins left of the
+            // stroke and is more than twice as wide holds a step of the line on the stem's side, where the stroke
+            // cannot be told from it: the row is passed over as one of the line's.
+            const bool besideLine = IsLineRow(image, probe, y - 1, lineRun) || IsLineRow(image, probe, y + 1, lineRun);
+            if (besideLine && s < left && e - s > 2 * width + 1) {
+                crossing = true;
+                continue;
+            }
+            if (e > left + 2 * width + 1 && besideLine)
                 e = left + 2 * width + 1;
             found = true;
             break;
+        }
+        // A flag leans away from the stem, and while a line covers it for a few rows its stroke moves on: on a
+        // page turned straight by shears a line is a row thicker where it steps, and past it the stroke may start
+        // right of its right end. The columns it may have moved to, a column for each row of the line, are looked
+        // at nearest first; a run there that goes on along a step of the line is clipped to the stroke's width.
+        for (int d = 1; !found && !crossing && pastLine && d <= lineRows; ++d) {
+            const int probe = left + width - 1 + d;
+            if (image.GetRowRun(probe, y, s, e) != kRunBlack)
+                continue;
+            // The run must begin where the stroke moved to, right of its last column: one reaching back over
+            // it is the line itself.
+            if (s <= left + width - 1 || (e - s > lineRun && !IsLineRow(image, probe, y - 1, lineRun) &&
+                                          !IsLineRow(image, probe, y + 1, lineRun)))
+                break;
+            e = std::min(e, s + width + 1);
+            found = true;
         }
         if (found) {
             s = std::max(s, x0);
@@ -207,6 +238,7 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
         } else if (!crossing && ++misses >= kMissesEndingTrace) {
             break;
         }
+        lineRows = crossing && !found ? lineRows + 1 : 0;
         pastLine = crossing && !found;
     }
     if (traced <= stave.minRows || 2 * unmatched > traced || extent < stave.minExtent)

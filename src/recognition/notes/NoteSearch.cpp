@@ -684,8 +684,18 @@ void CLocStem::FindDots(const CRleImage& image, const CStaveParams& params) {
                             int ms = s;
                             int me = e;
                             image.GetColumnRun((s + e) / 2, (c + right) / 2, ms, me);
+                            // On a page turned straight by shears the rows of a dot are shifted in steps, and its
+                            // lower or upper rows may reach a column or two past its middle row: the dot's right
+                            // is where its rows reach, up to two columns past the middle row's.
+                            int reach = right;
+                            for (int row = ms; row < me; ++row) {
+                                int rs = 0;
+                                int re = 0;
+                                if (image.GetRowRun((c + right) / 2, row, rs, re) == kRunBlack && re - rs <= largest)
+                                    reach = std::max(reach, std::min(re, right + 2));
+                            }
                             const bool free =
-                                right - left <= largest && me - ms <= largest && DotStandsFree(image, c, right, ms, me);
+                                right - left <= largest && me - ms <= largest && DotStandsFree(image, c, reach, ms, me);
                             if (!free || right - c < smallest || right - c > largest) {
                                 // The rest of a blob too wide for a dot (the bar of an equals sign) is no dot
                                 // either: the search goes on past its whole run.

@@ -231,6 +231,24 @@ TEST(CStemFinderTest, TheDotOfAHeadOnALineIsFoundPastTheLineAboveIt) {
     }
 }
 
+TEST(CStemFinderTest, BothDotsOfADoubleDottedNoteAreFoundWhenTheShearShiftedTheLowerRowsOfOne) {
+    // A double-dotted quarter in the third space. On a page turned straight by shears the rows of a dot are
+    // shifted in steps: the lower rows of the second dot stand two columns right of its upper rows and reach
+    // past the column where its middle row ends. It is still a dot standing free.
+    TDrawnStave s;
+    FilledHead(s.page, 300, 131);
+    s.page.Fill(321, YOf(131) - 70, 324, YOf(131));
+    s.page.Fill(332, YOf(131) - 3, 338, YOf(131) + 3);
+    s.page.Fill(346, YOf(131) - 3, 352, YOf(131) + 1);
+    s.page.Fill(348, YOf(131) + 1, 354, YOf(131) + 3);
+    CStemTable table;
+    s.LocateKept(table);
+    ASSERT_EQ(table.Count(), 1);
+    const CLocStem& stem = table.GetStem(0);
+    ASSERT_EQ(stem.NoteCount, 1);
+    EXPECT_EQ(stem.DotCount, 2);
+}
+
 // The page of a cut drawn as rows of '#' (black) and '.' (white), one row per word.
 test::CTestBitmap PageOfCut(const char* cut) {
     std::vector<std::string> rows;

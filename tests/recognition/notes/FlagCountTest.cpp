@@ -237,5 +237,150 @@ TEST(FlagCountTest, AThinTailSteppingBackUnderALineIsFollowedOn) {
     EXPECT_GE(box.bottom, 79);
 }
 
+// A flag's tail leans away from the stem and moves on while a stave line covers it; on a page turned straight by
+// shears the line is a row thicker where it steps, and past it the tail may start right of the column it was
+// followed to. The trace looks there too and goes on along the tail, also where a step of the line on the row past
+// it joins the tail to the rest of the line (a 64th on the page turned by half a degree read as a 32nd).
+TEST(FlagCountTest, ATailMovedOnUnderAThickenedLineIsFollowedOn) {
+    for (const bool joined : {false, true}) {
+        SCOPED_TRACE(joined ? "joined to a step of the line" : "alone");
+        test::CTestBitmap page(240, 240);
+        page.Fill(100, 40, 103, 140);  // an up stem
+        for (int y = 40; y <= 50; ++y)
+            page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+        for (int y = 51; y < 85; ++y)
+            page.Fill(108 + (y - 50), y, 111 + (y - 50), y + 1);  // a thin tail, a column right per row
+        page.Fill(40, 60, 200, 62);                               // the stave line at y 60
+        page.Fill(40, 62, 126, 63);                               // a step of it on row 62, over the tail
+        if (joined)
+            page.Fill(121, 63, 200, 64);  // and one on row 63, from the tail on
+        const CRleImage image = test::BuildImage(page);
+        TStaveEntry entry = test::StaveEntry(20, 220, 0);
+        for (TStaveSample& sample : entry.samples)
+            for (int j = 0; j < 5; ++j)
+                sample.y[static_cast<std::size_t>(j)] = 60 + 20 * j;
+        entry.typicalBlack = 15;
+        CStaveParams params;
+        params.staveHeight = 80;
+        params.entry = &entry;
+        TRect32 box;
+        EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+        EXPECT_GE(box.bottom, 80);
+    }
+}
+
+// On the row past a line, a step of the line may join a flag's tail from the stem's side. The run there is the
+// step's and the tail's together, and taken for the stroke it would move the trace onto the step, left of a tail
+// that goes on straight down: the row is passed over as one of the line's, and the tail is followed on (the last
+// flag of a 64th on the rhythm page turned by -2.5 degrees was lost).
+TEST(FlagCountTest, AStepOfALineJoiningATailFromTheStemSideIsPassedOver) {
+    test::CTestBitmap page(240, 240);
+    page.Fill(100, 40, 103, 140);  // an up stem
+    for (int y = 40; y <= 50; ++y)
+        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    for (int y = 51; y < 60; ++y)
+        page.Fill(108 + (y - 50), y, 114 + (y - 50), y + 1);  // its tail, a column right per row
+    page.Fill(40, 60, 200, 62);                               // the stave line at y 60
+    page.Fill(105, 62, 121, 63);                              // a step of it on row 62, ending in the tail
+    page.Fill(116, 63, 120, 85);                              // the tail's end, thinner, straight down
+    const CRleImage image = test::BuildImage(page);
+    TStaveEntry entry = test::StaveEntry(20, 220, 0);
+    for (TStaveSample& sample : entry.samples)
+        for (int j = 0; j < 5; ++j)
+            sample.y[static_cast<std::size_t>(j)] = 60 + 20 * j;
+    entry.typicalBlack = 15;
+    CStaveParams params;
+    params.staveHeight = 80;
+    params.entry = &entry;
+    TRect32 box;
+    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+    EXPECT_GE(box.bottom, 80);
+}
+
+// A step of a line that covers a flag's stroke may be parted by a notch from a pixel of it beside the stem. On that
+// row the stroke is under the line, and the run of the stem and that pixel is no part of it: the trace passes the row
+// over and goes on along the tail (the last flag of a 64th on the rhythm page turned by -1 degree was lost).
+TEST(FlagCountTest, APieceOfALineStepBesideTheStemIsNoStroke) {
+    test::CTestBitmap page(240, 240);
+    page.Fill(100, 40, 103, 140);  // an up stem
+    for (int y = 40; y <= 50; ++y)
+        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    for (int y = 54; y < 85; ++y)
+        page.Fill(110 + (y - 50) / 2, y, 116 + (y - 50) / 2, y + 1);  // its tail, down and to the right
+    page.Fill(40, 51, 200, 53);                                       // the stave line at y 51, at the root
+    page.Fill(103, 53, 104, 54);  // a step of it on row 53: a pixel beside the stem,
+    page.Fill(105, 53, 200, 54);  // a notch, and the rest over the tail
+    const CRleImage image = test::BuildImage(page);
+    TStaveEntry entry = test::StaveEntry(20, 220, 0);
+    for (TStaveSample& sample : entry.samples)
+        for (int j = 0; j < 5; ++j)
+            sample.y[static_cast<std::size_t>(j)] = 51 + 20 * j;
+    entry.typicalBlack = 15;
+    CStaveParams params;
+    params.staveHeight = 80;
+    params.entry = &entry;
+    TRect32 box;
+    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+    EXPECT_GE(box.bottom, 80);
+}
+
+// On the row past a line the steps of a page turned straight may leave a speck of the line beside a flag's tail,
+// where the trace looks for the tail first. A run under half the stroke's width is no stroke going on: the trace
+// looks on and follows the tail (the last flag of a 64th on the rhythm page turned by 4 degrees was lost).
+TEST(FlagCountTest, ASpeckOfALinePastItIsNoStroke) {
+    test::CTestBitmap page(240, 240);
+    page.Fill(100, 40, 103, 140);  // an up stem
+    for (int y = 40; y <= 50; ++y)
+        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    for (int y = 51; y < 60; ++y)
+        page.Fill(108 + (y - 50), y, 116 + (y - 50), y + 1);  // its tail, a column right per row
+    page.Fill(40, 60, 200, 62);                               // the stave line at y 60
+    page.Fill(120, 62, 122, 63);                              // a speck of it on row 62
+    for (int y = 62; y < 85; ++y)
+        page.Fill(123 + (y - 62) / 2, y, 131 + (y - 62) / 2, y + 1);  // the tail past the line, right of the speck
+    const CRleImage image = test::BuildImage(page);
+    TStaveEntry entry = test::StaveEntry(20, 220, 0);
+    for (TStaveSample& sample : entry.samples)
+        for (int j = 0; j < 5; ++j)
+            sample.y[static_cast<std::size_t>(j)] = 60 + 20 * j;
+    entry.typicalBlack = 15;
+    CStaveParams params;
+    params.staveHeight = 80;
+    params.entry = &entry;
+    TRect32 box;
+    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+    EXPECT_GE(box.bottom, 80);
+}
+
+// On a line's row a step of the line may end in a flag's stroke from the stem's side, a run shorter than a line's.
+// It reaches a stroke's width left of the stroke and is passed over as the line, as one reaching that far right
+// of it is: taken for the stroke it moved the trace towards the stem and off the tail (the first flag of a 32nd
+// and of a 64th on the rhythm page turned by -4 degrees was lost).
+TEST(FlagCountTest, AStepOfALineOnItsRowLeftOfTheStrokeIsPassedOver) {
+    test::CTestBitmap page(240, 240);
+    page.Fill(100, 40, 103, 140);  // an up stem
+    for (int y = 40; y <= 50; ++y)
+        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    for (int y = 51; y < 59; ++y)
+        page.Fill(108 + (y - 50), y, 113 + (y - 50), y + 1);  // its tail, a column right per row
+    page.Fill(40, 59, 200, 61);                               // the stave line at y 60
+    page.Fill(109, 61, 120, 62);                              // on its lower row a step of it ends in the stroke,
+    page.Fill(123, 61, 200, 62);                              // the rest of the row is the line's
+    for (int y = 62; y < 85; ++y)
+        page.Fill(123 + (y - 62) / 2, y, 127 + (y - 62) / 2, y + 1);  // the tail past the line
+    const CRleImage image = test::BuildImage(page);
+    TStaveEntry entry = test::StaveEntry(20, 220, 0);
+    for (TStaveSample& sample : entry.samples)
+        for (int j = 0; j < 5; ++j)
+            sample.y[static_cast<std::size_t>(j)] = 60 + 20 * j;
+    entry.typicalBlack = 15;
+    CStaveParams params;
+    params.staveHeight = 80;
+    params.entry = &entry;
+    TRect32 box;
+    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+    EXPECT_GE(box.bottom, 80);
+}
+
 }  // namespace
 }  // namespace corv
