@@ -64,6 +64,20 @@ CMeasure* MeasureOf(const CMeasureChunk& chunk) {
     return chunk.GetMeasure() ? dynamic_cast<CMeasure*>(&chunk.GetMeasure()->GetMeasureObject()) : nullptr;
 }
 
+// The measure of the staff a staff flag names, seen from `measure` (the event's own): see GetMeasureForStaff.
+// Callers that have the own measure already pass it, which spares its class test.
+CMeasure* MeasureForStaff(CMeasure* measure, std::int32_t staffFlag) {
+    if (!measure)
+        return nullptr;
+    // Without a staff on that side (a damaged file, or a staff removed since) the note counts on its own staff.
+    CMeasure* neighbour = nullptr;
+    if (staffFlag == pitchword::kStaffAbove)
+        neighbour = measure->GetMeasureAbove(false);
+    else if (staffFlag == pitchword::kStaffBelow)
+        neighbour = measure->GetMeasureBelow(false);
+    return neighbour ? neighbour : measure;
+}
+
 // The next (forward) or previous event from `from` (null: the measure's start or end) in the measure.
 CVerticalEventChunk* StepInMeasure(const CMeasure& measure, const CMeasureChunk* from, bool forward) {
     CMeasureChunk* found = forward ? measure.FindNextChunkOfKind(from, kVerticalEventKind)
@@ -852,16 +866,7 @@ bool CVerticalEventChunk::IsSelectedOfKind(TKindCode kind) const {
 }
 
 CMeasure* CVerticalEventChunk::GetMeasureForStaff(std::int32_t staffFlag) const {
-    CMeasure* measure = MeasureOf(*this);
-    if (!measure)
-        return nullptr;
-    // Without a staff on that side (a damaged file, or a staff removed since) the note counts on its own staff.
-    CMeasure* neighbour = nullptr;
-    if (staffFlag == pitchword::kStaffAbove)
-        neighbour = measure->GetMeasureAbove(false);
-    else if (staffFlag == pitchword::kStaffBelow)
-        neighbour = measure->GetMeasureBelow(false);
-    return neighbour ? neighbour : measure;
+    return MeasureForStaff(MeasureOf(*this), staffFlag);
 }
 
 const CClefChunk* CVerticalEventChunk::GetClefForStaff(std::int32_t staffFlag) const {
@@ -870,8 +875,8 @@ const CClefChunk* CVerticalEventChunk::GetClefForStaff(std::int32_t staffFlag) c
 }
 
 CAccidentalState CVerticalEventChunk::GetAccidentalTables(std::int32_t staffFlag) const {
-    const CMeasure* own = MeasureOf(*this);
-    const CMeasure* measure = GetMeasureForStaff(staffFlag);
+    CMeasure* const own = MeasureOf(*this);
+    const CMeasure* measure = MeasureForStaff(own, staffFlag);
     if (!measure)
         return {};
     if (measure == own)
@@ -997,7 +1002,8 @@ void CVerticalEventChunk::SyncVisitingColumns(std::vector<CMeasure*>& touched) {
         const std::int32_t flag = kVisitorFlags[side];
         const bool needed = needs[side];
         CMeasure* neighbour = needed && MeasureOf(*this) ? GetMeasureForStaff(flag) : nullptr;
-        if (neighbour == MeasureOf(*this))
+        // Most events need no column: the own measure's class test is left to those that have a neighbour.
+        if (neighbour && neighbour == MeasureOf(*this))
             neighbour = nullptr;
         CVisitingVe* visitor = FindVisitingVe(flag);
         if (visitor && visitor->GetMeasure() != static_cast<IChunkMeasure*>(neighbour)) {
