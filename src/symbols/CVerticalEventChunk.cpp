@@ -894,14 +894,17 @@ CAccidentalState CVerticalEventChunk::GetAccidentalTables(std::int32_t staffFlag
 
 void CVerticalEventChunk::ApplyAccidentals(CAccidentalState& running, const CClefChunk* clef) {
     // Chords are found by their class, not their kind: a chunk of kind "stem" need not be one (test doubles).
+    // Each voice's class is tested once, for both walks over the voices.
+    std::array<CStemChunk*, kVoiceSlots> chords{};
+    std::transform(m_voices.begin(), m_voices.end(), chords.begin(),
+                   [](CDurationChunk* chunk) { return dynamic_cast<CStemChunk*>(chunk); });
     m_accidentalsBefore = running;
-    for (CDurationChunk* chunk : m_voices) {
-        if (const auto* chord = dynamic_cast<const CStemChunk*>(chunk))
+    for (const CStemChunk* chord : chords) {
+        if (chord)
             chord->ApplyAccidentals(running, pitchword::kOwnStaff, clef);
     }
     m_accidentalsAfter = running;
-    for (CDurationChunk* chunk : m_voices) {
-        auto* chord = dynamic_cast<CStemChunk*>(chunk);
+    for (CStemChunk* chord : chords) {
         if (!chord)
             continue;
         chord->RefreshSpelling(pitchword::kOwnStaff, clef, m_accidentalsBefore);
