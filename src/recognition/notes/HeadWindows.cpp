@@ -33,8 +33,8 @@ int StaveLinePosition(int lineCount, int l) {
     return kBottomLinePosition + 2 * (lineCount - 1 - l);
 }
 
-// Row profile peaks: only the local maxima stay, a plateau's peak moved to its middle row; the first row and the
-// rows of a rise that never falls again are cleared.
+// Row profile peaks: only the local maxima stay, a plateau's peak moved to its middle row (counting a row beside it
+// that is one pixel short of it); the first row and the rows of a rise that never falls again are cleared.
 void KeepPeaks(std::vector<int>& profile) {
     const int n = static_cast<int>(profile.size());
     std::vector<int> peaks(profile.size(), 0);
@@ -46,8 +46,14 @@ void KeepPeaks(std::vector<int>& profile) {
         const int v = profile[static_cast<std::size_t>(i)];
         const bool rose = profile[static_cast<std::size_t>(i - 1)] < v;
         const bool falls = end + 1 < n && profile[static_cast<std::size_t>(end + 1)] < v;
-        if (rose && falls)
-            peaks[static_cast<std::size_t>((i + end) / 2)] = v;
+        if (rose && falls) {
+            // A row beside the plateau one pixel short of it belongs to the line: a step that turning a skewed
+            // page straight left at the line's end. The peak goes to the middle of the line's rows with it.
+            const auto part = [&](int row) { return profile[static_cast<std::size_t>(row)] >= v - 1; };
+            const int first = part(i - 1) ? i - 1 : i;
+            const int last = part(end + 1) ? end + 1 : end;
+            peaks[static_cast<std::size_t>((first + last) / 2)] = v;
+        }
         i = end + 1;
     }
     profile.swap(peaks);

@@ -125,6 +125,41 @@ TEST(HeadWindowsTest, TheBarOfASharpBesideTheStemIsNoLedgerLineForTheHeadsAbove)
     EXPECT_EQ(stem.LedgerRect.top, 180);
 }
 
+// A ledger line five rows thick whose bottom row falls one pixel short at the strips' outer ends (a step left by
+// turning a skewed page straight): its full rows make a plateau of four, and the window of the head on the line
+// stands on the middle of the line's five rows, not a row above it; a window a row high cuts off the bottom of an
+// open head's interior, whose contour then reads flatter. A line of four full rows keeps the upper of its two
+// middle rows.
+TEST(HeadWindowsTest, ALedgerLineOneRowShortOfFullAtItsEndStandsOnItsMiddleRow) {
+    const struct {
+        int top;
+        int bottom;
+        bool stepAtTheEnd;
+        int centre;
+    } cases[] = {
+        {178, 183, true, 180},
+        {178, 183, false, 180},
+        {178, 182, false, 179},
+        {178, 182, true, 179},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.top << ".." << c.bottom << (c.stepAtTheEnd ? " stepped" : ""));
+        TWindowPage page;
+        page.bitmap.Fill(150, c.top, 250, c.bottom);
+        if (c.stepAtTheEnd) {
+            // One pixel short in each strip: the strips beside the stem end at columns 168 and 234.
+            page.bitmap.Fill(150, c.bottom - 1, 169, c.bottom, false);
+            page.bitmap.Fill(234, c.bottom - 1, 250, c.bottom, false);
+        }
+        CLocStem stem = page.Stem(150, 290);
+        const CRleImage image = test::BuildImage(page.bitmap);
+        ASSERT_GT(stem.PlaceHeadWindows(image, page.params), 0);
+        EXPECT_EQ(stem.LedgerCount, 1);
+        EXPECT_EQ(stem.LedgerRect.top, c.centre);
+        EXPECT_EQ(CentreOf(stem, 0, 138), c.centre);
+    }
+}
+
 // A stem as long as one joining chord heads on three staves is searched on both sides: the line list beside it
 // (32 lines: 63 positions) bounds the windows, not the window table.
 TEST(HeadWindowsTest, AStemOverTheWholePageIsSearchedOnBothSidesAsFarAsItsLinesGo) {
