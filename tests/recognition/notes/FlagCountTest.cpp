@@ -157,30 +157,41 @@ TEST(FlagCountTest, BlankSideAndSolidBlockCarryNoFlag) {
     }
 }
 
+// Draws an up stem (columns 100 to 102, rows 40 to 139) and the root of a flag at its top, widening down to it.
+void DrawStemAndFlagRoot(test::CTestBitmap& page) {
+    page.Fill(100, 40, 103, 140);
+    for (int y = 40; y <= 50; ++y)
+        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);
+}
+
+// The flags counted at the free end of that stem, on a stave whose lines stand 20 rows apart from `topLine` down;
+// `box` gets the flags' box.
+int FlagsAtTheStem(const test::CTestBitmap& page, int topLine, TRect32& box) {
+    const CRleImage image = test::BuildImage(page);
+    TStaveEntry entry = test::StaveEntry(20, 220, 0);
+    for (TStaveSample& sample : entry.samples)
+        for (int j = 0; j < 5; ++j)
+            sample.y[static_cast<std::size_t>(j)] = topLine + 20 * j;
+    entry.typicalBlack = 15;
+    CStaveParams params;
+    params.staveHeight = 80;
+    params.entry = &entry;
+    return CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params);
+}
+
 // A page turned straight by shears leaves a stave line in steps: the piece of it on one row, shorter than a whole
 // line's run, joins the end of a flag's tail to the barline beside it. The trace passes over that row as over a
 // crossing line and does not follow the barline away past the stem's end: the flag counts.
 TEST(FlagCountTest, AFlagTailJoinedToABarlineByAStepOfALineIsTraced) {
     test::CTestBitmap page(240, 240);
-    page.Fill(100, 40, 103, 140);  // an up stem
-    for (int y = 40; y <= 50; ++y)
-        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    DrawStemAndFlagRoot(page);
     for (int y = 51; y < 79; ++y)
         page.Fill(108 + (y - 50) / 2, y, 113 + (y - 50) / 2, y + 1);  // its tail, down and to the right
     page.Fill(135, 60, 140, 220);                                     // a barline running on below the stem
     page.Fill(118, 79, 138, 80);  // the stave line at y 80: a step of it on row 79, the rest below
     page.Fill(40, 80, 200, 82);
-    const CRleImage image = test::BuildImage(page);
-    TStaveEntry entry = test::StaveEntry(20, 220, 0);
-    for (TStaveSample& sample : entry.samples)
-        for (int j = 0; j < 5; ++j)
-            sample.y[static_cast<std::size_t>(j)] = 60 + 20 * j;
-    entry.typicalBlack = 15;
-    CStaveParams params;
-    params.staveHeight = 80;
-    params.entry = &entry;
     TRect32 box;
-    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+    EXPECT_EQ(FlagsAtTheStem(page, 60, box), 1);
 }
 
 // The step of a stave line may lie on the row just past the line's rows, farther from its middle than the line is
@@ -189,25 +200,14 @@ TEST(FlagCountTest, AFlagTailJoinedToABarlineByAStepOfALineIsTraced) {
 // past the stem's end.
 TEST(FlagCountTest, AFlagTailJoinedToABarlineByAStepBesideALineIsTraced) {
     test::CTestBitmap page(240, 240);
-    page.Fill(100, 40, 103, 140);  // an up stem
-    for (int y = 40; y <= 50; ++y)
-        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    DrawStemAndFlagRoot(page);
     for (int y = 51; y < 90; ++y)
         page.Fill(108 + (y - 50) / 2, y, 113 + (y - 50) / 2, y + 1);  // its tail, down and to the right
     page.Fill(135, 60, 140, 220);                                     // a barline running on below the stem
     page.Fill(40, 80, 200, 82);                                       // the stave line at y 80
     page.Fill(124, 82, 138, 83);  // a step of it on row 82, joining the tail to the barline
-    const CRleImage image = test::BuildImage(page);
-    TStaveEntry entry = test::StaveEntry(20, 220, 0);
-    for (TStaveSample& sample : entry.samples)
-        for (int j = 0; j < 5; ++j)
-            sample.y[static_cast<std::size_t>(j)] = 60 + 20 * j;
-    entry.typicalBlack = 15;
-    CStaveParams params;
-    params.staveHeight = 80;
-    params.entry = &entry;
     TRect32 box;
-    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+    EXPECT_EQ(FlagsAtTheStem(page, 60, box), 1);
 }
 
 // On a page turned straight by shears a thin flag tail may step a pixel sideways where it crosses a stave line; a
@@ -216,24 +216,13 @@ TEST(FlagCountTest, AFlagTailJoinedToABarlineByAStepBesideALineIsTraced) {
 // degrees, and its note read as a quarter).
 TEST(FlagCountTest, AThinTailSteppingBackUnderALineIsFollowedOn) {
     test::CTestBitmap page(240, 240);
-    page.Fill(100, 40, 103, 140);  // an up stem
-    for (int y = 40; y <= 50; ++y)
-        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    DrawStemAndFlagRoot(page);
     for (int y = 51; y < 58; ++y)
         page.Fill(108 + (y - 50) / 2, y, 110 + (y - 50) / 2, y + 1);  // a thin tail, down and to the right
     page.Fill(40, 58, 200, 60);                                       // the stave line at y 58
     page.Fill(110, 60, 112, 80);                                      // a pixel left past the line, then down
-    const CRleImage image = test::BuildImage(page);
-    TStaveEntry entry = test::StaveEntry(20, 220, 0);
-    for (TStaveSample& sample : entry.samples)
-        for (int j = 0; j < 5; ++j)
-            sample.y[static_cast<std::size_t>(j)] = 58 + 20 * j;
-    entry.typicalBlack = 15;
-    CStaveParams params;
-    params.staveHeight = 80;
-    params.entry = &entry;
     TRect32 box;
-    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+    EXPECT_EQ(FlagsAtTheStem(page, 58, box), 1);
     EXPECT_GE(box.bottom, 79);
 }
 
@@ -245,26 +234,15 @@ TEST(FlagCountTest, ATailMovedOnUnderAThickenedLineIsFollowedOn) {
     for (const bool joined : {false, true}) {
         SCOPED_TRACE(joined ? "joined to a step of the line" : "alone");
         test::CTestBitmap page(240, 240);
-        page.Fill(100, 40, 103, 140);  // an up stem
-        for (int y = 40; y <= 50; ++y)
-            page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+        DrawStemAndFlagRoot(page);
         for (int y = 51; y < 85; ++y)
             page.Fill(108 + (y - 50), y, 111 + (y - 50), y + 1);  // a thin tail, a column right per row
         page.Fill(40, 60, 200, 62);                               // the stave line at y 60
         page.Fill(40, 62, 126, 63);                               // a step of it on row 62, over the tail
         if (joined)
             page.Fill(121, 63, 200, 64);  // and one on row 63, from the tail on
-        const CRleImage image = test::BuildImage(page);
-        TStaveEntry entry = test::StaveEntry(20, 220, 0);
-        for (TStaveSample& sample : entry.samples)
-            for (int j = 0; j < 5; ++j)
-                sample.y[static_cast<std::size_t>(j)] = 60 + 20 * j;
-        entry.typicalBlack = 15;
-        CStaveParams params;
-        params.staveHeight = 80;
-        params.entry = &entry;
         TRect32 box;
-        EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+        EXPECT_EQ(FlagsAtTheStem(page, 60, box), 1);
         EXPECT_GE(box.bottom, 80);
     }
 }
@@ -275,25 +253,14 @@ TEST(FlagCountTest, ATailMovedOnUnderAThickenedLineIsFollowedOn) {
 // flag of a 64th on the rhythm page turned by -2.5 degrees was lost).
 TEST(FlagCountTest, AStepOfALineJoiningATailFromTheStemSideIsPassedOver) {
     test::CTestBitmap page(240, 240);
-    page.Fill(100, 40, 103, 140);  // an up stem
-    for (int y = 40; y <= 50; ++y)
-        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    DrawStemAndFlagRoot(page);
     for (int y = 51; y < 60; ++y)
         page.Fill(108 + (y - 50), y, 114 + (y - 50), y + 1);  // its tail, a column right per row
     page.Fill(40, 60, 200, 62);                               // the stave line at y 60
     page.Fill(105, 62, 121, 63);                              // a step of it on row 62, ending in the tail
     page.Fill(116, 63, 120, 85);                              // the tail's end, thinner, straight down
-    const CRleImage image = test::BuildImage(page);
-    TStaveEntry entry = test::StaveEntry(20, 220, 0);
-    for (TStaveSample& sample : entry.samples)
-        for (int j = 0; j < 5; ++j)
-            sample.y[static_cast<std::size_t>(j)] = 60 + 20 * j;
-    entry.typicalBlack = 15;
-    CStaveParams params;
-    params.staveHeight = 80;
-    params.entry = &entry;
     TRect32 box;
-    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+    EXPECT_EQ(FlagsAtTheStem(page, 60, box), 1);
     EXPECT_GE(box.bottom, 80);
 }
 
@@ -302,25 +269,14 @@ TEST(FlagCountTest, AStepOfALineJoiningATailFromTheStemSideIsPassedOver) {
 // over and goes on along the tail (the last flag of a 64th on the rhythm page turned by -1 degree was lost).
 TEST(FlagCountTest, APieceOfALineStepBesideTheStemIsNoStroke) {
     test::CTestBitmap page(240, 240);
-    page.Fill(100, 40, 103, 140);  // an up stem
-    for (int y = 40; y <= 50; ++y)
-        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    DrawStemAndFlagRoot(page);
     for (int y = 54; y < 85; ++y)
         page.Fill(110 + (y - 50) / 2, y, 116 + (y - 50) / 2, y + 1);  // its tail, down and to the right
     page.Fill(40, 51, 200, 53);                                       // the stave line at y 51, at the root
     page.Fill(103, 53, 104, 54);  // a step of it on row 53: a pixel beside the stem,
     page.Fill(105, 53, 200, 54);  // a notch, and the rest over the tail
-    const CRleImage image = test::BuildImage(page);
-    TStaveEntry entry = test::StaveEntry(20, 220, 0);
-    for (TStaveSample& sample : entry.samples)
-        for (int j = 0; j < 5; ++j)
-            sample.y[static_cast<std::size_t>(j)] = 51 + 20 * j;
-    entry.typicalBlack = 15;
-    CStaveParams params;
-    params.staveHeight = 80;
-    params.entry = &entry;
     TRect32 box;
-    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+    EXPECT_EQ(FlagsAtTheStem(page, 51, box), 1);
     EXPECT_GE(box.bottom, 80);
 }
 
@@ -329,26 +285,15 @@ TEST(FlagCountTest, APieceOfALineStepBesideTheStemIsNoStroke) {
 // looks on and follows the tail (the last flag of a 64th on the rhythm page turned by 4 degrees was lost).
 TEST(FlagCountTest, ASpeckOfALinePastItIsNoStroke) {
     test::CTestBitmap page(240, 240);
-    page.Fill(100, 40, 103, 140);  // an up stem
-    for (int y = 40; y <= 50; ++y)
-        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    DrawStemAndFlagRoot(page);
     for (int y = 51; y < 60; ++y)
         page.Fill(108 + (y - 50), y, 116 + (y - 50), y + 1);  // its tail, a column right per row
     page.Fill(40, 60, 200, 62);                               // the stave line at y 60
     page.Fill(120, 62, 122, 63);                              // a speck of it on row 62
     for (int y = 62; y < 85; ++y)
         page.Fill(123 + (y - 62) / 2, y, 131 + (y - 62) / 2, y + 1);  // the tail past the line, right of the speck
-    const CRleImage image = test::BuildImage(page);
-    TStaveEntry entry = test::StaveEntry(20, 220, 0);
-    for (TStaveSample& sample : entry.samples)
-        for (int j = 0; j < 5; ++j)
-            sample.y[static_cast<std::size_t>(j)] = 60 + 20 * j;
-    entry.typicalBlack = 15;
-    CStaveParams params;
-    params.staveHeight = 80;
-    params.entry = &entry;
     TRect32 box;
-    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+    EXPECT_EQ(FlagsAtTheStem(page, 60, box), 1);
     EXPECT_GE(box.bottom, 80);
 }
 
@@ -358,9 +303,7 @@ TEST(FlagCountTest, ASpeckOfALinePastItIsNoStroke) {
 // and of a 64th on the rhythm page turned by -4 degrees was lost).
 TEST(FlagCountTest, AStepOfALineOnItsRowLeftOfTheStrokeIsPassedOver) {
     test::CTestBitmap page(240, 240);
-    page.Fill(100, 40, 103, 140);  // an up stem
-    for (int y = 40; y <= 50; ++y)
-        page.Fill(103, y, 103 + (y - 40) + 3, y + 1);  // the flag's root, widening down to the stem
+    DrawStemAndFlagRoot(page);
     for (int y = 51; y < 59; ++y)
         page.Fill(108 + (y - 50), y, 113 + (y - 50), y + 1);  // its tail, a column right per row
     page.Fill(40, 59, 200, 61);                               // the stave line at y 60
@@ -368,17 +311,8 @@ TEST(FlagCountTest, AStepOfALineOnItsRowLeftOfTheStrokeIsPassedOver) {
     page.Fill(123, 61, 200, 62);                              // the rest of the row is the line's
     for (int y = 62; y < 85; ++y)
         page.Fill(123 + (y - 62) / 2, y, 127 + (y - 62) / 2, y + 1);  // the tail past the line
-    const CRleImage image = test::BuildImage(page);
-    TStaveEntry entry = test::StaveEntry(20, 220, 0);
-    for (TStaveSample& sample : entry.samples)
-        for (int j = 0; j < 5; ++j)
-            sample.y[static_cast<std::size_t>(j)] = 60 + 20 * j;
-    entry.typicalBlack = 15;
-    CStaveParams params;
-    params.staveHeight = 80;
-    params.entry = &entry;
     TRect32 box;
-    EXPECT_EQ(CountFlags(image, TRect32{100, 40, 103, 140}, TRect32{}, 1, box, params), 1);
+    EXPECT_EQ(FlagsAtTheStem(page, 60, box), 1);
     EXPECT_GE(box.bottom, 80);
 }
 
