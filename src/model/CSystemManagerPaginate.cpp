@@ -1,11 +1,11 @@
 // Pagination: the distribution of a part's systems over lines and of its lines over pages.
 
-#include <cstddef>
 #include <limits>
 
 #include "layout/CPageTemplateList.h"
 #include "layout/CScorePage.h"
 #include "layout/CSystemLayout.h"
+#include "model/AskForMemory.h"
 #include "model/CMeasure.h"
 #include "model/CPaginationPass.h"
 #include "model/CPart.h"
@@ -28,12 +28,7 @@ std::int32_t ClampToInt32(std::int64_t value) {
 // Asks for every cache line of `object`, if any.
 template <class T>
 void AskFor(const T* object) {
-    if (!object)
-        return;
-    const char* const first = reinterpret_cast<const char*>(object);
-    for (std::size_t at = 0; at < sizeof(T); at += 64)
-        __builtin_prefetch(first + at);
-    __builtin_prefetch(first + sizeof(T) - 1);
+    AskForMemory(object, sizeof(T));
 }
 
 // A long part's systems lie far apart in memory, each among its own measures and symbols, and a step reads the

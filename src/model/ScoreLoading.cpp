@@ -7,6 +7,7 @@
 
 #include "base/CDizReadStream.h"
 #include "base/KindOrder.h"
+#include "model/AskForMemory.h"
 #include "model/CIdAssigner.h"
 
 namespace corv {
@@ -101,10 +102,7 @@ void AskAhead(const std::vector<CScoreObject*>& list, std::size_t at) {
     constexpr std::size_t kAhead = 24;
     if (at + kAhead >= list.size())
         return;
-    const char* const ahead = reinterpret_cast<const char*>(list[at + kAhead]);
-    __builtin_prefetch(ahead);
-    __builtin_prefetch(ahead + 64);
-    __builtin_prefetch(ahead + 128);
+    AskForMemory(list[at + kAhead], 3 * 64);
 }
 
 // DeleteUnowned with each listed object's owner already asked (`owners[at]` for `list[at]`).

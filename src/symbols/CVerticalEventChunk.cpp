@@ -969,11 +969,10 @@ CVisitingVe* CVerticalEventChunk::CreateVisitingVe(std::int32_t staffFlag, CMeas
 }
 
 void CVerticalEventChunk::DeleteVisitingVe(std::int32_t staffFlag) {
-    const int slot = VisitorSlot(staffFlag);
-    CVisitingVe* visitor = slot < 0 || !m_rare ? nullptr : m_rare->visitors[static_cast<std::size_t>(slot)];
+    CVisitingVe* visitor = FindVisitingVe(staffFlag);
     if (!visitor)
         return;
-    m_rare->visitors[static_cast<std::size_t>(slot)] = nullptr;
+    m_rare->visitors[static_cast<std::size_t>(VisitorSlot(staffFlag))] = nullptr;
     visitor->ClearOwner();
     if (IChunkMeasure* measure = visitor->GetMeasure())
         visitor->DetachFromMeasure(*measure, true, nullptr);

@@ -154,8 +154,7 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
     int traced = 0;  // rows up to the last one with ink under the stroke
     int unmatched = 0;
     int misses = 0;
-    bool pastLine = false;  // the row before held a line across the stroke
-    int lineRows = 0;       // the rows of the line just crossed
+    int lineRows = 0;  // the rows of a line across the stroke just before this row, 0 when the row before was none
     int y = peakRow;
     for (;;) {
         y += dir;
@@ -164,6 +163,11 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
         // The trace may not run away past the stem's ends by more than the slack.
         if (y < stem.top - stave.slack || y >= stem.bottom + stave.slack)
             return false;
+        const bool pastLine = lineRows > 0;  // the row before held a line across the stroke
+        // Whether the row above or below `y` holds a line at column `x`.
+        const auto besideLineAt = [&](int x) {
+            return IsLineRow(image, x, y - 1, lineRun) || IsLineRow(image, x, y + 1, lineRun);
+        };
         int s = 0;
         int e = 0;
         bool found = false;
@@ -200,7 +204,7 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
             // own width and does not widen onto what the step joins it to. A run there that begins left of the
             // stroke and is more than twice as wide holds a step of the line on the stem's side, where the stroke
             // cannot be told from it: the row is passed over as one of the line's.
-            const bool besideLine = IsLineRow(image, probe, y - 1, lineRun) || IsLineRow(image, probe, y + 1, lineRun);
+            const bool besideLine = besideLineAt(probe);
             if (besideLine && s < left && e - s > 2 * width + 1) {
                 crossing = true;
                 continue;
@@ -214,14 +218,13 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
         // page turned straight by shears a line is a row thicker where it steps, and past it the stroke may start
         // right of its right end. The columns it may have moved to, a column for each row of the line, are looked
         // at nearest first; a run there that goes on along a step of the line is clipped to the stroke's width.
-        for (int d = 1; !found && !crossing && pastLine && d <= lineRows; ++d) {
+        for (int d = 1; !found && !crossing && d <= lineRows; ++d) {
             const int probe = left + width - 1 + d;
             if (image.GetRowRun(probe, y, s, e) != kRunBlack)
                 continue;
             // The run must begin where the stroke moved to, right of its last column: one reaching back over
             // it is the line itself.
-            if (s <= left + width - 1 || (e - s > lineRun && !IsLineRow(image, probe, y - 1, lineRun) &&
-                                          !IsLineRow(image, probe, y + 1, lineRun)))
+            if (s <= left + width - 1 || (e - s > lineRun && !besideLineAt(probe)))
                 break;
             e = std::min(e, s + width + 1);
             found = true;
@@ -239,7 +242,6 @@ bool TraceFlag(const CRleImage& image, const TRect32& stem, int peakRow, int pea
             break;
         }
         lineRows = crossing && !found ? lineRows + 1 : 0;
-        pastLine = crossing && !found;
     }
     if (traced <= stave.minRows || 2 * unmatched > traced || extent < stave.minExtent)
         return false;
