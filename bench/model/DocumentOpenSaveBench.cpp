@@ -1,10 +1,9 @@
 // Opening and saving a recognised document of 10, 100 and 200 pages (support/RecognisedBook.h), recognised once
-// per benchmark process on all processors. Opening is the
-// document's path for DIZ files: the file read whole and loaded (records, links, fresh ids, pitches, pages);
-// saving writes the loaded score back into a stream. Each open prints "same_as_saved": 1 when saving the opened
-// document gives the bytes of the file it came from (the file was itself saved from a loaded document, so this
-// is the save-load-save fixed point); the 100- and 200-page opens
-// prints "ratio_to_10_pages", its time over the 10-page open's (timed in the same benchmark), and
+// per benchmark process on all processors. Opening is the document's path for DIZ files: the file read and
+// loaded (records, links, fresh ids, pitches, pages); saving writes the loaded score back into a stream. The
+// opens print "same_as_saved": 1 when saving the last opened document gives the bytes of the file it came from
+// (the file was itself saved from a loaded document, so this is the save-load-save fixed point); the 100- and
+// 200-page opens print "ratio_to_10_pages", their time over the 10-page open's (timed in the same benchmark), and
 // "cpu_ratio_to_10_pages", the same ratio of the opening thread's processor time, which other programs running on
 // a shared machine stretch much less than the wall-clock time.
 //
@@ -30,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,13 +152,18 @@ void OpenDocument(benchmark::State& state) {
     }
     double total = 0;
     double totalCpu = 0;
-    bool same = true;
+    // The last open's document, kept for the save below: each open follows only the close of the one before, as
+    // the 10-page opens it is compared with do, and no save's buffers sit between two timed opens.
+    std::unique_ptr<CStandaloneScoreDocument> document;
+    std::unique_ptr<CScore> score;
     for (auto _ : state) {
-        CStandaloneScoreDocument document;
-        CScore score;
+        score.reset();
+        document.reset();
+        document = std::make_unique<CStandaloneScoreDocument>();
+        score = std::make_unique<CScore>();
         const double cpuStart = ThreadSeconds();
         const auto start = std::chrono::steady_clock::now();
-        if (!Open(path, document, score)) {
+        if (!Open(path, *document, *score)) {
             state.SkipWithError("the document does not load");
             return;
         }
@@ -166,12 +171,18 @@ void OpenDocument(benchmark::State& state) {
         totalCpu += ThreadSeconds() - cpuStart;
         state.SetIterationTime(seconds);
         total += seconds;
+    }
+    // Every open reads the same file the same way, so the last one's save stands for all of them.
+    bool same = false;
+    if (score) {
         CDizWriteStream out;
-        score.Save(out, false);
+        score->Save(out, false);
         std::vector<std::uint8_t> file;
-        same = same && ReadWholeFile(path.string(), file, nullptr) &&
+        same = ReadWholeFile(path.string(), file, nullptr) &&
                std::equal(file.begin(), file.end(), out.Bytes().begin(), out.Bytes().end());
     }
+    score.reset();
+    document.reset();
     const double mean = total / static_cast<double>(state.iterations());
     const double meanCpu = totalCpu / static_cast<double>(state.iterations());
     state.counters["pages"] = pages;
