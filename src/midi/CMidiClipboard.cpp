@@ -87,6 +87,23 @@ bool ForEachOwnEvent(CMidiMeasure& measure, TVisit visit) {
     return true;
 }
 
+// The heads of the tie chains that continue into the measure: a walk that works a chain from its head reaches
+// the one sounding into the measure through them.
+std::vector<CMidiNote*> HeadsOfContinuations(const CMidiMeasure& measure) {
+    std::vector<CMidiNote*> heads;
+    for (CMidiTrackEvent* event : measure.GetEvents()) {
+        if (auto* note = dynamic_cast<CMidiNote*>(event); note && note->GetTiePrevious())
+            heads.push_back(note->GetTieHead());
+    }
+    return heads;
+}
+
+// What clearing a range or making room leaves alone: an event already worked (a chain's head is reached from
+// each of its continuations), any program change and the end of the track.
+bool IsPassedOver(std::set<std::int32_t>& handled, const CMidiTrackEvent& event) {
+    return !handled.insert(event.GetId()).second || event.GetStatusByte() == kMidiProgramChange || IsEndOfTrack(event);
+}
+
 std::int32_t ClampTick(std::int64_t tick) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(tick, 0, INT32_MAX));
 }
@@ -508,14 +525,9 @@ bool CMidiClipboard::ClearRange(std::int32_t start, std::int32_t end) {
         for (CMidiMeasure* measure = track->GetMeasureAt(start, false); measure && measure->GetStartTick() <= end;
              measure = measure->GetNext()) {
             // Continuations stand for the chain they belong to: its head is worked once.
-            std::vector<CMidiNote*> heads;
-            for (CMidiTrackEvent* event : measure->GetEvents()) {
-                if (auto* note = dynamic_cast<CMidiNote*>(event); note && note->GetTiePrevious())
-                    heads.push_back(note->GetTieHead());
-            }
+            const std::vector<CMidiNote*> heads = HeadsOfContinuations(*measure);
             auto work = [&](CMidiTrackEvent& event) {
-                if (!handled.insert(event.GetId()).second || event.GetStatusByte() == kMidiProgramChange ||
-                    IsEndOfTrack(event))
+                if (IsPassedOver(handled, event))
                     return true;
                 auto* note = dynamic_cast<CMidiNote*>(&event);
                 const std::int32_t time = event.GetNotatedTime();
@@ -553,8 +565,7 @@ bool CMidiClipboard::MakeRoom(CMidiPart& target, std::int32_t start, std::int32_
         CMidiMeasure* first = track->GetMeasureAt(start, false);
         std::set<std::int32_t> handled;
         auto work = [&](CMidiTrackEvent& event) {
-            if (!handled.insert(event.GetId()).second || event.GetStatusByte() == kMidiProgramChange ||
-                IsEndOfTrack(event))
+            if (IsPassedOver(handled, event))
                 return true;
             auto* note = dynamic_cast<CMidiNote*>(&event);
             const std::int32_t time = event.GetNotatedTime();
@@ -578,12 +589,7 @@ bool CMidiClipboard::MakeRoom(CMidiPart& target, std::int32_t start, std::int32_
                 return false;
             if (measure != first)
                 continue;
-            std::vector<CMidiNote*> heads;
-            for (CMidiTrackEvent* event : measure->GetEvents()) {
-                if (auto* note = dynamic_cast<CMidiNote*>(event); note && note->GetTiePrevious())
-                    heads.push_back(note->GetTieHead());
-            }
-            for (CMidiNote* head : heads) {
+            for (CMidiNote* head : HeadsOfContinuations(*measure)) {
                 if (head && !work(*head))
                     return false;
             }

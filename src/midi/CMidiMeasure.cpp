@@ -27,6 +27,23 @@ bool IsKind(const CMidiTrackEvent* event, int status, int subType) {
     return event->GetStatusByte() == status && event->GetSubType() == subType;
 }
 
+// The first event of the kind in [first, last) that comes after `past` (from `first` when `past` is null); null
+// when `past` is not in the range.
+template <typename Iterator>
+CMidiTrackEvent* FindOfKindPast(Iterator first, Iterator last, const CMidiTrackEvent* past, int status, int subType) {
+    if (past) {
+        first = std::find(first, last, past);
+        if (first == last)
+            return nullptr;
+        ++first;
+    }
+    for (; first != last; ++first) {
+        if (IsKind(*first, status, subType))
+            return *first;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CMidiMeasure::CMidiMeasure(std::int32_t id) : CMidiRangeSelectionObject(id) {}
@@ -403,35 +420,13 @@ CMidiTrackEvent* CMidiMeasure::GetPreviousEvent(const CMidiTrackEvent* event) co
 CMidiTrackEvent* CMidiMeasure::FindNextOfKind(const CMidiTrackEvent* after, int status, int subType) const {
     if (!MayHoldKind(status))
         return nullptr;
-    auto it = m_events.begin();
-    if (after) {
-        it = std::find(m_events.begin(), m_events.end(), after);
-        if (it == m_events.end())
-            return nullptr;
-        ++it;
-    }
-    for (; it != m_events.end(); ++it) {
-        if (IsKind(*it, status, subType))
-            return *it;
-    }
-    return nullptr;
+    return FindOfKindPast(m_events.begin(), m_events.end(), after, status, subType);
 }
 
 CMidiTrackEvent* CMidiMeasure::FindPreviousOfKind(const CMidiTrackEvent* before, int status, int subType) const {
     if (!MayHoldKind(status))
         return nullptr;
-    auto it = m_events.rbegin();
-    if (before) {
-        it = std::find(m_events.rbegin(), m_events.rend(), before);
-        if (it == m_events.rend())
-            return nullptr;
-        ++it;
-    }
-    for (; it != m_events.rend(); ++it) {
-        if (IsKind(*it, status, subType))
-            return *it;
-    }
-    return nullptr;
+    return FindOfKindPast(m_events.rbegin(), m_events.rend(), before, status, subType);
 }
 
 CMidiTrackEvent* CMidiMeasure::FindFirstAtOrAfter(std::int32_t tick, int mode) const {

@@ -282,32 +282,33 @@ CMidiTrackEvent* CMidiTrack::FindEventAt(std::int32_t tick, int status, int type
     return event && event->GetTime() == tick ? event : nullptr;
 }
 
-CMidiTrackEvent* CMidiTrack::GetNextEvent(const CMidiTrackEvent* event) const {
-    const CMidiMeasure* measure = event ? event->GetMidiMeasure() : GetFirstMeasure();
-    if (event && (!measure || measure->GetTrack() != this))
+namespace {
+// One step along the track's events, either way: `inMeasure` steps within a measure (from its end for null) and
+// `neighbour` leads on to the measure to go on in when one runs out. Without an event the walk starts in
+// `endMeasure`; an event outside the track has no neighbour.
+CMidiTrackEvent* StepAlongTrack(const CMidiTrack& track, const CMidiTrackEvent* event, const CMidiMeasure* endMeasure,
+                                CMidiTrackEvent* (CMidiMeasure::*inMeasure)(const CMidiTrackEvent*) const,
+                                CMidiMeasure* (CMidiMeasure::*neighbour)() const) {
+    const CMidiMeasure* measure = event ? event->GetMidiMeasure() : endMeasure;
+    if (event && (!measure || measure->GetTrack() != &track))
         return nullptr;
-    for (CMidiTrackEvent* next = measure ? measure->GetNextEvent(event) : nullptr;;) {
-        if (next)
-            return next;
-        measure = measure ? measure->GetNext() : nullptr;
+    for (CMidiTrackEvent* found = measure ? (measure->*inMeasure)(event) : nullptr;;) {
+        if (found)
+            return found;
+        measure = measure ? (measure->*neighbour)() : nullptr;
         if (!measure)
             return nullptr;
-        next = measure->GetNextEvent(nullptr);
+        found = (measure->*inMeasure)(nullptr);
     }
+}
+}  // namespace
+
+CMidiTrackEvent* CMidiTrack::GetNextEvent(const CMidiTrackEvent* event) const {
+    return StepAlongTrack(*this, event, GetFirstMeasure(), &CMidiMeasure::GetNextEvent, &CMidiMeasure::GetNext);
 }
 
 CMidiTrackEvent* CMidiTrack::GetPrevEvent(const CMidiTrackEvent* event) const {
-    const CMidiMeasure* measure = event ? event->GetMidiMeasure() : GetLastMeasure();
-    if (event && (!measure || measure->GetTrack() != this))
-        return nullptr;
-    for (CMidiTrackEvent* previous = measure ? measure->GetPreviousEvent(event) : nullptr;;) {
-        if (previous)
-            return previous;
-        measure = measure ? measure->GetPrevious() : nullptr;
-        if (!measure)
-            return nullptr;
-        previous = measure->GetPreviousEvent(nullptr);
-    }
+    return StepAlongTrack(*this, event, GetLastMeasure(), &CMidiMeasure::GetPreviousEvent, &CMidiMeasure::GetPrevious);
 }
 
 CMidiTrackEvent* CMidiTrack::FindNextEvent(const CMidiTrackEvent* event, int status, int type) const {

@@ -26,6 +26,14 @@ void COpMidiEvent::RetargetToEventMeasure(const CMidiTrackEvent& event) {
     SetDepth(IMidiPathObject::kEvent);
 }
 
+COpMidiEvent::TIdPath COpMidiEvent::PathInEventMeasure(const CMidiTrackEvent& event) {
+    const TIdPath path = GetPath();
+    RetargetToEventMeasure(event);
+    const TIdPath moved = GetPath();
+    Ids() = path;
+    return moved;
+}
+
 std::int32_t COpMidiEvent::InstrumentIdOf(const CMidiTrackEvent& event) {
     const auto* channelEvent = dynamic_cast<const CMidiEvent*>(&event);
     const CMidiInstrument* instrument = channelEvent ? channelEvent->GetInstrument() : nullptr;

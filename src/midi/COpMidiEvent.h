@@ -33,6 +33,9 @@ protected:
     CMidiTrackEvent* GetEvent() const;
     // Points the path at the measure the event lies in now, for an inverse after a move across measures.
     void RetargetToEventMeasure(const CMidiTrackEvent& event);
+    // The path the event has in the measure it lies in now, for the inverse of a move across measures; this
+    // operation's own path stays as it is, for redo.
+    TIdPath PathInEventMeasure(const CMidiTrackEvent& event);
 
     // For the operations that re-place events (moves, lengths, values that decide the order): the layout of the
     // measures around the event is recorded before the change and, once it succeeded, the wanted one restored

@@ -42,11 +42,7 @@ bool COpMidiEventTimeChg::Apply() {
         return false;
     KeepLayoutAfter(*event);
     m_oldTick = oldTick;
-    // The inverse looks the event up in the measure it lies in now; this operation keeps its own path for redo.
-    const TIdPath path = GetPath();
-    RetargetToEventMeasure(*event);
-    m_movedPath = GetPath();
-    Ids() = path;
+    m_movedPath = PathInEventMeasure(*event);
     m_applied = true;
     return true;
 }

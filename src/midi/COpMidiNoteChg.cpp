@@ -128,11 +128,7 @@ bool COpMidiEventTimeDurationChg::Apply() {
     KeepLayoutAfter(*note);
     m_oldTick = oldTick;
     m_oldDuration = oldDuration;
-    // The inverse looks the note up in the measure it lies in now; this operation keeps its own path for redo.
-    const TIdPath path = GetPath();
-    RetargetToEventMeasure(*note);
-    m_movedPath = GetPath();
-    Ids() = path;
+    m_movedPath = PathInEventMeasure(*note);
     m_applied = true;
     return true;
 }

@@ -525,6 +525,14 @@ bool ResyncPart(CMidiPart& part, COperationRecorder* recorder) {
     return ok;
 }
 
+bool EndPartEditGroup(CMidiPart& part, bool edited, COperationRecorder* recorder) {
+    if (!edited || !ResyncPart(part, recorder)) {
+        recorder->Abort();
+        return false;
+    }
+    return recorder->End();
+}
+
 bool SnapPartNotes(CMidiPart& part, std::int32_t grid, COperationRecorder* recorder) {
     if (!recorder)
         return false;
@@ -535,14 +543,8 @@ bool SnapPartNotes(CMidiPart& part, std::int32_t grid, COperationRecorder* recor
     quantizer.selectedOnly = true;
     quantizer.recorder = linked ? nullptr : recorder;
     recorder->Begin(kUndoSnapNotes);
-    bool ok = quantizer.QuantizePartNoteOnDuration(part, std::max(1, grid), std::max(1, grid));
-    if (ok && linked)
-        ok = ResyncPart(part, recorder);
-    if (!ok) {
-        recorder->Abort();
-        return false;
-    }
-    return recorder->End();
+    const bool snapped = quantizer.QuantizePartNoteOnDuration(part, std::max(1, grid), std::max(1, grid));
+    return EndPartEditGroup(part, snapped, recorder);
 }
 
 bool FinishRecordingIntoScore(const std::vector<CMidiTrack*>& tracks, std::int32_t grid, COperationRecorder* recorder) {

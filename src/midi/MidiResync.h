@@ -29,6 +29,9 @@ bool ResyncMeasures(const std::vector<CMidiMeasure*>& measures, COperationRecord
 bool ResyncTrack(CMidiTrack& track, COperationRecorder* recorder);
 // Every track of a part linked to a score part, in index order.
 bool ResyncPart(CMidiPart& part, COperationRecorder* recorder);
+// Closes the recorder's group that an edit of the part began: a score-linked part is first rebuilt into its
+// score. When the edit (`edited` false) or the rebuild failed, the group is taken back and the answer is false.
+bool EndPartEditGroup(CMidiPart& part, bool edited, COperationRecorder* recorder);
 
 // The MIDI editor's snap on a part, one undo step "Snap notes": the selected notes' starts and lengths go onto
 // the grid (lengthening, tolerance a third of the grid), and a score-linked part is then rebuilt into its

@@ -113,13 +113,7 @@ bool ScalePartVelocitiesDurations(COperationRecorder* recorder, CMidiPart& part,
             break;
         }
     }
-    if (ok && linked)
-        ok = ResyncPart(part, recorder);
-    if (!ok) {
-        recorder->Abort();
-        return false;
-    }
-    return recorder->End();
+    return EndPartEditGroup(part, ok, recorder);
 }
 
 }  // namespace corv

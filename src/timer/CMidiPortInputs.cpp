@@ -1,35 +1,12 @@
 #include "timer/CMidiPortInputs.h"
 
+#include "timer/SequencerApis.h"
+
 #include <rtmidi/RtMidi.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace corv {
-
-namespace {
-// The sequencers worth asking, as the outputs ask them: ALSA with its sequencer device, JACK with a running
-// server (its socket in /dev/shm).
-std::vector<RtMidi::Api> InputApis() {
-    std::vector<RtMidi::Api> apis;
-    std::error_code ignored;
-    if (std::filesystem::exists("/dev/snd/seq", ignored))
-        apis.push_back(RtMidi::LINUX_ALSA);
-    const char* server = std::getenv("JACK_DEFAULT_SERVER");
-    const std::string prefix =
-        std::string("jack_") + (server && *server ? server : "default") + "_" + std::to_string(getuid()) + "_";
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
-        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
-            apis.push_back(RtMidi::UNIX_JACK);
-            break;
-        }
-    }
-    return apis;
-}
-}  // namespace
 
 CMidiPortInputs::CMidiPortInputs() = default;
 
@@ -41,7 +18,7 @@ int CMidiPortInputs::Open(std::uint32_t inputMask, TReceive receive) {
     Close();
     m_receive = std::move(receive);
     std::uint32_t device = 0;
-    for (RtMidi::Api api : InputApis()) {
+    for (RtMidi::Api api : AvailableSequencerApis()) {
         try {
             RtMidiIn lister(api, "corvanelle");
             const unsigned count = lister.getPortCount();
@@ -66,7 +43,7 @@ int CMidiPortInputs::Open(std::uint32_t inputMask, TReceive receive) {
 
 std::vector<std::string> CMidiPortInputs::ListNames() {
     std::vector<std::string> names;
-    for (RtMidi::Api api : InputApis()) {
+    for (RtMidi::Api api : AvailableSequencerApis()) {
         try {
             RtMidiIn lister(api, "corvanelle");
             const unsigned count = lister.getPortCount();

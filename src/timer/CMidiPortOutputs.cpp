@@ -1,13 +1,11 @@
 #include "timer/CMidiPortOutputs.h"
 
+#include "timer/SequencerApis.h"
+
 #include <rtmidi/RtMidi.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace corv {
@@ -16,25 +14,6 @@ namespace {
 constexpr std::uint32_t kMidiErrorNone = 0;
 constexpr std::uint16_t kTechnologyPort = 1;
 constexpr std::uint16_t kAllChannels = 0xFFFF;
-
-// The sequencers worth asking: asking one that is not there only prints complaints. ALSA needs its sequencer
-// device; JACK a running server, which keeps its socket in /dev/shm.
-std::vector<RtMidi::Api> AvailableApis() {
-    std::vector<RtMidi::Api> apis;
-    std::error_code ignored;
-    if (std::filesystem::exists("/dev/snd/seq", ignored))
-        apis.push_back(RtMidi::LINUX_ALSA);
-    const char* server = std::getenv("JACK_DEFAULT_SERVER");
-    const std::string prefix =
-        std::string("jack_") + (server && *server ? server : "default") + "_" + std::to_string(getuid()) + "_";
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
-        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
-            apis.push_back(RtMidi::UNIX_JACK);
-            break;
-        }
-    }
-    return apis;
-}
 
 int DataBytesOf(std::uint32_t status) {
     switch (status & 0xF0u) {
@@ -63,7 +42,7 @@ void CMidiPortOutputs::Enumerate(const TCustomMidiOut& custom) {
     CloseCustomDevices();
     m_custom = custom;
     m_devices.clear();
-    for (RtMidi::Api api : AvailableApis()) {
+    for (RtMidi::Api api : AvailableSequencerApis()) {
         try {
             RtMidiOut lister(api, "corvanelle");
             const unsigned count = lister.getPortCount();

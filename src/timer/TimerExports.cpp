@@ -15,6 +15,11 @@ using corv::TimerMessages::kTakenEvent;
 namespace TimerExports = corv::TimerExports;
 
 #define CORV_EXPORT extern "C" __attribute__((visibility("default")))
+// An export the program binds but never calls.
+#define CORV_ANSWER_ZERO(name)         \
+    CORV_EXPORT std::uint32_t name() { \
+        return 0;                      \
+    }
 
 CORV_EXPORT std::uint32_t InitializeDll(TTimerSink* sink) {
     return CTimerEngine::Get().Initialize(sink);
@@ -47,15 +52,9 @@ CORV_EXPORT std::uint32_t EnableSound(std::uint32_t portMask) {
     return 0;
 }
 
-CORV_EXPORT std::uint32_t DisableSound() {
-    return 0;
-}
-CORV_EXPORT std::uint32_t StartNote() {
-    return 0;
-}
-CORV_EXPORT std::uint32_t StopNote() {
-    return 0;
-}
+CORV_ANSWER_ZERO(DisableSound)
+CORV_ANSWER_ZERO(StartNote)
+CORV_ANSWER_ZERO(StopNote)
 
 CORV_EXPORT std::uint32_t AllNotesOff() {
     CTimerEngine::Get().AllNotesOff();
@@ -121,38 +120,24 @@ CORV_EXPORT std::uint32_t GetEvent(std::uint32_t buffer, TTimerRecord* record) {
     return CTimerEngine::Get().GetEvent(buffer, record);
 }
 
-CORV_EXPORT std::uint32_t GetNextTime() {
-    return 0;
-}
+CORV_ANSWER_ZERO(GetNextTime)
 
 CORV_EXPORT std::uint32_t GetLastPutTime(std::uint32_t buffer) {
     return static_cast<std::uint32_t>(CTimerEngine::Get().GetLastPutTime(buffer));
 }
 
-CORV_EXPORT std::uint32_t GetLastPutEvent() {
-    return 0;
-}
-CORV_EXPORT std::uint32_t ChangeDir() {
-    return 0;
-}
-CORV_EXPORT std::uint32_t CBufGetDir() {
-    return 0;
-}
+CORV_ANSWER_ZERO(GetLastPutEvent)
+CORV_ANSWER_ZERO(ChangeDir)
+CORV_ANSWER_ZERO(CBufGetDir)
 
 CORV_EXPORT std::uint32_t CBufSetDir(std::uint32_t buffer, std::int32_t direction) {
     CTimerEngine::Get().SetDirection(buffer, direction);
     return 0;
 }
 
-CORV_EXPORT std::uint32_t IsPending_WM_PERIOD() {
-    return 0;
-}
-CORV_EXPORT std::uint32_t IsPending_WM_TAKENEVENT() {
-    return 0;
-}
-CORV_EXPORT std::uint32_t IsPending_WM_INPUTEVENT() {
-    return 0;
-}
+CORV_ANSWER_ZERO(IsPending_WM_PERIOD)
+CORV_ANSWER_ZERO(IsPending_WM_TAKENEVENT)
+CORV_ANSWER_ZERO(IsPending_WM_INPUTEVENT)
 
 CORV_EXPORT std::uint32_t SetPending_WM_PERIOD(std::uint32_t, std::uint32_t) {
     CTimerEngine::Get().Rearm(kPeriod);
@@ -186,24 +171,12 @@ CORV_EXPORT std::uint32_t MidiInGetDevCapsA(std::uint32_t device, TMidiOutCaps* 
     return CTimerEngine::Get().InputCaps(device, caps, size);
 }
 
-CORV_EXPORT std::uint32_t MidiOutOpen() {
-    return 0;
-}
-CORV_EXPORT std::uint32_t MidiOutClose() {
-    return 0;
-}
-CORV_EXPORT std::uint32_t MidiOutReset() {
-    return 0;
-}
-CORV_EXPORT std::uint32_t MidiOutShortMsg() {
-    return 0;
-}
-CORV_EXPORT std::uint32_t MidiOutGetVolume() {
-    return 0;
-}
-CORV_EXPORT std::uint32_t MidiOutSetVolume() {
-    return 0;
-}
+CORV_ANSWER_ZERO(MidiOutOpen)
+CORV_ANSWER_ZERO(MidiOutClose)
+CORV_ANSWER_ZERO(MidiOutReset)
+CORV_ANSWER_ZERO(MidiOutShortMsg)
+CORV_ANSWER_ZERO(MidiOutGetVolume)
+CORV_ANSWER_ZERO(MidiOutSetVolume)
 
 #define CORV_REGISTER(name, member, type)                                                  \
     CORV_EXPORT std::uint32_t name(void* procedure) {                                      \

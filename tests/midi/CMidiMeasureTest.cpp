@@ -69,6 +69,49 @@ TEST(CMidiMeasureTest, EventsAtOneOffsetTakeTheirPlaceWhateverTheOrderOfArrival)
     EXPECT_EQ(Kinds(measure), "0:144 240:128 240:144 240:255/47 500:176");
 }
 
+// Searching on from an event of the list skips the events of other kinds, either way; an event that is not in
+// the list finds nothing, and neither does a meta kind in a measure that holds no meta event.
+TEST(CMidiMeasureTest, SearchesOfAKindGoOnFromTheGivenEventEitherWay) {
+    CMidiTestModel model(1);
+    CMidiMeasure& measure = model.Measure(0);
+    measure.RemoveAllEvents(true);
+    CMidiNote stranger(99, kMidiNoteOn);
+    EXPECT_EQ(measure.FindNextOfKind(nullptr, kMidiMeta, kMetaKeySignature), nullptr);
+
+    CMidiTrackEvent* events[4] = {};
+    const int kinds[4] = {kMetaKeySignature, kMetaTempo, kMetaKeySignature, kMetaTempo};
+    for (int i = 0; i < 4; ++i) {
+        events[i] = new CMidiMetaEvent(i + 1, kinds[i]);
+        events[i]->SetOffsets(10 * i, 10 * i);
+        ASSERT_TRUE(measure.AddEvent(events[i]));
+    }
+
+    struct TCase {
+        const char* what;
+        bool forward;
+        const CMidiTrackEvent* from;
+        int kind;
+        const CMidiTrackEvent* found;
+    };
+    const TCase cases[] = {
+        {"first of its kind", true, nullptr, kMetaTempo, events[1]},
+        {"last of its kind", false, nullptr, kMetaKeySignature, events[2]},
+        {"on past another kind", true, events[0], kMetaKeySignature, events[2]},
+        {"back past another kind", false, events[3], kMetaTempo, events[1]},
+        {"the start event itself is not found again", true, events[1], kMetaTempo, events[3]},
+        {"none after the last", true, events[2], kMetaKeySignature, nullptr},
+        {"back to the first", false, events[1], kMetaKeySignature, events[0]},
+        {"none before the start", false, events[0], kMetaKeySignature, nullptr},
+        {"a stranger finds nothing forward", true, &stranger, kMetaTempo, nullptr},
+        {"a stranger finds nothing back", false, &stranger, kMetaTempo, nullptr},
+    };
+    for (const TCase& test : cases) {
+        const CMidiTrackEvent* found = test.forward ? measure.FindNextOfKind(test.from, kMidiMeta, test.kind)
+                                                    : measure.FindPreviousOfKind(test.from, kMidiMeta, test.kind);
+        EXPECT_EQ(found, test.found) << test.what;
+    }
+}
+
 TEST(CMidiMeasureTest, KeyRangeStopsAtTheFirstFollowingNoteWithoutLength) {
     CMidiTestModel model(1);
     CMidiMeasure& measure = model.Measure(0);

@@ -19,6 +19,7 @@ namespace corv {
 namespace {
 
 using test::CMidiTestModel;
+using test::CTestChannelEvent;
 
 // The chain from the note on: "system:offset+duration" per note, then "| end at <tick>".
 std::string Chain(CMidiNote* note) {
@@ -141,6 +142,42 @@ TEST(CMidiTrackTest, TheMetaEventInForceIsFoundBackThroughBarsOfNotesHoweverItCa
     model.Measure(2).RemoveAllEvents(true);
     EXPECT_EQ(track.FindLastEventBefore(late, kMidiMeta, kMetaKeySignature), nullptr);
     EXPECT_EQ(model.Measure(2).FindNextOfKind(nullptr, kMidiMeta, kMetaKeySignature), nullptr);
+}
+
+// Stepping through the track's events goes on across bar lines and over an empty measure, either way, and
+// visits what the measures list in their order; an event of another track has no neighbour in this one.
+TEST(CMidiTrackTest, SteppingThroughEventsCrossesMeasuresEitherWay) {
+    CMidiTestModel model(4, 2);
+    for (int system : {0, 2, 3}) {
+        for (int offset : {0, 240})
+            model.Measure(system).AddEvent(new CMidiNote(model.Midi().NewObjectId(), 60 + system, 100, offset, 120));
+    }
+    model.Measure(1).RemoveAllEvents(true);
+    std::vector<const CMidiTrackEvent*> listed;
+    for (int system = 0; system < 4; ++system) {
+        for (const CMidiTrackEvent* event : model.Measure(system).GetEvents())
+            listed.push_back(event);
+    }
+    ASSERT_GE(listed.size(), 6u);
+    const CMidiTrack& track = model.Track();
+
+    std::vector<const CMidiTrackEvent*> forward;
+    for (const CMidiTrackEvent* event = track.GetNextEvent(nullptr); event; event = track.GetNextEvent(event))
+        forward.push_back(event);
+    std::vector<const CMidiTrackEvent*> backward;
+    for (const CMidiTrackEvent* event = track.GetPrevEvent(nullptr); event; event = track.GetPrevEvent(event))
+        backward.insert(backward.begin(), event);
+    EXPECT_EQ(forward, listed);
+    EXPECT_EQ(backward, listed);
+
+    CMidiTrackEvent* others[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        others[i] = new CTestChannelEvent(model.Midi().NewObjectId(), kMidiControlChange, 7, i);
+        others[i]->SetOffsets(240 * i, 240 * i);
+        ASSERT_TRUE(model.Measure(0, 2).AddEvent(others[i]));
+    }
+    EXPECT_EQ(track.GetNextEvent(others[0]), nullptr);
+    EXPECT_EQ(track.GetPrevEvent(others[1]), nullptr);
 }
 
 // The track keeps its end-of-track event once found. An event taken out is no longer the track's end and one put

@@ -1,5 +1,7 @@
 #include "platform/gdi/Utf8CodePoints.h"
 
+#include "platform/Utf8Encoding.h"
+
 namespace corv {
 
 std::u32string DecodeUtf8(std::string_view text) {
@@ -26,21 +28,7 @@ std::u32string DecodeUtf8(std::string_view text) {
 
 std::string EncodeUtf8(char32_t code) {
     std::string text;
-    if (code < 0x80) {
-        text += static_cast<char>(code);
-    } else if (code < 0x800) {
-        text += static_cast<char>(0xC0 | (code >> 6));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        text += static_cast<char>(0xE0 | (code >> 12));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        text += static_cast<char>(0xF0 | (code >> 18));
-        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    AppendUtf8(text, code);
     return text;
 }
 
