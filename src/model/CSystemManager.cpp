@@ -57,6 +57,21 @@ int IndexOfListed(const std::vector<T*>& list, const T* object) {
     return IndexIn(list, object);
 }
 
+// Puts a loaded system or staff into slot `index` of its list, growing the list to reach it, and tells the object
+// its manager and place. A negative index changes nothing.
+template <typename T>
+void PlaceLoaded(std::vector<T*>& list, int index, T* object, CSystemManager* manager) {
+    if (index < 0)
+        return;
+    if (index >= static_cast<int>(list.size()))
+        list.resize(static_cast<std::size_t>(index) + 1, nullptr);
+    list[static_cast<std::size_t>(index)] = object;
+    if (object) {
+        object->SetSystemManager(manager);
+        object->SetIndex(index);
+    }
+}
+
 // Chains the staff's dynamics again from the measure in `slot` on, as the staff's clefs are.
 void RelinkDynamicsFrom(CStaff& staff, int slot) {
     RelinkMarksFrom<CDynaSymbolChunk>(staff, slot, &CMeasure::GetEndDynamic, &CMeasure::GetStartDynamic,
@@ -153,27 +168,11 @@ void CSystemManager::ResizeForLoad(CPart* part, int staffCount, int systemCount)
 }
 
 void CSystemManager::SetStaffAt(int index, CStaff* staff) {
-    if (index < 0)
-        return;
-    if (index >= GetStaffCount())
-        m_staves.resize(static_cast<std::size_t>(index) + 1, nullptr);
-    m_staves[static_cast<std::size_t>(index)] = staff;
-    if (staff) {
-        staff->SetSystemManager(this);
-        staff->SetIndex(index);
-    }
+    PlaceLoaded(m_staves, index, staff, this);
 }
 
 void CSystemManager::SetSystemAt(int index, CSystem* system) {
-    if (index < 0)
-        return;
-    if (index >= GetSystemCount())
-        m_systems.resize(static_cast<std::size_t>(index) + 1, nullptr);
-    m_systems[static_cast<std::size_t>(index)] = system;
-    if (system) {
-        system->SetSystemManager(this);
-        system->SetIndex(index);
-    }
+    PlaceLoaded(m_systems, index, system, this);
 }
 
 bool CSystemManager::CompleteGridAfterLoad() {
