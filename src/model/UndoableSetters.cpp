@@ -23,6 +23,7 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/UndoGroups.h"
 #include "model/UndoRecording.h"
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
@@ -46,20 +47,6 @@
 #include "symbols/SymbolValueOperations.h"
 
 namespace corv {
-
-namespace {
-
-// Begin(name), the edit, End; without a history only the edit.
-template <typename TEdit>
-bool InGroup(COperationRecorder* recorder, std::int32_t undoName, TEdit edit) {
-    if (!KeepsHistory(recorder))
-        return edit();
-    recorder->Begin(undoName);
-    const bool done = edit();
-    return recorder->End() && done;
-}
-
-}  // namespace
 
 bool CScore::SetTitleComposerWithUndo(COperationRecorder* recorder, std::string title, std::string composer) {
     return RecordOrApply<COpScoreTitleComposer>(

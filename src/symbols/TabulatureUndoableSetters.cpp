@@ -15,6 +15,7 @@
 #include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
 #include "model/CPasteAssociations.h"
+#include "model/UndoGroups.h"
 #include "model/UndoRecording.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/COpNoteIns.h"
@@ -38,16 +39,6 @@ constexpr std::int32_t kBottomLinePitch = 0x88000;
 
 bool IsFret(std::int32_t fret) {
     return fret >= 0 && fret <= CTabulatureNoteChunk::kMaxFret;
-}
-
-// Runs `edit` inside one undo group named `name` when the recorder keeps a history.
-template <typename TEdit>
-bool InGroup(COperationRecorder* recorder, std::int32_t name, TEdit edit) {
-    if (!KeepsHistory(recorder))
-        return edit();
-    recorder->Begin(name);
-    const bool done = edit();
-    return recorder->End() && done;
 }
 
 }  // namespace
