@@ -72,6 +72,18 @@ void PlaceLoaded(std::vector<T*>& list, int index, T* object, CSystemManager* ma
     }
 }
 
+// The last steps of putting a new system after `previous` (null at the start): the bars are numbered again, the
+// time signature in force before it governs it too, and the listeners are told. Answers the system.
+CSystem* SettleNewSystem(CSystemManager& manager, CSystem* previous, CSystem* system) {
+    // Indexes first: the signature sorts its systems by them.
+    manager.RenumberMeasures();
+    if (previous && previous->GetTimeSignature())
+        previous->GetTimeSignature()->AddSystem(system, true);
+    if (IScoreChangeListener* changes = manager.GetChangeChannel())
+        changes->SystemAdded(*system);
+    return system;
+}
+
 // Chains the staff's dynamics again from the measure in `slot` on, as the staff's clefs are.
 void RelinkDynamicsFrom(CStaff& staff, int slot) {
     RelinkMarksFrom<CDynaSymbolChunk>(staff, slot, &CMeasure::GetEndDynamic, &CMeasure::GetStartDynamic,
@@ -594,14 +606,7 @@ CSystem* CSystemManager::CreateSystemAt(int index, std::int32_t width) {
     end->SetSystem(system, false);
     if (next)
         end->SetSystem(next, true);
-
-    // Indexes first: the signature sorts its systems by them.
-    RenumberMeasures();
-    if (previous && previous->GetTimeSignature())
-        previous->GetTimeSignature()->AddSystem(system, true);
-    if (IScoreChangeListener* changes = GetChangeChannel())
-        changes->SystemAdded(*system);
-    return system;
+    return SettleNewSystem(*this, previous, system);
 }
 
 CSystem* CSystemManager::InsertSystem(TObjectId systemId, TObjectId barlineId, int index, bool keepRight) {
@@ -639,13 +644,7 @@ CSystem* CSystemManager::InsertSystem(TObjectId systemId, TObjectId barlineId, i
         barline->SetSystem(system, true);
         (new CBarlineChunk(NewId(), m_part, CBarlineChunk::kPlain))->SetSystem(system, false);
     }
-
-    RenumberMeasures();
-    if (previous && previous->GetTimeSignature())
-        previous->GetTimeSignature()->AddSystem(system, true);
-    if (IScoreChangeListener* changes = GetChangeChannel())
-        changes->SystemAdded(*system);
-    return system;
+    return SettleNewSystem(*this, previous, system);
 }
 
 void CSystemManager::RemoveSystem(CSystem* system, bool joinPrevious, std::vector<CScoreObject*>* deleted) {
