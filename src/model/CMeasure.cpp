@@ -449,34 +449,34 @@ CVerticalEventChunk* CMeasure::FindNearestVerticalEvent(std::int32_t position, i
     return best;
 }
 
-CMeasureChunk* CMeasure::FindNextChunkOfKind(const CMeasureChunk* after, TKindCode kind) const {
-    auto at = m_chunks.begin();
-    if (after) {
-        at = std::find(m_chunks.begin(), m_chunks.end(), after);
-        if (at == m_chunks.end())
+namespace {
+
+// The first chunk of `kind` (any kind for 0) in [begin, end) past `from`, or from the start without `from`;
+// null when there is none or `from` is not in the range. Walked forwards or, over reverse iterators, backwards.
+template <typename TIterator>
+CMeasureChunk* FirstOfKindPast(TIterator begin, TIterator end, const CMeasureChunk* from, TKindCode kind) {
+    auto at = begin;
+    if (from) {
+        at = std::find(begin, end, from);
+        if (at == end)
             return nullptr;
         ++at;
     }
-    for (; at != m_chunks.end(); ++at) {
+    for (; at != end; ++at) {
         if (kind == 0 || (*at)->GetKind() == kind)
             return *at;
     }
     return nullptr;
 }
 
+}  // namespace
+
+CMeasureChunk* CMeasure::FindNextChunkOfKind(const CMeasureChunk* after, TKindCode kind) const {
+    return FirstOfKindPast(m_chunks.begin(), m_chunks.end(), after, kind);
+}
+
 CMeasureChunk* CMeasure::FindPreviousChunkOfKind(const CMeasureChunk* before, TKindCode kind) const {
-    auto at = m_chunks.rbegin();
-    if (before) {
-        at = std::find(m_chunks.rbegin(), m_chunks.rend(), before);
-        if (at == m_chunks.rend())
-            return nullptr;
-        ++at;
-    }
-    for (; at != m_chunks.rend(); ++at) {
-        if (kind == 0 || (*at)->GetKind() == kind)
-            return *at;
-    }
-    return nullptr;
+    return FirstOfKindPast(m_chunks.rbegin(), m_chunks.rend(), before, kind);
 }
 
 bool CMeasure::HoldsOnlyAnchors() const {

@@ -3,19 +3,27 @@
 #include "model/CMidiSyncObject.h"
 
 namespace corv {
+namespace {
+
+// Lets go of `partner`, whose pointer back to `self` is the member `back`, and answers the old partner. Its
+// pointer back is cleared when it points at `self`, and with `evenIfRepointed` also when it points elsewhere.
+template <typename TSelf, typename TPartner>
+TPartner* LetGoOf(TSelf* self, TPartner*& partner, TSelf* TPartner::*back, bool evenIfRepointed) {
+    TPartner* old = partner;
+    if (old && (evenIfRepointed || old->*back == self))
+        old->*back = nullptr;
+    partner = nullptr;
+    return old;
+}
+
+}  // namespace
 
 CScoreSyncObject::~CScoreSyncObject() {
-    if (m_midiPartner && m_midiPartner->m_scorePartner == this)
-        m_midiPartner->m_scorePartner = nullptr;
-    m_midiPartner = nullptr;
+    LetGoOf(this, m_midiPartner, &CMidiSyncObject::m_scorePartner, false);
 }
 
 CMidiSyncObject* CScoreSyncObject::Unlink() {
-    CMidiSyncObject* old = m_midiPartner;
-    if (old)
-        old->m_scorePartner = nullptr;
-    m_midiPartner = nullptr;
-    return old;
+    return LetGoOf(this, m_midiPartner, &CMidiSyncObject::m_scorePartner, true);
 }
 
 void CScoreSyncObject::SetMidiObject(CMidiSyncObject* midi) {
@@ -35,17 +43,11 @@ void CScoreSyncObject::SetMidiObject(CMidiSyncObject* midi) {
 }
 
 CMidiSyncObject::~CMidiSyncObject() {
-    if (m_scorePartner && m_scorePartner->m_midiPartner == this)
-        m_scorePartner->m_midiPartner = nullptr;
-    m_scorePartner = nullptr;
+    LetGoOf(this, m_scorePartner, &CScoreSyncObject::m_midiPartner, false);
 }
 
 CScoreSyncObject* CMidiSyncObject::Unlink() {
-    CScoreSyncObject* old = m_scorePartner;
-    if (old)
-        old->m_midiPartner = nullptr;
-    m_scorePartner = nullptr;
-    return old;
+    return LetGoOf(this, m_scorePartner, &CScoreSyncObject::m_midiPartner, true);
 }
 
 void CMidiSyncObject::SetScoreObject(CScoreSyncObject* score) {

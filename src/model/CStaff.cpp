@@ -57,6 +57,17 @@ CKeySignatureChunk* CarryKeySignature(CMeasure& measure, CKeySignatureChunk* inF
     return inForce;
 }
 
+// How many ossia staves of `kind` follow one another beside `staff`, walking from it by `step` (the previous or
+// the next staff); -1 when `staff` is an ossia itself.
+int CountOssiasBeside(const CStaff& staff, CStaff* (CStaff::*step)() const, std::int32_t kind) {
+    if (staff.IsOssia())
+        return -1;
+    int count = 0;
+    for (const CStaff* at = (staff.*step)(); at && at->GetOssiaKind() == kind; at = (at->*step)())
+        ++count;
+    return count;
+}
+
 }  // namespace
 
 CKeySignatureChunk* ChainLoadedMeasure(CMeasure& measure, CKeySignatureChunk* key, CDynaSymbolChunk*& dynamic) {
@@ -117,23 +128,11 @@ CStaff* CStaff::GetPreviousStaff() const {
 }
 
 int CStaff::CountOssiasAbove() const {
-    if (IsOssia())
-        return -1;
-    int count = 0;
-    for (const CStaff* staff = GetPreviousStaff(); staff && staff->m_ossiaKind == kOssiaAbove;
-         staff = staff->GetPreviousStaff())
-        ++count;
-    return count;
+    return CountOssiasBeside(*this, &CStaff::GetPreviousStaff, kOssiaAbove);
 }
 
 int CStaff::CountOssiasBelow() const {
-    if (IsOssia())
-        return -1;
-    int count = 0;
-    for (const CStaff* staff = GetNextStaff(); staff && staff->m_ossiaKind == kOssiaBelow;
-         staff = staff->GetNextStaff())
-        ++count;
-    return count;
+    return CountOssiasBeside(*this, &CStaff::GetNextStaff, kOssiaBelow);
 }
 
 CStaff* CStaff::GetOssiaAbove(int n) const {

@@ -203,23 +203,12 @@ bool CStaff::DeleteSpanningMarkingsWithUndo(COperationRecorder* recorder) {
 CDurationChunk* CStaff::FindNextChunkInVoice(const CChunk* chunk, int voice) const {
     if (voice < 0 || voice >= kVoiceCount)
         return nullptr;
-    int slot = 0;
-    const CMeasureChunk* after = nullptr;
-    if (chunk) {
-        after = PlaceOf(*chunk);
-        const CMeasure* measure = after ? MeasureOf(*after) : nullptr;
-        slot = measure && measure->GetStaff() == this ? IndexOfMeasure(measure) : -1;
-        if (slot < 0)
-            return nullptr;
-    }
-    for (; slot < GetMeasureCount(); ++slot, after = nullptr) {
-        const CMeasure* measure = GetMeasure(slot);
-        if (!measure)
-            continue;
-        if (CDurationChunk* found = measure->FindNextChunkInVoice(after, voice))
-            return found;
-    }
-    return nullptr;
+    const CMeasureChunk* after = chunk ? PlaceOf(*chunk) : nullptr;
+    if (chunk && !after)
+        return nullptr;
+    return WalkMeasures(*this, after, false, [voice](const CMeasure& measure, const CMeasureChunk* from) {
+        return measure.FindNextChunkInVoice(from, voice);
+    });
 }
 
 CDurationChunk* CStaff::FindNextDurationChunk(const CDurationChunk& chunk, bool backward) const {
@@ -227,6 +216,8 @@ CDurationChunk* CStaff::FindNextDurationChunk(const CDurationChunk& chunk, bool 
                     : FindNextChunkInVoice(&chunk, chunk.GetVoice());
 }
 
+// Walks by itself rather than through WalkMeasures: a column its measure does not list ends the search instead of
+// passing on to the preceding bar.
 CDurationChunk* CStaff::FindPreviousChunkInVoice(const CChunk* chunk, int voice) const {
     if (voice < 0 || voice >= kVoiceCount)
         return nullptr;

@@ -57,6 +57,33 @@ int IndexOfListed(const std::vector<T*>& list, const T* object) {
     return IndexIn(list, object);
 }
 
+// Puts a loaded system or staff into slot `index` of its list, growing the list to reach it, and tells the object
+// its manager and place. A negative index changes nothing.
+template <typename T>
+void PlaceLoaded(std::vector<T*>& list, int index, T* object, CSystemManager* manager) {
+    if (index < 0)
+        return;
+    if (index >= static_cast<int>(list.size()))
+        list.resize(static_cast<std::size_t>(index) + 1, nullptr);
+    list[static_cast<std::size_t>(index)] = object;
+    if (object) {
+        object->SetSystemManager(manager);
+        object->SetIndex(index);
+    }
+}
+
+// The last steps of putting a new system after `previous` (null at the start): the bars are numbered again, the
+// time signature in force before it governs it too, and the listeners are told. Answers the system.
+CSystem* SettleNewSystem(CSystemManager& manager, CSystem* previous, CSystem* system) {
+    // Indexes first: the signature sorts its systems by them.
+    manager.RenumberMeasures();
+    if (previous && previous->GetTimeSignature())
+        previous->GetTimeSignature()->AddSystem(system, true);
+    if (IScoreChangeListener* changes = manager.GetChangeChannel())
+        changes->SystemAdded(*system);
+    return system;
+}
+
 // Chains the staff's dynamics again from the measure in `slot` on, as the staff's clefs are.
 void RelinkDynamicsFrom(CStaff& staff, int slot) {
     RelinkMarksFrom<CDynaSymbolChunk>(staff, slot, &CMeasure::GetEndDynamic, &CMeasure::GetStartDynamic,
@@ -153,27 +180,11 @@ void CSystemManager::ResizeForLoad(CPart* part, int staffCount, int systemCount)
 }
 
 void CSystemManager::SetStaffAt(int index, CStaff* staff) {
-    if (index < 0)
-        return;
-    if (index >= GetStaffCount())
-        m_staves.resize(static_cast<std::size_t>(index) + 1, nullptr);
-    m_staves[static_cast<std::size_t>(index)] = staff;
-    if (staff) {
-        staff->SetSystemManager(this);
-        staff->SetIndex(index);
-    }
+    PlaceLoaded(m_staves, index, staff, this);
 }
 
 void CSystemManager::SetSystemAt(int index, CSystem* system) {
-    if (index < 0)
-        return;
-    if (index >= GetSystemCount())
-        m_systems.resize(static_cast<std::size_t>(index) + 1, nullptr);
-    m_systems[static_cast<std::size_t>(index)] = system;
-    if (system) {
-        system->SetSystemManager(this);
-        system->SetIndex(index);
-    }
+    PlaceLoaded(m_systems, index, system, this);
 }
 
 bool CSystemManager::CompleteGridAfterLoad() {
@@ -595,14 +606,7 @@ CSystem* CSystemManager::CreateSystemAt(int index, std::int32_t width) {
     end->SetSystem(system, false);
     if (next)
         end->SetSystem(next, true);
-
-    // Indexes first: the signature sorts its systems by them.
-    RenumberMeasures();
-    if (previous && previous->GetTimeSignature())
-        previous->GetTimeSignature()->AddSystem(system, true);
-    if (IScoreChangeListener* changes = GetChangeChannel())
-        changes->SystemAdded(*system);
-    return system;
+    return SettleNewSystem(*this, previous, system);
 }
 
 CSystem* CSystemManager::InsertSystem(TObjectId systemId, TObjectId barlineId, int index, bool keepRight) {
@@ -640,13 +644,7 @@ CSystem* CSystemManager::InsertSystem(TObjectId systemId, TObjectId barlineId, i
         barline->SetSystem(system, true);
         (new CBarlineChunk(NewId(), m_part, CBarlineChunk::kPlain))->SetSystem(system, false);
     }
-
-    RenumberMeasures();
-    if (previous && previous->GetTimeSignature())
-        previous->GetTimeSignature()->AddSystem(system, true);
-    if (IScoreChangeListener* changes = GetChangeChannel())
-        changes->SystemAdded(*system);
-    return system;
+    return SettleNewSystem(*this, previous, system);
 }
 
 void CSystemManager::RemoveSystem(CSystem* system, bool joinPrevious, std::vector<CScoreObject*>* deleted) {

@@ -9,6 +9,7 @@
 #include "base/UndoNames.h"
 #include "model/CLongChunkData.h"
 #include "model/COpLongChunkValue.h"
+#include "model/UndoGroups.h"
 #include "model/UndoRecording.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/COpLongChunkAssociate.h"
@@ -33,11 +34,8 @@ bool RecordMembership(CLongChunkData& data, COperationRecorder* recorder, CChunk
 bool CLongChunkData::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden) {
     if (!GetStaff())
         return false;
-    if (!KeepsHistory(recorder))
-        return COpHideLongChunk(this, hidden).Execute();
-    recorder->Begin(kUndoChangeChunkVisibility);
-    const bool done = recorder->Do(std::make_unique<COpHideLongChunk>(this, hidden));
-    return recorder->End() && done;
+    return InGroup(recorder, kUndoChangeChunkVisibility,
+                   [&] { return RecordOrExecute<COpHideLongChunk>(recorder, this, hidden); });
 }
 
 bool CLongChunkData::SetBasePitchWithUndo(COperationRecorder* recorder, std::int32_t value) {

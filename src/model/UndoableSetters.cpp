@@ -23,6 +23,7 @@
 #include "model/CStaff.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
+#include "model/UndoGroups.h"
 #include "model/UndoRecording.h"
 #include "symbols/CArpeggioChunk.h"
 #include "symbols/CBarlineChunk.h"
@@ -272,13 +273,10 @@ bool CMeasure::DeleteWithUndo(COperationRecorder* recorder) {
 }
 
 bool CMeasureChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden) {
-    if (!KeepsHistory(recorder)) {
-        SetHidden(hidden);
-        return true;
-    }
-    recorder->Begin(kUndoChangeChunkVisibility);
-    const bool done = recorder->Do(std::make_unique<COpHideChunk>(this, hidden));
-    return recorder->End() && done;
+    return InGroup(recorder, kUndoChangeChunkVisibility, [&] {
+        return RecordOrApply<COpHideChunk>(
+            recorder, [&] { SetHidden(hidden); }, this, hidden);
+    });
 }
 
 bool CMeasureChunk::SetPositionWithUndo(COperationRecorder* recorder, std::int32_t position) {
@@ -440,13 +438,10 @@ bool CNoteChunk::SetPitchWithUndo(COperationRecorder* recorder, std::int32_t pit
 }
 
 bool CNoteChunk::SetAccidentalWithUndo(COperationRecorder* recorder, std::uint8_t accidental) {
-    if (!KeepsHistory(recorder)) {
-        SetAccidental(accidental);
-        return true;
-    }
-    recorder->Begin(kUndoInsertAccidental);
-    const bool done = recorder->Do(std::make_unique<COpNoteParam>(this, kParamAccidental, accidental));
-    return recorder->End() && done;
+    return InGroup(recorder, kUndoInsertAccidental, [&] {
+        return RecordOrApply<COpNoteParam>(
+            recorder, [&] { SetAccidental(accidental); }, this, kParamAccidental, accidental);
+    });
 }
 
 bool CStemChunk::SetStemLengthWithUndo(COperationRecorder* recorder, std::int32_t length) {
@@ -489,54 +484,26 @@ bool CStemChunk::ChangeArticulationWithUndo(COperationRecorder* recorder, int ki
     CStemArticulations changed = GetArticulations();
     if (!changed.ApplyPaletteKind(kind, above))
         return false;
-    if (!KeepsHistory(recorder))
-        return SetArticulationsWithUndo(recorder, changed);
-    recorder->Begin(kUndoChangeArticulation);
-    const bool done = SetArticulationsWithUndo(recorder, changed);
-    return recorder->End() && done;
+    return InGroup(recorder, kUndoChangeArticulation, [&] { return SetArticulationsWithUndo(recorder, changed); });
 }
 
 bool CKeySignatureChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden) {
-    if (!KeepsHistory(recorder)) {
-        SetHidden(hidden);
-        return true;
-    }
-    recorder->Begin(kUndoChangeChunkVisibility);
-    const bool done = recorder->Do(std::make_unique<COpHideKeySignature>(this, hidden));
-    return recorder->End() && done;
+    return InGroup(recorder, kUndoChangeChunkVisibility, [&] {
+        return RecordOrApply<COpHideKeySignature>(
+            recorder, [&] { SetHidden(hidden); }, this, hidden);
+    });
 }
 
 bool CTimeSignatureChunk::SetHiddenWithUndo(COperationRecorder* recorder, bool hidden) {
-    if (!KeepsHistory(recorder)) {
-        SetHidden(hidden);
-        return true;
-    }
-    recorder->Begin(kUndoChangeChunkVisibility);
-    const bool done = recorder->Do(std::make_unique<COpHideTimeSignature>(this, hidden));
-    return recorder->End() && done;
+    return InGroup(recorder, kUndoChangeChunkVisibility, [&] {
+        return RecordOrApply<COpHideTimeSignature>(
+            recorder, [&] { SetHidden(hidden); }, this, hidden);
+    });
 }
 
 bool CKeySignatureChunk::Delete(COperationRecorder* recorder) {
-    if (!KeepsHistory(recorder))
-        return DeleteWithUndo(recorder);
-    recorder->Begin(kUndoChangeKeySignature);
-    const bool done = DeleteWithUndo(recorder);
-    return recorder->End() && done;
+    return InGroup(recorder, kUndoChangeKeySignature, [&] { return DeleteWithUndo(recorder); });
 }
-
-namespace {
-
-// Begin(name), the edit, End; without a history only the edit.
-template <typename TEdit>
-bool InGroup(COperationRecorder* recorder, std::int32_t undoName, TEdit edit) {
-    if (!KeepsHistory(recorder))
-        return edit();
-    recorder->Begin(undoName);
-    const bool done = edit();
-    return recorder->End() && done;
-}
-
-}  // namespace
 
 bool CMeasureSimplePosChunk::SetPitchWithUndo(COperationRecorder* recorder, std::uint32_t staffPosition) {
     return RecordOrApply<COpMeasureChunkSimplePosPitch>(

@@ -7,6 +7,7 @@
 
 #include "base/COperationRecorder.h"
 #include "base/UndoNames.h"
+#include "model/UndoGroups.h"
 #include "model/UndoRecording.h"
 #include "spans/CAccelerandoChunkData.h"
 #include "spans/CDynamicsChunkData.h"
@@ -22,11 +23,8 @@ template <typename TOperation, typename... TArgs>
 bool RecordOneEdit(const CLongChunkData& data, COperationRecorder* recorder, std::int32_t undoName, TArgs&&... args) {
     if (!data.GetStaff())
         return false;
-    if (!KeepsHistory(recorder))
-        return TOperation(std::forward<TArgs>(args)...).Execute();
-    recorder->Begin(undoName);
-    const bool done = recorder->Do(std::make_unique<TOperation>(std::forward<TArgs>(args)...));
-    return recorder->End() && done;
+    return InGroup(recorder, undoName,
+                   [&] { return RecordOrExecute<TOperation>(recorder, std::forward<TArgs>(args)...); });
 }
 
 }  // namespace

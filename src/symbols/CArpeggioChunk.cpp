@@ -15,6 +15,37 @@ namespace {
 constexpr int kEventRow = 0;
 constexpr int kLinkRow = 2;
 
+// One side of the chain's links, m_upper or m_lower; the class hands them in, so that the walks and relinks
+// below serve both directions.
+using TLinkSide = CArpeggioChunk* CArpeggioChunk::*;
+
+// Whether the walk from `from` along `side` meets `target` (`from` itself counts).
+bool Reaches(const CArpeggioChunk* from, const CArpeggioChunk* target, TLinkSide side) {
+    for (const CArpeggioChunk* at = from; at; at = at->*side) {
+        if (at == target)
+            return true;
+    }
+    return false;
+}
+
+// Points `self`'s `toward` link at `other` and answers the arpeggio it pointed at before. With `bothSides` the
+// old partner lets go of `self` when it pointed back, `other` lets go of the arpeggio it had on its `back` side
+// when that one pointed at it, and then points back at `self`.
+const CArpeggioChunk* Relink(CArpeggioChunk* self, CArpeggioChunk* other, TLinkSide toward, TLinkSide back,
+                             bool bothSides) {
+    CArpeggioChunk* old = self->*toward;
+    if (bothSides && old && old->*back == self)
+        old->*back = nullptr;
+    self->*toward = other;
+    if (bothSides && other) {
+        CArpeggioChunk* had = other->*back;
+        if (had && had->*toward == other)
+            had->*toward = nullptr;
+        other->*back = self;
+    }
+    return old;
+}
+
 }  // namespace
 
 CArpeggioChunk::CArpeggioChunk(TObjectId id) : CChunk(kArpeggioKind, id) {}
@@ -112,19 +143,11 @@ void CArpeggioChunk::ReportLinkChanged(const CArpeggioChunk* old, const CArpeggi
 }
 
 bool CArpeggioChunk::IsAtOrAbove(const CArpeggioChunk* other) const {
-    for (const CArpeggioChunk* at = this; at; at = at->m_upper) {
-        if (at == other)
-            return true;
-    }
-    return false;
+    return Reaches(this, other, &CArpeggioChunk::m_upper);
 }
 
 bool CArpeggioChunk::IsAtOrBelow(const CArpeggioChunk* other) const {
-    for (const CArpeggioChunk* at = this; at; at = at->m_lower) {
-        if (at == other)
-            return true;
-    }
-    return false;
+    return Reaches(this, other, &CArpeggioChunk::m_lower);
 }
 
 bool CArpeggioChunk::LinkNext(CArpeggioChunk* lower, bool bothSides) {
@@ -133,15 +156,7 @@ bool CArpeggioChunk::LinkNext(CArpeggioChunk* lower, bool bothSides) {
     // A link to an arpeggio at or above this one would close a ring.
     if (lower && (IsAtOrAbove(lower) || lower->IsAtOrBelow(this)))
         return false;
-    const CArpeggioChunk* old = m_lower;
-    if (bothSides && m_lower && m_lower->m_upper == this)
-        m_lower->m_upper = nullptr;
-    m_lower = lower;
-    if (bothSides && lower) {
-        if (lower->m_upper && lower->m_upper->m_lower == lower)
-            lower->m_upper->m_lower = nullptr;
-        lower->m_upper = this;
-    }
+    const CArpeggioChunk* old = Relink(this, lower, &CArpeggioChunk::m_lower, &CArpeggioChunk::m_upper, bothSides);
     ReportLinkChanged(old, lower);
     return true;
 }
@@ -151,15 +166,7 @@ bool CArpeggioChunk::LinkPrevious(CArpeggioChunk* upper, bool bothSides) {
         return true;
     if (upper && (IsAtOrBelow(upper) || upper->IsAtOrAbove(this)))
         return false;
-    const CArpeggioChunk* old = m_upper;
-    if (bothSides && m_upper && m_upper->m_lower == this)
-        m_upper->m_lower = nullptr;
-    m_upper = upper;
-    if (bothSides && upper) {
-        if (upper->m_lower && upper->m_lower->m_upper == upper)
-            upper->m_lower->m_upper = nullptr;
-        upper->m_lower = this;
-    }
+    const CArpeggioChunk* old = Relink(this, upper, &CArpeggioChunk::m_upper, &CArpeggioChunk::m_lower, bothSides);
     ReportLinkChanged(old, upper);
     return true;
 }

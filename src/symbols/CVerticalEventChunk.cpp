@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
@@ -401,13 +402,36 @@ std::int32_t CVerticalEventChunk::GetVoiceDuration(int slot, bool nominal) const
     return chunk ? chunk->GetDuration(nominal) : 0;
 }
 
-std::int32_t CVerticalEventChunk::GetLongestDuration(bool nominal) const {
-    std::int32_t longest = 0;
-    for (const CDurationChunk* chunk : m_voices) {
+namespace {
+
+// `start` folded with the value `measure` (a member of CDurationChunk or a callable on one) gives for each voice
+// by `pick`; `start` for an event without voices.
+template <typename Voices, typename Measure, typename Pick>
+std::int32_t FoldOverVoices(const Voices& voices, Measure measure, std::int32_t start, Pick pick) {
+    std::int32_t result = start;
+    for (const CDurationChunk* chunk : voices) {
         if (chunk)
-            longest = std::max(longest, chunk->GetDuration(nominal));
+            result = pick(result, std::invoke(measure, *chunk));
     }
-    return longest;
+    return result;
+}
+
+// The largest value a measure of the voices gives; 0 for an event without voices.
+template <typename Voices, typename Measure>
+std::int32_t LargestOverVoices(const Voices& voices, Measure measure) {
+    return FoldOverVoices(voices, measure, 0, [](std::int32_t a, std::int32_t b) { return std::max(a, b); });
+}
+
+// The smallest value a measure of the voices gives; INT_MAX for an event without voices.
+template <typename Voices, typename Measure>
+std::int32_t SmallestOverVoices(const Voices& voices, Measure measure) {
+    return FoldOverVoices(voices, measure, INT_MAX, [](std::int32_t a, std::int32_t b) { return std::min(a, b); });
+}
+
+}  // namespace
+
+std::int32_t CVerticalEventChunk::GetLongestDuration(bool nominal) const {
+    return LargestOverVoices(m_voices, [nominal](const CDurationChunk& chunk) { return chunk.GetDuration(nominal); });
 }
 
 std::int32_t CVerticalEventChunk::GetTopExtreme() const {
@@ -423,28 +447,8 @@ std::int32_t CVerticalEventChunk::GetTopExtreme() const {
 }
 
 std::int32_t CVerticalEventChunk::GetBottomExtreme() const {
-    std::int32_t bottom = INT_MAX;
-    for (const CDurationChunk* chunk : m_voices) {
-        if (chunk)
-            bottom = std::min(bottom, chunk->GetBottomY(false));
-    }
-    return bottom;
+    return SmallestOverVoices(m_voices, [](const CDurationChunk& chunk) { return chunk.GetBottomY(false); });
 }
-
-namespace {
-
-// The largest value a measure of the voices gives; 0 for an event without voices.
-template <typename Voices>
-std::int32_t LargestOverVoices(const Voices& voices, std::int32_t (CDurationChunk::*measure)() const) {
-    std::int32_t largest = 0;
-    for (const CDurationChunk* chunk : voices) {
-        if (chunk)
-            largest = std::max(largest, (chunk->*measure)());
-    }
-    return largest;
-}
-
-}  // namespace
 
 std::int32_t CVerticalEventChunk::GetWidthUnits() const {
     return LargestOverVoices(m_voices, &CDurationChunk::GetWidthUnits);
@@ -483,39 +487,19 @@ std::vector<CNoteBaseChunk*> CVerticalEventChunk::CollectNotes() const {
 }
 
 std::int32_t CVerticalEventChunk::GetImageLeft() const {
-    std::int32_t left = INT_MAX;
-    for (const CDurationChunk* chunk : m_voices) {
-        if (chunk)
-            left = std::min(left, chunk->GetImageLeft());
-    }
-    return left;
+    return SmallestOverVoices(m_voices, &CDurationChunk::GetImageLeft);
 }
 
 std::int32_t CVerticalEventChunk::GetImageTop() const {
-    std::int32_t top = INT_MAX;
-    for (const CDurationChunk* chunk : m_voices) {
-        if (chunk)
-            top = std::min(top, chunk->GetImageTop());
-    }
-    return top;
+    return SmallestOverVoices(m_voices, &CDurationChunk::GetImageTop);
 }
 
 std::int32_t CVerticalEventChunk::GetImageRight() const {
-    std::int32_t right = 0;
-    for (const CDurationChunk* chunk : m_voices) {
-        if (chunk)
-            right = std::max(right, chunk->GetImageRight());
-    }
-    return right;
+    return LargestOverVoices(m_voices, &CDurationChunk::GetImageRight);
 }
 
 std::int32_t CVerticalEventChunk::GetImageBottom() const {
-    std::int32_t bottom = 0;
-    for (const CDurationChunk* chunk : m_voices) {
-        if (chunk)
-            bottom = std::max(bottom, chunk->GetImageBottom());
-    }
-    return bottom;
+    return LargestOverVoices(m_voices, &CDurationChunk::GetImageBottom);
 }
 
 bool CVerticalEventChunk::HasTablatureVoice() const {

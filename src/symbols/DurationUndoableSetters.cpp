@@ -14,6 +14,7 @@
 #include "model/CLongChunkData.h"
 #include "model/CLongChunkEnd.h"
 #include "model/CMeasure.h"
+#include "model/UndoGroups.h"
 #include "model/UndoRecording.h"
 #include "spans/CAnchoredSpanData.h"
 #include "symbols/CArpeggioChunk.h"
@@ -168,13 +169,10 @@ bool CDurationChunk::SetDotsWithUndo(COperationRecorder* recorder, int count, bo
         static_cast<int>(std::clamp<std::int64_t>(relative ? std::int64_t{m_dots} + count : count, 0, kMaxDots));
     if (dots == m_dots)
         return true;
-    if (!KeepsHistory(recorder)) {
-        SetParam(kParamDots, dots);
-        return true;
-    }
-    recorder->Begin(kUndoChangeDots);
-    const bool done = recorder->Do(std::make_unique<COpStemParamChg>(this, kParamDots, dots));
-    return recorder->End() && done;
+    return InGroup(recorder, kUndoChangeDots, [&] {
+        return RecordOrApply<COpStemParamChg>(
+            recorder, [&] { SetParam(kParamDots, dots); }, this, kParamDots, dots);
+    });
 }
 
 bool CDurationChunk::SetParam1WithUndo(COperationRecorder* recorder, std::int32_t key) {

@@ -124,6 +124,11 @@ bool MatchesOwnTools(int filter, int tool, bool ownTool, bool asksProperties) {
            AsksAnyWithoutTool(filter, tool);
 }
 
+// As MatchesOwnTools, and besides Insert with one of the symbol's own tools.
+bool ActsOrMatchesOwnTools(int filter, int tool, bool ownTool, bool asksProperties) {
+    return (Has(filter, kFilterToolActs) && ownTool) || MatchesOwnTools(filter, tool, ownTool, asksProperties);
+}
+
 // The note-value tool of a chord: codes 1 (breve) to 9 have a tool each; anything else reads as a quarter.
 int NoteValueTool(int code) {
     return code >= 1 && code <= 9 ? kToolFirstNote - 1 + code : kToolFirstNote - 1 + CDurationChunk::kQuarter;
@@ -371,31 +376,19 @@ bool CVerticalEventChunk::AcceptsTool(int filter, int tool, int options) const {
 bool CClefChunk::MatchesFilter(int filter, int tool, int options) const {
     if (GetClefKind() == kPercussion || GetClefKind() == kTablature)
         return false;
-    if (Has(options, kFilterOptionAll))
-        return true;
     const bool clefTool = ToolInRange(tool, kToolFirstClef, kToolLastClef);
-    if (Has(filter, kFilterToolActs) && clefTool)
-        return true;
-    return MatchesOwnTools(filter, tool, clefTool, false);
+    return Has(options, kFilterOptionAll) || ActsOrMatchesOwnTools(filter, tool, clefTool, false);
 }
 
 bool CKeySignatureChunk::MatchesFilter(int filter, int tool, int options) const {
-    if (Has(options, kFilterOptionAll))
-        return true;
     const bool keyTool = ToolInRange(tool, kToolFirstKey, kToolLastKey);
-    if (Has(filter, kFilterToolActs) && keyTool)
-        return true;
-    return MatchesOwnTools(filter, tool, keyTool, true);
+    return Has(options, kFilterOptionAll) || ActsOrMatchesOwnTools(filter, tool, keyTool, true);
 }
 
 bool CTimeSignatureChunk::MatchesFilter(int filter, int tool, int options) const {
-    if (Has(options, kFilterOptionAll))
-        return true;
     const bool timeTool =
         ToolInRange(tool, kToolFirstTimeSignature, kToolLastTimeSignature) || tool == kToolCustomTimeSignature;
-    if (Has(filter, kFilterToolActs) && timeTool)
-        return true;
-    return MatchesOwnTools(filter, tool, timeTool, true);
+    return Has(options, kFilterOptionAll) || ActsOrMatchesOwnTools(filter, tool, timeTool, true);
 }
 
 // ---- Barlines and jumps ----
@@ -440,9 +433,7 @@ bool CTextChunk::MatchesFilter(int filter, int tool, int options) const {
 }
 
 bool CGuitarChordChunk::MatchesFilter(int filter, int tool, int options) const {
-    if (Has(options, kFilterOptionAll) || (Has(filter, kFilterToolActs) && tool == kToolCommand))
-        return true;
-    return MatchesOwnTools(filter, tool, tool == kToolCommand, true);
+    return Has(options, kFilterOptionAll) || ActsOrMatchesOwnTools(filter, tool, tool == kToolCommand, true);
 }
 
 bool CTempoMarkChunk::MatchesFilter(int filter, int tool, int options) const {
@@ -465,9 +456,7 @@ bool CRehearsalChunk::MatchesFilter(int filter, int tool, int options) const {
 }
 
 bool CExpressionChunk::MatchesFilter(int filter, int tool, int options) const {
-    if (Has(options, kFilterOptionAll) || (Has(filter, kFilterToolActs) && tool == kToolCommand))
-        return true;
-    return MatchesOwnTools(filter, tool, tool == kToolCommand, true);
+    return Has(options, kFilterOptionAll) || ActsOrMatchesOwnTools(filter, tool, tool == kToolCommand, true);
 }
 
 bool CDynaSymbolChunk::MatchesFilter(int filter, int tool, int options) const {

@@ -15,6 +15,7 @@
 #include "model/CLongChunkData.h"
 #include "model/CMeasure.h"
 #include "model/CPasteAssociations.h"
+#include "model/UndoGroups.h"
 #include "model/UndoRecording.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/COpNoteIns.h"
@@ -38,16 +39,6 @@ constexpr std::int32_t kBottomLinePitch = 0x88000;
 
 bool IsFret(std::int32_t fret) {
     return fret >= 0 && fret <= CTabulatureNoteChunk::kMaxFret;
-}
-
-// Runs `edit` inside one undo group named `name` when the recorder keeps a history.
-template <typename TEdit>
-bool InGroup(COperationRecorder* recorder, std::int32_t name, TEdit edit) {
-    if (!KeepsHistory(recorder))
-        return edit();
-    recorder->Begin(name);
-    const bool done = edit();
-    return recorder->End() && done;
 }
 
 }  // namespace
@@ -306,19 +297,26 @@ CDurationChunk* CTabulatureStemChunk::PasteInto(CVerticalEventChunk& event, int 
     CMeasure* measure = event.GetMeasure() ? dynamic_cast<CMeasure*>(&event.GetMeasure()->GetMeasureObject()) : nullptr;
     if (!measure)
         return nullptr;
-    if (measure->IsTablature()) {
-        auto* copy =
-            dynamic_cast<CTabulatureStemChunk*>(GetOrCreateTabulatureStem(recorder, event, voice, GetDurationCode()));
+    // The copy, a tablature chord or a chord of notes, takes this chord's order key and dots and then each note,
+    // pasted by `pasteNote`.
+    const auto fill = [&](auto* copy, auto pasteNote) -> CDurationChunk* {
         if (!copy)
             return nullptr;
         associations.Register(CScoreObject::GetId(), copy);
         if (!copy->SetParam1WithUndo(recorder, GetOrderKey()) || !copy->SetDotsWithUndo(recorder, GetDots(), false))
             return nullptr;
         for (CTabulatureNoteChunk* note : GetNotes()) {
-            if (!note->PasteInto(*copy, recorder, associations))
+            if (!pasteNote(*note, *copy))
                 return nullptr;
         }
         return copy;
+    };
+    if (measure->IsTablature()) {
+        auto* copy =
+            dynamic_cast<CTabulatureStemChunk*>(GetOrCreateTabulatureStem(recorder, event, voice, GetDurationCode()));
+        return fill(copy, [&](CTabulatureNoteChunk& note, CTabulatureStemChunk& into) {
+            return note.PasteInto(into, recorder, associations);
+        });
     }
     CDurationChunk* occupant = event.GetVoiceChunk(voice);
     if (occupant && occupant->GetKind() == kRestKind && !occupant->DeleteWithUndo(recorder))
@@ -327,16 +325,9 @@ CDurationChunk* CTabulatureStemChunk::PasteInto(CVerticalEventChunk& event, int 
     auto* chord = occupant ? dynamic_cast<CStemChunk*>(occupant)
                            : dynamic_cast<CStemChunk*>(
                                  event.InsertDurationChunkWithUndo(recorder, kStemKind, voice, GetDurationCode()));
-    if (!chord)
-        return nullptr;
-    associations.Register(CScoreObject::GetId(), chord);
-    if (!chord->SetParam1WithUndo(recorder, GetOrderKey()) || !chord->SetDotsWithUndo(recorder, GetDots(), false))
-        return nullptr;
-    for (CTabulatureNoteChunk* note : GetNotes()) {
-        if (!note->PasteIntoChord(*chord, recorder, associations))
-            return nullptr;
-    }
-    return chord;
+    return fill(chord, [&](CTabulatureNoteChunk& note, CStemChunk& into) {
+        return note.PasteIntoChord(into, recorder, associations);
+    });
 }
 
 std::int32_t CVerticalEventChunk::GetHandPosition() const {

@@ -14,6 +14,7 @@
 #include "model/CPart.h"
 #include "model/CStaff.h"
 #include "model/CSystemManager.h"
+#include "model/UndoGroups.h"
 #include "model/UndoRecording.h"
 #include "spans/CAnchoredSpanData.h"
 #include "spans/COpLongChunkCreate.h"
@@ -215,46 +216,43 @@ bool CStemChunk::HasTieableNote() const {
 
 bool CStemChunk::TieAllWithUndo(COperationRecorder* recorder, bool flip) {
     const bool history = KeepsHistory(recorder);
-    if (history)
-        recorder->Begin(kUndoInsertMultipleTie);
     bool any = false;
-    bool done = true;
-    // A copy: a tie that re-spells a note can re-sort the list.
-    const std::vector<CNoteChunk*> notes = GetNotes();
-    for (CNoteChunk* note : notes) {
-        if (!done || !note->CanTieToNext())
-            continue;
-        CLongChunkData* tie = note->TieToNextAutoWithUndo(recorder, false);
-        done = tie != nullptr;
-        if (done && flip) {
-            const std::int32_t flipped = tie->GetProperty(kTieBelowProperty) ? 0 : 1;
-            if (history)
-                done = tie->SetPropertyWithUndo(recorder, kTieBelowProperty, flipped);
-            else
-                tie->SetProperty(kTieBelowProperty, flipped);
+    const bool done = InGroup(recorder, kUndoInsertMultipleTie, [&] {
+        bool tied = true;
+        // A copy: a tie that re-spells a note can re-sort the list.
+        const std::vector<CNoteChunk*> notes = GetNotes();
+        for (CNoteChunk* note : notes) {
+            if (!tied || !note->CanTieToNext())
+                continue;
+            CLongChunkData* tie = note->TieToNextAutoWithUndo(recorder, false);
+            tied = tie != nullptr;
+            if (tied && flip) {
+                const std::int32_t flipped = tie->GetProperty(kTieBelowProperty) ? 0 : 1;
+                if (history)
+                    tied = tie->SetPropertyWithUndo(recorder, kTieBelowProperty, flipped);
+                else
+                    tie->SetProperty(kTieBelowProperty, flipped);
+            }
+            any = any || tied;
         }
-        any = any || done;
-    }
-    if (history)
-        done = recorder->End() && done;
+        return tied;
+    });
     return done && any;
 }
 
 bool CStemChunk::UntieAllWithUndo(COperationRecorder* recorder) {
-    const bool history = KeepsHistory(recorder);
-    if (history)
-        recorder->Begin(kUndoDeleteMultipleTie);
     bool any = false;
-    bool done = true;
-    const std::vector<CNoteChunk*> notes = GetNotes();
-    for (CNoteChunk* note : notes) {
-        if (done && note->GetTie(1)) {
-            done = note->DeleteTieToNext(recorder);
-            any = true;
+    const bool done = InGroup(recorder, kUndoDeleteMultipleTie, [&] {
+        bool untied = true;
+        const std::vector<CNoteChunk*> notes = GetNotes();
+        for (CNoteChunk* note : notes) {
+            if (untied && note->GetTie(1)) {
+                untied = note->DeleteTieToNext(recorder);
+                any = true;
+            }
         }
-    }
-    if (history)
-        done = recorder->End() && done;
+        return untied;
+    });
     return done && any;
 }
 
