@@ -87,6 +87,16 @@ TEST(CScorePainterSymbolsTest, StemsFlagsGraceAndTremolo) {
     TSheet sheet(400, 400, 1);
     CScorePainter& p = sheet.painter;
     const int dx = p.DeviceX(800);
+    // The flag, grace flag and tremolo glyphs are each drawn at the stem's column from a row, a count and a side.
+    using TDrawGlyph = void (CMusicFontCache::*)(int x, int y, int count, bool down);
+    struct TGlyph {
+        TDrawGlyph draw = nullptr;  // null: none
+        int y = 0, count = 0;
+        bool down = false;
+    };
+    const TDrawGlyph flag = &CMusicFontCache::DrawFlagGlyph;
+    const TDrawGlyph graceFlag = &CMusicFontCache::DrawGraceFlagGlyph;
+    const TDrawGlyph tremolo = &CMusicFontCache::DrawTremoloGlyph;
     const struct {
         const char* name;
         int value, length;
@@ -94,50 +104,15 @@ TEST(CScorePainterSymbolsTest, StemsFlagsGraceAndTremolo) {
         int strokes;
         bool beamed;
         CRect stem;  // empty: none
-        std::function<void(CMusicFontCache&)> glyphs;
+        TGlyph glyph;
     } cases[] = {
-        {"whole: no stem", 2, 7 * 256, false, 0, false, {}, [](CMusicFontCache&) {}},
-        {"half up", 3, 7 * 256, false, 0, false, {dx, 64, dx + 1, 120}, [](CMusicFontCache&) {}},
-        {"three flags down from the top line",
-         7,
-         -7 * 256,
-         false,
-         0,
-         false,
-         {dx, 120, dx + 1, 176},
-         [&](CMusicFontCache& c) { c.DrawFlagGlyph(dx, 176, 3, true); }},
-        {"five flags",
-         9,
-         7 * 256,
-         false,
-         0,
-         false,
-         {dx, 64, dx + 1, 120},
-         [&](CMusicFontCache& c) { c.DrawFlagGlyph(dx, 64, 5, false); }},
-        {"grace eighth",
-         5,
-         5 * 256,
-         true,
-         2,
-         false,
-         {dx, 80, dx + 1, 120},
-         [&](CMusicFontCache& c) { c.DrawGraceFlagGlyph(dx, 80, 1, false); }},
-        {"tremolo of three on a beamed up stem",
-         4,
-         7 * 256,
-         false,
-         3,
-         true,
-         {dx, 64, dx + 1, 120},
-         [&](CMusicFontCache& c) { c.DrawTremoloGlyph(dx, 64 + 16, 3, false); }},
-        {"tremolo without a stem",
-         2,
-         0,
-         false,
-         1,
-         false,
-         {},
-         [&](CMusicFontCache& c) { c.DrawTremoloGlyph(dx, 120 - 16, 1, true); }},
+        {"whole: no stem", 2, 7 * 256, false, 0, false, {}, {}},
+        {"half up", 3, 7 * 256, false, 0, false, {dx, 64, dx + 1, 120}, {}},
+        {"three flags down", 7, -7 * 256, false, 0, false, {dx, 120, dx + 1, 176}, {flag, 176, 3, true}},
+        {"five flags", 9, 7 * 256, false, 0, false, {dx, 64, dx + 1, 120}, {flag, 64, 5, false}},
+        {"grace eighth", 5, 5 * 256, true, 2, false, {dx, 80, dx + 1, 120}, {graceFlag, 80, 1, false}},
+        {"beamed tremolo of 3", 4, 7 * 256, false, 3, true, {dx, 64, dx + 1, 120}, {tremolo, 64 + 16, 3, false}},
+        {"tremolo without a stem", 2, 0, false, 1, false, {}, {tremolo, 120 - 16, 1, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,7 +126,8 @@ TEST(CScorePainterSymbolsTest, StemsFlagsGraceAndTremolo) {
             [&](CScorePainter& painter, CMusicFontCache& cache) {
                 if (!c.stem.IsEmpty())
                     painter.Device()->Rectangle(c.stem);
-                c.glyphs(cache);
+                if (c.glyph.draw != nullptr)
+                    (cache.*c.glyph.draw)(dx, c.glyph.y, c.glyph.count, c.glyph.down);
             });
         EXPECT_EQ(r.painted.Text(), r.expected.Text());
     }
