@@ -691,12 +691,6 @@ TEST_F(EditorEmptyLongScore, DeletingTheBarlineBeforeASignatureOnlySystemMergesT
     ExpectOneStepUndoneTo(steps, 44049, before);
 }
 
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
-
 // The tempo and expression dialogs as a test answers them; the other dialogs are not asked by these tools.
 class CScriptedMarkDialogs : public IPropertyDialogs {
 public:
@@ -824,12 +818,6 @@ TEST_F(EditorMarkTools, AnExpressionClickedShowsItsTextAndOkChangesIt) {
     ExpectOneStepUndoneTo(steps, 44190, before);
 }
 
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
-
 // Ctrl+Down moves every selected note a step down as one "Edit object's shape and position" step that undo takes
 // back; without a selection nothing moves and no step is left.
 TEST_F(EditorInsertOnChords, NudgingTheSelectionMovesItsNotesOneStep) {
@@ -868,12 +856,6 @@ TEST_F(EditorInsertOnChords, NudgingTheSelectionMovesItsNotesOneStep) {
     ExpectOneStepUndoneTo(steps, 44090, before);
 }
 
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
-
 // A band with a tempo-change tool puts the tempo change of the tool over the bar's events, above the staff when
 // dragged downward, as one step that undo takes back.
 TEST_F(EditorSpanInsert, ATempoChangeToolPutsItsSpanOverTheBand) {
@@ -897,12 +879,6 @@ TEST_F(EditorSpanInsert, ATempoChangeToolPutsItsSpanOverTheBand) {
         ExpectOneStepUndoneTo(steps, row.undoName, before);
     }
 }
-
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
 
 // A band with a pedal tool draws a pedal line from the band's start to its end: the plain or notched kind of
 // the tool, a step at each end, its bracket from the band's lower edge as high as the band; one step that undo
@@ -951,12 +927,6 @@ TEST_F(EditorSpanInsert, TheNotchedPedalToolOnItsLineAddsAPedalChange) {
     EXPECT_EQ(line->GetSteps().size(), 3U);
     ExpectOneStepUndoneTo(steps, 44131, before);
 }
-
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
 
 // Notes covered on both staves of a grand staff, chords sounding together: one "Insert arpeggio" step puts an
 // arpeggio on each staff over its notes' range, the upper linked to the lower; undo takes both back. With notes
@@ -1014,12 +984,6 @@ TEST(EditorArpeggioInsert, NotesOnTwoStavesGetTwoLinkedArpeggios) {
     ASSERT_NE(arpeggioAt(1), nullptr);
     EXPECT_EQ(arpeggioAt(1)->GetUpper(), nullptr);
 }
-
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
 
 // Bar 1 holds an E4-C5 quarter with a staccato, an event with two voices (G4 and D4), and two unbeamed A4
 // eighths; a band in Select mode selects the whole bar.
@@ -1144,12 +1108,6 @@ TEST_F(EditorSpecialCommands, ApplyAutoBeamingWorksOnTheSelectedBars) {
     ExpectOneStepUndoneTo(steps, 44194, before);
 }
 
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
-
 // Every bar holds three beamed eighths on its second half; bar 3's are led by an eighth rest.
 class EditorAutoTuplets : public EditorInsert {
 protected:
@@ -1270,12 +1228,6 @@ TEST_F(EditorAutoTuplets, TupletsByPatternTakeTheRestsThePatternNames) {
     for (const CDurationChunk* voice : Voices(Bar(3)))
         EXPECT_EQ(voice->GetTupletCount(), 1) << voice->GetKind();
 }
-
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
 
 // A part of one six-string tablature staff, its bars empty.
 class EditorTablature : public EditorInsert {
@@ -1489,12 +1441,6 @@ TEST_F(EditorPickTool, ACtrlClickChoosesTheToolOfTheSymbolItHits) {
     EXPECT_EQ(Steps(), 0);
     EXPECT_TRUE(SavedBytes(s.Score()) == before);
 }
-
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
 
 // Bar 1 holds two quarters, each with a dynamic mark under its column at its own height.
 class EditorVerticalAlignment : public EditorInsert {
