@@ -159,6 +159,26 @@ protected:
     CPoint FindSymbol(TKindCode kind, CScoreObject** symbol = nullptr) { return FindSymbolOf(s, kind, symbol); }
 
     void Click(CPoint point) { ClickAt(editor, point); }
+
+    // The chord in the first voice of each column of the first staff, in staff order, leaving out `except`.
+    std::vector<CStemChunk*> FirstVoiceChords(const CStemChunk* except = nullptr) {
+        std::vector<CStemChunk*> chords;
+        for (CMeasure* measure : s.builder.Staff(0).GetMeasures())
+            for (CMeasureChunk* chunk : measure->GetChunks())
+                if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+                    if (auto* each = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(0)); each && each != except)
+                        chords.push_back(each);
+        return chords;
+    }
+
+    // The dialog's change is the history's one step, named `undoName`, and undo gives back the part's records.
+    void ExpectOneStepUndoneTo(std::int32_t undoName, const std::vector<std::uint8_t>& before) {
+        ASSERT_EQ(History().GetUndoCount(), 1);
+        EXPECT_EQ(History().GetCurrent()->GetUndoNameId(), undoName);
+        ASSERT_TRUE(History().Undo());
+        s.Score().Repaginate();
+        EXPECT_EQ(SavePartRecords(Part()), before);
+    }
 };
 
 TEST_F(EditorProperties, EachKindOpensItsDialogAndCancelChangesNothing) {
@@ -312,12 +332,7 @@ TEST_F(EditorProperties, TheNoteDialogsApplyToAllReachesEveryChordAndTheHeadsWri
     CStemArticulations marks = chord->GetArticulations();
     marks.bytes[CStemArticulations::kAccent] = 1;
     ASSERT_TRUE(chord->SetArticulationsWithUndo(nullptr, marks));
-    std::vector<CStemChunk*> chords;
-    for (CMeasure* measure : s.builder.Staff(0).GetMeasures())
-        for (CMeasureChunk* chunk : measure->GetChunks())
-            if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
-                if (auto* each = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(0)))
-                    chords.push_back(each);
+    const std::vector<CStemChunk*> chords = FirstVoiceChords();
     ASSERT_GT(chords.size(), 2U);
     chords.back()->GetNotes().front()->SetAccidental(0x80);
     dialogs.stem = [](TStemPropValues& v) {
@@ -338,11 +353,7 @@ TEST_F(EditorProperties, TheNoteDialogsApplyToAllReachesEveryChordAndTheHeadsWri
         EXPECT_EQ(each->GetParam(CStemChunk::kParamAccentStrength), 50);
         EXPECT_EQ(each->GetNotes().front()->GetHeadKind(), each == chords.back() ? 0 : 2);
     }
-    ASSERT_EQ(History().GetUndoCount(), 1);
-    EXPECT_EQ(History().GetCurrent()->GetUndoNameId(), 44164);
-    ASSERT_TRUE(History().Undo());
-    s.Score().Repaginate();
-    EXPECT_EQ(SavePartRecords(Part()), before);
+    ExpectOneStepUndoneTo(44164, before);
 }
 
 // The note dialog's "apply to the selection" gives the chosen head to every head of the selected chords of the
@@ -353,12 +364,7 @@ TEST_F(EditorProperties, TheNoteDialogsHeadReachesTheSelectedChords) {
     ASSERT_NE(symbol, nullptr);
     auto* clicked = dynamic_cast<CStemChunk*>(static_cast<CNoteChunk*>(symbol)->GetStem());
     ASSERT_NE(clicked, nullptr);
-    std::vector<CStemChunk*> chords;
-    for (CMeasure* measure : s.builder.Staff(0).GetMeasures())
-        for (CMeasureChunk* chunk : measure->GetChunks())
-            if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
-                if (auto* each = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(0)); each && each != clicked)
-                    chords.push_back(each);
+    const std::vector<CStemChunk*> chords = FirstVoiceChords(clicked);
     ASSERT_GT(chords.size(), 2U);
     // Every other chord after the clicked one is selected with its heads.
     for (std::size_t i = 0; i < chords.size(); i += 2) {
@@ -378,11 +384,7 @@ TEST_F(EditorProperties, TheNoteDialogsHeadReachesTheSelectedChords) {
     for (std::size_t i = 0; i < chords.size(); ++i)
         for (const CNoteChunk* head : chords[i]->GetNotes())
             EXPECT_EQ(head->GetHeadKind(), i % 2 == 0 ? 3 : 0) << "chord " << i;
-    ASSERT_EQ(History().GetUndoCount(), 1);
-    EXPECT_EQ(History().GetCurrent()->GetUndoNameId(), 44164);
-    ASSERT_TRUE(History().Undo());
-    s.Score().Repaginate();
-    EXPECT_EQ(SavePartRecords(Part()), before);
+    ExpectOneStepUndoneTo(44164, before);
 }
 
 // Tuplets: "All subsequent symbols" hides the clicked tuplet and every later one of the staff with the same
