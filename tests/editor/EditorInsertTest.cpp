@@ -533,6 +533,12 @@ protected:
         editor.OnMouseMove(end, kLeft);
         editor.OnLButtonUp();
     }
+    // Takes up `tool` afresh in Insert mode, as a click on its palette button does.
+    void InsertWith(int tool) {
+        s.host.palettes.ClearPaletteSelection(true);
+        Tool(tool);
+        s.host.SetMode(kModeInsert);
+    }
     const CStaff& Staff() { return *s.builder.Part().GetSystemManager()->GetStaff(0); }
     CAnchoredSpanData* OnlySpan(TKindCode kind) {
         CAnchoredSpanData* found = nullptr;
@@ -551,9 +557,7 @@ protected:
 TEST_F(EditorSpanInsert, AHairpinGoesBelowWhenDraggedUpwardAndAboveWhenDraggedDown) {
     for (const bool upward : {true, false}) {
         SCOPED_TRACE(upward ? "dragged upward" : "dragged downward");
-        s.host.palettes.ClearPaletteSelection(true);
-        Tool(16504);
-        s.host.SetMode(kModeInsert);
+        InsertWith(16504);
         const std::vector<std::uint8_t> before = SavedBytes(s.Score());
         const int steps = Steps();
         Band(1, 1, upward);
@@ -580,9 +584,7 @@ TEST_F(EditorSpanInsert, TooFewOrCrossingSymbolsInsertNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        s.host.palettes.ClearPaletteSelection(true);
-        Tool(c.tool);
-        s.host.SetMode(kModeInsert);
+        InsertWith(c.tool);
         const int steps = Steps();
         const std::size_t markings = Staff().GetSpanningData().size();
         Band(c.from, c.to, false);
@@ -866,9 +868,7 @@ TEST_F(EditorSpanInsert, ATempoChangeToolPutsItsSpanOverTheBand) {
     } rows[] = {{16526, 9, 44056}, {16527, 3, 44058}, {16552, 4, 44060}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.tool);
-        s.host.palettes.ClearPaletteSelection(true);
-        Tool(row.tool);
-        s.host.SetMode(kModeInsert);
+        InsertWith(row.tool);
         const std::vector<std::uint8_t> before = SavedBytes(s.Score());
         const int steps = Steps();
         Band(1, 1, false);
@@ -890,9 +890,7 @@ TEST_F(EditorSpanInsert, APedalToolDrawsItsLineAlongTheBand) {
     } rows[] = {{16535, CLongPedalChunkData::kPlain}, {16534, CLongPedalChunkData::kNotched}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.tool);
-        s.host.palettes.ClearPaletteSelection(true);
-        Tool(row.tool);
-        s.host.SetMode(kModeInsert);
+        InsertWith(row.tool);
         const std::vector<std::uint8_t> before = SavedBytes(s.Score());
         const int steps = Steps();
         Band(1, 1, false);
