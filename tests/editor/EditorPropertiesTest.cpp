@@ -136,17 +136,12 @@ void ClickAt(CScoreEditor& editor, CPoint point) {
     editor.OnLButtonUp();
 }
 
-// One staff of four bars: a key change in bar 2, a hairpin and two trills.
-class EditorProperties : public ::testing::Test {
+// An editor in Properties mode over a score of one part, its property dialogs scripted; each fixture below
+// gives the score.
+class PropertiesModeTest : public ::testing::Test {
 protected:
-    CEditorScore s{1, 1, 4, 2, [](CScoreBuilder& b) {
-                       b.Key(0, 1, 2, 0x80);
-                       b.Hairpin(0, 2, 0, 2, 0x6000, 1);
-                       b.Trill(0, 3, 0, 0x6000, 4);
-                       b.Trill(0, 1, 0, 0x6000, 3);
-                   }};
-    CScoreEditor& editor = s.Editor();
-    CScriptedPropertyDialogs dialogs;
+    PropertiesModeTest(int staves, int bars, int chordsPerBar, const std::function<void(CScoreBuilder&)>& extra = {})
+        : s(1, staves, bars, chordsPerBar, extra) {}
 
     void SetUp() override {
         s.host.propertyDialogs = &dialogs;
@@ -155,6 +150,31 @@ protected:
 
     CPart& Part() { return s.builder.Part(0); }
     COperationHistory& History() { return s.Document().m_history; }
+
+    // The dialog's change is the history's one step, named `undoName`, and undo gives back the part's records.
+    void ExpectOneStepUndoneTo(std::int32_t undoName, const std::vector<std::uint8_t>& before) {
+        ASSERT_EQ(History().GetUndoCount(), 1);
+        EXPECT_EQ(History().GetCurrent()->GetUndoNameId(), undoName);
+        ASSERT_TRUE(History().Undo());
+        s.Score().Repaginate();
+        EXPECT_EQ(SavePartRecords(Part()), before);
+    }
+
+    CEditorScore s;
+    CScoreEditor& editor = s.Editor();
+    CScriptedPropertyDialogs dialogs;
+};
+
+// One staff of four bars: a key change in bar 2, a hairpin and two trills.
+class EditorProperties : public PropertiesModeTest {
+protected:
+    EditorProperties()
+        : PropertiesModeTest(1, 4, 2, [](CScoreBuilder& b) {
+              b.Key(0, 1, 2, 0x80);
+              b.Hairpin(0, 2, 0, 2, 0x6000, 1);
+              b.Trill(0, 3, 0, 0x6000, 4);
+              b.Trill(0, 1, 0, 0x6000, 3);
+          }) {}
 
     CPoint FindSymbol(TKindCode kind, CScoreObject** symbol = nullptr) { return FindSymbolOf(s, kind, symbol); }
 
@@ -169,15 +189,6 @@ protected:
                     if (auto* each = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(0)); each && each != except)
                         chords.push_back(each);
         return chords;
-    }
-
-    // The dialog's change is the history's one step, named `undoName`, and undo gives back the part's records.
-    void ExpectOneStepUndoneTo(std::int32_t undoName, const std::vector<std::uint8_t>& before) {
-        ASSERT_EQ(History().GetUndoCount(), 1);
-        EXPECT_EQ(History().GetCurrent()->GetUndoNameId(), undoName);
-        ASSERT_TRUE(History().Undo());
-        s.Score().Repaginate();
-        EXPECT_EQ(SavePartRecords(Part()), before);
     }
 };
 
@@ -493,18 +504,10 @@ TEST(StaffPropValuesTest, TheTypeTableAndTheRulesThatFollowTheUsersChoices) {
 }
 
 // Two staves of four empty bars: a Properties click on a staff where no symbol lies opens the staff dialog.
-class EditorStaffProperties : public ::testing::Test {
+class EditorStaffProperties : public PropertiesModeTest {
 protected:
-    CEditorScore s{1, 2, 4, 0};
-    CScoreEditor& editor = s.Editor();
-    CScriptedPropertyDialogs dialogs;
+    EditorStaffProperties() : PropertiesModeTest(2, 4, 0) {}
 
-    void SetUp() override {
-        s.host.propertyDialogs = &dialogs;
-        s.host.SetMode(kModeProperties);
-    }
-    CPart& Part() { return s.builder.Part(0); }
-    COperationHistory& History() { return s.Document().m_history; }
     const CStaffLayout& Entry(int staff) { return *editor.GetCurrentPage()->GetLine(0)->GetStaff(staff); }
     void ClickStaff(int staff) {
         const CStaffLayout& entry = Entry(staff);
@@ -601,11 +604,7 @@ TEST_F(EditorStaffProperties, EachStaffTypeIsOneStepWhoseUndoGivesTheBytesOfBefo
         ClickStaff(1);
         c.check(s.builder.Staff(1));
         EXPECT_FALSE(s.builder.Staff(0).IsTablature() || s.builder.Staff(0).IsPercussion());
-        ASSERT_EQ(History().GetUndoCount(), 1);
-        EXPECT_EQ(History().GetCurrent()->GetUndoNameId(), 44151);
-        ASSERT_TRUE(History().Undo());
-        s.Score().Repaginate();
-        EXPECT_EQ(SavePartRecords(Part()), before);
+        ASSERT_NO_FATAL_FAILURE(ExpectOneStepUndoneTo(44151, before));
         editor.ResyncIfNeeded();
     }
 }
