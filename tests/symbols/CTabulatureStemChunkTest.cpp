@@ -28,6 +28,7 @@
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTabulatureNoteChunk.h"
+#include "symbols/DamagedScoreReads.h"
 #include "symbols/TablatureTestScore.h"
 
 namespace corv {
@@ -377,30 +378,18 @@ TEST_F(CTabulatureDocumentTest, TablatureRoundTripsByteIdenticalWithItsStringsAn
 TEST_F(CTabulatureDocumentTest, DamagedTablatureIsRefusedNeverLoadedInPart) {
     const std::vector<std::uint8_t> valid = test::SnapshotScore(m_score.Score());
     const auto read = [](std::span<const std::uint8_t> bytes) {
-        test::CTestScoreDocument document;
-        CScore loaded;
-        if (Load(loaded, document, {bytes.begin(), bytes.end()}) != 0) {
-            EXPECT_EQ(loaded.GetPartCount(), 0);
-            return test::ReadVerdict::Refused;
-        }
-        for (int p = 0; p < loaded.GetPartCount(); ++p) {
-            test::ForEachVerticalEvent(
-                dynamic_cast<CPart&>(loaded.GetPart(p)->GetPartObject()), [](CVerticalEventChunk& event) {
-                    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-                        const auto* stem = dynamic_cast<CTabulatureStemChunk*>(event.GetVoiceChunk(slot));
-                        for (const CTabulatureNoteChunk* note :
-                             stem ? stem->GetNotes() : std::vector<CTabulatureNoteChunk*>{}) {
-                            EXPECT_EQ(note->GetTabStem(), stem);
-                            EXPECT_LE(note->GetFret(), CTabulatureNoteChunk::kMaxFret);
-                        }
-                    }
-                });
-        }
-        return test::ReadVerdict::Loaded;
+        return test::ReadCheckingEachEvent(bytes, Load, [](CVerticalEventChunk& event) {
+            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                const auto* stem = dynamic_cast<CTabulatureStemChunk*>(event.GetVoiceChunk(slot));
+                for (const CTabulatureNoteChunk* note :
+                     stem ? stem->GetNotes() : std::vector<CTabulatureNoteChunk*>{}) {
+                    EXPECT_EQ(note->GetTabStem(), stem);
+                    EXPECT_LE(note->GetFret(), CTabulatureNoteChunk::kMaxFret);
+                }
+            }
+        });
     };
-    EXPECT_EQ(read(valid), test::ReadVerdict::Loaded);
-    test::ExpectTruncationsRefused(valid, read, test::RecordEnds(valid));
-    EXPECT_GT(test::RunSingleByteCorruptions(valid, read), 0);
+    test::ExpectDamagedCopiesRefused(valid, read, test::RecordEnds(valid));
 }
 
 }  // namespace
