@@ -235,12 +235,8 @@ TEST(CNoteChunkTest, FilesBeforeTheKeyByteComputeTheKeyLater) {
         const std::vector<std::uint8_t> bytes = file.EndRecord().Result();
         CDizReadStream in(bytes);
         in.ReadHeader();
-        TDizRecord record;
-        ASSERT_TRUE(in.BeginRecord(record));
         CNoteChunk note(9);
-        note.Load(in);
-        EXPECT_FALSE(in.IsDamaged());
-        EXPECT_EQ(in.Position(), record.start + record.length);
+        ASSERT_NO_FATAL_FAILURE(test::ExpectNextRecordReadWhole(in, note));
         EXPECT_EQ(note.GetCachedMidiKey(), version >= 579 ? 72 : 0);
         EXPECT_EQ(note.GetHeadKind(), 2);
         EXPECT_EQ(note.GetStoredVelocity(), 85);

@@ -340,12 +340,8 @@ TEST(CStemChunkTest, OlderRecordsLackTheFieldsTheirVersionsDidNotHave) {
         SCOPED_TRACE(version);
         CDizReadStream in(ChordRecord(version));
         in.ReadHeader();
-        TDizRecord record;
-        ASSERT_TRUE(in.BeginRecord(record));
         CStemChunk chord(7);
-        chord.Load(in);
-        EXPECT_FALSE(in.IsDamaged());
-        EXPECT_EQ(in.Position(), record.start + record.length);
+        ASSERT_NO_FATAL_FAILURE(test::ExpectNextRecordReadWhole(in, chord));
         const CStemArticulations& a = chord.GetArticulations();
         EXPECT_EQ(a.bytes[CStemArticulations::kBowing], 9);
         EXPECT_EQ(a.bytes[CStemArticulations::kSforzato], version >= 513 ? 2 : 0);

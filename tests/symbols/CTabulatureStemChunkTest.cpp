@@ -29,6 +29,7 @@
 #include "symbols/CStemChunk.h"
 #include "symbols/CTabulatureNoteChunk.h"
 #include "symbols/DamagedScoreReads.h"
+#include "symbols/SymbolRecordTestSupport.h"
 #include "symbols/TablatureTestScore.h"
 
 namespace corv {
@@ -319,21 +320,14 @@ TEST(CTabulatureStemChunkTest, RecordsBeforeVersion579HaveNoBeamVelocityOrKey) {
         file.BeginRecord("tnot", 8).BE(7, 4).BE(4, 1).BE(12, 1).BESince(579, 90, 1).BESince(579, 83, 1).EndRecord();
         CDizReadStream in(file.Result());
         in.ReadHeader();
-        TDizRecord record;
-        ASSERT_TRUE(in.BeginRecord(record));
         CTabulatureStemChunk stem(7);
-        stem.Load(in);
-        EXPECT_FALSE(in.IsDamaged());
-        EXPECT_EQ(in.Position(), record.start + record.length);
+        ASSERT_NO_FATAL_FAILURE(test::ExpectNextRecordReadWhole(in, stem));
         EXPECT_EQ(stem.GetDurationCode(), 5);
         EXPECT_EQ(stem.GetDots(), 1);
         EXPECT_TRUE(stem.HasReference(2, 9));
         EXPECT_EQ(stem.HasReference(1, 40), version >= 579);
-        ASSERT_TRUE(in.BeginRecord(record));
         CTabulatureNoteChunk note(8);
-        note.Load(in);
-        EXPECT_FALSE(in.IsDamaged());
-        EXPECT_EQ(in.Position(), record.start + record.length);
+        ASSERT_NO_FATAL_FAILURE(test::ExpectNextRecordReadWhole(in, note));
         EXPECT_EQ(note.GetString(), 4);
         EXPECT_EQ(note.GetFret(), 12);
         EXPECT_EQ(note.GetStoredVelocity(), version >= 579 ? 90 : CNoteBaseChunk::kDefaultVelocity);
