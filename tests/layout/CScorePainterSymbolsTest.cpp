@@ -134,11 +134,9 @@ TEST(CScorePainterSymbolsTest, StemsFlagsGraceAndTremolo) {
 }
 
 TEST(CScorePainterSymbolsTest, LedgerLinesStopFiftyStepsBeyondTheStaff) {
-    TSheet sheet(400, 400, 1);
-    CScorePainter& p = sheet.painter;
-    CRecordingDeviceContext dc;
-    p.Begin(&dc, false, false);
-    sheet.UseStaff(0);
+    test::TRecordedSheet r(400, 400, 1);
+    CScorePainter& p = r.p;
+    CRecordingDeviceContext& dc = r.dc;
     const int dx = p.DeviceX(800);
     // Two lines below for a head three steps under the bottom line (thin = 2 pixels, so rectangles).
     p.DrawLedgerLines(800, 0x8000 - 5, 0x8000 - 5, 0x8000, 0x8000, 0, 0x8000, 0x8008);
@@ -158,7 +156,6 @@ TEST(CScorePainterSymbolsTest, LedgerLinesStopFiftyStepsBeyondTheStaff) {
     dc.Clear();
     p.DrawLedgerLines(800, 0x8000, 0x8000, 0x8000, 0x8008 + 400, 2, 0x8000, 0x8008);
     EXPECT_EQ(test::LinesStartingWith(dc, "rectangle").size(), 25U) << "above the staff too";
-    p.End();
 }
 
 TEST(CScorePainterSymbolsTest, KeySignatureCancelsFirstThenOneSpaceApart) {
@@ -326,11 +323,9 @@ TEST(CScorePainterSymbolsTest, BarlineJoinsShownStavesOverAHiddenOne) {
 }
 
 TEST(CScorePainterSymbolsTest, EndingNumbersAndBarNumbers) {
-    TSheet sheet(400, 400, 1);
-    CScorePainter& p = sheet.painter;
-    CRecordingDeviceContext dc;
-    p.Begin(&dc, false, false);
-    sheet.UseStaff(0);
+    test::TRecordedSheet r(400, 400, 1);
+    CScorePainter& p = r.p;
+    CRecordingDeviceContext& dc = r.dc;
     p.DrawEndingBracket(false, false, 5, true);
     const std::vector<std::string> texts = test::LinesStartingWith(dc, "text ");
     ASSERT_EQ(texts.size(), 1U);
@@ -344,7 +339,6 @@ TEST(CScorePainterSymbolsTest, EndingNumbersAndBarNumbers) {
     EXPECT_TRUE(test::LinesStartingWith(dc, "text ").empty());
     p.DrawBarlineText(12);
     EXPECT_EQ(test::LinesStartingWith(dc, "text ").size(), 1U);
-    p.End();
 }
 
 TEST(CScorePainterSymbolsTest, ClefsWithAnOctaveDigit) {
@@ -381,11 +375,9 @@ TEST(CScorePainterSymbolsTest, ClefsWithAnOctaveDigit) {
 }
 
 TEST(CScorePainterSymbolsTest, MeasureLinesAndTheirFill) {
-    TSheet sheet(400, 400, 1);
-    CScorePainter& p = sheet.painter;
-    CRecordingDeviceContext dc;
-    p.Begin(&dc, false, false);
-    sheet.UseStaff(0);
+    test::TRecordedSheet r(400, 400, 1);
+    CScorePainter& p = r.p;
+    CRecordingDeviceContext& dc = r.dc;
     const int x = p.DeviceX(0);
     // Five lines with the middle one hidden; width 4000 units = 100 pixels, lines one pixel longer, 2 high.
     p.DrawMeasureMarker(5, 0x8000, 0x4, 4000, false, false, false, false);
@@ -410,7 +402,7 @@ TEST(CScorePainterSymbolsTest, MeasureLinesAndTheirFill) {
         SCOPED_TRACE(c.name);
         p.End();
         p.Begin(&dc, false, c.printing);
-        sheet.UseStaff(0);
+        r.sheet.UseStaff(0);
         dc.Clear();
         p.DrawMeasureMarker(5, 0x8000, 0, 4000, false, c.selected, c.error, c.fill);
         const std::vector<std::string> rects = test::LinesStartingWith(dc, "rectangle");
@@ -424,7 +416,6 @@ TEST(CScorePainterSymbolsTest, MeasureLinesAndTheirFill) {
     p.DrawMeasureMarker(1000, 0x8000, 0, 4000, true, false, false, false);
     EXPECT_EQ(test::LinesStartingWith(dc, "rectangle").size(), 32U) << "no more lines than the mask has bits";
     EXPECT_EQ(test::LinesStartingWith(dc, "text ").size(), 1U) << "the measure-repeat sign";
-    p.End();
 }
 
 TEST(CScorePainterSymbolsTest, TablatureRestsAndRhythmStems) {
@@ -461,11 +452,9 @@ TEST(CScorePainterSymbolsTest, TablatureRestsAndRhythmStems) {
 }
 
 TEST(CScorePainterSymbolsTest, CrossStaffVoicingLine) {
-    TSheet sheet(400, 400, 2);
-    CScorePainter& p = sheet.painter;
-    CRecordingDeviceContext dc;
-    p.Begin(&dc, false, false);
-    sheet.UseStaff(0);
+    test::TRecordedSheet r(400, 400, 2);
+    CScorePainter& p = r.p;
+    CRecordingDeviceContext& dc = r.dc;
     const int a = p.DeviceX(800) + 8;
     const int b = p.DeviceX(4000) - 8;
     const int y1 = p.StaffPosToY(Pos(2));
@@ -483,7 +472,6 @@ TEST(CScorePainterSymbolsTest, CrossStaffVoicingLine) {
     EXPECT_EQ(x1, a);
     EXPECT_EQ(dy1, y1);
     EXPECT_EQ(dy2, y1 + 8);
-    p.End();
 }
 
 TEST(CScorePainterSymbolsTest, FretNumbersStandOnAHaloOfPaper) {
@@ -539,11 +527,9 @@ TEST(CScorePainterSymbolsTest, JumpWordsAndSigns) {
 }
 
 TEST(CScorePainterSymbolsTest, LyricLineRepeatsTheHyphenBetweenSnappedEnds) {
-    TSheet sheet(800, 400, 1);
-    CScorePainter& p = sheet.painter;
-    CRecordingDeviceContext dc;
-    p.Begin(&dc, false, false);
-    sheet.UseStaff(0);
+    test::TRecordedSheet r(800, 400, 1);
+    CScorePainter& p = r.p;
+    CRecordingDeviceContext& dc = r.dc;
     p.DrawLyricLine(4000, 8000, Pos(-8), 0, 0, "-", false);
     const std::vector<std::string> texts = test::LinesStartingWith(dc, "text ");
     ASSERT_EQ(texts.size(), 1U);
@@ -554,7 +540,6 @@ TEST(CScorePainterSymbolsTest, LyricLineRepeatsTheHyphenBetweenSnappedEnds) {
     p.DrawLyricLine(8000, 4000, Pos(-8), 0, 0, "-", false);
     p.DrawLyricLine(-2000000000, 2000000000, Pos(-8), 0, 0, "-", false);
     EXPECT_TRUE(test::LinesStartingWith(dc, "text ").empty()) << "empty text, reversed or absurd span: nothing";
-    p.End();
 }
 
 class CScorePainterSymbolsPixelTest : public ::testing::Test {
