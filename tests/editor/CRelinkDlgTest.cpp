@@ -224,10 +224,9 @@ TEST(CRelinkDlgTest, MergingLinesNeedsTheSameNumberOfSystems) {
     EXPECT_EQ(history.GetUndoCount(), undoBefore);
 }
 
-TEST(CRelinkDlgTest, AMergeIsOneUndoStep) {
-    // Two lines of as many systems, the first showing the upper staff and the second the lower.
-    CEditorScore s(1, 2, 58);
-    CPart* part = s.Editor().ResyncAndGetCurrent();
+// Leaves the first line of the first page showing the upper staff only and the second the lower only, as one
+// step; the two lines must hold as many systems.
+void ShowOneStaffPerLine(CEditorScore& s) {
     CScorePage& page = *s.Score().GetPageAt(0);
     ASSERT_GE(page.GetLineCount(), 2);
     ASSERT_EQ(page.GetLine(0)->GetSystemCount(), page.GetLine(1)->GetSystemCount());
@@ -238,6 +237,14 @@ TEST(CRelinkDlgTest, AMergeIsOneUndoStep) {
     recorder.End();
     s.Score().Repaginate();
     s.Editor().EnsureInSync();
+}
+
+TEST(CRelinkDlgTest, AMergeIsOneUndoStep) {
+    // Two lines of as many systems, the first showing the upper staff and the second the lower.
+    CEditorScore s(1, 2, 58);
+    CPart* part = s.Editor().ResyncAndGetCurrent();
+    ASSERT_NO_FATAL_FAILURE(ShowOneStaffPerLine(s));
+    COperationRecorder& recorder = s.Document().m_recorder;
     COperationHistory& history = s.Document().m_history;
     const auto before = SavePartRecords(*part);
     const int undoBefore = history.GetUndoCount();
@@ -262,16 +269,8 @@ TEST(CRelinkDlgTest, AMergeWithThePreviousLineRefusedHalfWayLeavesNothing) {
     // before it joins, then the last pair is refused.
     CEditorScore s(1, 2, 58, 1, [](CScoreBuilder& builder) { builder.Key(1, 57, 2, 0); });
     CPart* part = s.Editor().ResyncAndGetCurrent();
-    CScorePage& page = *s.Score().GetPageAt(0);
-    ASSERT_GE(page.GetLineCount(), 2);
-    ASSERT_EQ(page.GetLine(0)->GetSystemCount(), page.GetLine(1)->GetSystemCount());
+    ASSERT_NO_FATAL_FAILURE(ShowOneStaffPerLine(s));
     COperationRecorder& recorder = s.Document().m_recorder;
-    recorder.Begin(0);
-    page.GetLine(0)->ClearStaffMeasures(&recorder, 1, false);
-    page.GetLine(1)->ClearStaffMeasures(&recorder, 0, false);
-    recorder.End();
-    s.Score().Repaginate();
-    s.Editor().EnsureInSync();
     COperationHistory& history = s.Document().m_history;
 
     CKeptMessages messages;

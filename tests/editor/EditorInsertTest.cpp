@@ -533,6 +533,12 @@ protected:
         editor.OnMouseMove(end, kLeft);
         editor.OnLButtonUp();
     }
+    // Takes up `tool` afresh in Insert mode, as a click on its palette button does.
+    void InsertWith(int tool) {
+        s.host.palettes.ClearPaletteSelection(true);
+        Tool(tool);
+        s.host.SetMode(kModeInsert);
+    }
     const CStaff& Staff() { return *s.builder.Part().GetSystemManager()->GetStaff(0); }
     CAnchoredSpanData* OnlySpan(TKindCode kind) {
         CAnchoredSpanData* found = nullptr;
@@ -551,9 +557,7 @@ protected:
 TEST_F(EditorSpanInsert, AHairpinGoesBelowWhenDraggedUpwardAndAboveWhenDraggedDown) {
     for (const bool upward : {true, false}) {
         SCOPED_TRACE(upward ? "dragged upward" : "dragged downward");
-        s.host.palettes.ClearPaletteSelection(true);
-        Tool(16504);
-        s.host.SetMode(kModeInsert);
+        InsertWith(16504);
         const std::vector<std::uint8_t> before = SavedBytes(s.Score());
         const int steps = Steps();
         Band(1, 1, upward);
@@ -580,9 +584,7 @@ TEST_F(EditorSpanInsert, TooFewOrCrossingSymbolsInsertNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        s.host.palettes.ClearPaletteSelection(true);
-        Tool(c.tool);
-        s.host.SetMode(kModeInsert);
+        InsertWith(c.tool);
         const int steps = Steps();
         const std::size_t markings = Staff().GetSpanningData().size();
         Band(c.from, c.to, false);
@@ -690,12 +692,6 @@ TEST_F(EditorEmptyLongScore, DeletingTheBarlineBeforeASignatureOnlySystemMergesT
     EXPECT_FALSE(left->GetMeasure(0)->OwnsKeySignature() && left->GetMeasure(0)->GetKeySignature()->GetCount() == 2);
     ExpectOneStepUndoneTo(steps, 44049, before);
 }
-
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
 
 // The tempo and expression dialogs as a test answers them; the other dialogs are not asked by these tools.
 class CScriptedMarkDialogs : public IPropertyDialogs {
@@ -824,12 +820,6 @@ TEST_F(EditorMarkTools, AnExpressionClickedShowsItsTextAndOkChangesIt) {
     ExpectOneStepUndoneTo(steps, 44190, before);
 }
 
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
-
 // Ctrl+Down moves every selected note a step down as one "Edit object's shape and position" step that undo takes
 // back; without a selection nothing moves and no step is left.
 TEST_F(EditorInsertOnChords, NudgingTheSelectionMovesItsNotesOneStep) {
@@ -868,12 +858,6 @@ TEST_F(EditorInsertOnChords, NudgingTheSelectionMovesItsNotesOneStep) {
     ExpectOneStepUndoneTo(steps, 44090, before);
 }
 
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
-
 // A band with a tempo-change tool puts the tempo change of the tool over the bar's events, above the staff when
 // dragged downward, as one step that undo takes back.
 TEST_F(EditorSpanInsert, ATempoChangeToolPutsItsSpanOverTheBand) {
@@ -884,9 +868,7 @@ TEST_F(EditorSpanInsert, ATempoChangeToolPutsItsSpanOverTheBand) {
     } rows[] = {{16526, 9, 44056}, {16527, 3, 44058}, {16552, 4, 44060}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.tool);
-        s.host.palettes.ClearPaletteSelection(true);
-        Tool(row.tool);
-        s.host.SetMode(kModeInsert);
+        InsertWith(row.tool);
         const std::vector<std::uint8_t> before = SavedBytes(s.Score());
         const int steps = Steps();
         Band(1, 1, false);
@@ -898,12 +880,6 @@ TEST_F(EditorSpanInsert, ATempoChangeToolPutsItsSpanOverTheBand) {
     }
 }
 
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
-
 // A band with a pedal tool draws a pedal line from the band's start to its end: the plain or notched kind of
 // the tool, a step at each end, its bracket from the band's lower edge as high as the band; one step that undo
 // takes back.
@@ -914,9 +890,7 @@ TEST_F(EditorSpanInsert, APedalToolDrawsItsLineAlongTheBand) {
     } rows[] = {{16535, CLongPedalChunkData::kPlain}, {16534, CLongPedalChunkData::kNotched}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.tool);
-        s.host.palettes.ClearPaletteSelection(true);
-        Tool(row.tool);
-        s.host.SetMode(kModeInsert);
+        InsertWith(row.tool);
         const std::vector<std::uint8_t> before = SavedBytes(s.Score());
         const int steps = Steps();
         Band(1, 1, false);
@@ -951,12 +925,6 @@ TEST_F(EditorSpanInsert, TheNotchedPedalToolOnItsLineAddsAPedalChange) {
     EXPECT_EQ(line->GetSteps().size(), 3U);
     ExpectOneStepUndoneTo(steps, 44131, before);
 }
-
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
 
 // Notes covered on both staves of a grand staff, chords sounding together: one "Insert arpeggio" step puts an
 // arpeggio on each staff over its notes' range, the upper linked to the lower; undo takes both back. With notes
@@ -1014,12 +982,6 @@ TEST(EditorArpeggioInsert, NotesOnTwoStavesGetTwoLinkedArpeggios) {
     ASSERT_NE(arpeggioAt(1), nullptr);
     EXPECT_EQ(arpeggioAt(1)->GetUpper(), nullptr);
 }
-
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
 
 // Bar 1 holds an E4-C5 quarter with a staccato, an event with two voices (G4 and D4), and two unbeamed A4
 // eighths; a band in Select mode selects the whole bar.
@@ -1144,12 +1106,6 @@ TEST_F(EditorSpecialCommands, ApplyAutoBeamingWorksOnTheSelectedBars) {
     ExpectOneStepUndoneTo(steps, 44194, before);
 }
 
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
-
 // Every bar holds three beamed eighths on its second half; bar 3's are led by an eighth rest.
 class EditorAutoTuplets : public EditorInsert {
 protected:
@@ -1270,12 +1226,6 @@ TEST_F(EditorAutoTuplets, TupletsByPatternTakeTheRestsThePatternNames) {
     for (const CDurationChunk* voice : Voices(Bar(3)))
         EXPECT_EQ(voice->GetTupletCount(), 1) << voice->GetKind();
 }
-
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
 
 // A part of one six-string tablature staff, its bars empty.
 class EditorTablature : public EditorInsert {
@@ -1489,12 +1439,6 @@ TEST_F(EditorPickTool, ACtrlClickChoosesTheToolOfTheSymbolItHits) {
     EXPECT_EQ(Steps(), 0);
     EXPECT_TRUE(SavedBytes(s.Score()) == before);
 }
-
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
 
 // Bar 1 holds two quarters, each with a dynamic mark under its column at its own height.
 class EditorVerticalAlignment : public EditorInsert {

@@ -136,17 +136,12 @@ void ClickAt(CScoreEditor& editor, CPoint point) {
     editor.OnLButtonUp();
 }
 
-// One staff of four bars: a key change in bar 2, a hairpin and two trills.
-class EditorProperties : public ::testing::Test {
+// An editor in Properties mode over a score of one part, its property dialogs scripted; each fixture below
+// gives the score.
+class PropertiesModeTest : public ::testing::Test {
 protected:
-    CEditorScore s{1, 1, 4, 2, [](CScoreBuilder& b) {
-                       b.Key(0, 1, 2, 0x80);
-                       b.Hairpin(0, 2, 0, 2, 0x6000, 1);
-                       b.Trill(0, 3, 0, 0x6000, 4);
-                       b.Trill(0, 1, 0, 0x6000, 3);
-                   }};
-    CScoreEditor& editor = s.Editor();
-    CScriptedPropertyDialogs dialogs;
+    PropertiesModeTest(int staves, int bars, int chordsPerBar, const std::function<void(CScoreBuilder&)>& extra = {})
+        : s(1, staves, bars, chordsPerBar, extra) {}
 
     void SetUp() override {
         s.host.propertyDialogs = &dialogs;
@@ -156,9 +151,45 @@ protected:
     CPart& Part() { return s.builder.Part(0); }
     COperationHistory& History() { return s.Document().m_history; }
 
+    // The dialog's change is the history's one step, named `undoName`, and undo gives back the part's records.
+    void ExpectOneStepUndoneTo(std::int32_t undoName, const std::vector<std::uint8_t>& before) {
+        ASSERT_EQ(History().GetUndoCount(), 1);
+        EXPECT_EQ(History().GetCurrent()->GetUndoNameId(), undoName);
+        ASSERT_TRUE(History().Undo());
+        s.Score().Repaginate();
+        EXPECT_EQ(SavePartRecords(Part()), before);
+    }
+
+    CEditorScore s;
+    CScoreEditor& editor = s.Editor();
+    CScriptedPropertyDialogs dialogs;
+};
+
+// One staff of four bars: a key change in bar 2, a hairpin and two trills.
+class EditorProperties : public PropertiesModeTest {
+protected:
+    EditorProperties()
+        : PropertiesModeTest(1, 4, 2, [](CScoreBuilder& b) {
+              b.Key(0, 1, 2, 0x80);
+              b.Hairpin(0, 2, 0, 2, 0x6000, 1);
+              b.Trill(0, 3, 0, 0x6000, 4);
+              b.Trill(0, 1, 0, 0x6000, 3);
+          }) {}
+
     CPoint FindSymbol(TKindCode kind, CScoreObject** symbol = nullptr) { return FindSymbolOf(s, kind, symbol); }
 
     void Click(CPoint point) { ClickAt(editor, point); }
+
+    // The chord in the first voice of each column of the first staff, in staff order, leaving out `except`.
+    std::vector<CStemChunk*> FirstVoiceChords(const CStemChunk* except = nullptr) {
+        std::vector<CStemChunk*> chords;
+        for (CMeasure* measure : s.builder.Staff(0).GetMeasures())
+            for (CMeasureChunk* chunk : measure->GetChunks())
+                if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
+                    if (auto* each = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(0)); each && each != except)
+                        chords.push_back(each);
+        return chords;
+    }
 };
 
 TEST_F(EditorProperties, EachKindOpensItsDialogAndCancelChangesNothing) {
@@ -312,12 +343,7 @@ TEST_F(EditorProperties, TheNoteDialogsApplyToAllReachesEveryChordAndTheHeadsWri
     CStemArticulations marks = chord->GetArticulations();
     marks.bytes[CStemArticulations::kAccent] = 1;
     ASSERT_TRUE(chord->SetArticulationsWithUndo(nullptr, marks));
-    std::vector<CStemChunk*> chords;
-    for (CMeasure* measure : s.builder.Staff(0).GetMeasures())
-        for (CMeasureChunk* chunk : measure->GetChunks())
-            if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
-                if (auto* each = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(0)))
-                    chords.push_back(each);
+    const std::vector<CStemChunk*> chords = FirstVoiceChords();
     ASSERT_GT(chords.size(), 2U);
     chords.back()->GetNotes().front()->SetAccidental(0x80);
     dialogs.stem = [](TStemPropValues& v) {
@@ -338,11 +364,7 @@ TEST_F(EditorProperties, TheNoteDialogsApplyToAllReachesEveryChordAndTheHeadsWri
         EXPECT_EQ(each->GetParam(CStemChunk::kParamAccentStrength), 50);
         EXPECT_EQ(each->GetNotes().front()->GetHeadKind(), each == chords.back() ? 0 : 2);
     }
-    ASSERT_EQ(History().GetUndoCount(), 1);
-    EXPECT_EQ(History().GetCurrent()->GetUndoNameId(), 44164);
-    ASSERT_TRUE(History().Undo());
-    s.Score().Repaginate();
-    EXPECT_EQ(SavePartRecords(Part()), before);
+    ExpectOneStepUndoneTo(44164, before);
 }
 
 // The note dialog's "apply to the selection" gives the chosen head to every head of the selected chords of the
@@ -353,12 +375,7 @@ TEST_F(EditorProperties, TheNoteDialogsHeadReachesTheSelectedChords) {
     ASSERT_NE(symbol, nullptr);
     auto* clicked = dynamic_cast<CStemChunk*>(static_cast<CNoteChunk*>(symbol)->GetStem());
     ASSERT_NE(clicked, nullptr);
-    std::vector<CStemChunk*> chords;
-    for (CMeasure* measure : s.builder.Staff(0).GetMeasures())
-        for (CMeasureChunk* chunk : measure->GetChunks())
-            if (auto* event = dynamic_cast<CVerticalEventChunk*>(chunk))
-                if (auto* each = dynamic_cast<CStemChunk*>(event->GetVoiceChunk(0)); each && each != clicked)
-                    chords.push_back(each);
+    const std::vector<CStemChunk*> chords = FirstVoiceChords(clicked);
     ASSERT_GT(chords.size(), 2U);
     // Every other chord after the clicked one is selected with its heads.
     for (std::size_t i = 0; i < chords.size(); i += 2) {
@@ -378,11 +395,7 @@ TEST_F(EditorProperties, TheNoteDialogsHeadReachesTheSelectedChords) {
     for (std::size_t i = 0; i < chords.size(); ++i)
         for (const CNoteChunk* head : chords[i]->GetNotes())
             EXPECT_EQ(head->GetHeadKind(), i % 2 == 0 ? 3 : 0) << "chord " << i;
-    ASSERT_EQ(History().GetUndoCount(), 1);
-    EXPECT_EQ(History().GetCurrent()->GetUndoNameId(), 44164);
-    ASSERT_TRUE(History().Undo());
-    s.Score().Repaginate();
-    EXPECT_EQ(SavePartRecords(Part()), before);
+    ExpectOneStepUndoneTo(44164, before);
 }
 
 // Tuplets: "All subsequent symbols" hides the clicked tuplet and every later one of the staff with the same
@@ -491,18 +504,10 @@ TEST(StaffPropValuesTest, TheTypeTableAndTheRulesThatFollowTheUsersChoices) {
 }
 
 // Two staves of four empty bars: a Properties click on a staff where no symbol lies opens the staff dialog.
-class EditorStaffProperties : public ::testing::Test {
+class EditorStaffProperties : public PropertiesModeTest {
 protected:
-    CEditorScore s{1, 2, 4, 0};
-    CScoreEditor& editor = s.Editor();
-    CScriptedPropertyDialogs dialogs;
+    EditorStaffProperties() : PropertiesModeTest(2, 4, 0) {}
 
-    void SetUp() override {
-        s.host.propertyDialogs = &dialogs;
-        s.host.SetMode(kModeProperties);
-    }
-    CPart& Part() { return s.builder.Part(0); }
-    COperationHistory& History() { return s.Document().m_history; }
     const CStaffLayout& Entry(int staff) { return *editor.GetCurrentPage()->GetLine(0)->GetStaff(staff); }
     void ClickStaff(int staff) {
         const CStaffLayout& entry = Entry(staff);
@@ -599,11 +604,7 @@ TEST_F(EditorStaffProperties, EachStaffTypeIsOneStepWhoseUndoGivesTheBytesOfBefo
         ClickStaff(1);
         c.check(s.builder.Staff(1));
         EXPECT_FALSE(s.builder.Staff(0).IsTablature() || s.builder.Staff(0).IsPercussion());
-        ASSERT_EQ(History().GetUndoCount(), 1);
-        EXPECT_EQ(History().GetCurrent()->GetUndoNameId(), 44151);
-        ASSERT_TRUE(History().Undo());
-        s.Score().Repaginate();
-        EXPECT_EQ(SavePartRecords(Part()), before);
+        ASSERT_NO_FATAL_FAILURE(ExpectOneStepUndoneTo(44151, before));
         editor.ResyncIfNeeded();
     }
 }

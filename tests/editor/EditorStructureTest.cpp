@@ -104,12 +104,6 @@ TEST(EditorStructure, AOneStaffPartAllowsBothInsertionsButNoRemoval) {
     EXPECT_TRUE(editor.CanRemovePart());
 }
 
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
-
 TEST(EditorStructure, TheImageInfoIsTheScanRecordedForTheCurrentPage) {
     CEditorScore s(1, 1, 2);
     CScoreEditor& editor = s.Editor();
@@ -126,12 +120,6 @@ TEST(EditorStructure, TheImageInfoIsTheScanRecordedForTheCurrentPage) {
     EXPECT_EQ(page, 2);
     EXPECT_EQ(editor.GetPageScrollPosition(), editor.GetCurrentPageOrigin(true));
 }
-
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
 
 constexpr std::int32_t kInsertSystemBelow = 44001;
 constexpr std::int32_t kInsertSystemAbove = 44002;

@@ -308,12 +308,6 @@ TEST(LyricEntry, KeyScripts) {
     }
 }
 
-}  // namespace
-}  // namespace corv::test
-
-namespace corv::test {
-namespace {
-
 // A text left open when another is opened is stored first, not lost; an unchanged one records nothing.
 TEST(TextEntry, OpeningATextWhileOneIsOpenStoresTheOpenOne) {
     CEditorScore s(1, 1, 2, 1);

@@ -23,66 +23,24 @@ CPageTemplate Page(std::int32_t width, std::int32_t height, TPageMargins margins
 }
 
 TEST(CPageTemplateListTest, InitDefaultsSetsTheStandardSlotsOfThePaper) {
+    // Every paper's centred and header slots share their margins; the two side slots widen one margin each, and
+    // which slot widens which side depends on the paper.
+    const TPageMargins centered{6858, 6858, 6858, 6858};
+    const TPageMargins header{22860, 6858, 6858, 6858};
+    const TPageMargins wideRight{6858, 6858, 6858, 13716};
+    const TPageMargins wideLeft{6858, 6858, 13716, 6858};
     const struct {
         const char* name;
         std::int32_t paper, orientation;
         std::int32_t width, height;
-        TPageMargins slot0, slot1, slot2, slot3;
+        TPageMargins slot2, slot3;
     } cases[] = {
-        {"Letter portrait",
-         kPaperLetter,
-         kPortrait,
-         77724,
-         100584,
-         {6858, 6858, 6858, 6858},
-         {22860, 6858, 6858, 6858},
-         {6858, 6858, 6858, 13716},
-         {6858, 6858, 13716, 6858}},
-        {"A4 portrait",
-         kPaperA4,
-         kPortrait,
-         75600,
-         106920,
-         {6858, 6858, 6858, 6858},
-         {22860, 6858, 6858, 6858},
-         {6858, 6858, 6858, 13716},
-         {6858, 6858, 13716, 6858}},
-        {"Legal portrait",
-         kPaperLegal,
-         kPortrait,
-         77724,
-         128016,
-         {6858, 6858, 6858, 6858},
-         {22860, 6858, 6858, 6858},
-         {6858, 6858, 13716, 6858},
-         {6858, 6858, 6858, 13716}},
-        {"Letter landscape",
-         kPaperLetter,
-         kLandscape,
-         100584,
-         77724,
-         {6858, 6858, 6858, 6858},
-         {22860, 6858, 6858, 6858},
-         {6858, 6858, 6858, 13716},
-         {6858, 6858, 13716, 6858}},
-        {"A4 landscape",
-         kPaperA4,
-         kLandscape,
-         106920,
-         75600,
-         {6858, 6858, 6858, 6858},
-         {22860, 6858, 6858, 6858},
-         {6858, 6858, 6858, 13716},
-         {6858, 6858, 13716, 6858}},
-        {"Legal landscape",
-         kPaperLegal,
-         kLandscape,
-         128016,
-         77724,
-         {6858, 6858, 6858, 6858},
-         {22860, 6858, 6858, 6858},
-         {6858, 6858, 13716, 6858},
-         {6858, 6858, 6858, 13716}},
+        {"Letter portrait", kPaperLetter, kPortrait, 77724, 100584, wideRight, wideLeft},
+        {"A4 portrait", kPaperA4, kPortrait, 75600, 106920, wideRight, wideLeft},
+        {"Legal portrait", kPaperLegal, kPortrait, 77724, 128016, wideLeft, wideRight},
+        {"Letter landscape", kPaperLetter, kLandscape, 100584, 77724, wideRight, wideLeft},
+        {"A4 landscape", kPaperA4, kLandscape, 106920, 75600, wideRight, wideLeft},
+        {"Legal landscape", kPaperLegal, kLandscape, 128016, 77724, wideLeft, wideRight},
     };
     const char* names[] = {"Default Centered", "Default Header Page", "Default Left", "Default Right"};
     for (const auto& c : cases) {
@@ -91,7 +49,7 @@ TEST(CPageTemplateListTest, InitDefaultsSetsTheStandardSlotsOfThePaper) {
         EXPECT_EQ(block.GetLayoutKind(), kLayoutLooseLeaf);
         EXPECT_EQ(block.GetPaperKind(), c.paper);
         EXPECT_EQ(block.GetOrientation(), c.orientation);
-        const TPageMargins margins[] = {c.slot0, c.slot1, c.slot2, c.slot3};
+        const TPageMargins margins[] = {centered, header, c.slot2, c.slot3};
         for (int slot = 0; slot < kRoleSlotCount; ++slot) {
             SCOPED_TRACE(slot);
             const CPageTemplate& t = block.GetTemplate(slot);

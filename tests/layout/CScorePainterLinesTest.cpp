@@ -21,15 +21,8 @@ using test::TSheet;
 
 constexpr int kWide = 1 << 20;
 
-struct TRecorded {
-    TSheet sheet{800, 400, 2};
-    CRecordingDeviceContext dc;
-    CScorePainter& p = sheet.painter;
-    TRecorded() {
-        p.Begin(&dc, false, false);
-        sheet.UseStaff(0);
-    }
-    ~TRecorded() { p.End(); }
+struct TRecorded : test::TRecordedSheet {
+    TRecorded() : TRecordedSheet(800, 400, 2) {}
 };
 
 TEST(CScorePainterLinesTest, ArcOfNoLengthDrawsNothingAndANarrowOneIsAPlainCurve) {

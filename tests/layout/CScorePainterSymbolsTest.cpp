@@ -87,6 +87,16 @@ TEST(CScorePainterSymbolsTest, StemsFlagsGraceAndTremolo) {
     TSheet sheet(400, 400, 1);
     CScorePainter& p = sheet.painter;
     const int dx = p.DeviceX(800);
+    // The flag, grace flag and tremolo glyphs are each drawn at the stem's column from a row, a count and a side.
+    using TDrawGlyph = void (CMusicFontCache::*)(int x, int y, int count, bool down);
+    struct TGlyph {
+        TDrawGlyph draw = nullptr;  // null: none
+        int y = 0, count = 0;
+        bool down = false;
+    };
+    const TDrawGlyph flag = &CMusicFontCache::DrawFlagGlyph;
+    const TDrawGlyph graceFlag = &CMusicFontCache::DrawGraceFlagGlyph;
+    const TDrawGlyph tremolo = &CMusicFontCache::DrawTremoloGlyph;
     const struct {
         const char* name;
         int value, length;
@@ -94,50 +104,15 @@ TEST(CScorePainterSymbolsTest, StemsFlagsGraceAndTremolo) {
         int strokes;
         bool beamed;
         CRect stem;  // empty: none
-        std::function<void(CMusicFontCache&)> glyphs;
+        TGlyph glyph;
     } cases[] = {
-        {"whole: no stem", 2, 7 * 256, false, 0, false, {}, [](CMusicFontCache&) {}},
-        {"half up", 3, 7 * 256, false, 0, false, {dx, 64, dx + 1, 120}, [](CMusicFontCache&) {}},
-        {"three flags down from the top line",
-         7,
-         -7 * 256,
-         false,
-         0,
-         false,
-         {dx, 120, dx + 1, 176},
-         [&](CMusicFontCache& c) { c.DrawFlagGlyph(dx, 176, 3, true); }},
-        {"five flags",
-         9,
-         7 * 256,
-         false,
-         0,
-         false,
-         {dx, 64, dx + 1, 120},
-         [&](CMusicFontCache& c) { c.DrawFlagGlyph(dx, 64, 5, false); }},
-        {"grace eighth",
-         5,
-         5 * 256,
-         true,
-         2,
-         false,
-         {dx, 80, dx + 1, 120},
-         [&](CMusicFontCache& c) { c.DrawGraceFlagGlyph(dx, 80, 1, false); }},
-        {"tremolo of three on a beamed up stem",
-         4,
-         7 * 256,
-         false,
-         3,
-         true,
-         {dx, 64, dx + 1, 120},
-         [&](CMusicFontCache& c) { c.DrawTremoloGlyph(dx, 64 + 16, 3, false); }},
-        {"tremolo without a stem",
-         2,
-         0,
-         false,
-         1,
-         false,
-         {},
-         [&](CMusicFontCache& c) { c.DrawTremoloGlyph(dx, 120 - 16, 1, true); }},
+        {"whole: no stem", 2, 7 * 256, false, 0, false, {}, {}},
+        {"half up", 3, 7 * 256, false, 0, false, {dx, 64, dx + 1, 120}, {}},
+        {"three flags down", 7, -7 * 256, false, 0, false, {dx, 120, dx + 1, 176}, {flag, 176, 3, true}},
+        {"five flags", 9, 7 * 256, false, 0, false, {dx, 64, dx + 1, 120}, {flag, 64, 5, false}},
+        {"grace eighth", 5, 5 * 256, true, 2, false, {dx, 80, dx + 1, 120}, {graceFlag, 80, 1, false}},
+        {"beamed tremolo of 3", 4, 7 * 256, false, 3, true, {dx, 64, dx + 1, 120}, {tremolo, 64 + 16, 3, false}},
+        {"tremolo without a stem", 2, 0, false, 1, false, {}, {tremolo, 120 - 16, 1, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,18 +126,17 @@ TEST(CScorePainterSymbolsTest, StemsFlagsGraceAndTremolo) {
             [&](CScorePainter& painter, CMusicFontCache& cache) {
                 if (!c.stem.IsEmpty())
                     painter.Device()->Rectangle(c.stem);
-                c.glyphs(cache);
+                if (c.glyph.draw != nullptr)
+                    (cache.*c.glyph.draw)(dx, c.glyph.y, c.glyph.count, c.glyph.down);
             });
         EXPECT_EQ(r.painted.Text(), r.expected.Text());
     }
 }
 
 TEST(CScorePainterSymbolsTest, LedgerLinesStopFiftyStepsBeyondTheStaff) {
-    TSheet sheet(400, 400, 1);
-    CScorePainter& p = sheet.painter;
-    CRecordingDeviceContext dc;
-    p.Begin(&dc, false, false);
-    sheet.UseStaff(0);
+    test::TRecordedSheet r(400, 400, 1);
+    CScorePainter& p = r.p;
+    CRecordingDeviceContext& dc = r.dc;
     const int dx = p.DeviceX(800);
     // Two lines below for a head three steps under the bottom line (thin = 2 pixels, so rectangles).
     p.DrawLedgerLines(800, 0x8000 - 5, 0x8000 - 5, 0x8000, 0x8000, 0, 0x8000, 0x8008);
@@ -182,7 +156,6 @@ TEST(CScorePainterSymbolsTest, LedgerLinesStopFiftyStepsBeyondTheStaff) {
     dc.Clear();
     p.DrawLedgerLines(800, 0x8000, 0x8000, 0x8000, 0x8008 + 400, 2, 0x8000, 0x8008);
     EXPECT_EQ(test::LinesStartingWith(dc, "rectangle").size(), 25U) << "above the staff too";
-    p.End();
 }
 
 TEST(CScorePainterSymbolsTest, KeySignatureCancelsFirstThenOneSpaceApart) {
@@ -350,11 +323,9 @@ TEST(CScorePainterSymbolsTest, BarlineJoinsShownStavesOverAHiddenOne) {
 }
 
 TEST(CScorePainterSymbolsTest, EndingNumbersAndBarNumbers) {
-    TSheet sheet(400, 400, 1);
-    CScorePainter& p = sheet.painter;
-    CRecordingDeviceContext dc;
-    p.Begin(&dc, false, false);
-    sheet.UseStaff(0);
+    test::TRecordedSheet r(400, 400, 1);
+    CScorePainter& p = r.p;
+    CRecordingDeviceContext& dc = r.dc;
     p.DrawEndingBracket(false, false, 5, true);
     const std::vector<std::string> texts = test::LinesStartingWith(dc, "text ");
     ASSERT_EQ(texts.size(), 1U);
@@ -368,7 +339,6 @@ TEST(CScorePainterSymbolsTest, EndingNumbersAndBarNumbers) {
     EXPECT_TRUE(test::LinesStartingWith(dc, "text ").empty());
     p.DrawBarlineText(12);
     EXPECT_EQ(test::LinesStartingWith(dc, "text ").size(), 1U);
-    p.End();
 }
 
 TEST(CScorePainterSymbolsTest, ClefsWithAnOctaveDigit) {
@@ -405,11 +375,9 @@ TEST(CScorePainterSymbolsTest, ClefsWithAnOctaveDigit) {
 }
 
 TEST(CScorePainterSymbolsTest, MeasureLinesAndTheirFill) {
-    TSheet sheet(400, 400, 1);
-    CScorePainter& p = sheet.painter;
-    CRecordingDeviceContext dc;
-    p.Begin(&dc, false, false);
-    sheet.UseStaff(0);
+    test::TRecordedSheet r(400, 400, 1);
+    CScorePainter& p = r.p;
+    CRecordingDeviceContext& dc = r.dc;
     const int x = p.DeviceX(0);
     // Five lines with the middle one hidden; width 4000 units = 100 pixels, lines one pixel longer, 2 high.
     p.DrawMeasureMarker(5, 0x8000, 0x4, 4000, false, false, false, false);
@@ -434,7 +402,7 @@ TEST(CScorePainterSymbolsTest, MeasureLinesAndTheirFill) {
         SCOPED_TRACE(c.name);
         p.End();
         p.Begin(&dc, false, c.printing);
-        sheet.UseStaff(0);
+        r.sheet.UseStaff(0);
         dc.Clear();
         p.DrawMeasureMarker(5, 0x8000, 0, 4000, false, c.selected, c.error, c.fill);
         const std::vector<std::string> rects = test::LinesStartingWith(dc, "rectangle");
@@ -448,7 +416,6 @@ TEST(CScorePainterSymbolsTest, MeasureLinesAndTheirFill) {
     p.DrawMeasureMarker(1000, 0x8000, 0, 4000, true, false, false, false);
     EXPECT_EQ(test::LinesStartingWith(dc, "rectangle").size(), 32U) << "no more lines than the mask has bits";
     EXPECT_EQ(test::LinesStartingWith(dc, "text ").size(), 1U) << "the measure-repeat sign";
-    p.End();
 }
 
 TEST(CScorePainterSymbolsTest, TablatureRestsAndRhythmStems) {
@@ -485,11 +452,9 @@ TEST(CScorePainterSymbolsTest, TablatureRestsAndRhythmStems) {
 }
 
 TEST(CScorePainterSymbolsTest, CrossStaffVoicingLine) {
-    TSheet sheet(400, 400, 2);
-    CScorePainter& p = sheet.painter;
-    CRecordingDeviceContext dc;
-    p.Begin(&dc, false, false);
-    sheet.UseStaff(0);
+    test::TRecordedSheet r(400, 400, 2);
+    CScorePainter& p = r.p;
+    CRecordingDeviceContext& dc = r.dc;
     const int a = p.DeviceX(800) + 8;
     const int b = p.DeviceX(4000) - 8;
     const int y1 = p.StaffPosToY(Pos(2));
@@ -507,7 +472,6 @@ TEST(CScorePainterSymbolsTest, CrossStaffVoicingLine) {
     EXPECT_EQ(x1, a);
     EXPECT_EQ(dy1, y1);
     EXPECT_EQ(dy2, y1 + 8);
-    p.End();
 }
 
 TEST(CScorePainterSymbolsTest, FretNumbersStandOnAHaloOfPaper) {
@@ -563,11 +527,9 @@ TEST(CScorePainterSymbolsTest, JumpWordsAndSigns) {
 }
 
 TEST(CScorePainterSymbolsTest, LyricLineRepeatsTheHyphenBetweenSnappedEnds) {
-    TSheet sheet(800, 400, 1);
-    CScorePainter& p = sheet.painter;
-    CRecordingDeviceContext dc;
-    p.Begin(&dc, false, false);
-    sheet.UseStaff(0);
+    test::TRecordedSheet r(800, 400, 1);
+    CScorePainter& p = r.p;
+    CRecordingDeviceContext& dc = r.dc;
     p.DrawLyricLine(4000, 8000, Pos(-8), 0, 0, "-", false);
     const std::vector<std::string> texts = test::LinesStartingWith(dc, "text ");
     ASSERT_EQ(texts.size(), 1U);
@@ -578,7 +540,6 @@ TEST(CScorePainterSymbolsTest, LyricLineRepeatsTheHyphenBetweenSnappedEnds) {
     p.DrawLyricLine(8000, 4000, Pos(-8), 0, 0, "-", false);
     p.DrawLyricLine(-2000000000, 2000000000, Pos(-8), 0, 0, "-", false);
     EXPECT_TRUE(test::LinesStartingWith(dc, "text ").empty()) << "empty text, reversed or absurd span: nothing";
-    p.End();
 }
 
 class CScorePainterSymbolsPixelTest : public ::testing::Test {

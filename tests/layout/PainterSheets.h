@@ -55,6 +55,19 @@ struct TSheet {
     void DrawStaffLines(int i);
 };
 
+// A sheet whose painter records on `dc` for as long as the object lives, with the first staff current.
+struct TRecordedSheet {
+    TSheet sheet;
+    CRecordingDeviceContext dc;
+    CScorePainter& p = sheet.painter;
+
+    TRecordedSheet(int widthPixels, int heightPixels, int staves) : sheet(widthPixels, heightPixels, staves) {
+        p.Begin(&dc, false, false);
+        sheet.UseStaff(0);
+    }
+    ~TRecordedSheet() { p.End(); }
+};
+
 // Step forms and staff positions of the own staff: step 0x8000 is the bottom line, 0x8008 the top line.
 constexpr int Step(int stepsAboveBottom) {
     return 0x80000 | (0x8000 + stepsAboveBottom);

@@ -331,16 +331,23 @@ TEST(CStaffPassesTest, StaffPositionsOfAKindAreReadAndSetOverEveryBar) {
     EXPECT_EQ(marks[2]->GetStaffPosition(), 0x900);
 }
 
-// After recognition a trill read a little before a chord starts just before it and ends just after it.
-TEST(CStaffPassesTest, FinishingRecognitionSnapsTrillsToTheirChord) {
-    TBeamFixture f;
+// A trill on the second staff read half a head's width before `chordAt` and ending two units later, as
+// recognition may leave one; null when it could not be made.
+CTrillChunkData* AddTrillReadBefore(TBeamFixture& f, std::int32_t chordAt) {
     CMeasure& measure = *f.Staff().GetMeasure(0);
-    const std::int32_t chordAt = f.chords[1]->GetVerticalEvent()->GetPosition();
     const std::int32_t near = chordAt - measure.GetHeadWidthPosition() / 2;
     f.Recorder().Begin(0);
     auto* trill = dynamic_cast<CTrillChunkData*>(
         CAnchoredSpanData::CreateWithUndo(f.Recorder(), kTrillDataKind, 0, measure, near, measure, near + 2));
     f.Recorder().End();
+    return trill;
+}
+
+// After recognition a trill read a little before a chord starts just before it and ends just after it.
+TEST(CStaffPassesTest, FinishingRecognitionSnapsTrillsToTheirChord) {
+    TBeamFixture f;
+    const std::int32_t chordAt = f.chords[1]->GetVerticalEvent()->GetPosition();
+    CTrillChunkData* trill = AddTrillReadBefore(f, chordAt);
     ASSERT_TRUE(trill);
     f.Staff().FinishSpanningRecognition();
     EXPECT_EQ(trill->GetStartAnchor()->GetPosition(), chordAt - 1);
@@ -351,13 +358,8 @@ TEST(CStaffPassesTest, FinishingRecognitionSnapsTrillsToTheirChord) {
 // the second staff snaps to it as the staff's own pass does.
 TEST(CStaffPassesTest, TheManagersRecognitionPassSnapsTheTrillsOfEveryStaff) {
     TBeamFixture f;
-    CMeasure& measure = *f.Staff().GetMeasure(0);
     const std::int32_t chordAt = f.chords[2]->GetVerticalEvent()->GetPosition();
-    const std::int32_t near = chordAt - measure.GetHeadWidthPosition() / 2;
-    f.Recorder().Begin(0);
-    auto* trill = dynamic_cast<CTrillChunkData*>(
-        CAnchoredSpanData::CreateWithUndo(f.Recorder(), kTrillDataKind, 0, measure, near, measure, near + 2));
-    f.Recorder().End();
+    CTrillChunkData* trill = AddTrillReadBefore(f, chordAt);
     ASSERT_TRUE(trill);
     f.part->GetSystemManager()->RecognitionStaffPass();
     EXPECT_EQ(trill->GetStartAnchor()->GetPosition(), chordAt - 1);

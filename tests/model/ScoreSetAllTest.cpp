@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -323,36 +324,47 @@ auto EditAndUndo(CScoreBuilder& b, const std::function<bool(COperationRecorder*)
     return after;
 }
 
-TEST_F(ScoreSetAll, FollowingTupletsOfTheSameNumbersHideFromTheGivenOneOn) {
-    ASSERT_EQ(tuplets.size(), 2U);
-    const auto hidden = [this] {
+// One of the staff setters that give the hidden flag to tuplets of given numbers from a given tuplet on.
+using THideTuplets = bool (CStaff::*)(COperationRecorder* recorder, std::int32_t division, std::int32_t value,
+                                      const CTupletChunkData& from, bool hidden);
+
+struct THideCase {
+    int from;  // index into the tuplets
+    std::int32_t division;
+    std::int32_t value;
+    std::vector<bool> expected;  // each tuplet's flag after the edit
+};
+
+// Each case hides tuplets of the first staff through the setter in the caller's step, checks the flags it left
+// and that undo gives back the bytes of before.
+void ExpectTupletsHidden(CScoreBuilder& b, const std::vector<CTupletChunkData*>& tuplets, THideTuplets hide,
+                         std::initializer_list<THideCase> cases) {
+    const auto hidden = [&] {
         std::vector<bool> out;
         for (const CTupletChunkData* tuplet : tuplets)
             out.push_back(tuplet->GetStoredHidden());
         return out;
     };
-    struct TCase {
-        int from;
-        std::int32_t division;
-        std::int32_t value;
-        std::vector<bool> expected;
-    };
-    const TCase cases[] = {
-        {0, 3, 2, {true, true}},
-        {1, 3, 2, {false, true}},   // the one before the given tuplet keeps its flag
-        {0, 6, 4, {false, false}},  // other numbers: none
-    };
-    for (const TCase& c : cases) {
+    for (const THideCase& c : cases) {
         SCOPED_TRACE(c.from * 100 + c.division);
         const std::vector<bool> after = EditAndUndo(
             b,
             [&](COperationRecorder* r) {
-                return b.Staff(0).SetFollowingTupletsHiddenWithUndo(r, c.division, c.value,
-                                                                    *tuplets[static_cast<std::size_t>(c.from)], true);
+                return (b.Staff(0).*hide)(r, c.division, c.value, *tuplets[static_cast<std::size_t>(c.from)], true);
             },
             hidden);
         EXPECT_EQ(after, c.expected);
     }
+}
+
+TEST_F(ScoreSetAll, FollowingTupletsOfTheSameNumbersHideFromTheGivenOneOn) {
+    ASSERT_EQ(tuplets.size(), 2U);
+    ExpectTupletsHidden(b, tuplets, &CStaff::SetFollowingTupletsHiddenWithUndo,
+                        {
+                            {0, 3, 2, {true, true}},
+                            {1, 3, 2, {false, true}},   // the one before the given tuplet keeps its flag
+                            {0, 6, 4, {false, false}},  // other numbers: none
+                        });
 }
 
 // Bars 0 to 4 of one staff hold one tuplet each: three eighths 3:2 in every bar but bar 2, five sixteenths 5:4
@@ -377,36 +389,16 @@ TEST(StaffTupletRuns, TupletsOfTheSameNumbersHideBarAfterBarUntilABarWithoutOne)
             tuplets.push_back(dynamic_cast<CTupletChunkData*>(start->GetData()));
     ASSERT_EQ(tuplets.size(), 5U);
     ASSERT_EQ(std::count(tuplets.begin(), tuplets.end(), nullptr), 0);
-    const auto hidden = [&] {
-        std::vector<bool> out;
-        for (const CTupletChunkData* tuplet : tuplets)
-            out.push_back(tuplet->GetStoredHidden());
-        return out;
-    };
-    struct TCase {
-        int from;
-        std::int32_t division;
-        std::int32_t value;
-        std::vector<bool> expected;
-    };
-    const TCase cases[] = {
-        {0, 3, 2, {true, true, false, false, false}},   {1, 3, 2, {false, true, false, false, false}},
-        {3, 3, 2, {false, false, false, true, true}},   {2, 5, 4, {false, false, true, false, false}},
-        {1, 5, 4, {false, false, true, false, false}},   // the given tuplet's bar starts the run
-        {0, 5, 4, {false, false, false, false, false}},  // two bars on: the run ended before it
-        {4, 5, 4, {false, false, false, false, false}},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.from * 100 + c.division);
-        const std::vector<bool> after = EditAndUndo(
-            b,
-            [&](COperationRecorder* r) {
-                return b.Staff(0).SetTupletsHiddenWithUndo(r, c.division, c.value,
-                                                           *tuplets[static_cast<std::size_t>(c.from)], true);
-            },
-            hidden);
-        EXPECT_EQ(after, c.expected);
-    }
+    ExpectTupletsHidden(b, tuplets, &CStaff::SetTupletsHiddenWithUndo,
+                        {
+                            {0, 3, 2, {true, true, false, false, false}},
+                            {1, 3, 2, {false, true, false, false, false}},
+                            {3, 3, 2, {false, false, false, true, true}},
+                            {2, 5, 4, {false, false, true, false, false}},
+                            {1, 5, 4, {false, false, true, false, false}},   // the given tuplet's bar starts the run
+                            {0, 5, 4, {false, false, false, false, false}},  // two bars on: the run ended before it
+                            {4, 5, 4, {false, false, false, false, false}},
+                        });
 }
 
 TEST_F(ScoreSetAll, NoteHeadTypesReachTheHeadsWrittenAlikeOrTheSelectedChordsOfThePart) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "base/COperationHistory.h"
@@ -264,25 +265,35 @@ TEST(ScoreWidePassesTest, FinishingRecognitionSetsTheTempoAndAlignsGuitarChords)
     EXPECT_EQ(f.History().GetEditCount(), 0) << "nothing of a recognition is undoable";
 }
 
-TEST(ScoreWidePassesTest, TextsOfEveryPartAreMeasuredInTheirStylesAndSelectedOnesRestyled) {
-    TTwoParts two(64, 64, 64, 64);
-    TScoreUndoFixture& f = two.f;
-    const int large = f.Score().GetTextStyles().AddRecognitionStyle(60, false);
+// A "dolce" text in `style` at 0x2000 of the bar, sorted into the bar's list.
+CTextChunk* AddText(TScoreUndoFixture& f, CMeasure& bar, int style) {
+    auto* text = new CTextChunk(f.document.Next());
+    text->SetTextData(CTextData({"dolce"}, style));
+    text->SetPosition(0x2000);
+    text->AttachToMeasure(bar);
+    bar.SortChunks();
+    return text;
+}
+
+// A text in each of `styles` in the first bar of each of the two parts, part by part.
+std::vector<CTextChunk*> AddTextsToBothParts(TScoreUndoFixture& f, std::initializer_list<int> styles) {
     std::vector<CTextChunk*> texts;
     for (int p = 0; p < 2; ++p) {
         CMeasure& bar = *dynamic_cast<CPart&>(f.Score().GetPart(p)->GetPartObject())
                              .GetSystemManager()
                              ->GetSystem(0)
                              ->GetMeasure(0);
-        for (const int style : {1, large}) {
-            auto* text = new CTextChunk(f.document.Next());
-            text->SetTextData(CTextData({"dolce"}, style));
-            text->SetPosition(0x2000);
-            text->AttachToMeasure(bar);
-            bar.SortChunks();
-            texts.push_back(text);
-        }
+        for (const int style : styles)
+            texts.push_back(AddText(f, bar, style));
     }
+    return texts;
+}
+
+TEST(ScoreWidePassesTest, TextsOfEveryPartAreMeasuredInTheirStylesAndSelectedOnesRestyled) {
+    TTwoParts two(64, 64, 64, 64);
+    TScoreUndoFixture& f = two.f;
+    const int large = f.Score().GetTextStyles().AddRecognitionStyle(60, false);
+    const std::vector<CTextChunk*> texts = AddTextsToBothParts(f, {1, large});
     CRecordingDeviceContext device;
     f.Score().PrepareLayout(device);
     for (const CTextChunk* text : texts)
@@ -312,21 +323,7 @@ TEST(ScoreWidePassesTest, TheTextsOfAStyleAreMeasuredAgainAfterItsFontChanged) {
     CETextStyleMgr& styles = f.Score().GetTextStyles();
     const int changed = styles.AddRecognitionStyle(40, false);
     const int larger = styles.AddRecognitionStyle(120, false);
-    std::vector<CTextChunk*> texts;
-    for (int p = 0; p < 2; ++p) {
-        CMeasure& bar = *dynamic_cast<CPart&>(f.Score().GetPart(p)->GetPartObject())
-                             .GetSystemManager()
-                             ->GetSystem(0)
-                             ->GetMeasure(0);
-        for (const int style : {1, changed}) {
-            auto* text = new CTextChunk(f.document.Next());
-            text->SetTextData(CTextData({"dolce"}, style));
-            text->SetPosition(0x2000);
-            text->AttachToMeasure(bar);
-            bar.SortChunks();
-            texts.push_back(text);
-        }
-    }
+    const std::vector<CTextChunk*> texts = AddTextsToBothParts(f, {1, changed});
     CRecordingDeviceContext device;
     f.Score().MeasureTextExtents(device);
     std::vector<std::int32_t> widths;
@@ -397,12 +394,7 @@ TEST(ScoreWidePassesTest, ATextStyleChangeReachesTheTextsOfEverySystem) {
         std::vector<CTextChunk*> texts;
         for (const auto& [system, style, selected] :
              {std::tuple{0, 1, false}, {0, added, true}, {2, added, true}, {2, 1, false}}) {
-            CMeasure& bar = *manager.GetSystem(system)->GetMeasure(0);
-            auto* text = new CTextChunk(f.document.Next());
-            text->SetTextData(CTextData({"dolce"}, style));
-            text->SetPosition(0x2000);
-            text->AttachToMeasure(bar);
-            bar.SortChunks();
+            CTextChunk* text = AddText(f, *manager.GetSystem(system)->GetMeasure(0), style);
             if (selected)
                 text->Select();
             texts.push_back(text);

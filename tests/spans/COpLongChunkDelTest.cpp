@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/COperationRecorder.h"
@@ -80,6 +82,26 @@ protected:
             data->AttachAnchor(*anchor);
         }
         return data;
+    }
+
+    // One eighth chord of one note in a new column of the second staff for each (bar, position), in that order;
+    // empty when a chord could not be added.
+    std::vector<CDurationChunk*> AddEighths(std::initializer_list<std::pair<int, std::int32_t>> columns) {
+        std::vector<CDurationChunk*> chords;
+        for (const auto& [slot, position] : columns) {
+            auto* event = new CVerticalEventChunk(m_document.Next());
+            event->SetPosition(position);
+            event->AttachToMeasure(*Staff(1).GetMeasure(slot));
+            auto* chord = new CStemChunk(m_document.Next(), CDurationChunk::kEighth, 0);
+            chord->AddNewNote(m_document.Next(), 0x88004);
+            int voice = 0;
+            if (!event->AddDurationChunk(*chord, voice)) {
+                ADD_FAILURE() << "no chord added in bar " << slot << " at " << position;
+                return {};
+            }
+            chords.push_back(chord);
+        }
+        return chords;
     }
 
     CAnchoredSpanData* Span(int staff, std::size_t index) {
@@ -198,17 +220,8 @@ TEST_F(SpanUndoTest, OperationsOnAMarkingThatIsNotThereAnswerFalse) {
 
 // Beams and ties link chords and notes instead of anchors: undoing their deletion links the same ones again.
 TEST_F(SpanUndoTest, UndoingTheDeletionOfABeamOrATieLinksItsChordsAndNotesAgain) {
-    std::vector<CDurationChunk*> chords;
-    for (const auto& [slot, position] : {std::pair{0, 0x2000}, std::pair{0, 0x6000}, std::pair{1, 0x2000}}) {
-        auto* event = new CVerticalEventChunk(m_document.Next());
-        event->SetPosition(position);
-        event->AttachToMeasure(*Staff(1).GetMeasure(slot));
-        auto* chord = new CStemChunk(m_document.Next(), CDurationChunk::kEighth, 0);
-        chord->AddNewNote(m_document.Next(), 0x88004);
-        int voice = 0;
-        ASSERT_TRUE(event->AddDurationChunk(*chord, voice));
-        chords.push_back(chord);
-    }
+    const std::vector<CDurationChunk*> chords = AddEighths({{0, 0x2000}, {0, 0x6000}, {1, 0x2000}});
+    ASSERT_EQ(chords.size(), 3u);
     CBeamChunkData* beam = CBeamChunkData::Create(Staff(1), chords);
     ASSERT_NE(beam, nullptr);
     auto* tie = new CTieChunkData(m_document.Next());
@@ -232,17 +245,8 @@ TEST_F(SpanUndoTest, UndoingTheDeletionOfABeamOrATieLinksItsChordsAndNotesAgain)
 // with it and the move keeps the piece's id), then the beam is deleted and the deletion undone. The beam's pieces
 // come back under the ids and in the places they had, so the append before it still undoes to the saved score.
 TEST_F(SpanUndoTest, AnEditMadeBeforeABeamWasDeletedStillUndoesOnceTheDeletionIsUndone) {
-    std::vector<CDurationChunk*> chords;
-    for (const auto& [slot, position] : {std::pair{0, 0x2000}, std::pair{0, 0x6000}, std::pair{1, 0x2000}}) {
-        auto* event = new CVerticalEventChunk(m_document.Next());
-        event->SetPosition(position);
-        event->AttachToMeasure(*Staff(1).GetMeasure(slot));
-        auto* chord = new CStemChunk(m_document.Next(), CDurationChunk::kEighth, 0);
-        chord->AddNewNote(m_document.Next(), 0x88004);
-        int voice = 0;
-        ASSERT_TRUE(event->AddDurationChunk(*chord, voice));
-        chords.push_back(chord);
-    }
+    const std::vector<CDurationChunk*> chords = AddEighths({{0, 0x2000}, {0, 0x6000}, {1, 0x2000}});
+    ASSERT_EQ(chords.size(), 3u);
     CBeamChunkData* beam = CBeamChunkData::Create(Staff(1), chords);
     ASSERT_NE(beam, nullptr);
     Staff(1).RebuildSpanningMarkings();
@@ -284,17 +288,8 @@ TEST_F(SpanUndoTest, AnEditMadeBeforeABeamWasDeletedStillUndoesOnceTheDeletionIs
 // Deleting the beam, or the whole part, and undoing that brings the piece back at the place it had, so the bar's
 // list stays as it was.
 TEST_F(SpanUndoTest, APieceComesBackAtItsPlaceWhenADeletionIsUndone) {
-    std::vector<CDurationChunk*> chords;
-    for (const auto& [slot, position] : {std::pair{0, 0x2000}, std::pair{0, 0x6000}, std::pair{1, 0x4000}}) {
-        auto* event = new CVerticalEventChunk(m_document.Next());
-        event->SetPosition(position);
-        event->AttachToMeasure(*Staff(1).GetMeasure(slot));
-        auto* chord = new CStemChunk(m_document.Next(), CDurationChunk::kEighth, 0);
-        chord->AddNewNote(m_document.Next(), 0x88004);
-        int voice = 0;
-        ASSERT_TRUE(event->AddDurationChunk(*chord, voice));
-        chords.push_back(chord);
-    }
+    const std::vector<CDurationChunk*> chords = AddEighths({{0, 0x2000}, {0, 0x6000}, {1, 0x4000}});
+    ASSERT_EQ(chords.size(), 3u);
     // The beam joins the first bar's two chords only: one piece, in the first bar, after both.
     const std::vector<CDurationChunk*> beamed{chords[0], chords[1]};
     CBeamChunkData* beam = CBeamChunkData::Create(Staff(1), beamed);
@@ -417,17 +412,8 @@ TEST(SpanPiecePlaceTest, APieceComesBackInOrderWhenAnotherMarkingsPieceLeftItsBa
 // A column moved since the beam last sorted its stems leaves the beam's list out of order; deleting the beam and
 // undoing that gives the list back in the order it had, not sorted afresh.
 TEST_F(SpanUndoTest, UndoingTheDeletionOfABeamGivesItsStemsBackInTheirOrder) {
-    std::vector<CDurationChunk*> chords;
-    for (const std::int32_t position : {0x2000, 0x4000, 0x6000}) {
-        auto* event = new CVerticalEventChunk(m_document.Next());
-        event->SetPosition(position);
-        event->AttachToMeasure(*Staff(1).GetMeasure(0));
-        auto* chord = new CStemChunk(m_document.Next(), CDurationChunk::kEighth, 0);
-        chord->AddNewNote(m_document.Next(), 0x88004);
-        int voice = 0;
-        ASSERT_TRUE(event->AddDurationChunk(*chord, voice));
-        chords.push_back(chord);
-    }
+    const std::vector<CDurationChunk*> chords = AddEighths({{0, 0x2000}, {0, 0x4000}, {0, 0x6000}});
+    ASSERT_EQ(chords.size(), 3u);
     CBeamChunkData* beam = CBeamChunkData::Create(Staff(1), chords);
     ASSERT_NE(beam, nullptr);
     Staff(1).RebuildSpanningMarkings();
@@ -462,17 +448,8 @@ TEST_F(SpanUndoTest, ABeamWhoseColumnMovedIsWrittenTheSameBeforeAndAfterALayout)
     for (const auto& command : commands) {
         SCOPED_TRACE(command.name);
         // Each command gets a beam of its own in a bar of its own, its first column moved behind the second.
-        std::vector<CDurationChunk*> chords;
-        for (const std::int32_t position : {0x2000, 0x4000, 0x6000}) {
-            auto* event = new CVerticalEventChunk(m_document.Next());
-            event->SetPosition(position);
-            event->AttachToMeasure(*Staff(1).GetMeasure(slot));
-            auto* chord = new CStemChunk(m_document.Next(), CDurationChunk::kEighth, 0);
-            chord->AddNewNote(m_document.Next(), 0x88004);
-            int voice = 0;
-            ASSERT_TRUE(event->AddDurationChunk(*chord, voice));
-            chords.push_back(chord);
-        }
+        const std::vector<CDurationChunk*> chords = AddEighths({{slot, 0x2000}, {slot, 0x4000}, {slot, 0x6000}});
+        ASSERT_EQ(chords.size(), 3u);
         CBeamChunkData* beam = CBeamChunkData::Create(Staff(1), chords);
         ASSERT_NE(beam, nullptr);
         Staff(1).RebuildSpanningMarkings();

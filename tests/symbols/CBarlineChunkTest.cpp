@@ -29,12 +29,8 @@ TEST(CBarlineChunkTest, RepeatCountIsReadFromVersion518On) {
         const std::vector<std::uint8_t> bytes = file.EndRecord().Result();
         CDizReadStream in(bytes);
         in.ReadHeader();
-        TDizRecord record;
-        ASSERT_TRUE(in.BeginRecord(record));
         CBarlineChunk barline(9);
-        barline.Load(in);
-        EXPECT_FALSE(in.IsDamaged());
-        EXPECT_EQ(in.Position(), record.start + record.length);
+        ASSERT_NO_FATAL_FAILURE(test::ExpectNextRecordReadWhole(in, barline));
         EXPECT_EQ(barline.GetRepeatCount(), version >= 518 ? 4 : 2);
         EXPECT_EQ(barline.GetBarlineKind(), CBarlineChunk::kRightRepeat);
         EXPECT_EQ(barline.GetEndingNumbers(), 5u);

@@ -114,13 +114,20 @@ TEST(CNoteChunkTest, KeySignaturesAndClefChangesReachEveryLaterNote) {
     EXPECT_EQ(later->GetCachedMidiKey(), 60);
 }
 
-TEST(CNoteChunkTest, PercussionNotesSoundTheDrumMapAndOutsideItNothing) {
-    TPitchScore score;
+// Makes the score's staff a percussion staff whose drum map 5 sounds key 38 (a snare) for heads written at
+// `pitch`; answers the staff's maps.
+TDrumKeyMaps UseSnareDrumMap(TPitchScore& score, std::int32_t pitch) {
     score.AddClef(0, CClefChunk::kPercussion);
     TDrumKeyMaps maps{};
     InitDrumKeyMaps(maps);
-    SetDrumKeyAtStep(maps, 5, 0x88004, 38);
+    SetDrumKeyAtStep(maps, 5, pitch, 38);
     score.Staff().SetDrumKeyMaps(maps);
+    return maps;
+}
+
+TEST(CNoteChunkTest, PercussionNotesSoundTheDrumMapAndOutsideItNothing) {
+    TPitchScore score;
+    UseSnareDrumMap(score, 0x88004);
     CNoteChunk* snare = OnlyNote(score.AddChord(0, 0x1000, {{0x88004, 0x80}}));
     CNoteChunk* far = OnlyNote(score.AddChord(0, 0x2000, {{0x88100, 0}}));
     EXPECT_EQ(snare->GetMidiKey(false), 38) << "accidentals mean nothing on a drum staff";
@@ -228,12 +235,8 @@ TEST(CNoteChunkTest, FilesBeforeTheKeyByteComputeTheKeyLater) {
         const std::vector<std::uint8_t> bytes = file.EndRecord().Result();
         CDizReadStream in(bytes);
         in.ReadHeader();
-        TDizRecord record;
-        ASSERT_TRUE(in.BeginRecord(record));
         CNoteChunk note(9);
-        note.Load(in);
-        EXPECT_FALSE(in.IsDamaged());
-        EXPECT_EQ(in.Position(), record.start + record.length);
+        ASSERT_NO_FATAL_FAILURE(test::ExpectNextRecordReadWhole(in, note));
         EXPECT_EQ(note.GetCachedMidiKey(), version >= 579 ? 72 : 0);
         EXPECT_EQ(note.GetHeadKind(), 2);
         EXPECT_EQ(note.GetStoredVelocity(), 85);
@@ -318,11 +321,7 @@ TEST(CNoteChunkTest, KeysOutsideTheRangeOrWithoutAClefChangeNothing) {
 
 TEST(CNoteChunkTest, PercussionKeysTakeTheDrumMapsStep) {
     TPitchScore score;
-    score.AddClef(0, CClefChunk::kPercussion);
-    TDrumKeyMaps maps{};
-    InitDrumKeyMaps(maps);
-    SetDrumKeyAtStep(maps, 5, 0x88006, 38);
-    score.Staff().SetDrumKeyMaps(maps);
+    const TDrumKeyMaps maps = UseSnareDrumMap(score, 0x88006);
     const std::int32_t snareStep = StepOfDrumKey(maps, 5, 38);
     ASSERT_NE(snareStep, -1);
     CNoteChunk* note = OnlyNote(score.AddChord(0, 0x1000, {{kB4 + 3, 0}}));

@@ -29,6 +29,7 @@
 #include "support/TestScoreSymbols.h"
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
+#include "symbols/DamagedScoreReads.h"
 #include "symbols/PitchTestScore.h"
 #include "symbols/SymbolRecordTestSupport.h"
 
@@ -339,12 +340,8 @@ TEST(CStemChunkTest, OlderRecordsLackTheFieldsTheirVersionsDidNotHave) {
         SCOPED_TRACE(version);
         CDizReadStream in(ChordRecord(version));
         in.ReadHeader();
-        TDizRecord record;
-        ASSERT_TRUE(in.BeginRecord(record));
         CStemChunk chord(7);
-        chord.Load(in);
-        EXPECT_FALSE(in.IsDamaged());
-        EXPECT_EQ(in.Position(), record.start + record.length);
+        ASSERT_NO_FATAL_FAILURE(test::ExpectNextRecordReadWhole(in, chord));
         const CStemArticulations& a = chord.GetArticulations();
         EXPECT_EQ(a.bytes[CStemArticulations::kBowing], 9);
         EXPECT_EQ(a.bytes[CStemArticulations::kSforzato], version >= 513 ? 2 : 0);
@@ -501,30 +498,18 @@ TEST_F(CStemChunkDocumentTest, DamagedChordsAndNotesAreRefusedNeverLoadedInPart)
     const std::vector<std::uint8_t> valid = test::SnapshotScore(m_score);
     const std::set<std::size_t> cleanCuts = test::RecordEnds(valid);
     const auto read = [](std::span<const std::uint8_t> bytes) {
-        test::CTestScoreDocument document;
-        CScore loaded;
-        if (Load(loaded, document, {bytes.begin(), bytes.end()}) != 0) {
-            EXPECT_EQ(loaded.GetPartCount(), 0);
-            return test::ReadVerdict::Refused;
-        }
-        for (int p = 0; p < loaded.GetPartCount(); ++p) {
-            test::ForEachVerticalEvent(
-                dynamic_cast<CPart&>(loaded.GetPart(p)->GetPartObject()), [](CVerticalEventChunk& event) {
-                    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-                        const auto* chord = dynamic_cast<CStemChunk*>(event.GetVoiceChunk(slot));
-                        for (const CNoteChunk* note : chord ? chord->GetNotes() : std::vector<CNoteChunk*>{}) {
-                            EXPECT_EQ(note->GetChord(), chord);
-                            const std::int32_t key = note->GetMidiKey(false);
-                            EXPECT_TRUE((key >= 0 && key <= 127) || (key & ~0xFFFF) == 0) << key;
-                        }
-                    }
-                });
-        }
-        return test::ReadVerdict::Loaded;
+        return test::ReadCheckingEachEvent(bytes, Load, [](CVerticalEventChunk& event) {
+            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                const auto* chord = dynamic_cast<CStemChunk*>(event.GetVoiceChunk(slot));
+                for (const CNoteChunk* note : chord ? chord->GetNotes() : std::vector<CNoteChunk*>{}) {
+                    EXPECT_EQ(note->GetChord(), chord);
+                    const std::int32_t key = note->GetMidiKey(false);
+                    EXPECT_TRUE((key >= 0 && key <= 127) || (key & ~0xFFFF) == 0) << key;
+                }
+            }
+        });
     };
-    EXPECT_EQ(read(valid), test::ReadVerdict::Loaded);
-    test::ExpectTruncationsRefused(valid, read, cleanCuts);
-    EXPECT_GT(test::RunSingleByteCorruptions(valid, read), 0);
+    test::ExpectDamagedCopiesRefused(valid, read, cleanCuts);
 }
 
 }  // namespace

@@ -28,6 +28,8 @@
 #include "symbols/CNoteChunk.h"
 #include "symbols/CStemChunk.h"
 #include "symbols/CTabulatureNoteChunk.h"
+#include "symbols/DamagedScoreReads.h"
+#include "symbols/SymbolRecordTestSupport.h"
 #include "symbols/TablatureTestScore.h"
 
 namespace corv {
@@ -318,21 +320,14 @@ TEST(CTabulatureStemChunkTest, RecordsBeforeVersion579HaveNoBeamVelocityOrKey) {
         file.BeginRecord("tnot", 8).BE(7, 4).BE(4, 1).BE(12, 1).BESince(579, 90, 1).BESince(579, 83, 1).EndRecord();
         CDizReadStream in(file.Result());
         in.ReadHeader();
-        TDizRecord record;
-        ASSERT_TRUE(in.BeginRecord(record));
         CTabulatureStemChunk stem(7);
-        stem.Load(in);
-        EXPECT_FALSE(in.IsDamaged());
-        EXPECT_EQ(in.Position(), record.start + record.length);
+        ASSERT_NO_FATAL_FAILURE(test::ExpectNextRecordReadWhole(in, stem));
         EXPECT_EQ(stem.GetDurationCode(), 5);
         EXPECT_EQ(stem.GetDots(), 1);
         EXPECT_TRUE(stem.HasReference(2, 9));
         EXPECT_EQ(stem.HasReference(1, 40), version >= 579);
-        ASSERT_TRUE(in.BeginRecord(record));
         CTabulatureNoteChunk note(8);
-        note.Load(in);
-        EXPECT_FALSE(in.IsDamaged());
-        EXPECT_EQ(in.Position(), record.start + record.length);
+        ASSERT_NO_FATAL_FAILURE(test::ExpectNextRecordReadWhole(in, note));
         EXPECT_EQ(note.GetString(), 4);
         EXPECT_EQ(note.GetFret(), 12);
         EXPECT_EQ(note.GetStoredVelocity(), version >= 579 ? 90 : CNoteBaseChunk::kDefaultVelocity);
@@ -377,30 +372,18 @@ TEST_F(CTabulatureDocumentTest, TablatureRoundTripsByteIdenticalWithItsStringsAn
 TEST_F(CTabulatureDocumentTest, DamagedTablatureIsRefusedNeverLoadedInPart) {
     const std::vector<std::uint8_t> valid = test::SnapshotScore(m_score.Score());
     const auto read = [](std::span<const std::uint8_t> bytes) {
-        test::CTestScoreDocument document;
-        CScore loaded;
-        if (Load(loaded, document, {bytes.begin(), bytes.end()}) != 0) {
-            EXPECT_EQ(loaded.GetPartCount(), 0);
-            return test::ReadVerdict::Refused;
-        }
-        for (int p = 0; p < loaded.GetPartCount(); ++p) {
-            test::ForEachVerticalEvent(
-                dynamic_cast<CPart&>(loaded.GetPart(p)->GetPartObject()), [](CVerticalEventChunk& event) {
-                    for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
-                        const auto* stem = dynamic_cast<CTabulatureStemChunk*>(event.GetVoiceChunk(slot));
-                        for (const CTabulatureNoteChunk* note :
-                             stem ? stem->GetNotes() : std::vector<CTabulatureNoteChunk*>{}) {
-                            EXPECT_EQ(note->GetTabStem(), stem);
-                            EXPECT_LE(note->GetFret(), CTabulatureNoteChunk::kMaxFret);
-                        }
-                    }
-                });
-        }
-        return test::ReadVerdict::Loaded;
+        return test::ReadCheckingEachEvent(bytes, Load, [](CVerticalEventChunk& event) {
+            for (int slot = 0; slot < CVerticalEventChunk::kVoiceSlots; ++slot) {
+                const auto* stem = dynamic_cast<CTabulatureStemChunk*>(event.GetVoiceChunk(slot));
+                for (const CTabulatureNoteChunk* note :
+                     stem ? stem->GetNotes() : std::vector<CTabulatureNoteChunk*>{}) {
+                    EXPECT_EQ(note->GetTabStem(), stem);
+                    EXPECT_LE(note->GetFret(), CTabulatureNoteChunk::kMaxFret);
+                }
+            }
+        });
     };
-    EXPECT_EQ(read(valid), test::ReadVerdict::Loaded);
-    test::ExpectTruncationsRefused(valid, read, test::RecordEnds(valid));
-    EXPECT_GT(test::RunSingleByteCorruptions(valid, read), 0);
+    test::ExpectDamagedCopiesRefused(valid, read, test::RecordEnds(valid));
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "symbols/CNoteChunk.h"
 #include "symbols/CRestChunk.h"
 #include "symbols/CStemChunk.h"
+#include "symbols/DamagedScoreReads.h"
 #include "symbols/PitchTestScore.h"
 
 namespace corv {
@@ -722,32 +723,20 @@ TEST_F(CVerticalEventDocumentTest, DamagedDocumentsAreRefusedNeverLoadedInPart) 
     // A cut between records can't be told from a document that holds fewer symbols.
     const std::set<std::size_t> cleanCuts = test::RecordEnds(valid);
     const auto read = [](std::span<const std::uint8_t> bytes) {
-        test::CTestScoreDocument document;
-        CScore loaded;
-        if (Load(loaded, document, {bytes.begin(), bytes.end()}) != 0) {
-            EXPECT_EQ(loaded.GetPartCount(), 0);
-            return test::ReadVerdict::Refused;
-        }
         // What views and playback ask of the symbols must stay inside the values the types allow.
-        for (int p = 0; p < loaded.GetPartCount(); ++p) {
-            test::ForEachVerticalEvent(dynamic_cast<CPart&>(loaded.GetPart(p)->GetPartObject()),
-                                       [](CVerticalEventChunk& event) {
-                                           EXPECT_TRUE(event.HasVoices());
-                                           EXPECT_LE(event.GetLyricCount(), 255);
-                                           for (int slot = 0; slot < 4; ++slot) {
-                                               if (const CDurationChunk* voice = event.GetVoiceChunk(slot)) {
-                                                   EXPECT_EQ(voice->GetVoice(), slot);
-                                                   EXPECT_GT(voice->GetDuration(true), 0);
-                                               }
-                                           }
-                                           event.ReorderVoicesByContext();
-                                       });
-        }
-        return test::ReadVerdict::Loaded;
+        return test::ReadCheckingEachEvent(bytes, Load, [](CVerticalEventChunk& event) {
+            EXPECT_TRUE(event.HasVoices());
+            EXPECT_LE(event.GetLyricCount(), 255);
+            for (int slot = 0; slot < 4; ++slot) {
+                if (const CDurationChunk* voice = event.GetVoiceChunk(slot)) {
+                    EXPECT_EQ(voice->GetVoice(), slot);
+                    EXPECT_GT(voice->GetDuration(true), 0);
+                }
+            }
+            event.ReorderVoicesByContext();
+        });
     };
-    EXPECT_EQ(read(valid), test::ReadVerdict::Loaded);
-    test::ExpectTruncationsRefused(valid, read, cleanCuts);
-    EXPECT_GT(test::RunSingleByteCorruptions(valid, read), 0);
+    test::ExpectDamagedCopiesRefused(valid, read, cleanCuts);
 }
 
 // Found by fuzz_score: a vertical event listed by a measure whose id a second measure repeats, and an anchor

@@ -23,6 +23,7 @@
 #include "symbols/CTabulatureStemChunk.h"
 #include "symbols/PitchTestScore.h"
 #include "symbols/PitchWord.h"
+#include "symbols/TwoNoteChordScore.h"
 
 namespace corv::test {
 namespace {
@@ -33,37 +34,14 @@ constexpr int kToolRightBeam = 16410;
 constexpr int kToolMiddleBeam = 16411;
 constexpr int kToolLeftBeam = 16412;
 
-// The editing score with a treble clef and, on the first staff, chords of C4 and E4 in voice 2 (the fixture's
-// rests keep voices 0 and 1) at 0x1800, 0x3800 and 0x5800 of the first two bars.
-struct TChordEditFixture : TScoreUndoFixture {
-    TChordEditFixture() {
-        CStaff& staff = *part->GetSystemManager()->GetStaff(0);
-        auto* clef = new CClefChunk(document.Next());
-        clef->AttachToMeasure(*staff.GetMeasure(0));
-        for (int system = 0; system < 2; ++system) {
-            CMeasure& measure = *staff.GetMeasure(system);
-            for (const std::int32_t position : {0x1800, 0x3800, 0x5800}) {
-                auto* event = new CVerticalEventChunk(document.Next());
-                event->SetPosition(position);
-                event->AttachToMeasure(measure);
-                auto* chord = new CStemChunk(document.Next(), CDurationChunk::kEighth, 0);
-                int slot = 2;
-                EXPECT_TRUE(event->AddDurationChunk(*chord, slot));
-                for (const std::int32_t pitch : {kC4, kE4})
-                    chord->AddNewNote(document.Next(), pitch, 0);
-                chords.push_back(chord);
-            }
-            measure.SortChunks();
-        }
-        staff.PropagateClefs();
-    }
+// Eighth chords of C4 and E4 at 0x1800, 0x3800 and 0x5800 of the first two bars.
+struct TChordEditFixture : TTwoNoteChordScore {
+    TChordEditFixture() : TTwoNoteChordScore(2, {0x1800, 0x3800, 0x5800}, CDurationChunk::kEighth) {}
 
     std::vector<CDurationChunk*> StemsOf(const CStemChunk& chord) const {
         const auto* beam = dynamic_cast<const CBeamChunkData*>(chord.GetBeam());
         return beam ? beam->GetStems() : std::vector<CDurationChunk*>{};
     }
-
-    std::vector<CStemChunk*> chords;
 };
 
 TEST(ChordMarkingsTest, TheBeamToolsStartEndAndJoinBeamsAndUndoToTheByte) {

@@ -9,11 +9,21 @@
 #include <memory>
 #include <vector>
 
+#include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
 #include "model/CChunk.h"
 #include "model/GridRecordReader.h"
 
 namespace corv::test {
+
+// Reads the stream's next record into `chunk`, which must take the whole record and stop at its end.
+inline void ExpectNextRecordReadWhole(CDizReadStream& in, CChunk& chunk) {
+    TDizRecord record;
+    ASSERT_TRUE(in.BeginRecord(record));
+    chunk.Load(in);
+    EXPECT_FALSE(in.IsDamaged());
+    EXPECT_EQ(in.Position(), record.start + record.length);
+}
 
 // The symbol's record behind a file header of the current version.
 inline std::vector<std::uint8_t> SavedRecordFile(CChunk& chunk) {

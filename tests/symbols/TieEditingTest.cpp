@@ -20,6 +20,7 @@
 #include "symbols/CRestChunk.h"
 #include "symbols/PitchTestScore.h"
 #include "symbols/PitchWord.h"
+#include "symbols/TwoNoteChordScore.h"
 
 namespace corv::test {
 namespace {
@@ -240,31 +241,9 @@ TEST(TieEditingTest, ATremoloPartnerIsTheNextChordOfTheVoiceOfTheSameValue) {
     EXPECT_TRUE(second->MatchesFilter(kFilterToolActs, kToolFirstTremolo, 0)) << "a member takes the tools";
 }
 
-// The editing score with, on the first staff, chords of C4 and E4 in voice 2 at two places of every bar (the
-// fixture's rests keep voices 0 and 1), for the byte checks of the tie edits.
-struct TTieUndoFixture : TScoreUndoFixture {
-    TTieUndoFixture() {
-        CStaff& staff = *part->GetSystemManager()->GetStaff(0);
-        auto* clef = new CClefChunk(document.Next());
-        clef->AttachToMeasure(*staff.GetMeasure(0));
-        for (int system = 0; system < kSystems; ++system) {
-            CMeasure& measure = *staff.GetMeasure(system);
-            for (const std::int32_t position : {0x2000, 0x5000}) {
-                auto* event = new CVerticalEventChunk(document.Next());
-                event->SetPosition(position);
-                event->AttachToMeasure(measure);
-                auto* chord = new CStemChunk(document.Next(), CDurationChunk::kQuarter, 0);
-                int slot = 2;
-                EXPECT_TRUE(event->AddDurationChunk(*chord, slot));
-                for (const std::int32_t pitch : {kC4, kE4})
-                    chord->AddNewNote(document.Next(), pitch, 0);
-                chords.push_back(chord);
-            }
-            measure.SortChunks();
-        }
-        staff.PropagateClefs();
-    }
-    std::vector<CStemChunk*> chords;
+// Quarter chords of C4 and E4 at two places of every bar, for the byte checks of the tie edits.
+struct TTieUndoFixture : TTwoNoteChordScore {
+    TTieUndoFixture() : TTwoNoteChordScore(kSystems, {0x2000, 0x5000}, CDurationChunk::kQuarter) {}
 };
 
 TEST(TieEditingTest, TieEditsAreUndoneToTheByte) {

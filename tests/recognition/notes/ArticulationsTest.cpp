@@ -52,6 +52,13 @@ void HalfRing(test::CTestBitmap& page, double cx, double cy, double rx, double r
         }
 }
 
+// The run-length image of a blank page of the size with `draw`'s strokes on it.
+CRleImage DrawnImage(int width, int height, Draw draw) {
+    test::CTestBitmap page(width, height);
+    draw(page);
+    return test::BuildImage(page);
+}
+
 constexpr int kUnit = 10;       // a stave's line weight at 300 dpi
 constexpr int kHeadWidth = 25;  // a filled head's width there
 
@@ -146,9 +153,7 @@ TEST(ArticulationsTest, ArcTracerNeedsTheDot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::CTestBitmap page(100, 100);
-        c.draw(page);
-        const CRleImage image = test::BuildImage(page);
+        const CRleImage image = DrawnImage(100, 100, c.draw);
         TTransferBuffers buffers;
         TTracedMark mark;
         EXPECT_EQ(TraceArc(image, {36, 25, 64, 80}, c.unit, kHeadWidth, buffers, c.apex, mark), c.traced ? 1 : 0);
@@ -180,9 +185,7 @@ TEST(ArticulationsTest, AccentTracerFindsOnlyAWedgeOpeningToTheLeft) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::CTestBitmap page(120, 100);
-        c.draw(page);
-        const CRleImage image = test::BuildImage(page);
+        const CRleImage image = DrawnImage(120, 100, c.draw);
         TTransferBuffers buffers;
         TRleRect accent;
         EXPECT_EQ(TraceAccent(image, {50, 30, 82, 70}, kUnit, kHeadWidth, buffers, accent), c.found ? 1 : 0);
@@ -218,9 +221,7 @@ TEST(ArticulationsTest, TenutoBarFinder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::CTestBitmap page(100, 100);
-        c.draw(page);
-        const CRleImage image = test::BuildImage(page);
+        const CRleImage image = DrawnImage(100, 100, c.draw);
         TRleRect bar;
         EXPECT_EQ(FindTenutoBar(image, {38, 42, 62, 62}, kUnit, kHeadWidth, c.side, bar), c.found ? 1 : 0);
         if (c.found) {
@@ -262,9 +263,7 @@ TEST(ArticulationsTest, DownBowFinder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::CTestBitmap page(100, 100);
-        c.draw(page);
-        const CRleImage image = test::BuildImage(page);
+        const CRleImage image = DrawnImage(100, 100, c.draw);
         TRleRect bracket;
         EXPECT_EQ(FindDownBow(image, {35, 20, 56, 80}, kHeadWidth, bracket), c.found ? 1 : 0);
         if (c.found) {
