@@ -368,6 +368,22 @@ int CBarlineFinder::OpeningTests(const TRunFrame& f, int g, bool skipAbove, bool
     return -g;
 }
 
+// The side columns lp and rp of a stroke of grade g whose sides differ by a unit or more: near the stave's right
+// end the stroke's height decides; a difference up to a unit and a half gives grade 1 when neither side has a
+// column over half the stave, a larger one fails the stroke when its fuller side's least column is above
+// e - d/4 - u. Answers the grade when decided, else -g: the caller goes on with grade g.
+int CBarlineFinder::SideDifference(const TRunFrame& f, const TProfile& lp, const TProfile& rp, int g) const {
+    const auto [u, sp, e, L, R, y1, yn, h, T, x, width, right] = f;
+    const int d = std::abs(lp.min - rp.min);
+    if (d < u)
+        return -g;
+    if (std::abs(right - R) <= 2 * u)
+        return Columns(x - u / 2, y1, right + u / 2, yn).max > sp + e + e / 2 ? g : 0;
+    if (d <= u + u / 2)
+        return std::max(lp.max, rp.max) < (yn - y1) / 2 ? -1 : -g;
+    return std::max(lp.min, rp.min) > e - d / 4 - u ? 0 : -g;
+}
+
 int CBarlineFinder::TestBarlineInSystem(int run, int entryIndex, int reference, TBarlineEntry& entry, bool skipAbove,
                                         bool skipBelow) {
     TRunMeasure m;
@@ -414,16 +430,10 @@ int CBarlineFinder::TestBarlineInSystem(int run, int entryIndex, int reference, 
                 const int d = std::abs(rp.min - lp.min);
                 if (d >= p && std::abs(runX - R) > u && std::abs(runEnd - R) > u)
                     return 0;
-                if (d >= u) {
-                    if (std::abs(right - R) <= 2 * u)
-                        return Columns(x - u / 2, y1, right + u / 2, yn).max > sp + e + e / 2 ? g : 0;
-                    if (d <= u + u / 2) {
-                        if (std::max(lp.max, rp.max) < (yn - y1) / 2)
-                            g = 1;
-                    } else if (std::max(lp.min, rp.min) > e - d / 4 - u) {
-                        return 0;
-                    }
-                }
+                const int sides = SideDifference(frame, lp, rp, g);
+                if (sides >= 0)
+                    return sides;
+                g = -sides;
             } else if (previousFar) {
                 if (lp.min > rp.min && u <= lp.min - rp.min && lp.min - rp.min < sp)
                     return 0;
@@ -523,17 +533,10 @@ int CBarlineFinder::TestBarlineLone(int run, int entryIndex, int reference, TBar
         const TProfile lp = Columns(x - 2 * u, y1 + u, x, yn - u);
         const TProfile rp = Columns(right, y1 + u, right + 2 * u, yn - u);
         if (std::max(lp.min, rp.min) <= e + e / 2) {
-            const int d = std::abs(lp.min - rp.min);
-            if (d >= u) {
-                if (std::abs(right - R) <= 2 * u)
-                    return Columns(x - u / 2, y1, right + u / 2, yn).max > e + e / 2 + sp ? g : 0;
-                if (d <= u + u / 2) {
-                    if (std::max(lp.max, rp.max) < (yn - y1) / 2)
-                        g = 1;
-                } else if (std::max(lp.min, rp.min) > e - d / 4 - u) {
-                    return 0;
-                }
-            }
+            const int sides = SideDifference(frame, lp, rp, g);
+            if (sides >= 0)
+                return sides;
+            g = -sides;
         }
     }
     const int mid = (y1 + yn) / 2;
