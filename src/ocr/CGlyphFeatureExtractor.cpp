@@ -142,26 +142,21 @@ void CGlyphFeatureExtractor::ComputeRunCounts(int w, int h) {
     m_rowRuns.assign(static_cast<std::size_t>(h), 0);
     m_columnRunTotal = 0;
     m_rowRunTotal = 0;
-    for (int y = 0; y < h; ++y) {
-        int previous = 0;
-        for (int x = 0; x < w; ++x) {
-            const int value = At(x, y) == 1 ? 1 : 0;
-            if (value == 1 && previous == 0)
-                ++m_rowRuns[static_cast<std::size_t>(y)];
-            previous = value;
+    // The runs of ink along each of `lines` lines of `length` pixels, `inked(line, i)` telling pixel i of a line.
+    const auto countRuns = [](int lines, int length, std::vector<int>& runs, int& total, auto inked) {
+        for (int line = 0; line < lines; ++line) {
+            bool previous = false;
+            for (int i = 0; i < length; ++i) {
+                const bool ink = inked(line, i);
+                if (ink && !previous)
+                    ++runs[static_cast<std::size_t>(line)];
+                previous = ink;
+            }
+            total += runs[static_cast<std::size_t>(line)];
         }
-        m_rowRunTotal += m_rowRuns[static_cast<std::size_t>(y)];
-    }
-    for (int x = 0; x < w; ++x) {
-        int previous = 0;
-        for (int y = 0; y < h; ++y) {
-            const int value = At(x, y) == 1 ? 1 : 0;
-            if (value == 1 && previous == 0)
-                ++m_columnRuns[static_cast<std::size_t>(x)];
-            previous = value;
-        }
-        m_columnRunTotal += m_columnRuns[static_cast<std::size_t>(x)];
-    }
+    };
+    countRuns(h, w, m_rowRuns, m_rowRunTotal, [&](int y, int x) { return At(x, y) == 1; });
+    countRuns(w, h, m_columnRuns, m_columnRunTotal, [&](int x, int y) { return At(x, y) == 1; });
 }
 
 void CGlyphFeatureExtractor::ComputeZoneDensities(int w, int h) {

@@ -112,6 +112,10 @@ private:
     int MeasureCoreWidth(const TWindow& window, int edge, int core, int& left, int& width,
                          bool gradeOuter = false) const;
     int CommonOpening(int g, int x, int tallest, int empty, int spacing, int staveLeft) const;
+    struct TRunFrame;
+    TRunFrame Frame(const TRunMeasure& m) const;
+    int OpeningTests(const TRunFrame& frame, int g, bool skipAbove, bool skipBelow) const;
+    int SideDifference(const TRunFrame& frame, const TProfile& left, const TProfile& right, int g) const;
     bool HasHeadBeside(int x, int right, int y1, int yn, int empty, int spacing) const;
     bool RunsBeyondStave(int x, int right, int y1, int yn, int spacing, bool above) const;
     int QuarterProbes(int x, int right, int y1, int yn, int strokeHeight) const;

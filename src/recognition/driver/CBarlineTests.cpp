@@ -303,32 +303,49 @@ bool CBarlineFinder::MeasureRun(int run, int entryIndex, int reference, TBarline
     return false;
 }
 
-int CBarlineFinder::TestBarlineInSystem(int run, int entryIndex, int reference, TBarlineEntry& entry, bool skipAbove,
-                                        bool skipBelow) {
-    TRunMeasure m;
-    if (MeasureRun(run, entryIndex, reference, entry, false, m))
-        return m.grade;
-    const TStaveEntry& stave = m_table->entries[m_table->cursor];
-    const int u = m_scale.unit;
-    const int sp = stave.spacing;
-    const int e = stave.typicalBlack;
-    const int L = stave.leftX;
-    const int R = stave.rightX;
-    const TWindow& w = m.rw.window;
-    const int y1 = m.rw.y1;
-    const int yn = m.rw.yn;
-    const int h = w.bottom - w.top;
-    const int T = m.tallest;
-    const int x = m.x;
-    const int width = m.width;
-    const int right = x + width;
-    int g = m.grade;
-    const int runX = m_runs.left[run];
+// The measured run under the short names of the tests (see the top of this file); h is the window's height, T
+// its tallest column, x, width and right the stroke's columns.
+struct CBarlineFinder::TRunFrame {
+    int u = 0;
+    int sp = 0;
+    int e = 0;
+    int L = 0;
+    int R = 0;
+    int y1 = 0;
+    int yn = 0;
+    int h = 0;
+    int T = 0;
+    int x = 0;
+    int width = 0;
+    int right = 0;
+};
 
-    if (x - 4 * u < L)
-        g = width < std::max(e / 2, 2 * u) ? 2 : 4;
-    else if (g == 0)
-        return 0;
+CBarlineFinder::TRunFrame CBarlineFinder::Frame(const TRunMeasure& m) const {
+    const TStaveEntry& stave = m_table->entries[m_table->cursor];
+    const TWindow& w = m.rw.window;
+    return {.u = m_scale.unit,
+            .sp = stave.spacing,
+            .e = stave.typicalBlack,
+            .L = stave.leftX,
+            .R = stave.rightX,
+            .y1 = m.rw.y1,
+            .yn = m.rw.yn,
+            .h = w.bottom - w.top,
+            .T = m.tallest,
+            .x = m.x,
+            .width = m.width,
+            .right = m.x + m.width};
+}
+
+// The tests both barline tests open with once the stroke has its grade g: the common opening, a stroke short for
+// its window or standing half a space to two spaces right of the stave's start, ink in the rows just past the
+// outer lines, a note head beside it, and a stroke that runs on beyond the stave. A barline of this stave alone
+// ends at its lines (the white row within eight units of them does not show a stem that runs on beyond one); one
+// that runs on into a gap belongs to the system pass, unless the caller lets it run on there (`skipAbove` and
+// `skipBelow` leave that side's rows and run-on out). At 192 dpi and below these decide. Answers the grade when
+// decided, else -g: the caller goes on with grade g.
+int CBarlineFinder::OpeningTests(const TRunFrame& f, int g, bool skipAbove, bool skipBelow) const {
+    const auto [u, sp, e, L, R, y1, yn, h, T, x, width, right] = f;
     const int common = CommonOpening(g, x, T, e, sp, L);
     if (common >= 0)
         return common;
@@ -343,13 +360,48 @@ int CBarlineFinder::TestBarlineInSystem(int run, int entryIndex, int reference, 
         return 0;
     if (HasHeadBeside(x, right, y1, yn, e, sp))
         return 0;
-    // A barline of this stave alone ends at its lines; one that runs on into a gap belongs to the system pass,
-    // unless the caller lets it run on there.
     if ((!skipAbove && RunsBeyondStave(x, right, y1, yn, sp, true)) ||
         (!skipBelow && RunsBeyondStave(x, right, y1, yn, sp, false)))
         return 0;
     if (m_scale.dpi <= 192)
         return g;
+    return -g;
+}
+
+// The side columns lp and rp of a stroke of grade g whose sides differ by a unit or more: near the stave's right
+// end the stroke's height decides; a difference up to a unit and a half gives grade 1 when neither side has a
+// column over half the stave, a larger one fails the stroke when its fuller side's least column is above
+// e - d/4 - u. Answers the grade when decided, else -g: the caller goes on with grade g.
+int CBarlineFinder::SideDifference(const TRunFrame& f, const TProfile& lp, const TProfile& rp, int g) const {
+    const auto [u, sp, e, L, R, y1, yn, h, T, x, width, right] = f;
+    const int d = std::abs(lp.min - rp.min);
+    if (d < u)
+        return -g;
+    if (std::abs(right - R) <= 2 * u)
+        return Columns(x - u / 2, y1, right + u / 2, yn).max > sp + e + e / 2 ? g : 0;
+    if (d <= u + u / 2)
+        return std::max(lp.max, rp.max) < (yn - y1) / 2 ? -1 : -g;
+    return std::max(lp.min, rp.min) > e - d / 4 - u ? 0 : -g;
+}
+
+int CBarlineFinder::TestBarlineInSystem(int run, int entryIndex, int reference, TBarlineEntry& entry, bool skipAbove,
+                                        bool skipBelow) {
+    TRunMeasure m;
+    if (MeasureRun(run, entryIndex, reference, entry, false, m))
+        return m.grade;
+    const TRunFrame frame = Frame(m);
+    const auto [u, sp, e, L, R, y1, yn, h, T, x, width, right] = frame;
+    int g = m.grade;
+    const int runX = m_runs.left[run];
+
+    if (x - 4 * u < L)
+        g = width < std::max(e / 2, 2 * u) ? 2 : 4;
+    else if (g == 0)
+        return 0;
+    const int opening = OpeningTests(frame, g, skipAbove, skipBelow);
+    if (opening >= 0)
+        return opening;
+    g = -opening;
 
     if (!skipAbove && !skipBelow) {
         const TProfile above = Columns(x, y1 - u - sp, right, y1);
@@ -378,16 +430,10 @@ int CBarlineFinder::TestBarlineInSystem(int run, int entryIndex, int reference, 
                 const int d = std::abs(rp.min - lp.min);
                 if (d >= p && std::abs(runX - R) > u && std::abs(runEnd - R) > u)
                     return 0;
-                if (d >= u) {
-                    if (std::abs(right - R) <= 2 * u)
-                        return Columns(x - u / 2, y1, right + u / 2, yn).max > sp + e + e / 2 ? g : 0;
-                    if (d <= u + u / 2) {
-                        if (std::max(lp.max, rp.max) < (yn - y1) / 2)
-                            g = 1;
-                    } else if (std::max(lp.min, rp.min) > e - d / 4 - u) {
-                        return 0;
-                    }
-                }
+                const int sides = SideDifference(frame, lp, rp, g);
+                if (sides >= 0)
+                    return sides;
+                g = -sides;
             } else if (previousFar) {
                 if (lp.min > rp.min && u <= lp.min - rp.min && lp.min - rp.min < sp)
                     return 0;
@@ -448,20 +494,8 @@ int CBarlineFinder::TestBarlineLone(int run, int entryIndex, int reference, TBar
     TRunMeasure m;
     if (MeasureRun(run, entryIndex, reference, entry, true, m))
         return m.grade;
-    const TStaveEntry& stave = m_table->entries[m_table->cursor];
-    const int u = m_scale.unit;
-    const int sp = stave.spacing;
-    const int e = stave.typicalBlack;
-    const int L = stave.leftX;
-    const int R = stave.rightX;
-    const TWindow& w = m.rw.window;
-    const int y1 = m.rw.y1;
-    const int yn = m.rw.yn;
-    const int h = w.bottom - w.top;
-    const int T = m.tallest;
-    const int x = m.x;
-    const int width = m.width;
-    const int right = x + width;
+    const TRunFrame frame = Frame(m);
+    const auto [u, sp, e, L, R, y1, yn, h, T, x, width, right] = frame;
     int g = m.grade;
 
     // With no neighbour to stop it, the stroke's length is traced: a lone stave's barline is about as tall as
@@ -482,26 +516,10 @@ int CBarlineFinder::TestBarlineLone(int run, int entryIndex, int reference, TBar
         g = 4;
     else if (g == 0)
         return 0;
-    const int common = CommonOpening(g, x, T, e, sp, L);
-    if (common >= 0)
-        return common;
-    g = -common;
-
-    if (T < h / 2 - h / 8 || (L + sp / 2 < x && x < L + 2 * sp))
-        return 0;
-    const int r2 = u < 4 ? 2 : u / 2;
-    if (Rows(x - u, y1 - 8 * u, right + r2, y1 + u).min != 0)
-        return 0;
-    if (Rows(x - u, yn - u, right + r2, yn + 8 * u).min != 0)
-        return 0;
-    if (HasHeadBeside(x, right, y1, yn, e, sp))
-        return 0;
-    // A lone stave's barline ends at its outer lines; the white row within eight units of them does not show a
-    // stem that runs on beyond one.
-    if (RunsBeyondStave(x, right, y1, yn, sp, true) || RunsBeyondStave(x, right, y1, yn, sp, false))
-        return 0;
-    if (m_scale.dpi <= 192)
-        return g;
+    const int opening = OpeningTests(frame, g, false, false);
+    if (opening >= 0)
+        return opening;
+    g = -opening;
 
     {
         const TProfile above = Columns(x, y1 - u - sp, right, y1);
@@ -515,17 +533,10 @@ int CBarlineFinder::TestBarlineLone(int run, int entryIndex, int reference, TBar
         const TProfile lp = Columns(x - 2 * u, y1 + u, x, yn - u);
         const TProfile rp = Columns(right, y1 + u, right + 2 * u, yn - u);
         if (std::max(lp.min, rp.min) <= e + e / 2) {
-            const int d = std::abs(lp.min - rp.min);
-            if (d >= u) {
-                if (std::abs(right - R) <= 2 * u)
-                    return Columns(x - u / 2, y1, right + u / 2, yn).max > e + e / 2 + sp ? g : 0;
-                if (d <= u + u / 2) {
-                    if (std::max(lp.max, rp.max) < (yn - y1) / 2)
-                        g = 1;
-                } else if (std::max(lp.min, rp.min) > e - d / 4 - u) {
-                    return 0;
-                }
-            }
+            const int sides = SideDifference(frame, lp, rp, g);
+            if (sides >= 0)
+                return sides;
+            g = -sides;
         }
     }
     const int mid = (y1 + yn) / 2;

@@ -231,24 +231,28 @@ PageResult CRecogSession::RecognizeJob(TRecogPageJob& job, CPageRecognizer& reco
     if (turnedFirst && !RetryTurned(job, measured))
         return PageResult::Failed;
     recognizer.SetMeasuredTurn(turnedFirst ? 0 : measured);
+    // The page turned by `degrees` and recognised again; one still askew is rotated by the skew the recognizer
+    // measured on it and recognised once more.
+    const auto recognizeTurned = [&](double degrees) {
+        job.firstAttempt = false;
+        if (!RetryTurned(job, degrees))
+            return PageResult::Failed;
+        PageResult again = recognizer.RecognizePage(*job.item->gear->Image(), true);
+        if (again == PageResult::Skewed) {
+            job.skew = recognizer.Skew();
+            if (!RetryRotated(job, job.skew))
+                return PageResult::Failed;
+            again = recognizer.RecognizePage(*job.item->gear->Image(), false);
+        }
+        return again;
+    };
     PageResult result = recognizer.RecognizePage(*gear->Image(), true);
     recognizer.SetMeasuredTurn(0);
     // Staves found only in pieces too short to measure show no skew of their own; the page is turned by the
     // staff-line skew measured above, and the recognizer's own skew finishes the turn as on a page that showed
     // no stave.
-    if (result == PageResult::Skewed && recognizer.Skew() == 0) {
-        job.firstAttempt = false;
-        if (!RetryTurned(job, measured))
-            return PageResult::Failed;
-        result = recognizer.RecognizePage(*job.item->gear->Image(), true);
-        if (result == PageResult::Skewed) {
-            job.skew = recognizer.Skew();
-            if (!RetryRotated(job, job.skew))
-                return PageResult::Failed;
-            result = recognizer.RecognizePage(*job.item->gear->Image(), false);
-        }
-        return result;
-    }
+    if (result == PageResult::Skewed && recognizer.Skew() == 0)
+        return recognizeTurned(measured);
     if (result == PageResult::Skewed) {
         job.skew = recognizer.Skew();
         job.firstAttempt = false;
@@ -264,16 +268,7 @@ PageResult CRecogSession::RecognizeJob(TRecogPageJob& job, CPageRecognizer& reco
         const double degrees = EstimateStaffSpacing(*gear->Image(), false, spacing, recognizer.Dpi());
         if (degrees == 0)
             return result;
-        job.firstAttempt = false;
-        if (!RetryTurned(job, degrees))
-            return PageResult::Failed;
-        result = recognizer.RecognizePage(*job.item->gear->Image(), true);
-        if (result == PageResult::Skewed) {
-            job.skew = recognizer.Skew();
-            if (!RetryRotated(job, job.skew))
-                return PageResult::Failed;
-            result = recognizer.RecognizePage(*job.item->gear->Image(), false);
-        }
+        return recognizeTurned(degrees);
     }
     return result;
 }

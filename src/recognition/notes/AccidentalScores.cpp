@@ -63,6 +63,19 @@ int NarrowPoints(int width, int q, int e) {
     return (width <= q + 4 ? 1 : 0) + (width <= e + 4 ? 1 : 0);
 }
 
+// Points for the two strokes round the peaks `left` (in [0, h)) and `right` (in [h, 2h)), each the stretch
+// where the profile stays above `t` (the left one's strictly above when `strictLeft`): narrow strokes score, and
+// so do strokes at the box's sides, standing in from them (a sharp) or reaching them (a natural, `atSides`).
+int StrokeWidthPoints(const std::vector<int>& p, int left, int right, int t, bool strictLeft, int h, bool atSides) {
+    const int q = h >> 2;
+    const int e = h >> 3;
+    const TExtent l = Extent(p, left, t, strictLeft, 0, h);
+    const TExtent r = Extent(p, right, t, false, h, 2 * h);
+    const bool leftSide = atSides ? l.left == 0 : l.left >= e;
+    const bool rightSide = atSides ? r.right >= 2 * h - 1 : r.right <= 2 * h - e;
+    return NarrowPoints(l.Width(), q, e) + (leftSide ? 2 : 0) + NarrowPoints(r.Width(), q, e) + (rightSide ? 2 : 0);
+}
+
 // True when `mean` lies below one of the entries centre - 1 .. centre + 1 of the buffer as it stands.
 bool BelowAround(const std::vector<int>& p, int centre, int mean) {
     for (int i = centre - 1; i <= centre + 1; ++i)
@@ -276,7 +289,6 @@ int CPageRecognizer::ScoreSharp(const CRleImage& image, const TAccidentalBox& si
     if (!TwoStrokeFrame(image, sign, p))
         return 0;
     const int q = h >> 2;
-    const int e = h >> 3;
     const int quarter = (B - T) / 4;
     const TRleRect middle = MakeRect16(L, T + quarter, R, B - quarter);
     AccidentalProfile(image, middle, true, p);
@@ -293,10 +305,7 @@ int CPageRecognizer::ScoreSharp(const CRleImage& image, const TAccidentalBox& si
     int v = ProfileAt(p, b) + 2 >= ProfileAt(p, a) && 2 * ProfileAt(p, a) >= ProfileAt(p, b) ? 5 : 0;
     v += q <= a && a <= h - q + 1 ? 2 : 0;
     v += h + q <= b && b <= 2 * h - q ? 2 : 0;
-    const TExtent left1 = Extent(p, a, t1, true, 0, h);
-    v += NarrowPoints(left1.Width(), q, e) + (left1.left >= e ? 2 : 0);
-    const TExtent right1 = Extent(p, b, t1, false, h, 2 * h);
-    v += NarrowPoints(right1.Width(), q, e) + (right1.right <= 2 * h - e ? 2 : 0);
+    v += StrokeWidthPoints(p, a, b, t1, true, h, false);
 
     // Lower part: the same, the left stroke at least as tall.
     const TProfileStats down = AccidentalProfile(image, MakeRect16(L, y, R, B), false, p);
@@ -307,10 +316,7 @@ int CPageRecognizer::ScoreSharp(const CRleImage& image, const TAccidentalBox& si
     v += ProfileAt(p, c) >= ProfileAt(p, d) && 2 * ProfileAt(p, d) >= ProfileAt(p, c) ? 5 : 0;
     v += q <= c && c <= h - q ? 2 : 0;
     v += h + q <= d && d <= 2 * h - q ? 2 : 0;
-    const TExtent left2 = Extent(p, c, down.mean, false, 0, h);
-    v += NarrowPoints(left2.Width(), q, e) + (left2.left >= e ? 2 : 0);
-    const TExtent right2 = Extent(p, d, down.mean, false, h, 2 * h);
-    v += NarrowPoints(right2.Width(), q, e) + (right2.right <= 2 * h - e ? 2 : 0);
+    v += StrokeWidthPoints(p, c, d, down.mean, false, h, false);
 
     // Between the strokes. The entries round u -+ S/8 are read as the buffer holds them: past the inner
     // window's width they are still the lower part's profile.
@@ -361,7 +367,6 @@ int CPageRecognizer::ScoreNatural(const CRleImage& image, const TAccidentalBox& 
     if (!TwoStrokeFrame(image, sign, p))
         return 0;
     const int q = h >> 2;
-    const int e = h >> 3;
 
     // Upper part: the left stroke is the taller above the centre.
     const TProfileStats up = AccidentalProfile(image, MakeRect16(L, T, R, y), false, p);
@@ -373,10 +378,7 @@ int CPageRecognizer::ScoreNatural(const CRleImage& image, const TAccidentalBox& 
     int v = ProfileAt(p, b) < ProfileAt(p, a) ? 5 : 0;
     v += a <= h - q ? 2 : 0;
     v += b >= h + q ? 2 : 0;
-    const TExtent left1 = Extent(p, a, t1, true, 0, h);
-    v += NarrowPoints(left1.Width(), q, e) + (left1.left == 0 ? 2 : 0);
-    const TExtent right1 = Extent(p, b, t1, false, h, 2 * h);
-    v += NarrowPoints(right1.Width(), q, e) + (right1.right >= 2 * h - 1 ? 2 : 0);
+    v += StrokeWidthPoints(p, a, b, t1, true, h, true);
 
     // Lower part: the right stroke is the taller below it.
     const TProfileStats down = AccidentalProfile(image, MakeRect16(L, y, R, B), false, p);
@@ -387,10 +389,7 @@ int CPageRecognizer::ScoreNatural(const CRleImage& image, const TAccidentalBox& 
     v += ProfileAt(p, c) < ProfileAt(p, d) ? 5 : 0;
     v += c <= h - q ? 2 : 0;
     v += d >= h + q ? 2 : 0;
-    const TExtent left2 = Extent(p, c, down.mean, false, 0, h);
-    v += NarrowPoints(left2.Width(), q, e) + (left2.left == 0 ? 2 : 0);
-    const TExtent right2 = Extent(p, d, down.mean, false, h, 2 * h);
-    v += NarrowPoints(right2.Width(), q, e) + (right2.right >= 2 * h - 1 ? 2 : 0);
+    v += StrokeWidthPoints(p, c, d, down.mean, false, h, true);
 
     int innerMax = 0;
     TProfileStats inner;

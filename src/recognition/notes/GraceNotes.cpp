@@ -8,6 +8,7 @@
 
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CStaveParams.h"
+#include "recognition/driver/ColumnRunAcross.h"
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/notes/CLocStem.h"
 
@@ -36,22 +37,6 @@ TRleRect ToRle(const TRect32& rect) {
     TRleRect r;
     SetRect16(r, rect.left, rect.top, rect.right, rect.bottom);
     return r;
-}
-
-// Calls `black(start, end)` for every black run of column x that meets rows [top, bottom), from the top down,
-// with the run's own ends: the first may begin above `top`, the last end below `bottom`.
-template <typename Black>
-void ForBlackRuns(const CRleImage& image, int x, int top, int bottom, Black black) {
-    for (int y = top; y < bottom;) {
-        int start = 0;
-        int end = 0;
-        const int kind = image.GetColumnRun(y, x, start, end);
-        if (end <= y)
-            break;
-        if (kind == kRunBlack)
-            black(start, end);
-        y = end;
-    }
 }
 
 // The black pixels of every column of `rect`. A run that starts above the window's top lifts the top to its

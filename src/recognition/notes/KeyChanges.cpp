@@ -1,6 +1,7 @@
 // The naturals that cancel a key before a key change, and the key change on one stave right of a barline.
 
 #include "recognition/driver/CRleImage.h"
+#include "recognition/driver/ColumnRunAcross.h"
 #include "recognition/notes/AccidentalScores.h"
 #include "recognition/notes/KeySignatures.h"
 #include "recognition/notes/TimeSignatures.h"
@@ -34,25 +35,19 @@ std::vector<TStroke> VerticalStrokes(const CRleImage& image, int x0, int x1, int
     bottom = std::min(bottom, image.Height());
     for (int x = x0; x < x1; ++x) {
         std::vector<TStroke> next;
-        for (int y = top; y < bottom;) {
-            int start = 0;
-            int end = 0;
-            const int kind = image.GetColumnRun(y, x, start, end);
-            if (end <= y)
-                break;
-            if (kind == kRunBlack && std::min(end, bottom) - std::max(start, top) >= minHeight) {
-                TStroke run{x, std::max(start, top), x + 1, std::min(end, bottom)};
-                for (const TStroke& s : open) {
-                    if (s.top < run.bottom && run.top < s.bottom) {
-                        run.left = std::min(run.left, s.left);
-                        run.top = std::min(run.top, s.top);
-                        run.bottom = std::max(run.bottom, s.bottom);
-                    }
+        ForBlackRuns(image, x, top, bottom, [&](int start, int end) {
+            if (std::min(end, bottom) - std::max(start, top) < minHeight)
+                return;
+            TStroke run{x, std::max(start, top), x + 1, std::min(end, bottom)};
+            for (const TStroke& s : open) {
+                if (s.top < run.bottom && run.top < s.bottom) {
+                    run.left = std::min(run.left, s.left);
+                    run.top = std::min(run.top, s.top);
+                    run.bottom = std::max(run.bottom, s.bottom);
                 }
-                next.push_back(run);
             }
-            y = end;
-        }
+            next.push_back(run);
+        });
         for (const TStroke& s : open) {
             const bool goesOn = std::any_of(next.begin(), next.end(), [&](const TStroke& n) {
                 return n.left == s.left && s.top < n.bottom && n.top < s.bottom;
