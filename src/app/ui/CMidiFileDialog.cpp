@@ -62,19 +62,7 @@ CMidiFileDialog::CMidiFileDialog(const TMidiFileValues& values, QWidget* parent)
     layout->addRow(modes);
     layout->addRow(QStringLiteral("Instrument names"), m_scheme);
 
-    m_tempoCheck = new CNumberEditCheck(m_tempoEdit, IsAcceptableCountText,
-                                        [this](const std::string& text) -> std::optional<std::string> {
-                                            if (!m_values.system.LeaveTempo(text))
-                                                return std::nullopt;
-                                            m_tempoBar->setRange(m_values.system.tempoMin, m_values.system.tempoMax);
-                                            m_tempoBar->setValue(m_values.system.tempo);
-                                            return std::to_string(m_values.system.tempo);
-                                        });
-    QObject::connect(m_tempoBar, &QScrollBar::valueChanged, m_tempoEdit, [this](int value) {
-        m_values.system.tempo = value;
-        m_tempoCheck->SetText(std::to_string(value));
-        m_tempoEdit->setText(QString::number(value));
-    });
+    m_tempoCheck = MakeTempoCheck(m_tempoEdit, m_tempoBar, m_values.system);
     AddOkCancelRow(*layout);
 }
 

@@ -113,6 +113,19 @@ QScrollBar* MakePairedScrollBar(int minimum, int maximum, int value, QWidget* pa
     return bar;
 }
 
+CNumberEditCheck* MakeTempoCheck(QLineEdit* edit, QScrollBar* bar, TMidiSystemValues& values) {
+    auto* check = new CNumberEditCheck(edit, IsAcceptableCountText,
+                                       [&values, bar](const std::string& text) -> std::optional<std::string> {
+                                           if (!values.LeaveTempo(text))
+                                               return std::nullopt;
+                                           bar->setRange(values.tempoMin, values.tempoMax);
+                                           bar->setValue(values.tempo);
+                                           return std::to_string(values.tempo);
+                                       });
+    LinkBar(bar, edit, check, [&values](int value) { values.tempo = value; });
+    return check;
+}
+
 // Play range.
 
 CMidiPlayRangeDialog::CMidiPlayRangeDialog(const TMidiPlayRange& range, QWidget* parent)
@@ -331,15 +344,7 @@ CMidiSystemDialog::CMidiSystemDialog(const TMidiSystemValues& values, QWidget* p
     layout->addRow(modes);
     layout->addRow(QStringLiteral("Tempo"), m_tempoEdit);
     layout->addRow(m_tempoBar);
-    m_tempoCheck = new CNumberEditCheck(m_tempoEdit, IsAcceptableCountText,
-                                        [this](const std::string& text) -> std::optional<std::string> {
-                                            if (!m_values.LeaveTempo(text))
-                                                return std::nullopt;
-                                            m_tempoBar->setRange(m_values.tempoMin, m_values.tempoMax);
-                                            m_tempoBar->setValue(m_values.tempo);
-                                            return std::to_string(m_values.tempo);
-                                        });
-    LinkBar(m_tempoBar, m_tempoEdit, m_tempoCheck, [this](int value) { m_values.tempo = value; });
+    m_tempoCheck = MakeTempoCheck(m_tempoEdit, m_tempoBar, m_values);
     AddOkCancelRow(*layout);
 }
 

@@ -60,6 +60,9 @@ private:
 QScrollBar* MakePairedScrollBar(int minimum, int maximum, int value, QWidget* parent);
 // A vertical scroll bar used as a spin: its arrows report up (the upper arrow) or down, the thumb stays put.
 QScrollBar* MakeSpin(QWidget* parent, std::function<void(bool up)> step);
+// The tempo edit's check, which leaves the edit by the rules of `values`, with the scroll bar beside the edit:
+// both keep the tempo of `values` and show it.
+CNumberEditCheck* MakeTempoCheck(QLineEdit* edit, QScrollBar* bar, TMidiSystemValues& values);
 
 class CMidiPlayRangeDialog : public CDialog {
 public:
