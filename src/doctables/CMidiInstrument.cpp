@@ -10,6 +10,15 @@
 
 namespace corv {
 
+namespace {
+
+// Where the instrument's messages go: its list's devices, none without a list or devices.
+IInstrumentDevices* DevicesOf(const CInstrumentList* owner) {
+    return owner != nullptr ? owner->GetDevices() : nullptr;
+}
+
+}  // namespace
+
 CMidiInstrument::~CMidiInstrument() {
     IInstrumentStaff* staff = m_staff;
     m_staff = nullptr;
@@ -47,23 +56,23 @@ void CMidiInstrument::ResetPanVolume(int pan, int volume) {
 }
 
 void CMidiInstrument::SendSetup() const {
-    if (m_owner != nullptr && m_owner->GetDevices() != nullptr)
-        m_owner->GetDevices()->SendSetup(*this);
+    if (IInstrumentDevices* devices = DevicesOf(m_owner))
+        devices->SendSetup(*this);
 }
 
 void CMidiInstrument::SendSustainOff() const {
-    if (m_owner != nullptr && m_owner->GetDevices() != nullptr)
-        m_owner->GetDevices()->SendSustainOff(*this);
+    if (IInstrumentDevices* devices = DevicesOf(m_owner))
+        devices->SendSustainOff(*this);
 }
 
 void CMidiInstrument::SendAllNotesOff() const {
-    if (m_owner != nullptr && m_owner->GetDevices() != nullptr)
-        m_owner->GetDevices()->SendAllNotesOff(*this);
+    if (IInstrumentDevices* devices = DevicesOf(m_owner))
+        devices->SendAllNotesOff(*this);
 }
 
 void CMidiInstrument::SendChannelState() const {
-    if (m_owner != nullptr && m_owner->GetDevices() != nullptr)
-        m_owner->GetDevices()->SendChannelState(*this);
+    if (IInstrumentDevices* devices = DevicesOf(m_owner))
+        devices->SendChannelState(*this);
 }
 
 std::uint32_t CMidiInstrument::GetDisplayColor() const {

@@ -880,17 +880,29 @@ bool CDIZSystemDlg::PrepareToLeave() {
     return AskApplyChanges();
 }
 
-void CDIZSystemDlg::OnInsert(bool below) {
+CStaff* CDIZSystemDlg::CommitAndGetRowStaff(CPart*& part) {
     const int row = m_list.GetCurSel();
     CommitChanges(false, nullptr);
     m_list.SetCurSel(row);
-    CPart* part = CurrentPart();
+    part = CurrentPart();
     if (!IsCurrentPartRow(row) || !part || !GetEditor())
-        return;
-    CSystemManager& manager = *part->GetSystemManager();
-    CStaff* staff = manager.GetNonOssiaStaff(row - m_firstRow);
+        return nullptr;
+    return part->GetSystemManager()->GetNonOssiaStaff(row - m_firstRow);
+}
+
+void CDIZSystemDlg::AfterStaffCountChange() {
+    GetEditor()->ResyncIfNeeded();
+    GetEditor()->RefreshView();
+    Reload();
+    SetEnabled(kIdOk, true);
+}
+
+void CDIZSystemDlg::OnInsert(bool below) {
+    CPart* part = nullptr;
+    CStaff* staff = CommitAndGetRowStaff(part);
     if (!staff)
         return;
+    CSystemManager& manager = *part->GetSystemManager();
     int index = manager.IndexOfStaff(staff);
     if (below) {
         ++index;
@@ -898,20 +910,12 @@ void CDIZSystemDlg::OnInsert(bool below) {
             ++index;
     }
     part->InsertStaffWithUndo(&GetEditor()->GetRecorder(), index, 0, nullptr);
-    GetEditor()->ResyncIfNeeded();
-    GetEditor()->RefreshView();
-    Reload();
-    SetEnabled(kIdOk, true);
+    AfterStaffCountChange();
 }
 
 void CDIZSystemDlg::OnRemove() {
-    const int row = m_list.GetCurSel();
-    CommitChanges(false, nullptr);
-    m_list.SetCurSel(row);
-    CPart* part = CurrentPart();
-    if (!IsCurrentPartRow(row) || !part || !GetEditor())
-        return;
-    CStaff* staff = part->GetSystemManager()->GetNonOssiaStaff(row - m_firstRow);
+    CPart* part = nullptr;
+    CStaff* staff = CommitAndGetRowStaff(part);
     if (!staff)
         return;
     COperationRecorder& recorder = GetEditor()->GetRecorder();
@@ -919,10 +923,7 @@ void CDIZSystemDlg::OnRemove() {
     // The staff goes with the ossia staves directly above and below it.
     staff->DeleteWithUndo(&recorder);
     recorder.End();
-    GetEditor()->ResyncIfNeeded();
-    GetEditor()->RefreshView();
-    Reload();
-    SetEnabled(kIdOk, true);
+    AfterStaffCountChange();
 }
 
 }  // namespace corv

@@ -159,6 +159,11 @@ private:
     void BuildInstrumentNames();
     CPart* CurrentPart() const;
     std::vector<CPart*> Parts() const;
+    // The open edits are committed (the selected row kept); then the staff of the current part on the selected
+    // row, null when the row shows none. `part` is the current part.
+    CStaff* CommitAndGetRowStaff(CPart*& part);
+    // After a staff was inserted or removed: the score's views follow, the list is read again and OK is enabled.
+    void AfterStaffCountChange();
     bool IsCurrentPartRow(int row) const { return row >= m_firstRow && row < m_firstRow + m_staffCount; }
     const std::vector<int>& CheckSource() const { return m_controlling == kSuper ? m_super : m_line; }
     void CommitCell();

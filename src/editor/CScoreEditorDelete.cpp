@@ -47,19 +47,6 @@ constexpr std::int32_t kUndoDeleteFermata = 44161;
 constexpr std::int32_t kUndoDeleteRepeatLast = 44087;
 constexpr std::int32_t kUndoDeleteMultiRest = 44089;
 constexpr std::int32_t kUndoDeleteTremolo = 44193;
-constexpr int kToolFirstTremolo = 16564;
-constexpr int kToolLastTremolo = 16567;
-
-constexpr int kToolBreve = 16400;
-constexpr int kToolCluster = 16409;
-constexpr int kToolRepeatLast = 16473;
-constexpr int kToolSharp = 16416;
-constexpr int kToolNatural = 16420;
-constexpr int kToolFermata = 16439;
-constexpr int kToolBarline = 16456;
-constexpr int kToolLastBarline = 16461;
-constexpr int kToolAltStart = 16468;
-constexpr int kToolAltEnd = 16469;
 
 // The articulation byte each articulation tool removes.
 struct TArticulationByte {

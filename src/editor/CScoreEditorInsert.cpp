@@ -78,8 +78,6 @@ constexpr std::int32_t kUndoInsertPedal = 44131;
 constexpr std::int32_t kUndoInsertTremolo = 44192;
 // The application preference holding how many seconds a tablature note waits for fret digits (0: no limit).
 constexpr std::int32_t kPrefFretEntrySeconds = 70;
-constexpr int kToolFirstTremolo = 16564;
-constexpr int kToolLastTremolo = 16567;
 constexpr int kToolPedalNotch = 16534;
 // Keys of fret entry (virtual-key codes).
 constexpr int kKeyBackspace = 0x08;
@@ -89,29 +87,15 @@ constexpr int kKeySpace = 0x20;
 constexpr int kKeyDelete = 0x2E;
 
 // Tools.
-constexpr int kToolBreve = 16400;
-constexpr int kToolCluster = 16409;
 constexpr int kToolGrace = 16413;
 constexpr int kToolTie = 16414;
 constexpr int kToolMultipleTie = 16415;
-constexpr int kToolRepeatLast = 16473;
-constexpr int kToolSharp = 16416;
 constexpr int kToolDoubleSharp = 16417;
 constexpr int kToolFlat = 16418;
 constexpr int kToolDoubleFlat = 16419;
-constexpr int kToolNatural = 16420;
-constexpr int kToolFermata = 16439;
-constexpr int kToolFirstClef = 16447;
-constexpr int kToolLastClef = 16455;
-constexpr int kToolBarline = 16456;
-constexpr int kToolLastBarline = 16461;
-constexpr int kToolAltStart = 16468;
-constexpr int kToolAltEnd = 16469;
-constexpr int kToolFirstTime = 16474;
 constexpr int kToolLastTime = 16481;
 constexpr int kToolFirstKey = 16482;
 constexpr int kToolLastKey = 16496;
-constexpr int kToolCustomTime = 16497;
 constexpr int kToolFirstHead = 16569;
 constexpr int kToolLastHead = 16573;
 
@@ -517,9 +501,9 @@ void CScoreEditor::InsertAt(CPoint point, bool left) {
     // 20. Time signatures.
     if (const int timeTool = palettes.FindSelectedToolInRange(kToolFirstTime, kToolLastTime); timeTool != 0) {
         SetTimeSignatureAt(at.x, timeTool, 0, 0, hidden);
-    } else if (on(kToolCustomTime)) {
+    } else if (on(kToolCustomTimeSignature)) {
         const TCustomToolValues& custom = palettes.CustomValues();
-        SetTimeSignatureAt(at.x, kToolCustomTime, custom[1], custom[2], hidden);
+        SetTimeSignatureAt(at.x, kToolCustomTimeSignature, custom[1], custom[2], hidden);
     }
     // 21. Key signatures.
     if (const int keyTool = palettes.FindSelectedToolInRange(kToolFirstKey, kToolLastKey); keyTool != 0)

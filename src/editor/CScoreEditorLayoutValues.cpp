@@ -26,6 +26,16 @@ void MarkVoices(const CMeasure& measure, std::array<std::int32_t, 4>& row) {
     }
 }
 
+// A row of unused voices for each of the part's staves that is not an ossia; the part's staff manager, or null
+// (and no rows) without a part.
+const CSystemManager* StartVoiceUsage(const CPart* part, CScoreEditor::TStaffVoiceUsage& values) {
+    if (!part)
+        return nullptr;
+    const CSystemManager& manager = *part->GetSystemManager();
+    values.assign(static_cast<std::size_t>(manager.GetNonOssiaStaffCount()), {0, 0, 0, 0});
+    return &manager;
+}
+
 }  // namespace
 
 void CScoreEditor::ShowBoxInView(CLayoutBox* box, bool onlyCurrentPart, bool wholeLine) {
@@ -35,13 +45,11 @@ void CScoreEditor::ShowBoxInView(CLayoutBox* box, bool onlyCurrentPart, bool who
 
 void CScoreEditor::GetPartLayoutValues(TStaffVoiceUsage& values) {
     values.clear();
-    CPart* part = ResyncAndGetCurrent();
-    if (!part)
+    const CSystemManager* manager = StartVoiceUsage(ResyncAndGetCurrent(), values);
+    if (!manager)
         return;
-    const CSystemManager& manager = *part->GetSystemManager();
-    values.assign(static_cast<std::size_t>(manager.GetNonOssiaStaffCount()), {0, 0, 0, 0});
-    for (int i = 0; i < manager.GetNonOssiaStaffCount(); ++i) {
-        const CStaff* staff = manager.GetNonOssiaStaff(i);
+    for (int i = 0; i < manager->GetNonOssiaStaffCount(); ++i) {
+        const CStaff* staff = manager->GetNonOssiaStaff(i);
         if (!staff)
             continue;
         for (const CMeasure* measure : staff->GetMeasures())
@@ -52,17 +60,15 @@ void CScoreEditor::GetPartLayoutValues(TStaffVoiceUsage& values) {
 
 void CScoreEditor::GetSystemLayoutValues(TStaffVoiceUsage& values) {
     values.clear();
-    CPart* part = ResyncAndGetCurrent();
-    if (!part)
+    const CSystemManager* manager = StartVoiceUsage(ResyncAndGetCurrent(), values);
+    if (!manager)
         return;
-    const CSystemManager& manager = *part->GetSystemManager();
-    values.assign(static_cast<std::size_t>(manager.GetNonOssiaStaffCount()), {0, 0, 0, 0});
     const CSystemLayout* line = GetCurrentLine();
     if (!line)
         return;
     for (int i = 0; i < line->GetStaffCount(); ++i) {
         const CStaffLayout* entry = line->GetStaff(i);
-        const int index = manager.IndexOfNonOssiaStaff(entry->GetStaff());
+        const int index = manager->IndexOfNonOssiaStaff(entry->GetStaff());
         if (index < 0 || index >= static_cast<int>(values.size()))
             continue;
         for (const CMeasure* measure : entry->GetMeasures())

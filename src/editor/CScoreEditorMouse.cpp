@@ -44,7 +44,6 @@ bool IsSpanningTool(int tool) {
 constexpr int kToolSpanWithoutHit = 16534;
 // The tempo-change spans, whose band collects on the current staff only.
 constexpr int kToolRitardando = 16526;
-constexpr int kToolAccelerando = 16527;
 constexpr int kToolTempoChangeLine = 16552;
 
 }  // namespace

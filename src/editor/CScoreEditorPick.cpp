@@ -41,16 +41,8 @@ namespace corv {
 namespace {
 
 constexpr std::uint32_t kModePicking = 0x4000;
-constexpr int kToolBreve = 16400;
-constexpr int kToolFirstClef = 16447;
-constexpr int kToolLastClef = 16455;
-constexpr int kToolFirstTime = 16474;
-constexpr int kToolCustomTime = 16497;
 constexpr int kToolNoKey = 16482;
 constexpr int kToolFirstFlatKey = 16490;
-constexpr int kToolCustomTuplet = 16503;
-constexpr int kToolRepeatLast = 16473;
-constexpr int kToolMultiRest = 16431;
 // Custom palette values: the multi-measure rest's bars, the time signature's fraction, the tuplet's numbers.
 constexpr std::size_t kCustomRestBars = 0;
 constexpr std::size_t kCustomTimeNumerator = 1;
@@ -143,12 +135,12 @@ bool CScoreEditor::PickToolFromScore(CPoint point) {
         } else if (auto* clef = dynamic_cast<CClefChunk*>(symbol)) {
             tool = ValueTool(clef->GetClefKind(), kToolFirstClef, kToolLastClef);
         } else if (auto* time = dynamic_cast<CTimeSignatureChunk*>(symbol)) {
-            tool = kToolCustomTime;
+            tool = kToolCustomTimeSignature;
             for (std::size_t i = 0; i < kTimeTools.size(); ++i)
                 if (kTimeTools[i].numerator == time->GetNumerator() &&
                     kTimeTools[i].denominator == time->GetDenominator())
                     tool = kToolFirstTime + static_cast<int>(i);
-            if (tool == kToolCustomTime && time->GetNumerator() > 0 && time->GetDenominator() > 0) {
+            if (tool == kToolCustomTimeSignature && time->GetNumerator() > 0 && time->GetDenominator() > 0) {
                 palettes.SetCustomValue(kCustomTimeNumerator, static_cast<std::uint16_t>(time->GetNumerator()));
                 palettes.SetCustomValue(kCustomTimeDenominator, static_cast<std::uint16_t>(time->GetDenominator()));
             }
@@ -162,7 +154,7 @@ bool CScoreEditor::PickToolFromScore(CPoint point) {
             CLongChunkData* data = piece->GetData();
             if (auto* tuplet = dynamic_cast<CTupletChunkData*>(data)) {
                 tool = tuplet->GetToolCommand();
-                if (tool == kToolCustomTuplet) {
+                if (tool == kToolCustomRhythmicGroup) {
                     palettes.SetCustomValue(kCustomTupletActual, static_cast<std::uint16_t>(tuplet->GetActualCount()));
                     palettes.SetCustomValue(kCustomTupletNormal, static_cast<std::uint16_t>(tuplet->GetNormalCount()));
                 }
@@ -181,7 +173,7 @@ bool CScoreEditor::PickToolFromScore(CPoint point) {
             tool = kToolRepeatLast;
         } else if (system != nullptr && system->GetMultiRestCount() > 0) {
             palettes.SetCustomValue(kCustomRestBars, static_cast<std::uint16_t>(system->GetMultiRestCount()));
-            tool = kToolMultiRest;
+            tool = kToolMultiMeasureRest;
         }
     }
     if (tool != 0) {

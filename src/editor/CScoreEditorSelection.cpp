@@ -37,8 +37,6 @@ namespace corv {
 
 namespace {
 
-// The Cluster tool: a hit box stays while the pointer leaves it, so that clusters are built beside a chord.
-constexpr int kToolCluster = 16409;
 // A bar's length in positions.
 constexpr std::int32_t kBarLength = 0x8000;
 
@@ -179,6 +177,8 @@ bool CScoreEditor::UpdateHover(CPoint point, bool nearest, bool ctrl) {
             m_hitBox = found;
             HighlightBox(m_hitBox, true);
         } else if (found == nullptr && m_hitBox != nullptr &&
+                   // With the Cluster tool the hit box stays while the pointer leaves it, so that clusters are
+                   // built beside a chord.
                    !((EditMode() & kModeInsert) != 0 && m_host.GetPaletteManager().IsToolSelected(kToolCluster))) {
             DropHitBox();
         }

@@ -88,13 +88,11 @@ constexpr int kToolTrill = 16440;
 constexpr int kToolOttavaAlta = 16546;
 constexpr int kToolOttavaBassa = 16547;
 constexpr int kToolDuplet = 16498;
-constexpr int kToolCustomTuplet = 16503;
 constexpr int kToolSeptuplet = 16561;
 constexpr int kToolRitenuto = 16526;
 constexpr int kToolArpeggio = 16556;
 constexpr int kToolNotchedPedal = 16534;
 constexpr int kToolPlainPedal = 16535;
-constexpr int kToolAccelerando = 16527;
 constexpr int kToolDecelerando = 16552;
 
 struct TTupletTool {
@@ -202,7 +200,7 @@ void CScoreEditor::InsertSpanningMarkings() {
             InsertTempoChange(*m_selection, tool, hidden);
             break;
         }
-    if (const int tool = palettes.FindSelectedToolInRange(kToolDuplet, kToolCustomTuplet); tool != 0) {
+    if (const int tool = palettes.FindSelectedToolInRange(kToolDuplet, kToolCustomRhythmicGroup); tool != 0) {
         const TCustomToolValues& custom = palettes.CustomValues();
         InsertTuplet(*m_selection, tool, custom[3], custom[4], hidden);
     } else if (palettes.IsToolSelected(kToolSeptuplet)) {
@@ -400,7 +398,7 @@ void CScoreEditor::InsertTempoChange(const CHitList& selection, int tool, bool h
 void CScoreEditor::InsertTuplet(const CHitList& selection, int tool, std::int32_t numerator, std::int32_t denominator,
                                 bool hidden) {
     std::string label;
-    if (tool == kToolCustomTuplet) {
+    if (tool == kToolCustomRhythmicGroup) {
         label = std::to_string(numerator) + ":" + std::to_string(denominator);
     } else {
         const auto* found = std::find_if(std::begin(kTupletTools), std::end(kTupletTools),

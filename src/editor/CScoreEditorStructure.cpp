@@ -254,6 +254,14 @@ std::vector<CGuitarChordChunk*> ChordSymbolsOf(const CPart& part, bool selectedO
     return symbols;
 }
 
+// Closes the editor's open undo step and brings the editor in step with the score again; whether the step closed
+// and the edit was `made`.
+bool CloseStep(CScoreEditor& editor, bool made) {
+    const bool done = editor.GetRecorder().End() && made;
+    editor.ResyncIfNeeded();
+    return done;
+}
+
 }  // namespace
 
 bool CScoreEditor::InsertSystem(bool above) {
@@ -277,9 +285,7 @@ bool CScoreEditor::InsertSystem(bool above) {
         ResortVoices(*manager, m_recorder);
         m_part->RepaginateRecorded(&m_recorder);
     }
-    const bool done = m_recorder.End() && made != nullptr;
-    ResyncIfNeeded();
-    return done;
+    return CloseStep(*this, made != nullptr);
 }
 
 bool CScoreEditor::InsertSystemBelow() {
@@ -309,9 +315,7 @@ bool CScoreEditor::RemoveSystem() {
     }
     ResortVoices(*manager, m_recorder);
     m_part->RepaginateRecorded(&m_recorder);
-    const bool done = m_recorder.End();
-    ResyncIfNeeded();
-    return done;
+    return CloseStep(*this, true);
 }
 
 bool CScoreEditor::RemoveStaff() {
@@ -320,9 +324,7 @@ bool CScoreEditor::RemoveStaff() {
     m_recorder.Begin(kUndoDeleteStaff);
     m_staff->HideStaff(&m_recorder);
     m_part->RepaginateRecorded(&m_recorder);
-    const bool done = m_recorder.End();
-    ResyncIfNeeded();
-    return done;
+    return CloseStep(*this, true);
 }
 
 bool CScoreEditor::InsertStaff(bool below) {
@@ -335,9 +337,7 @@ bool CScoreEditor::InsertStaff(bool below) {
         ResortVoices(*manager, m_recorder);
         m_part->RepaginateRecorded(&m_recorder);
     }
-    const bool done = m_recorder.End() && staff != nullptr;
-    ResyncIfNeeded();
-    return done;
+    return CloseStep(*this, staff != nullptr);
 }
 
 bool CScoreEditor::InsertStaffAbove() {
@@ -376,9 +376,7 @@ bool CScoreEditor::InsertOssia(CPoint point, bool above) {
             bar->SetShownWithUndo(&m_recorder, true);
         m_part->RepaginateRecorded(&m_recorder);
     }
-    const bool done = m_recorder.End() && made;
-    ResyncIfNeeded();
-    return done;
+    return CloseStep(*this, made);
 }
 
 bool CScoreEditor::RemoveOssia(CPoint point) {
@@ -409,9 +407,7 @@ bool CScoreEditor::RemoveOssia(CPoint point) {
         }
     }
     m_part->RepaginateRecorded(&m_recorder);
-    done = m_recorder.End() && done;
-    ResyncIfNeeded();
-    return done;
+    return CloseStep(*this, done);
 }
 
 bool CScoreEditor::ToggleChordSymbolAlignment() {

@@ -171,31 +171,42 @@ void CDynaChunkPropValues::Ok() {
     customText = Trim(customText);
 }
 
+namespace {
+
+// A velocity range from `start` to `end` between a soft and a loud end kept in the settings: kind 1 rises from the
+// soft end to the loud one, kind 2 falls from loud to soft; other kinds keep no defaults.
+void SetVelocityRange(CDynaChunkPropValues& v, int start, int end, std::int32_t softSetting, std::int32_t loudSetting,
+                      const IPropertiesOwner& settings) {
+    v.label1 = "Start:";
+    v.label2 = "Ending:";
+    v.minimum = 10;
+    v.maximum = 127;
+    if (v.kind == 1) {
+        v.factory1 = 50;
+        v.factory2 = 105;
+        v.default1 = SettingOr(settings, softSetting, 50);
+        v.default2 = SettingOr(settings, loudSetting, 105);
+        v.slider2AtLeast1 = true;
+    } else if (v.kind == 2) {
+        v.factory1 = 105;
+        v.factory2 = 50;
+        v.default1 = SettingOr(settings, loudSetting, 105);
+        v.default2 = SettingOr(settings, softSetting, 50);
+        v.slider1AtLeast2 = true;
+    }
+    v.slider1 = start;
+    v.slider2 = end;
+}
+
+}  // namespace
+
 CDynaChunkPropValues CDynaChunkPropValues::ForHairpin(int kind, int start, int end, const IPropertiesOwner& settings) {
     CDynaChunkPropValues v;
     v.use = Use::Hairpin;
     v.kind = kind;
     v.caption = "Hairpin Properties";
-    v.label1 = "Start:";
-    v.label2 = "Ending:";
     v.applyToAllText = "Apply this velocity range to all Hairpins?";
-    v.minimum = 10;
-    v.maximum = 127;
-    if (kind == 1) {
-        v.factory1 = 50;
-        v.factory2 = 105;
-        v.default1 = SettingOr(settings, propsetting::kCrescendoSoft, 50);
-        v.default2 = SettingOr(settings, propsetting::kCrescendoLoud, 105);
-        v.slider2AtLeast1 = true;
-    } else if (kind == 2) {
-        v.factory1 = 105;
-        v.factory2 = 50;
-        v.default1 = SettingOr(settings, propsetting::kCrescendoLoud, 105);
-        v.default2 = SettingOr(settings, propsetting::kCrescendoSoft, 50);
-        v.slider1AtLeast2 = true;
-    }
-    v.slider1 = start;
-    v.slider2 = end;
+    SetVelocityRange(v, start, end, propsetting::kCrescendoSoft, propsetting::kCrescendoLoud, settings);
     return v;
 }
 
@@ -224,31 +235,16 @@ CDynaChunkPropValues CDynaChunkPropValues::ForCrescendoWords(int kind, int start
     CDynaChunkPropValues v;
     v.use = Use::CrescendoWords;
     v.kind = kind;
-    v.label1 = "Start:";
-    v.label2 = "Ending:";
-    v.minimum = 10;
-    v.maximum = 127;
     v.showCustomText = true;
     v.customText = std::move(customName);
     if (kind == 1) {
         v.caption = "Crescendo Properties";
         v.applyToAllText = "Apply this velocity range to all crescendos?";
-        v.factory1 = 50;
-        v.factory2 = 105;
-        v.default1 = SettingOr(settings, propsetting::kCrescendoWordSoft, 50);
-        v.default2 = SettingOr(settings, propsetting::kCrescendoWordLoud, 105);
-        v.slider2AtLeast1 = true;
     } else if (kind == 2) {
         v.caption = "Decrescendo Properties";
         v.applyToAllText = "Apply this velocity range to all decrescendos?";
-        v.factory1 = 105;
-        v.factory2 = 50;
-        v.default1 = SettingOr(settings, propsetting::kCrescendoWordLoud, 105);
-        v.default2 = SettingOr(settings, propsetting::kCrescendoWordSoft, 50);
-        v.slider1AtLeast2 = true;
     }
-    v.slider1 = start;
-    v.slider2 = end;
+    SetVelocityRange(v, start, end, propsetting::kCrescendoWordSoft, propsetting::kCrescendoWordLoud, settings);
     return v;
 }
 

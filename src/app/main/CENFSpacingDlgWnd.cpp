@@ -71,15 +71,7 @@ CENFSpacingDlgWnd::CENFSpacingDlgWnd(CENFSpacingDlg& dialog, QWidget* parent)
         Sync();
     });
     layout->addLayout(navigation);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("&OK"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"));
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &CENFSpacingDlgWnd::accept);
-    connect(cancel, &QPushButton::clicked, this, &CENFSpacingDlgWnd::reject);
+    AddOkCancelButtons(*layout, *this);
     connect(copy, &QPushButton::clicked, this, [this] {
         m_dialog.SetCopyTarget(m_copyTarget->currentIndex());
         m_dialog.OnCopy();

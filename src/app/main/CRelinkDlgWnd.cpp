@@ -59,15 +59,7 @@ CRelinkDlgWnd::CRelinkDlgWnd(CRelinkDlg& dialog, QWidget* parent)
         Sync();
     });
     layout->addLayout(navigation);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("&OK"));
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"));
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &CRelinkDlgWnd::accept);
-    connect(cancel, &QPushButton::clicked, this, &CRelinkDlgWnd::reject);
+    AddOkCancelButtons(*layout, *this);
     connect(apply, &QPushButton::clicked, this, [this] {
         m_dialog.SetApplyTo(m_applyTo->currentIndex());
         m_dialog.OnButton(CDIZPrevNextDialog::kApply);

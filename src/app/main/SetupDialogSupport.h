@@ -6,9 +6,11 @@
 #include <functional>
 #include <string>
 
+#include <QDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "app/ui/CMessageBoxes.h"
@@ -47,6 +49,19 @@ inline std::array<QPushButton*, 6> AddNavigationButtons(QHBoxLayout& row, const 
         buttons[static_cast<std::size_t>(i)] = button;
     }
     return buttons;
+}
+
+// The OK and Cancel buttons at the right of the window's last row; they press the dialog's own accept and reject.
+inline void AddOkCancelButtons(QVBoxLayout& layout, QDialog& dialog) {
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("&OK"));
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"));
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout.addLayout(buttons);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
 }
 
 inline void ShowNavigationStates(const CDIZPrevNextDialog& dialog, const std::array<QPushButton*, 6>& buttons) {

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "app/main/TextStyleFont.h"
 #include "app/ui/CCVColorDlg.h"
 
 namespace corv {
@@ -47,14 +48,9 @@ QSpinBox* NewSpin(int minimum, int maximum) {
 // A style's font as the font dialog shows it. The style's height is in 1/96 inch (negative: the character
 // height); the dialog works in points.
 QFont FontOfStyle(const tagETextStyle& style) {
-    QFont font(QString::fromStdString(style.GetFaceName()));
+    QFont font = TextStyleFace(style);
     if (style.lfHeight != 0)
         font.setPointSizeF(std::abs(style.lfHeight) * 72.0 / 96.0);
-    if (style.lfWeight > 0)
-        font.setWeight(static_cast<QFont::Weight>(std::clamp(style.lfWeight, 100, 900)));
-    font.setItalic(style.lfItalic != 0);
-    font.setUnderline(style.lfUnderline != 0);
-    font.setStrikeOut(style.lfStrikeOut != 0);
     return font;
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/main/TextStylesDialogs.h"
 
+#include "app/main/TextStyleFont.h"
 #include "app/shell/ShellStrings.h"
 #include "app/ui/CCVColorDlg.h"
 #include "app/ui/CMessageBoxes.h"
@@ -29,14 +30,9 @@ namespace {
 
 // A style's font for drawing: its height is in pixels at zoom 100 (negative: the character height).
 QFont DrawingFont(const tagETextStyle& style) {
-    QFont font(QString::fromStdString(style.GetFaceName()));
+    QFont font = TextStyleFace(style);
     if (style.lfHeight != 0)
         font.setPixelSize(std::max(1, std::abs(style.lfHeight)));
-    if (style.lfWeight > 0)
-        font.setWeight(static_cast<QFont::Weight>(std::clamp(style.lfWeight, 100, 900)));
-    font.setItalic(style.lfItalic != 0);
-    font.setUnderline(style.lfUnderline != 0);
-    font.setStrikeOut(style.lfStrikeOut != 0);
     return font;
 }
 

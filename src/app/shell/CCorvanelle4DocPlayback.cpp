@@ -39,6 +39,15 @@ constexpr int kViewKaraoke = 3;
 constexpr int kRecordMidi = 0;
 constexpr int kRecordDrumKit = 1;
 constexpr int kRecordStep = 2;
+
+// A score's playback style preference turns over; the playback styles and the views follow.
+void TogglePlaybackStyle(CCorvanelle4Doc& document, std::int32_t pref) {
+    if (!document.GetMidi() || !document.IsScoreDocument())
+        return;
+    document.SetPrefBool(pref, !document.GetPrefBool(pref));
+    document.ApplyPlaybackStyles();
+    document.UpdateAllViews(nullptr);
+}
 }  // namespace
 
 IDocumentPlayback* CCorvanelle4Doc::Playback() const {
@@ -443,19 +452,11 @@ void CCorvanelle4Doc::OnSetPlayRange() {
 }
 
 void CCorvanelle4Doc::OnRandomizer() {
-    if (!m_midi || !IsScoreDocument())
-        return;
-    SetPrefBool(kPrefRandomizer, !GetPrefBool(kPrefRandomizer));
-    ApplyPlaybackStyles();
-    UpdateAllViews(nullptr);
+    TogglePlaybackStyle(*this, kPrefRandomizer);
 }
 
 void CCorvanelle4Doc::OnSwing() {
-    if (!m_midi || !IsScoreDocument())
-        return;
-    SetPrefBool(kPrefSwing, !GetPrefBool(kPrefSwing));
-    ApplyPlaybackStyles();
-    UpdateAllViews(nullptr);
+    TogglePlaybackStyle(*this, kPrefSwing);
 }
 
 void CCorvanelle4Doc::ApplyPlaybackStyles() {

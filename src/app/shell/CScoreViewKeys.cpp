@@ -15,8 +15,6 @@ constexpr std::array<int, 28> kKeyCommands = {16401, 16402, 16403, 16404, 16405,
                                               16425, 32837, 16499, 32853, 32849, 32878, 32901, 32879};
 constexpr std::array<int, 3> kCtrlDigitCommands = {16420, 16418, 16416};  // Natural, Flat, Sharp
 constexpr int kFirstRestCommand = 16423;                                  // Rest 1/1, Shift+1
-constexpr int kToolBreve = 16400;
-constexpr int kToolCluster = 16409;
 constexpr int kToolLastNoteOrCluster = 16409;
 constexpr std::uint32_t kDeleteOrInsert = 0x50;
 constexpr std::uint32_t kAutoBeaming = 0x800000;

@@ -18,24 +18,40 @@ constexpr int kSubPaletteCount = 18;
 constexpr int kInertButton = -1;  // a blank button that does nothing
 
 // Palette tools the rules name.
-constexpr int kToolWholeNote = 16401;  // "Note 1/1"; 16400 is "Note 2/1"
+constexpr int kToolBreve = 16400;      // "Note 2/1"
+constexpr int kToolWholeNote = 16401;  // "Note 1/1"
 constexpr int kToolQuarterNote = 16403;
 constexpr int kToolEighthNote = 16404;
 constexpr int kToolLastNote = 16408;  // "Note 1/128"
+constexpr int kToolCluster = 16409;
 constexpr int kToolRightBeam = 16410;
 constexpr int kToolMiddleBeam = 16411;
 constexpr int kToolLeftBeam = 16412;
 constexpr int kToolGraceNote = 16413;
+constexpr int kToolSharp = 16416;
+constexpr int kToolNatural = 16420;
 constexpr int kToolParenthesis = 16421;
 constexpr int kToolFirstRest = 16422;  // "Rest 2/1"
 constexpr int kToolLastRest = 16430;   // "Rest 1/128"
 constexpr int kToolMultiMeasureRest = 16431;
 constexpr int kToolDot = 16432;
 constexpr int kToolDoubleDot = 16433;
+constexpr int kToolFermata = 16439;
+constexpr int kToolFirstClef = 16447;
+constexpr int kToolLastClef = 16455;
+constexpr int kToolBarline = 16456;
+constexpr int kToolLastBarline = 16461;
+constexpr int kToolAltStart = 16468;
+constexpr int kToolAltEnd = 16469;
+constexpr int kToolRepeatLast = 16473;
+constexpr int kToolFirstTime = 16474;
 constexpr int kToolCustomTimeSignature = 16497;
 constexpr int kToolCustomRhythmicGroup = 16503;
+constexpr int kToolAccelerando = 16527;
 constexpr int kToolFirstRehearsal = 16536;
 constexpr int kToolLastRehearsal = 16545;
+constexpr int kToolFirstTremolo = 16564;
+constexpr int kToolLastTremolo = 16567;
 constexpr int kCmdNudgeMode = 32957;  // the editor's nudge mode: a button of "Text and Tools", not a tool
 
 struct TPaletteButtonSpec {

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -12,17 +11,6 @@
 #include "app/ui/MidiEditorDialogs.h"
 
 namespace corv {
-
-namespace {
-QString KeyName(int index) {
-    const int accidentals = index - 7;
-    if (accidentals == 0)
-        return QStringLiteral("No accidentals");
-    if (accidentals < 0)
-        return QString::asprintf("%d flat%s", -accidentals, accidentals == -1 ? "" : "s");
-    return QString::asprintf("%d sharp%s", accidentals, accidentals == 1 ? "" : "s");
-}
-}  // namespace
 
 CMidiFileDialog::CMidiFileDialog(const TMidiFileValues& values, QWidget* parent)
     : CDialog(parent),
@@ -45,7 +33,7 @@ CMidiFileDialog::CMidiFileDialog(const TMidiFileValues& values, QWidget* parent)
     for (int d = 1; d <= 64; d *= 2)
         m_denominator->addItem(QString::number(d));
     for (int i = 0; i <= 14; ++i)
-        m_key->addItem(KeyName(i));
+        m_key->addItem(QString::fromStdString(KeySignatureName(i - 7)));
     for (const std::string& name : MidiNamingSchemeNames())
         m_scheme->addItem(QString::fromStdString(name));
 
@@ -53,28 +41,10 @@ CMidiFileDialog::CMidiFileDialog(const TMidiFileValues& values, QWidget* parent)
     layout->addRow(QStringLiteral("Tempo"), m_tempoEdit);
     layout->addRow(m_tempoBar);
     layout->addRow(QStringLiteral("Ticks per quarter"), m_division);
-    layout->addRow(QStringLiteral("Beats"), m_numerator);
-    layout->addRow(QStringLiteral("Beat unit"), m_denominator);
-    layout->addRow(QStringLiteral("Key"), m_key);
-    auto* modes = new QHBoxLayout;
-    modes->addWidget(m_major);
-    modes->addWidget(m_minor);
-    layout->addRow(modes);
+    AddTimeAndKeyRows(*layout, m_numerator, m_denominator, m_key, m_major, m_minor);
     layout->addRow(QStringLiteral("Instrument names"), m_scheme);
 
-    m_tempoCheck = new CNumberEditCheck(m_tempoEdit, IsAcceptableCountText,
-                                        [this](const std::string& text) -> std::optional<std::string> {
-                                            if (!m_values.system.LeaveTempo(text))
-                                                return std::nullopt;
-                                            m_tempoBar->setRange(m_values.system.tempoMin, m_values.system.tempoMax);
-                                            m_tempoBar->setValue(m_values.system.tempo);
-                                            return std::to_string(m_values.system.tempo);
-                                        });
-    QObject::connect(m_tempoBar, &QScrollBar::valueChanged, m_tempoEdit, [this](int value) {
-        m_values.system.tempo = value;
-        m_tempoCheck->SetText(std::to_string(value));
-        m_tempoEdit->setText(QString::number(value));
-    });
+    m_tempoCheck = MakeTempoCheck(m_tempoEdit, m_tempoBar, m_values.system);
     AddOkCancelRow(*layout);
 }
 

@@ -452,16 +452,9 @@ bool CMidiOverView::DeleteSelectedTrack() {
         return removed;
     }
     recorder->Begin(kUndoRemoveTrack);
-    const bool ok = track->DeleteWithUndo(recorder);
-    if (!ok) {
-        recorder->Abort();
-        NotifyAll(kHintRefresh);
-        return false;
-    }
-    recorder->End();
-    m_document->SetModifiedFlag(true);
-    NotifyAll(kHintRefresh);
-    return true;
+    // A track without a staff has no measure the score must take again.
+    const std::vector<CMidiMeasure*> noMeasures;
+    return FinishEdit(track->DeleteWithUndo(recorder), &noMeasures);
 }
 
 void CMidiOverView::SelectAll() {

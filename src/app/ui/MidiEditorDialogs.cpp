@@ -113,6 +113,38 @@ QScrollBar* MakePairedScrollBar(int minimum, int maximum, int value, QWidget* pa
     return bar;
 }
 
+std::string KeySignatureName(int accidentals) {
+    if (accidentals == 0)
+        return "No accidentals";
+    if (accidentals < 0)
+        return std::to_string(-accidentals) + (accidentals == -1 ? " flat" : " flats");
+    return std::to_string(accidentals) + (accidentals == 1 ? " sharp" : " sharps");
+}
+
+void AddTimeAndKeyRows(QFormLayout& layout, QComboBox* numerator, QComboBox* denominator, QComboBox* key,
+                       QRadioButton* major, QRadioButton* minor) {
+    layout.addRow(QStringLiteral("Beats"), numerator);
+    layout.addRow(QStringLiteral("Beat unit"), denominator);
+    layout.addRow(QStringLiteral("Key"), key);
+    auto* modes = new QHBoxLayout;
+    modes->addWidget(major);
+    modes->addWidget(minor);
+    layout.addRow(modes);
+}
+
+CNumberEditCheck* MakeTempoCheck(QLineEdit* edit, QScrollBar* bar, TMidiSystemValues& values) {
+    auto* check = new CNumberEditCheck(edit, IsAcceptableCountText,
+                                       [&values, bar](const std::string& text) -> std::optional<std::string> {
+                                           if (!values.LeaveTempo(text))
+                                               return std::nullopt;
+                                           bar->setRange(values.tempoMin, values.tempoMax);
+                                           bar->setValue(values.tempo);
+                                           return std::to_string(values.tempo);
+                                       });
+    LinkBar(bar, edit, check, [&values](int value) { values.tempo = value; });
+    return check;
+}
+
 // Play range.
 
 CMidiPlayRangeDialog::CMidiPlayRangeDialog(const TMidiPlayRange& range, QWidget* parent)
@@ -315,31 +347,13 @@ CMidiSystemDialog::CMidiSystemDialog(const TMidiSystemValues& values, QWidget* p
         m_denominator->AddString(std::to_string(d), static_cast<std::uint32_t>(d));
     for (int i = 0; i <= 14; ++i) {
         const int accidentals = i - 7;
-        const std::string name = accidentals == 0 ? std::string("No accidentals")
-                                 : accidentals < 0
-                                     ? std::to_string(-accidentals) + (accidentals == -1 ? " flat" : " flats")
-                                     : std::to_string(accidentals) + (accidentals == 1 ? " sharp" : " sharps");
-        m_key->AddString(name, static_cast<std::uint32_t>(accidentals));
+        m_key->AddString(KeySignatureName(accidentals), static_cast<std::uint32_t>(accidentals));
     }
     auto* layout = new QFormLayout(this);
-    layout->addRow(QStringLiteral("Beats"), m_numerator);
-    layout->addRow(QStringLiteral("Beat unit"), m_denominator);
-    layout->addRow(QStringLiteral("Key"), m_key);
-    auto* modes = new QHBoxLayout;
-    modes->addWidget(m_major);
-    modes->addWidget(m_minor);
-    layout->addRow(modes);
+    AddTimeAndKeyRows(*layout, m_numerator, m_denominator, m_key, m_major, m_minor);
     layout->addRow(QStringLiteral("Tempo"), m_tempoEdit);
     layout->addRow(m_tempoBar);
-    m_tempoCheck = new CNumberEditCheck(m_tempoEdit, IsAcceptableCountText,
-                                        [this](const std::string& text) -> std::optional<std::string> {
-                                            if (!m_values.LeaveTempo(text))
-                                                return std::nullopt;
-                                            m_tempoBar->setRange(m_values.tempoMin, m_values.tempoMax);
-                                            m_tempoBar->setValue(m_values.tempo);
-                                            return std::to_string(m_values.tempo);
-                                        });
-    LinkBar(m_tempoBar, m_tempoEdit, m_tempoCheck, [this](int value) { m_values.tempo = value; });
+    m_tempoCheck = MakeTempoCheck(m_tempoEdit, m_tempoBar, m_values);
     AddOkCancelRow(*layout);
 }
 

@@ -18,6 +18,8 @@
 #include "app/ui/CListBox.h"
 
 class QCheckBox;
+class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -60,6 +62,14 @@ private:
 QScrollBar* MakePairedScrollBar(int minimum, int maximum, int value, QWidget* parent);
 // A vertical scroll bar used as a spin: its arrows report up (the upper arrow) or down, the thumb stays put.
 QScrollBar* MakeSpin(QWidget* parent, std::function<void(bool up)> step);
+// The tempo edit's check, which leaves the edit by the rules of `values`, with the scroll bar beside the edit:
+// both keep the tempo of `values` and show it.
+CNumberEditCheck* MakeTempoCheck(QLineEdit* edit, QScrollBar* bar, TMidiSystemValues& values);
+// A key signature's name in the key lists: "No accidentals", "1 flat", "3 sharps".
+std::string KeySignatureName(int accidentals);
+// A system's time signature and key as rows of a form: beats, beat unit, key, then major and minor side by side.
+void AddTimeAndKeyRows(QFormLayout& layout, QComboBox* numerator, QComboBox* denominator, QComboBox* key,
+                       QRadioButton* major, QRadioButton* minor);
 
 class CMidiPlayRangeDialog : public CDialog {
 public:

@@ -21,6 +21,31 @@ bool IsCommitKey(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// The item goes to the parameter; the listeners hear of it only when the parameter took it.
+void CommitItem(CMidiParamEditorLink& link, int index) {
+    if (link.ApplyItem(index))
+        link.NotifyCommitted();
+}
+
+// The keys both parameter combos take: Return or Enter commits the shown item, Escape shows the parameter's own
+// choice again. Whether the key was taken.
+bool TakeComboKey(CComboBox& combo, CMidiParamEditorLink& link, QKeyEvent* event) {
+    if (IsCommitKey(event->key())) {
+        CommitItem(link, combo.currentIndex());
+        event->accept();
+        return true;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        if (CMidiParam* param = link.Param()) {
+            param->Refresh();
+            combo.SetCurSel(param->GetListSelection());
+        }
+        event->accept();
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 CRect ColorSwatchRect(const CRect& item) {
@@ -209,26 +234,12 @@ CMidiParamCombo::CMidiParamCombo(CMidiParam* param, COperationRecorder* recorder
 }
 
 void CMidiParamCombo::OnSelChange(int index) {
-    if (m_link.ApplyItem(index))
-        m_link.NotifyCommitted();
+    CommitItem(m_link, index);
 }
 
 void CMidiParamCombo::keyPressEvent(QKeyEvent* event) {
-    if (IsCommitKey(event->key())) {
-        if (m_link.ApplyItem(currentIndex()))
-            m_link.NotifyCommitted();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        if (CMidiParam* param = m_link.Param()) {
-            param->Refresh();
-            SetCurSel(param->GetListSelection());
-        }
-        event->accept();
-        return;
-    }
-    CComboBox::keyPressEvent(event);
+    if (!TakeComboKey(*this, m_link, event))
+        CComboBox::keyPressEvent(event);
 }
 
 CMidiColorParamCombo::CMidiColorParamCombo(CMidiParam* param, COperationRecorder* recorder, QWidget* parent)
@@ -242,26 +253,12 @@ CMidiColorParamCombo::CMidiColorParamCombo(CMidiParam* param, COperationRecorder
 }
 
 void CMidiColorParamCombo::OnSelChange(int index) {
-    if (m_link.ApplyItem(index))
-        m_link.NotifyCommitted();
+    CommitItem(m_link, index);
 }
 
 void CMidiColorParamCombo::keyPressEvent(QKeyEvent* event) {
-    if (IsCommitKey(event->key())) {
-        if (m_link.ApplyItem(currentIndex()))
-            m_link.NotifyCommitted();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        if (CMidiParam* param = m_link.Param()) {
-            param->Refresh();
-            SetCurSel(param->GetListSelection());
-        }
-        event->accept();
-        return;
-    }
-    CColorCombo::keyPressEvent(event);
+    if (!TakeComboKey(*this, m_link, event))
+        CColorCombo::keyPressEvent(event);
 }
 
 }  // namespace corv
