@@ -6,6 +6,7 @@
 #include "app/main/CInstrumentTemplatesDlg.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/MenuActions.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/main/ScoreViewCommands.h"
 #include "app/main/ScoreViewKeyFilter.h"
@@ -144,26 +145,7 @@ CScoreEditor* Editor(CCorvanelle4App& app) {
 
 class CCorvanelle4AppScoreDialogsTest : public testing::Test {
 protected:
-    CCorvanelle4AppScoreDialogsTest() {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        setenv("HOME", m_folder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_folder / "run").c_str(), 1);
-        setenv("SANE_CONFIG_DIR", (m_folder / "sane").c_str(), 1);
-        setenv("CUPS_SERVER", (m_folder / "no-print-server.sock").c_str(), 1);
-        fs::create_directories(m_folder / "run");
-        fs::create_directories(m_folder / "sane");
-        fs::copy_file(kSong, m_folder / "Song.diz");
-    }
-    ~CCorvanelle4AppScoreDialogsTest() override {
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
+    CCorvanelle4AppScoreDialogsTest() { fs::copy_file(kSong, m_folder / "Song.diz"); }
     // Chooses the menu item of `command` as the user would.
     void Choose(CCorvanelle4App& app, int command) {
         app.Router().UpdateActions();
@@ -182,7 +164,7 @@ protected:
     CScript script;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CPrivateHome m_home{m_folder};
 };
 
 TEST_F(CCorvanelle4AppScoreDialogsTest, ScoreHeaderFromTheEditMenuChangesTheTitleAsOneUndoStep) {

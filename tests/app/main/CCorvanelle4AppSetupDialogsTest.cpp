@@ -35,6 +35,7 @@
 #include "app/main/CScrollListView.h"
 #include "app/main/CTransposeSheet.h"
 #include "app/main/MenuActions.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/SetupDialogCommands.h"
 #include "app/main/SetupDialogSupport.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -101,26 +102,7 @@ std::vector<std::uint8_t> SavedBytes(CScore& score) {
 
 class CCorvanelle4AppSetupDialogsTest : public testing::Test {
 protected:
-    CCorvanelle4AppSetupDialogsTest() {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        setenv("HOME", m_folder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_folder / "run").c_str(), 1);
-        setenv("SANE_CONFIG_DIR", (m_folder / "sane").c_str(), 1);
-        setenv("CUPS_SERVER", (m_folder / "no-print-server.sock").c_str(), 1);
-        fs::create_directories(m_folder / "run");
-        fs::create_directories(m_folder / "sane");
-        fs::copy_file(kSong, m_folder / "Song.diz");
-    }
-    ~CCorvanelle4AppSetupDialogsTest() override {
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
+    CCorvanelle4AppSetupDialogsTest() { fs::copy_file(kSong, m_folder / "Song.diz"); }
     void Choose(CCorvanelle4App& app, int command) {
         app.Router().UpdateActions();
         QAction* action = MenuAction(app.MainFrame()->menuBar(), command);
@@ -138,7 +120,7 @@ protected:
     CScript script;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CPrivateHome m_home{m_folder};
 };
 
 // Typing a system spacing in the Staff Spacing window changes the score while the window is open; OK keeps it

@@ -9,6 +9,7 @@
 #include "app/main/CDialogPaste.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CUnavailableInterchange.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/QuietDialogScript.h"
 #include "app/main/ScoreViewOptions.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -106,27 +107,10 @@ fs::path RecognisedCorpusPage(const test::CTempFolder& folder, const std::string
 // A private home and settings folder, no scanners and no printers of the machine's.
 class CScoreWindowTest : public testing::Test {
 protected:
-    CScoreWindowTest() {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        setenv("HOME", folder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
-        setenv("SANE_CONFIG_DIR", (folder / "sane").c_str(), 1);
-        setenv("CUPS_SERVER", (folder / "no-print-server.sock").c_str(), 1);
-        fs::create_directories(folder / "run");
-        fs::create_directories(folder / "sane");
-    }
     ~CScoreWindowTest() override {
         if (app)
             app->ExitInstance();
         app.reset();
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
     }
 
     // Starts the program on a copy of `file` and answers its score window.
@@ -173,7 +157,7 @@ protected:
     std::unique_ptr<CCorvanelle4App> app;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CPrivateHome m_home{folder};
 };
 
 TEST(ScoreViewArithmetic, ScrollSizesAndPrintZoom) {

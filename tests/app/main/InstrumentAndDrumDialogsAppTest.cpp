@@ -27,6 +27,7 @@
 
 #include "app/main/CMainFrame.h"
 #include "app/main/MenuActions.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/QuietDialogScript.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -71,17 +72,9 @@ using test::MenuAction;
 class InstrumentAndDrumDialogsAppTest : public testing::Test {
 protected:
     InstrumentAndDrumDialogsAppTest() {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
         setenv("HOME", folder.Path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    }
-    ~InstrumentAndDrumDialogsAppTest() override {
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
     }
     void Choose(CCorvanelle4App& app, int command) {
         app.Router().UpdateActions();
@@ -106,7 +99,7 @@ protected:
     CFillScript script;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CSavedEnvironment m_saved{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
 };
 
 TEST_F(InstrumentAndDrumDialogsAppTest, InstrumentSettingsFromThePlaybackMenuAndTheConsoleChangeTheOutputPorts) {

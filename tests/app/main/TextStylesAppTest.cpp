@@ -4,6 +4,7 @@
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/MenuActions.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/QuietDialogScript.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/main/TextStylesDialogs.h"
@@ -43,10 +44,6 @@ public:
 class TextStylesAppTest : public testing::Test {
 protected:
     TextStylesAppTest() {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "CUPS_SERVER"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
         setenv("HOME", m_folder.Path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (m_folder / "data").c_str(), 1);
@@ -54,10 +51,6 @@ protected:
         setenv("CUPS_SERVER", (m_folder / "no-print-server.sock").c_str(), 1);
         fs::create_directories(m_folder / "run");
         fs::copy_file(fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz", m_folder / "Song.diz");
-    }
-    ~TextStylesAppTest() override {
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
     }
     void Choose(CCorvanelle4App& app, int command) {
         app.Router().UpdateActions();
@@ -71,7 +64,7 @@ protected:
     CScript m_script;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CSavedEnvironment m_saved{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "CUPS_SERVER"};
 };
 
 int RowOf(const QListWidget& list, const char* name) {
