@@ -2,6 +2,7 @@
 #include "app/main/CSelectPDFPrinterDlg.h"
 #include "app/main/PdfConversionDialogs.h"
 
+#include "app/CommandOutput.h"
 #include "app/main/PrivateHome.h"
 #include "app/shell/CommandIds.h"
 #include "app/ui/CImageView.h"
@@ -72,16 +73,7 @@ public:
     int saveFilter = 3;
 };
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, read);
-        ::pclose(pipe);
-    }
-    return out;
-}
+using test::RunCommand;
 
 class CCorvanelle4AppImagesTest : public testing::Test {
 protected:

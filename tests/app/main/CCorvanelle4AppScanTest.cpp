@@ -5,6 +5,7 @@
 
 #include "app/main/CCorvanelle4App.h"
 
+#include "app/CommandOutput.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CScanDlg.h"
 #include "app/main/PrivateHome.h"
@@ -74,16 +75,7 @@ public:
     std::optional<std::string> savePath;
 };
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, read);
-        ::pclose(pipe);
-    }
-    return out;
-}
+using test::RunCommand;
 
 class CCorvanelle4AppScanTest : public testing::Test {
 protected:

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandOutput.h"
 #include "app/main/CConfigPDFExportDlg.h"
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
@@ -43,16 +44,7 @@ namespace fs = std::filesystem;
 
 constexpr std::int32_t kPrefPdfDriver = 0x2090;
 
-std::string RunShell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, got);
-        pclose(pipe);
-    }
-    return out;
-}
+using test::RunCommand;
 
 std::string Field(const std::string& info, const std::string& name) {
     const auto at = info.find(name + ":");
@@ -189,7 +181,7 @@ TEST_F(CCorvanelle4AppScorePdfTest, SaveAsPdfWritesEveryPageOfTheScoreAsItPrints
     save->trigger();
     EXPECT_EQ(script.driverDialogs, 2);
     EXPECT_TRUE(script.messages.empty()) << script.messages.front();
-    const std::string info = RunShell("pdfinfo '" + pdf.string() + "' 2>/dev/null");
+    const std::string info = RunCommand("pdfinfo '" + pdf.string() + "' 2>/dev/null");
     auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
     ASSERT_NE(frame, nullptr);
     CScore& score = *dynamic_cast<CCorvanelle4View&>(*frame->Splitter().Pane(frame->Splitter().PaneCount() - 1))
@@ -204,8 +196,8 @@ TEST_F(CCorvanelle4AppScorePdfTest, SaveAsPdfWritesEveryPageOfTheScoreAsItPrints
 
     // Page 1 at 100 dpi against the page drawn for printing at the same scale (97 % of the score's size).
     constexpr int kDpi = 100;
-    RunShell("pdftoppm -r " + std::to_string(kDpi) + " -gray -f 1 -l 1 -singlefile '" + pdf.string() + "' '" +
-             (folder / "page").string() + "'");
+    RunCommand("pdftoppm -r " + std::to_string(kDpi) + " -gray -f 1 -l 1 -singlefile '" + pdf.string() + "' '" +
+               (folder / "page").string() + "'");
     const TInk printed = ReadPgm(folder / "page.pgm");
     ASSERT_GT(printed.width, 0);
     score.Repaginate();

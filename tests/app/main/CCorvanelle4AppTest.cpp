@@ -1,5 +1,6 @@
 #include "app/main/CCorvanelle4App.h"
 
+#include "app/CommandOutput.h"
 #include "app/main/CAboutDlg.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CMainFrameCommands.h"
@@ -91,17 +92,7 @@ const fs::path kSong = fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz";
 const fs::path kMidoSong = fs::path(CORV_TEST_DATA_DIR) / "app" / "mido_song.py";
 const fs::path kCorpus = fs::path(CORV_TEST_DATA_DIR) / "corpus";
 
-// The standard output of a command run without a shell's help for its arguments' quoting (all are ours).
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, read);
-        pclose(pipe);
-    }
-    return out;
-}
+using test::RunCommand;
 
 bool HasMido() {
     return std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") == 0;

@@ -32,6 +32,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/CommandOutput.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/QuietDialogScript.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -58,16 +59,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, read);
-        pclose(pipe);
-    }
-    return out;
-}
+using test::RunCommand;
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
