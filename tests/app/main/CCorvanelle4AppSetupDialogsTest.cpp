@@ -83,6 +83,7 @@ public:
     std::vector<std::string> messages;
 };
 
+using test::ChooseMenuItem;
 using test::MenuAction;
 
 CScoreEditor* Editor(CCorvanelle4App& app) {
@@ -103,13 +104,6 @@ std::vector<std::uint8_t> SavedBytes(CScore& score) {
 class CCorvanelle4AppSetupDialogsTest : public testing::Test {
 protected:
     CCorvanelle4AppSetupDialogsTest() { fs::copy_file(kSong, m_folder / "Song.diz"); }
-    void Choose(CCorvanelle4App& app, int command) {
-        app.Router().UpdateActions();
-        QAction* action = MenuAction(app.MainFrame()->menuBar(), command);
-        ASSERT_NE(action, nullptr) << command;
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
-    }
     void Start(CCorvanelle4App& app) {
         ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, (m_folder / "Song.diz").string()}));
         ASSERT_NE(app.DocumentAt(0), nullptr);
@@ -145,7 +139,7 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, StaffSpacingFromTheEditMenuIsOneUndoStep
         spacingWhileOpen = editor->GetCurrentLine()->GetFirstSystem()->GetSpacingParam(0);
         return 1;
     };
-    Choose(app, kCmdStaffSpacing);
+    ChooseMenuItem(app, kCmdStaffSpacing);
     EXPECT_EQ(script.dialogs, 1);
     EXPECT_EQ(spacingWhileOpen, 8229) << "9 tenths of an inch, applied while typing";
     EXPECT_EQ(document.GetHistory().GetEditCount(), edits + 1);
@@ -160,7 +154,7 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, StaffSpacingFromTheEditMenuIsOneUndoStep
         EXPECT_EQ(editor->GetCurrentLine()->GetFirstSystem()->GetSpacingParam(0), 10972);
         return 2;
     };
-    Choose(app, kCmdStaffSpacing);
+    ChooseMenuItem(app, kCmdStaffSpacing);
     EXPECT_EQ(SavedBytes(score), before);
     EXPECT_FALSE(document.GetOperationRecorder()->IsRecording());
     app.ExitInstance();
@@ -205,7 +199,7 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, TheSystemManagerRenamesAStaffFromTheList
         controlling = dynamic_cast<CDIZSystemDlgWnd&>(dialog).Controlling()->currentIndex();
         return 2;
     };
-    Choose(app, kCmdSystemManager);
+    ChooseMenuItem(app, kCmdSystemManager);
     EXPECT_EQ(controlling, CDIZSystemDlg::kActive);
     EXPECT_EQ(SavedBytes(score), before);
     app.ExitInstance();
@@ -228,7 +222,7 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, ApplyToNewOpensANewScoreWithThePartsChan
     ASSERT_EQ(staves, 2);
     // The window lays the new staff out once a dialog has run over it: the bytes compared are those after that.
     script.fill = [](CDialog&) { return 2; };
-    Choose(app, kCmdSystemManager);
+    ChooseMenuItem(app, kCmdSystemManager);
     const int edits = document.GetHistory().GetEditCount();
 
     script.fill = [&](CDialog& dialog) {
@@ -244,7 +238,7 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, ApplyToNewOpensANewScoreWithThePartsChan
         EXPECT_EQ(window.result(), CDIZSystemDlg::kResultApplyToNew);
         return 2;
     };
-    Choose(app, kCmdSystemManager);
+    ChooseMenuItem(app, kCmdSystemManager);
     for (const std::string& message : script.messages)
         EXPECT_EQ(message.find("Failed"), std::string::npos) << message;
     ASSERT_NE(app.DocumentAt(1), nullptr) << "a second document";
@@ -292,7 +286,7 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, TransposeToANewKeyIsOneStepAndCancelKeep
         minor = sheet.findChild<QLabel*>(QStringLiteral("type1090"))->text();
         return 1;
     };
-    Choose(app, kCmdTranspose);
+    ChooseMenuItem(app, kCmdTranspose);
     EXPECT_EQ(script.dialogs, 1);
     EXPECT_FALSE(selectedAreaOffered) << "nothing was selected";
     EXPECT_EQ(major, QStringLiteral("D Major"));
@@ -317,7 +311,7 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, TransposeToANewKeyIsOneStepAndCancelKeep
         sheet.findChild<QSpinBox*>(QStringLiteral("type1169"))->setValue(5);
         return 2;
     };
-    Choose(app, kCmdTranspose);
+    ChooseMenuItem(app, kCmdTranspose);
     EXPECT_EQ(editor->GetSelection(), nullptr);
     EXPECT_EQ(app.GetSettingInt(0x311), 1);
     EXPECT_EQ(app.GetSettingInt(0x313), 0);
@@ -371,7 +365,7 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, AScoreTransposedUpAMajorSecondSoundsEver
         sheet.findChild<QSpinBox*>(QStringLiteral("type1169"))->setValue(2);
         return 1;
     };
-    Choose(app, kCmdTranspose);
+    ChooseMenuItem(app, kCmdTranspose);
     EXPECT_EQ(script.dialogs, 1);
     ASSERT_TRUE(document.WriteMidiCopy((m_folder / "after.mid").string(), 1));
     EXPECT_EQ(MidicsvNotes(m_folder / "after.mid", 0), before);

@@ -67,6 +67,7 @@ public:
     std::vector<std::string> messages;
 };
 
+using test::ChooseMenuItem;
 using test::MenuAction;
 
 class InstrumentAndDrumDialogsAppTest : public testing::Test {
@@ -75,13 +76,6 @@ protected:
         setenv("HOME", folder.Path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    }
-    void Choose(CCorvanelle4App& app, int command) {
-        app.Router().UpdateActions();
-        QAction* action = MenuAction(app.MainFrame()->menuBar(), command);
-        ASSERT_NE(action, nullptr) << command;
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
     }
     // The drum staff as LilyPond writes it: three bars on channel 10.
     fs::path EngraveDrums() {
@@ -119,7 +113,7 @@ TEST_F(InstrumentAndDrumDialogsAppTest, InstrumentSettingsFromThePlaybackMenuAnd
         settings.ChannelButton(0, true)->click();
         return 1;
     };
-    Choose(app, kCmdInstrumentSettings);
+    ChooseMenuItem(app, kCmdInstrumentSettings);
     ASSERT_EQ(script.dialogs, 1);
     ASSERT_NE(app.Playback(), nullptr);
     CMidiDeviceManager* devices = app.Playback()->DeviceManager();
@@ -182,7 +176,7 @@ TEST_F(InstrumentAndDrumDialogsAppTest, AStyleGeneratedFromALilyPondDrumStaffRea
         generate.LengthSpin()->setValue(2);
         return 1;
     };
-    Choose(app, kCmdDrumTrackPattern);
+    ChooseMenuItem(app, kCmdDrumTrackPattern);
     ASSERT_EQ(script.dialogs, 1);
     const fs::path file = folder / "data" / "Corvanelle" / CDrumData::kStyleFolder / "Engraved.cvd";
     ASSERT_TRUE(fs::exists(file));
@@ -203,7 +197,7 @@ TEST_F(InstrumentAndDrumDialogsAppTest, AStyleGeneratedFromALilyPondDrumStaffRea
         return 1;
     };
     const auto written = fs::last_write_time(file);
-    Choose(app, kCmdDrumTrackPattern);
+    ChooseMenuItem(app, kCmdDrumTrackPattern);
     ASSERT_EQ(script.dialogs, 2);
     ASSERT_FALSE(script.messages.empty());
     EXPECT_EQ(script.messages.back(), kDrumStyleExists);

@@ -32,6 +32,8 @@
 namespace corv {
 namespace {
 
+using test::ChooseMenuItem;
+
 namespace fs = std::filesystem;
 
 class CScript : public test::CQuietScript {
@@ -51,13 +53,6 @@ protected:
         setenv("CUPS_SERVER", (m_folder / "no-print-server.sock").c_str(), 1);
         fs::create_directories(m_folder / "run");
         fs::copy_file(fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz", m_folder / "Song.diz");
-    }
-    void Choose(CCorvanelle4App& app, int command) {
-        app.Router().UpdateActions();
-        QAction* action = test::MenuAction(app.MainFrame()->menuBar(), command);
-        ASSERT_NE(action, nullptr) << command;
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
     }
 
     test::CTempFolder m_folder;
@@ -95,12 +90,12 @@ TEST_F(TextStylesAppTest, TheEditMenuOpensTheWindowAndItsOkIsOneStep) {
         return 1;
     };
     const int edits = document.GetHistory().GetEditCount();
-    Choose(app, kCmdTextStyles);
+    ChooseMenuItem(app, kCmdTextStyles);
     EXPECT_EQ(document.GetHistory().GetEditCount(), edits + 1);
     EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo Change text styles\tCtrl+Z");
 
     m_script.fill = [](CDialog&) { return 2; };
-    Choose(app, kCmdTextStyles);
+    ChooseMenuItem(app, kCmdTextStyles);
     EXPECT_EQ(document.GetHistory().GetEditCount(), edits + 1) << "Cancel adds no step";
     app.ExitInstance();
 }
