@@ -152,6 +152,17 @@ protected:
         return view;
     }
 
+    // The main window's Undo (kCmdEditUndo) or Redo list, dropped down, and its last row clicked: every step up
+    // to that row is undone or redone.
+    void ClickLastUndoRedoRow(int command) {
+        CMainFrame& main = *app->MainFrame();
+        CMenuListBox& rows = main.UndoRedoList()->List();
+        ASSERT_TRUE(main.ShowUndoRedoList(command));
+        const QPoint last = rows.visualItemRect(rows.item(rows.count() - 1)).center();
+        QTest::mouseMove(rows.viewport(), last);
+        QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, last);
+    }
+
     test::CTempFolder folder;
     CQuietScript script;
     std::unique_ptr<CCorvanelle4App> app;
@@ -362,17 +373,9 @@ TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithTheMouse) {
     const std::string deleted = saved("deleted.diz");
     EXPECT_TRUE(deleted != pasted);
 
-    CMainFrame& main = *app->MainFrame();
-    CMenuListBox& rows = main.UndoRedoList()->List();
-    ASSERT_TRUE(main.ShowUndoRedoList(kCmdEditUndo));
-    const QPoint last = rows.visualItemRect(rows.item(rows.count() - 1)).center();
-    QTest::mouseMove(rows.viewport(), last);
-    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, last);
+    ASSERT_NO_FATAL_FAILURE(ClickLastUndoRedoRow(kCmdEditUndo));
     EXPECT_TRUE(saved("undone.diz") == opened);
-    ASSERT_TRUE(main.ShowUndoRedoList(kCmdEditRedo));
-    const QPoint lastRedo = rows.visualItemRect(rows.item(rows.count() - 1)).center();
-    QTest::mouseMove(rows.viewport(), lastRedo);
-    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, lastRedo);
+    ASSERT_NO_FATAL_FAILURE(ClickLastUndoRedoRow(kCmdEditRedo));
     EXPECT_TRUE(saved("redone.diz") == deleted);
 }
 
@@ -695,17 +698,9 @@ TEST_F(CScoreWindowTest, DeletingAClefSelectedWithTheMouse) {
     EXPECT_EQ(test::DumpBars(part, 0, leftHand.GetMeasureCount(), {1}), recognisedBars);
     const std::string deleted = saved("deleted.diz");
 
-    CMainFrame& main = *app->MainFrame();
-    CMenuListBox& rows = main.UndoRedoList()->List();
-    ASSERT_TRUE(main.ShowUndoRedoList(kCmdEditUndo));
-    const QPoint last = rows.visualItemRect(rows.item(rows.count() - 1)).center();
-    QTest::mouseMove(rows.viewport(), last);
-    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, last);
+    ASSERT_NO_FATAL_FAILURE(ClickLastUndoRedoRow(kCmdEditUndo));
     EXPECT_TRUE(saved("undone.diz") == opened);
-    ASSERT_TRUE(main.ShowUndoRedoList(kCmdEditRedo));
-    const QPoint lastRedo = rows.visualItemRect(rows.item(rows.count() - 1)).center();
-    QTest::mouseMove(rows.viewport(), lastRedo);
-    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, lastRedo);
+    ASSERT_NO_FATAL_FAILURE(ClickLastUndoRedoRow(kCmdEditRedo));
     EXPECT_TRUE(saved("redone.diz") == deleted);
 }
 
