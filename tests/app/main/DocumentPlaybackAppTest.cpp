@@ -196,6 +196,19 @@ protected:
             app.Playback()->PumpMessages();
         }
     }
+    // Played in through the recorder's buffer while the model records: a note (64) seven ticks after the second
+    // beat, held for most of a beat.
+    void PlayInANote(CCorvanelle4App& app, CMidi& model) {
+        const std::int32_t quarter = model.GetDivision();
+        CMidiRecorder& recorder = *app.Playback()->GetPlayController(model)->Recorder();
+        for (const auto& [tick, word] : std::vector<std::pair<std::int32_t, std::uint32_t>>{
+                 {quarter + 7, 0x644090u}, {2 * quarter - 20, 0x004080u}}) {
+            TTimerRecord record;
+            record.tick = tick;
+            record.word = word;
+            app.Playback()->Library().PutEvent(recorder.RecordBuffer(), record);
+        }
+    }
     std::vector<TCapturedWord> TakeWords(CCorvanelle4App& app) {
         std::vector<TCapturedWord> words;
         TCapturedWord chunk[256];
@@ -508,16 +521,8 @@ TEST_F(DocumentPlaybackAppTest, ARecordingIntoAScoreIsQuantisedInOneEditAndTheSc
 
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
     ASSERT_TRUE(app.Playback()->IsRecording());
-    // Played in: a note seven ticks after the second beat, held for most of a beat.
     const std::int32_t quarter = model.GetDivision();
-    CMidiRecorder& recorder = *app.Playback()->GetPlayController(model)->Recorder();
-    for (const auto& [tick, word] :
-         std::vector<std::pair<std::int32_t, std::uint32_t>>{{quarter + 7, 0x644090u}, {2 * quarter - 20, 0x004080u}}) {
-        TTimerRecord record;
-        record.tick = tick;
-        record.word = word;
-        app.Playback()->Library().PutEvent(recorder.RecordBuffer(), record);
-    }
+    PlayInANote(app, model);
     Advance(app, 10);
     const int edits = document.GetHistory().GetUndoCount();
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
@@ -574,14 +579,7 @@ TEST_F(DocumentPlaybackAppTest, RecordNewTrackOnAScoreKeepsTheRecordingInTheNewS
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
     ASSERT_TRUE(app.Playback()->IsRecording());
     const std::int32_t quarter = model.GetDivision();
-    CMidiRecorder& recorder = *app.Playback()->GetPlayController(model)->Recorder();
-    for (const auto& [tick, word] :
-         std::vector<std::pair<std::int32_t, std::uint32_t>>{{quarter + 7, 0x644090u}, {2 * quarter - 20, 0x004080u}}) {
-        TTimerRecord record;
-        record.tick = tick;
-        record.word = word;
-        app.Playback()->Library().PutEvent(recorder.RecordBuffer(), record);
-    }
+    PlayInANote(app, model);
     Advance(app, 10);
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
     QApplication::processEvents();
