@@ -103,6 +103,7 @@ const fs::path kSong = fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz";
 using test::CQuietScript;
 
 fs::path RecognisedCorpusPage(const test::CTempFolder& folder, const std::string& name);
+std::string FileBytes(const fs::path& file);
 
 // A private home and settings folder, no scanners and no printers of the machine's.
 class CScoreWindowTest : public testing::Test {
@@ -152,6 +153,11 @@ protected:
         return view;
     }
 
+    // The document's bytes, saved as a copy named `name` in the test's folder.
+    std::string SavedCopy(CCorvanelle4Doc& document, const char* name) {
+        EXPECT_TRUE(document.SaveCopyTo((folder / name).string()));
+        return FileBytes(folder / name);
+    }
     // The main window's Undo (kCmdEditUndo) or Redo list, dropped down, and its last row clicked: every step up
     // to that row is undone or redone.
     void ClickLastUndoRedoRow(int command) {
@@ -311,10 +317,7 @@ TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithTheMouse) {
     CCorvanelle4Doc& document = view->GetDocument();
     CScore& score = *document.GetScore();
     CPart& part = dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject());
-    const auto saved = [&](const char* name) {
-        EXPECT_TRUE(document.SaveCopyTo((folder / name).string()));
-        return FileBytes(folder / name);
-    };
+    const auto saved = [&](const char* name) { return SavedCopy(document, name); };
     const std::string opened = saved("opened.diz");
     const int bars = part.GetSystemManager()->GetSystemCount();
     ASSERT_GE(bars, 8);
@@ -414,10 +417,7 @@ TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithKeysAndTheMouse) {
     CCorvanelle4Doc& document = view->GetDocument();
     CScore& score = *document.GetScore();
     CPart& part = dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject());
-    const auto saved = [&](const char* name) {
-        EXPECT_TRUE(document.SaveCopyTo((folder / name).string()));
-        return FileBytes(folder / name);
-    };
+    const auto saved = [&](const char* name) { return SavedCopy(document, name); };
     const std::string opened = saved("opened.diz");
     ASSERT_EQ(part.GetSystemManager()->GetStaffCount(), 2);
     const int bars = part.GetSystemManager()->GetSystemCount();
@@ -639,10 +639,7 @@ TEST_F(CScoreWindowTest, DeletingAClefSelectedWithTheMouse) {
     CCorvanelle4Doc& document = view->GetDocument();
     CScore& score = *document.GetScore();
     CPart& part = dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject());
-    const auto saved = [&](const char* name) {
-        EXPECT_TRUE(document.SaveCopyTo((folder / name).string()));
-        return FileBytes(folder / name);
-    };
+    const auto saved = [&](const char* name) { return SavedCopy(document, name); };
     const std::string opened = saved("opened.diz");
     ASSERT_EQ(part.GetSystemManager()->GetStaffCount(), 2);
     CStaff& leftHand = *part.GetSystemManager()->GetStaff(1);
@@ -738,10 +735,7 @@ TEST_F(CScoreWindowTest, ReshapingARecognisedSlurWithTheMouse) {
     ASSERT_TRUE(app->Router().Route(kCmdZoom100));
     CCorvanelle4Doc& document = view->GetDocument();
     CScore& score = *document.GetScore();
-    const auto saved = [&](const char* name) {
-        EXPECT_TRUE(document.SaveCopyTo((folder / name).string()));
-        return FileBytes(folder / name);
-    };
+    const auto saved = [&](const char* name) { return SavedCopy(document, name); };
     const std::string opened = saved("opened.diz");
     const std::vector<TSlurStart> slurs = SlursStartingOnPageOne(score);
     std::cout << "slurs starting on page 1 of graces-300: " << slurs.size() << "\n";
