@@ -19,4 +19,14 @@ inline std::string RunCommand(const std::string& command) {
     return out;
 }
 
+// The value of the line "`name`: value" of a command's output (pdfinfo's, for one), after the spaces that follow
+// the colon; empty when no line has the name.
+inline std::string OutputField(const std::string& output, const std::string& name) {
+    const auto at = output.find(name + ":");
+    if (at == std::string::npos)
+        return {};
+    const auto start = output.find_first_not_of(' ', at + name.size() + 1);
+    return output.substr(start, output.find('\n', start) - start);
+}
+
 }  // namespace corv::test

@@ -46,13 +46,7 @@ constexpr std::int32_t kPrefPdfDriver = 0x2090;
 
 using test::RunCommand;
 
-std::string Field(const std::string& info, const std::string& name) {
-    const auto at = info.find(name + ":");
-    if (at == std::string::npos)
-        return {};
-    const auto start = info.find_first_not_of(' ', at + name.size() + 1);
-    return info.substr(start, info.find('\n', start) - start);
-}
+using test::OutputField;
 
 // A grey picture as pdftoppm writes it (P5), true for dark pixels.
 struct TInk {
@@ -187,7 +181,7 @@ TEST_F(CCorvanelle4AppScorePdfTest, SaveAsPdfWritesEveryPageOfTheScoreAsItPrints
     CScore& score = *dynamic_cast<CCorvanelle4View&>(*frame->Splitter().Pane(frame->Splitter().PaneCount() - 1))
                          .GetDocument()
                          .GetScore();
-    EXPECT_EQ(Field(info, "Pages"), std::to_string(score.GetPageCount())) << info;
+    EXPECT_EQ(OutputField(info, "Pages"), std::to_string(score.GetPageCount())) << info;
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(folder.Path()))
         if (entry.path().filename().string().rfind(".Piano", 0) == 0)

@@ -40,13 +40,7 @@ std::string WaitForPdf(const fs::path& path) {
     return {};
 }
 
-std::string Field(const std::string& info, const std::string& name) {
-    const auto at = info.find(name + ":");
-    if (at == std::string::npos)
-        return {};
-    const auto start = info.find_first_not_of(' ', at + name.size() + 1);
-    return info.substr(start, info.find('\n', start) - start);
-}
+using test::OutputField;
 
 // The share of dark pixels on page 1, rendered at 20 dots per inch.
 double InkedShare(const fs::path& pdf, const fs::path& folder) {
@@ -142,8 +136,8 @@ TEST_F(PdfPrintingTest, PrintsTwoPagesThroughThePrintServersQueueOfTheChosenName
     const std::string info = WaitForPdf(portrait);
     ASSERT_FALSE(info.empty()) << "the server wrote no PDF; its log:\n"
                                << RunCommand("cat '" + (folder / "cups" / "error_log").string() + "'");
-    EXPECT_EQ(Field(info, "Pages"), "2");
-    EXPECT_NE(Field(info, "Page size").find("612 x 792"), std::string::npos) << Field(info, "Page size");
+    EXPECT_EQ(OutputField(info, "Pages"), "2");
+    EXPECT_NE(OutputField(info, "Page size").find("612 x 792"), std::string::npos) << OutputField(info, "Page size");
     const double inked = InkedShare(portrait, folder.Path());
     std::printf("printed page 1: %.3f of its pixels dark\n", inked);
     EXPECT_GT(inked, 0.05);
@@ -156,8 +150,8 @@ TEST_F(PdfPrintingTest, PrintsTwoPagesThroughThePrintServersQueueOfTheChosenName
     context.reset();
     const std::string wide = WaitForPdf(landscape);
     ASSERT_FALSE(wide.empty());
-    EXPECT_EQ(Field(wide, "Pages"), "2");
-    EXPECT_NE(Field(wide, "Page size").find("792 x 612"), std::string::npos) << Field(wide, "Page size");
+    EXPECT_EQ(OutputField(wide, "Pages"), "2");
+    EXPECT_NE(OutputField(wide, "Page size").find("792 x 612"), std::string::npos) << OutputField(wide, "Page size");
 }
 
 TEST_F(PdfPrintingTest, WritesAPdfFileWithoutAPrintServer) {
@@ -170,8 +164,8 @@ TEST_F(PdfPrintingTest, WritesAPdfFileWithoutAPrintServer) {
     DrawTwoPages(*context);
     context.reset();
     const std::string info = WaitForPdf(path);
-    EXPECT_EQ(Field(info, "Pages"), "2");
-    EXPECT_NE(Field(info, "Page size").find("(A4)"), std::string::npos) << Field(info, "Page size");
+    EXPECT_EQ(OutputField(info, "Pages"), "2");
+    EXPECT_NE(OutputField(info, "Page size").find("(A4)"), std::string::npos) << OutputField(info, "Page size");
     EXPECT_GT(InkedShare(path, folder.Path()), 0.05);
     EXPECT_EQ(CreatePdfFileDC(folder / "no such folder" / "x.pdf", app), nullptr);
 }
