@@ -5,6 +5,7 @@
 
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/RecoveryEdits.h"
 #include "app/shell/CCheckedMessageBox.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -112,25 +113,8 @@ std::unique_ptr<CScore> LoadCopy(const fs::path& path, CStandaloneScoreDocument&
 class AutosaveRecoveryTest : public testing::Test {
 protected:
     AutosaveRecoveryTest() {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        setenv("HOME", folder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
-        setenv("SANE_CONFIG_DIR", (folder / "sane").c_str(), 1);
-        setenv("CUPS_SERVER", (folder / "no-print-server.sock").c_str(), 1);
-        fs::create_directories(folder / "run");
-        fs::create_directories(folder / "sane");
         fs::create_directories(folder / "data" / "Corvanelle");
         autosave = CAutosaveFile::GetAutosaveFolder((folder / "data" / "Corvanelle").string()).value_or("");
-    }
-    ~AutosaveRecoveryTest() override {
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
     }
 
     // Waits until the offer is over: no recovery file is left but the open documents' own copies, or the
@@ -146,7 +130,7 @@ protected:
     CRecoveryScript script;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CPrivateHome m_home{folder};
 };
 
 TEST_F(AutosaveRecoveryTest, YesOpensEveryLeftCopyUntitledAndModifiedAndTouchesNothingElse) {

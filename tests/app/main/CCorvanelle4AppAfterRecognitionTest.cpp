@@ -24,6 +24,7 @@
 #include "app/main/CDIZSystemDlgWnd.h"
 #include "app/main/CRecognitionDlg.h"
 #include "app/main/CSummaryAfterRecogDlg.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/SmallEditingDialogs.h"
 #include "app/shell/CAfterRecognitionStep.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -129,26 +130,6 @@ public:
 
 class CCorvanelle4AppAfterRecognitionTest : public testing::Test {
 protected:
-    CCorvanelle4AppAfterRecognitionTest() {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        setenv("HOME", folder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
-        setenv("SANE_CONFIG_DIR", (folder / "sane").c_str(), 1);
-        setenv("CUPS_SERVER", (folder / "no-print-server.sock").c_str(), 1);
-        fs::create_directories(folder / "run");
-        fs::create_directories(folder / "sane");
-    }
-    ~CCorvanelle4AppAfterRecognitionTest() override {
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
-
     // File > Recognize with the script's files: Add Files, then Begin Recognition; answers the new document.
     CCorvanelle4Doc* Recognize(CCorvanelle4App& app) {
         QTimer::singleShot(0, [] {
@@ -171,7 +152,7 @@ protected:
     CScript script;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CPrivateHome m_home{folder};
 };
 
 // A recognised page's window brings up the System Report once the document is ready. "Open Super System" opens

@@ -2,6 +2,8 @@
 #include "app/main/CSelectPDFPrinterDlg.h"
 #include "app/main/PdfConversionDialogs.h"
 
+#include "app/CommandOutput.h"
+#include "app/main/PrivateHome.h"
 #include "app/shell/CommandIds.h"
 #include "app/ui/CImageView.h"
 #include "app/ui/IDialogScript.h"
@@ -71,25 +73,11 @@ public:
     int saveFilter = 3;
 };
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, read);
-        ::pclose(pipe);
-    }
-    return out;
-}
+using test::RunCommand;
 
 class CCorvanelle4AppImagesTest : public testing::Test {
 protected:
     CCorvanelle4AppImagesTest() {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
-                                 "XDG_DOCUMENTS_DIR", "CUPS_SERVER"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
         setenv("HOME", m_folder.Path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (m_folder / "data").c_str(), 1);
@@ -99,16 +87,14 @@ protected:
         setenv("CUPS_SERVER", (m_folder / "no-print-server.sock").c_str(), 1);
         fs::create_directories(m_folder / "run");
     }
-    ~CCorvanelle4AppImagesTest() override {
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
 
     test::CTempFolder m_folder;
     CImageScript m_script;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CSavedEnvironment m_saved{"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                    "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR",
+                                    "CUPS_SERVER"};
 };
 
 TEST_F(CCorvanelle4AppImagesTest, FileOpenShowsATiffPageEditsItAndSavesIt) {

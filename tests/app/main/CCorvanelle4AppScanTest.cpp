@@ -5,8 +5,10 @@
 
 #include "app/main/CCorvanelle4App.h"
 
+#include "app/CommandOutput.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CScanDlg.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/ScanDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CImageDoc.h"
@@ -73,41 +75,16 @@ public:
     std::optional<std::string> savePath;
 };
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, read);
-        ::pclose(pipe);
-    }
-    return out;
-}
+using test::RunCommand;
 
 class CCorvanelle4AppScanTest : public testing::Test {
 protected:
     CCorvanelle4AppScanTest() {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR",
-                                 "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        setenv("HOME", folder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
         unsetenv("XDG_DOCUMENTS_DIR");
-        setenv("CUPS_SERVER", (folder / "no-print-server.sock").c_str(), 1);
-        fs::create_directories(folder / "run");
-        fs::create_directories(folder / "sane");
+        // The private scanner configuration offers SANE's pnm and test backends.
         std::ofstream(folder / "sane" / "dll.conf") << "pnm\ntest\n";
-        setenv("SANE_CONFIG_DIR", (folder / "sane").c_str(), 1);
     }
-    ~CCorvanelle4AppScanTest() override {
-        SetDefaultScanSource("");
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
+    ~CCorvanelle4AppScanTest() override { SetDefaultScanSource(""); }
 
     // A corpus page as the gray paper the pnm backend scans.
     fs::path PaperOf(const std::string& corpusPage) {
@@ -132,7 +109,8 @@ protected:
     CScript script;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CPrivateHome m_home{folder};
+    test::CSavedEnvironment m_documents{"XDG_DOCUMENTS_DIR"};
 };
 
 void Press(QDialog& dialog, const char* button) {

@@ -6,6 +6,7 @@
 #include "app/main/CInstrumentTemplatesDlg.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/MenuActions.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/main/ScoreViewCommands.h"
 #include "app/main/ScoreViewKeyFilter.h"
@@ -127,6 +128,7 @@ public:
     std::vector<std::string> imageFiles;
 };
 
+using test::ChooseMenuItem;
 using test::MenuAction;
 
 // The score pane of the active score window, and its editor.
@@ -144,34 +146,7 @@ CScoreEditor* Editor(CCorvanelle4App& app) {
 
 class CCorvanelle4AppScoreDialogsTest : public testing::Test {
 protected:
-    CCorvanelle4AppScoreDialogsTest() {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        setenv("HOME", m_folder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_folder / "run").c_str(), 1);
-        setenv("SANE_CONFIG_DIR", (m_folder / "sane").c_str(), 1);
-        setenv("CUPS_SERVER", (m_folder / "no-print-server.sock").c_str(), 1);
-        fs::create_directories(m_folder / "run");
-        fs::create_directories(m_folder / "sane");
-        fs::copy_file(kSong, m_folder / "Song.diz");
-    }
-    ~CCorvanelle4AppScoreDialogsTest() override {
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
-    // Chooses the menu item of `command` as the user would.
-    void Choose(CCorvanelle4App& app, int command) {
-        app.Router().UpdateActions();
-        QAction* action = MenuAction(app.MainFrame()->menuBar(), command);
-        ASSERT_NE(action, nullptr) << command;
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
-    }
+    CCorvanelle4AppScoreDialogsTest() { fs::copy_file(kSong, m_folder / "Song.diz"); }
     void Start(CCorvanelle4App& app) {
         ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, (m_folder / "Song.diz").string()}));
         ASSERT_NE(app.DocumentAt(0), nullptr);
@@ -182,7 +157,7 @@ protected:
     CScript script;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CPrivateHome m_home{m_folder};
 };
 
 TEST_F(CCorvanelle4AppScoreDialogsTest, ScoreHeaderFromTheEditMenuChangesTheTitleAsOneUndoStep) {
@@ -198,7 +173,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, ScoreHeaderFromTheEditMenuChangesTheTitl
         header.Edit(CFirstPageValues::kComposer)->setText(QStringLiteral("A. Composer"));
         return 1;
     };
-    Choose(app, kCmdScoreHeader);
+    ChooseMenuItem(app, kCmdScoreHeader);
     EXPECT_EQ(script.dialogs, 1);
     EXPECT_EQ(score.GetTitle(), "Evening Song");
     EXPECT_EQ(score.GetComposer(), "A. Composer");
@@ -208,7 +183,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, ScoreHeaderFromTheEditMenuChangesTheTitl
 
     const int edits = document.GetHistory().GetEditCount();
     script.fill = nullptr;  // Cancel: no edit
-    Choose(app, kCmdScoreHeader);
+    ChooseMenuItem(app, kCmdScoreHeader);
     EXPECT_EQ(document.GetHistory().GetEditCount(), edits);
     EXPECT_EQ(score.GetTitle(), title);
     app.ExitInstance();
@@ -250,7 +225,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, ScoreHeaderSetsTheTitleFontAndColourAndT
         button->click();
         return 1;
     };
-    Choose(app, kCmdScoreHeader);
+    ChooseMenuItem(app, kCmdScoreHeader);
     ASSERT_TRUE(chose) << "no font window opened";
     const tagETextStyle& changed = score.GetTextStyles().GetAt(kTextStyleTitle);
     EXPECT_EQ(changed.GetFaceName(), "DejaVu Serif");
@@ -290,7 +265,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, ScoreHeaderSetsTheTitleFontAndColourAndT
         header.FontButton(CFirstPageValues::kComposer)->click();
         return 1;
     };
-    Choose(app, kCmdScoreHeader);
+    ChooseMenuItem(app, kCmdScoreHeader);
     EXPECT_TRUE(score.GetTextStyles().GetAt(kTextStyleComposer) == composer);
     app.ExitInstance();
 }
@@ -303,14 +278,14 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, BracketingMenuGroupsTheStavesAndMarksThe
     ASSERT_NE(part, nullptr);
     const CSystemManager& manager = *part->GetSystemManager();
     ASSERT_GE(manager.GetStaffCount(), 1);
-    Choose(app, kCmdBracketingGrandStaff);
+    ChooseMenuItem(app, kCmdBracketingGrandStaff);
     const int last = manager.GetStaffCount() - 1;
     EXPECT_EQ(manager.GetStaff(0)->GetGrouping() & 0x770u, last == 0 ? 0x700u : 0x300u);
     EXPECT_EQ(manager.GetStaff(last)->GetGrouping() & 0x770u, last == 0 ? 0x700u : 0x500u);
     app.Router().UpdateActions();
     EXPECT_TRUE(MenuAction(app.MainFrame()->menuBar(), kCmdBracketingGrandStaff)->isChecked());
     EXPECT_FALSE(MenuAction(app.MainFrame()->menuBar(), kCmdBracketingNone)->isChecked());
-    Choose(app, kCmdBracketingNone);
+    ChooseMenuItem(app, kCmdBracketingNone);
     EXPECT_EQ(manager.GetStaff(0)->GetGrouping() & 0x770u, 0u);
     EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo Change bracketing\tCtrl+Z");
     app.ExitInstance();
@@ -328,7 +303,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, AddEmptyPagesAndGoToReachTheNewPage) {
         add.BarsSpin()->setValue(2);
         return 1;
     };
-    Choose(app, kCmdAddEmptyPages);
+    ChooseMenuItem(app, kCmdAddEmptyPages);
     EXPECT_GT(score.GetPageCount(), pages);
     EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo Add empty pages\tCtrl+Z");
 
@@ -339,7 +314,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, AddEmptyPagesAndGoToReachTheNewPage) {
         goTo.NumberEdit()->setValue(last + 5);  // clamped to the last page
         return 1;
     };
-    Choose(app, kCmdGoTo);
+    ChooseMenuItem(app, kCmdGoTo);
     EXPECT_EQ(CGotoValues::RememberedKind(), CGotoValues::kPage);
     CScoreEditor* editor = Editor(app);
     ASSERT_NE(editor, nullptr);
@@ -360,7 +335,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, GoToWithTheNewViewOptionOpensASecondWind
         add.LinesSpin()->setValue(40);
         return 1;
     };
-    Choose(app, kCmdAddEmptyPages);
+    ChooseMenuItem(app, kCmdAddEmptyPages);
     const int pages = score.GetPageCount();
     ASSERT_GT(pages, 1);
     CScoreEditor* first = Editor(app);
@@ -375,7 +350,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, GoToWithTheNewViewOptionOpensASecondWind
         goTo.NewViewBox()->setChecked(true);
         return 1;
     };
-    Choose(app, kCmdGoTo);
+    ChooseMenuItem(app, kCmdGoTo);
     EXPECT_EQ(windows(), before + 1);
     CScoreEditor* second = Editor(app);
     ASSERT_NE(second, nullptr);
@@ -397,7 +372,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, UnifyScoreStoresItsLaunchChoiceWhateverT
         return 2;  // Cancel
     };
     const int edits = document.GetHistory().GetEditCount();
-    Choose(app, kCmdUnifySignatures);
+    ChooseMenuItem(app, kCmdUnifySignatures);
     EXPECT_FALSE(app.GetPrefBool(kPrefLaunchUnifyScore));
     EXPECT_EQ(document.GetHistory().GetEditCount(), edits);
 
@@ -408,7 +383,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, UnifyScoreStoresItsLaunchChoiceWhateverT
         unify.Box(1)->click();  // time signatures too
         return 1;
     };
-    Choose(app, kCmdUnifySignatures);
+    ChooseMenuItem(app, kCmdUnifySignatures);
     EXPECT_TRUE(app.GetPrefBool(kPrefLaunchUnifyScore));
     EXPECT_FALSE(document.IsBusy());
     app.ExitInstance();
@@ -433,7 +408,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, UnifyScoreDropsRepeatedKeySignatures) {
         dynamic_cast<CUnifyScoreDlg&>(dialog).Box(0)->click();  // key signatures off
         return 1;
     };
-    Choose(app, kCmdUnifySignatures);
+    ChooseMenuItem(app, kCmdUnifySignatures);
     EXPECT_TRUE(staff.GetMeasure(0)->OwnsKeySignature());
     EXPECT_FALSE(staff.GetMeasure(1)->OwnsKeySignature());
     ASSERT_TRUE(document.GetHistory().Undo());
@@ -452,7 +427,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, FormatScoreSetsTheStaffSpacingOfEverySys
         format.OverStaffEdit()->setValue(1.5);  // centimetres
         return 1;
     };
-    Choose(app, kCmdFormatScore);
+    ChooseMenuItem(app, kCmdFormatScore);
     auto* part = dynamic_cast<CPart*>(score.GetPart(0));
     ASSERT_NE(part, nullptr);
     for (const CSystem* system : part->GetSystemManager()->GetSystems()) {
@@ -487,7 +462,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, AssociateImageFilesGivesThePageItsImage)
         associate.OnAssociate();
         return 1;
     };
-    Choose(app, kCmdAssociateImages);
+    ChooseMenuItem(app, kCmdAssociateImages);
     auto* part = dynamic_cast<CPart*>(score.GetPart(0));
     ASSERT_NE(part, nullptr);
     std::string path;
@@ -527,7 +502,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, InstrumentTemplatesFromTheEditMenuAreOne
         EXPECT_NE(window.result(), QDialog::Accepted);
         return 1;  // the second OK closes the dialog
     };
-    Choose(app, kCmdInstrumentTemplates);
+    ChooseMenuItem(app, kCmdInstrumentTemplates);
     EXPECT_EQ(script.dialogs, 1);
     ASSERT_EQ(score.GetInstrumentTemplates().GetCount(), templates + 1);
     EXPECT_EQ(score.GetInstrumentTemplates().GetName(templates), "Celesta");
@@ -538,7 +513,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, InstrumentTemplatesFromTheEditMenuAreOne
 
     const int edits = document.GetHistory().GetEditCount();
     script.fill = nullptr;  // Cancel: no edit
-    Choose(app, kCmdInstrumentTemplates);
+    ChooseMenuItem(app, kCmdInstrumentTemplates);
     EXPECT_EQ(document.GetHistory().GetEditCount(), edits);
     app.ExitInstance();
 }
@@ -567,7 +542,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, AutomaticDrumTrackFromTheEditMenuIsOneUn
         drums.OnInsert();
         return 1;
     };
-    Choose(app, kCmdAutomaticDrumTrack);
+    ChooseMenuItem(app, kCmdAutomaticDrumTrack);
     EXPECT_EQ(script.dialogs, 1);
     for (const char* shipped : {"Latin", "Pop", "Rock", "Swing", "Waltz"})
         EXPECT_NE(std::find(listed.begin(), listed.end(), shipped), listed.end()) << shipped;
@@ -584,7 +559,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, AutomaticDrumTrackFromTheEditMenuIsOneUn
 
     const int edits = document.GetHistory().GetEditCount();
     script.fill = nullptr;  // Cancel: no edit
-    Choose(app, kCmdAutomaticDrumTrack);
+    ChooseMenuItem(app, kCmdAutomaticDrumTrack);
     EXPECT_EQ(document.GetHistory().GetEditCount(), edits);
     EXPECT_EQ(score.GetDrumTrack().CountNamed(), 0);
     app.ExitInstance();
@@ -694,7 +669,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, FlipStemWithoutASelectionTurnsTheStemsOf
     CPaletteManager& palettes = app.PaletteManager();
     const std::uint32_t stems = palettes.EditMode() & 0x3;
     const int edits = app.DocumentAt(0)->GetHistory().GetEditCount();
-    Choose(app, CCorvanelle4View::kCmdFlipStem);
+    ChooseMenuItem(app, CCorvanelle4View::kCmdFlipStem);
     EXPECT_EQ(palettes.EditMode() & 0x3, stems ^ 0x3);
     QTest::keyClick(view, Qt::Key_S);
     EXPECT_EQ(palettes.EditMode() & 0x3, stems);
@@ -702,7 +677,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, FlipStemWithoutASelectionTurnsTheStemsOf
     for (const int command :
          {CCorvanelle4View::kCmdBeamNotes, CCorvanelle4View::kCmdSplitVoices, CCorvanelle4View::kCmdSwapStems,
           CCorvanelle4View::kCmdHalfBeamDirection, CCorvanelle4View::kCmdDeleteSelectedArticulations})
-        Choose(app, command);
+        ChooseMenuItem(app, command);
     EXPECT_EQ(app.DocumentAt(0)->GetHistory().GetEditCount(), edits);
     app.ExitInstance();
 }
@@ -877,33 +852,33 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, ShowMenuItemsSetTheDocumentsDisplayOptio
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.command);
-        Choose(app, row.command);
+        ChooseMenuItem(app, row.command);
         EXPECT_EQ(properties.GetPrefInt(row.property), row.value);
         EXPECT_TRUE(checked(row.command));
     }
 
     properties.SetPrefInt(8243, 1);
-    Choose(app, kCmdMeasureNumbers);
+    ChooseMenuItem(app, kCmdMeasureNumbers);
     EXPECT_EQ(properties.GetPrefInt(8243), 0);
     EXPECT_FALSE(checked(kCmdMeasureNumbers));
-    Choose(app, kCmdMeasureNumbers);
+    ChooseMenuItem(app, kCmdMeasureNumbers);
     EXPECT_EQ(properties.GetPrefInt(8243), 1);
     EXPECT_TRUE(checked(kCmdMeasureNumbers));
 
     const bool errors = properties.GetPrefBool(8252);
-    Choose(app, kCmdErrorMeasures);
+    ChooseMenuItem(app, kCmdErrorMeasures);
     EXPECT_NE(properties.GetPrefBool(8252), errors);
     EXPECT_EQ(checked(kCmdErrorMeasures), !errors);
 
     // Play as written flips between locked (0) and as written (1).
     const std::int32_t written = properties.GetPrefInt(kPropPlayAsWritten);
-    Choose(app, kCmdPlayAsWritten);
+    ChooseMenuItem(app, kCmdPlayAsWritten);
     EXPECT_EQ(properties.GetPrefInt(kPropPlayAsWritten), written == 1 ? 0 : 1);
     EXPECT_EQ(checked(kCmdPlayAsWritten), written != 1);
 
     // Active Staff is the program's; the view modes are the score's, one marked at a time.
     const bool active = app.GetPrefBool(65);
-    Choose(app, kCmdActiveStaff);
+    ChooseMenuItem(app, kCmdActiveStaff);
     EXPECT_NE(app.GetPrefBool(65), active);
     EXPECT_EQ(checked(kCmdActiveStaff), !active);
     CScore& score = *app.DocumentAt(0)->GetScore();
@@ -913,7 +888,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, ShowMenuItemsSetTheDocumentsDisplayOptio
                                               {kCmdViewVertical, ViewMode::Vertical}};
     for (const auto& [command, mode] : modes) {
         SCOPED_TRACE(command);
-        Choose(app, command);
+        ChooseMenuItem(app, command);
         EXPECT_EQ(score.GetViewMode(), mode);
         for (const auto& [other, ignored] : modes)
             EXPECT_EQ(checked(other), other == command) << other;
@@ -943,7 +918,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, SaveAsWaveRendersTheScoreWithoutTouching
     const fs::path wave = m_folder / "out" / "Song.wav";
     fs::create_directories(wave.parent_path());
     script.savePath = wave.string();
-    Choose(app, kCmdSaveAsWave);
+    ChooseMenuItem(app, kCmdSaveAsWave);
     ASSERT_TRUE(fs::exists(wave));
     const double seconds = SoxSeconds(wave);
     std::cout << "song.diz as WAVE: " << seconds << " s\n";
@@ -984,7 +959,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, SaveAsWaveRecordsWhatTheSoftwareInstrume
     script.savePath = wave.string();
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Choose(app, kCmdSaveAsWave);
+    ChooseMenuItem(app, kCmdSaveAsWave);
     EXPECT_FALSE(app.Playback()->IsPlaying());
     EXPECT_EQ(app.Playback()->WaveWriter(), nullptr) << "the recording ended with playback";
 
@@ -1022,7 +997,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, VstPlaybackSetupStoresThePluginListAndTh
         dialog.SetOption(1);
         dialog.accept();
     };
-    Choose(app, kCmdVstPlaybackSetup);
+    ChooseMenuItem(app, kCmdVstPlaybackSetup);
     EXPECT_EQ(app.GetSettingString(kSettingVstPluginList), *script.openPath + "\n");
     EXPECT_TRUE(app.GetSettingBool(0x721));
     script.vstSetup = [](CNativePlaybackSetupDialog& dialog) {
@@ -1030,7 +1005,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, VstPlaybackSetupStoresThePluginListAndTh
         dialog.SetOption(0);
         dialog.reject();
     };
-    Choose(app, kCmdVstPlaybackSetup);
+    ChooseMenuItem(app, kCmdVstPlaybackSetup);
     EXPECT_EQ(app.GetSettingString(kSettingVstPluginList), *script.openPath + "\n") << "Cancel stores no list";
     EXPECT_FALSE(app.GetSettingBool(0x721)) << "the option is stored whatever the dialog ends with";
     app.ExitInstance();
@@ -1054,7 +1029,7 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, SaveAndOpenMusicXmlHandsTheProgramTheCho
     const fs::path chosen = m_folder / "out" / "Song; $(touch pwned) 'x'.xml";
     fs::create_directories(chosen.parent_path());
     script.savePath = chosen.string();
-    Choose(app, kCmdOpenInNotationProgram);
+    ChooseMenuItem(app, kCmdOpenInNotationProgram);
     for (int wait = 0; wait < 100 && !fs::exists(received); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(fs::exists(received));
@@ -1159,17 +1134,17 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, GraphicalControllerCommandsFromThePlayba
     CScoreEditor& editor = *view->GetEditor();
     CCorvanelle4Doc& document = *app.DocumentAt(0);
 
-    Choose(app, CCorvanelle4View::kCmdVelocityController);
+    ChooseMenuItem(app, CCorvanelle4View::kCmdVelocityController);
     EXPECT_TRUE(editor.IsVelocityController());
     EXPECT_TRUE(editor.IsControllerLineView());
     app.Router().UpdateActions();
     EXPECT_TRUE(MenuAction(app.MainFrame()->menuBar(), CCorvanelle4View::kCmdVelocityController)->isChecked());
-    Choose(app, CCorvanelle4View::kCmdVelocityController);
+    ChooseMenuItem(app, CCorvanelle4View::kCmdVelocityController);
     EXPECT_TRUE(editor.IsControllerInvisible());
 
     const int edits = document.GetHistory().GetEditCount();
-    Choose(app, CCorvanelle4View::kCmdResetVelocity);
-    Choose(app, CCorvanelle4View::kCmdResetTempo);
+    ChooseMenuItem(app, CCorvanelle4View::kCmdResetVelocity);
+    ChooseMenuItem(app, CCorvanelle4View::kCmdResetTempo);
     EXPECT_EQ(document.GetHistory().GetEditCount(), edits) << "nothing to reset";
 
     // Two quarter notes put into the first line (the song's bars hold only its playback events).
@@ -1183,13 +1158,13 @@ TEST_F(CCorvanelle4AppScoreDialogsTest, GraphicalControllerCommandsFromThePlayba
     ASSERT_GE(events.size(), 2U);
     ASSERT_TRUE(events[0]->SetNotesVelocityWithUndo(nullptr, 40));
     ASSERT_TRUE(events[1]->SetNotesVelocityWithUndo(nullptr, 100));
-    Choose(app, CCorvanelle4View::kCmdNormalizeVelocity20 + 2);  // 60 percent
+    ChooseMenuItem(app, CCorvanelle4View::kCmdNormalizeVelocity20 + 2);  // 60 percent
     EXPECT_EQ(document.GetHistory().GetEditCount(), inserted + 1);
     const int low = events[0]->GetAverageVelocity();
     const int high = events[1]->GetAverageVelocity();
     EXPECT_GT(low, 40);
     EXPECT_LT(high, 100);
-    Choose(app, CCorvanelle4View::kCmdResetVelocity);
+    ChooseMenuItem(app, CCorvanelle4View::kCmdResetVelocity);
     EXPECT_EQ(document.GetHistory().GetEditCount(), inserted + 2);
     EXPECT_EQ(events[1]->GetAverageVelocity(), 85);
     ASSERT_TRUE(document.GetHistory().Undo());

@@ -18,10 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandOutput.h"
 #include "app/main/CConfigPDFExportDlg.h"
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/MenuActions.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/ScoreViewCommands.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/ui/CCommandRouter.h"
@@ -42,24 +44,9 @@ namespace fs = std::filesystem;
 
 constexpr std::int32_t kPrefPdfDriver = 0x2090;
 
-std::string RunShell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, got);
-        pclose(pipe);
-    }
-    return out;
-}
+using test::RunCommand;
 
-std::string Field(const std::string& info, const std::string& name) {
-    const auto at = info.find(name + ":");
-    if (at == std::string::npos)
-        return {};
-    const auto start = info.find_first_not_of(' ', at + name.size() + 1);
-    return info.substr(start, info.find('\n', start) - start);
-}
+using test::OutputField;
 
 // A grey picture as pdftoppm writes it (P5), true for dark pixels.
 struct TInk {
@@ -139,32 +126,11 @@ public:
 
 class CCorvanelle4AppScorePdfTest : public testing::Test {
 protected:
-    CCorvanelle4AppScorePdfTest() {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        setenv("HOME", folder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
-        setenv("SANE_CONFIG_DIR", (folder / "sane").c_str(), 1);
-        // No print server: none of the known drivers is installed.
-        setenv("CUPS_SERVER", (folder / "no-print-server.sock").c_str(), 1);
-        fs::create_directories(folder / "run");
-        fs::create_directories(folder / "sane");
-    }
-    ~CCorvanelle4AppScorePdfTest() override {
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
-
     test::CTempFolder folder;
     CScript script;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CPrivateHome m_home{folder};  // no print server: none of the known drivers is installed
 };
 
 // A recognised corpus page saved as PDF: the driver dialog comes only while no driver is chosen, Cancel in the
@@ -209,13 +175,13 @@ TEST_F(CCorvanelle4AppScorePdfTest, SaveAsPdfWritesEveryPageOfTheScoreAsItPrints
     save->trigger();
     EXPECT_EQ(script.driverDialogs, 2);
     EXPECT_TRUE(script.messages.empty()) << script.messages.front();
-    const std::string info = RunShell("pdfinfo '" + pdf.string() + "' 2>/dev/null");
+    const std::string info = RunCommand("pdfinfo '" + pdf.string() + "' 2>/dev/null");
     auto* frame = dynamic_cast<CDIZFrame*>(app.MainFrame()->MdiArea()->activeSubWindow());
     ASSERT_NE(frame, nullptr);
     CScore& score = *dynamic_cast<CCorvanelle4View&>(*frame->Splitter().Pane(frame->Splitter().PaneCount() - 1))
                          .GetDocument()
                          .GetScore();
-    EXPECT_EQ(Field(info, "Pages"), std::to_string(score.GetPageCount())) << info;
+    EXPECT_EQ(OutputField(info, "Pages"), std::to_string(score.GetPageCount())) << info;
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(folder.Path()))
         if (entry.path().filename().string().rfind(".Piano", 0) == 0)
@@ -224,8 +190,8 @@ TEST_F(CCorvanelle4AppScorePdfTest, SaveAsPdfWritesEveryPageOfTheScoreAsItPrints
 
     // Page 1 at 100 dpi against the page drawn for printing at the same scale (97 % of the score's size).
     constexpr int kDpi = 100;
-    RunShell("pdftoppm -r " + std::to_string(kDpi) + " -gray -f 1 -l 1 -singlefile '" + pdf.string() + "' '" +
-             (folder / "page").string() + "'");
+    RunCommand("pdftoppm -r " + std::to_string(kDpi) + " -gray -f 1 -l 1 -singlefile '" + pdf.string() + "' '" +
+               (folder / "page").string() + "'");
     const TInk printed = ReadPgm(folder / "page.pgm");
     ASSERT_GT(printed.width, 0);
     score.Repaginate();

@@ -35,6 +35,7 @@
 #include "app/main/CScrollListView.h"
 #include "app/main/CTransposeSheet.h"
 #include "app/main/MenuActions.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/SetupDialogCommands.h"
 #include "app/main/SetupDialogSupport.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -82,6 +83,7 @@ public:
     std::vector<std::string> messages;
 };
 
+using test::ChooseMenuItem;
 using test::MenuAction;
 
 CScoreEditor* Editor(CCorvanelle4App& app) {
@@ -101,33 +103,7 @@ std::vector<std::uint8_t> SavedBytes(CScore& score) {
 
 class CCorvanelle4AppSetupDialogsTest : public testing::Test {
 protected:
-    CCorvanelle4AppSetupDialogsTest() {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        setenv("HOME", m_folder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_folder / "run").c_str(), 1);
-        setenv("SANE_CONFIG_DIR", (m_folder / "sane").c_str(), 1);
-        setenv("CUPS_SERVER", (m_folder / "no-print-server.sock").c_str(), 1);
-        fs::create_directories(m_folder / "run");
-        fs::create_directories(m_folder / "sane");
-        fs::copy_file(kSong, m_folder / "Song.diz");
-    }
-    ~CCorvanelle4AppSetupDialogsTest() override {
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
-    void Choose(CCorvanelle4App& app, int command) {
-        app.Router().UpdateActions();
-        QAction* action = MenuAction(app.MainFrame()->menuBar(), command);
-        ASSERT_NE(action, nullptr) << command;
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
-    }
+    CCorvanelle4AppSetupDialogsTest() { fs::copy_file(kSong, m_folder / "Song.diz"); }
     void Start(CCorvanelle4App& app) {
         ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, (m_folder / "Song.diz").string()}));
         ASSERT_NE(app.DocumentAt(0), nullptr);
@@ -138,7 +114,7 @@ protected:
     CScript script;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CPrivateHome m_home{m_folder};
 };
 
 // Typing a system spacing in the Staff Spacing window changes the score while the window is open; OK keeps it
@@ -163,7 +139,7 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, StaffSpacingFromTheEditMenuIsOneUndoStep
         spacingWhileOpen = editor->GetCurrentLine()->GetFirstSystem()->GetSpacingParam(0);
         return 1;
     };
-    Choose(app, kCmdStaffSpacing);
+    ChooseMenuItem(app, kCmdStaffSpacing);
     EXPECT_EQ(script.dialogs, 1);
     EXPECT_EQ(spacingWhileOpen, 8229) << "9 tenths of an inch, applied while typing";
     EXPECT_EQ(document.GetHistory().GetEditCount(), edits + 1);
@@ -178,7 +154,7 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, StaffSpacingFromTheEditMenuIsOneUndoStep
         EXPECT_EQ(editor->GetCurrentLine()->GetFirstSystem()->GetSpacingParam(0), 10972);
         return 2;
     };
-    Choose(app, kCmdStaffSpacing);
+    ChooseMenuItem(app, kCmdStaffSpacing);
     EXPECT_EQ(SavedBytes(score), before);
     EXPECT_FALSE(document.GetOperationRecorder()->IsRecording());
     app.ExitInstance();
@@ -223,7 +199,7 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, TheSystemManagerRenamesAStaffFromTheList
         controlling = dynamic_cast<CDIZSystemDlgWnd&>(dialog).Controlling()->currentIndex();
         return 2;
     };
-    Choose(app, kCmdSystemManager);
+    ChooseMenuItem(app, kCmdSystemManager);
     EXPECT_EQ(controlling, CDIZSystemDlg::kActive);
     EXPECT_EQ(SavedBytes(score), before);
     app.ExitInstance();
@@ -246,7 +222,7 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, ApplyToNewOpensANewScoreWithThePartsChan
     ASSERT_EQ(staves, 2);
     // The window lays the new staff out once a dialog has run over it: the bytes compared are those after that.
     script.fill = [](CDialog&) { return 2; };
-    Choose(app, kCmdSystemManager);
+    ChooseMenuItem(app, kCmdSystemManager);
     const int edits = document.GetHistory().GetEditCount();
 
     script.fill = [&](CDialog& dialog) {
@@ -262,7 +238,7 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, ApplyToNewOpensANewScoreWithThePartsChan
         EXPECT_EQ(window.result(), CDIZSystemDlg::kResultApplyToNew);
         return 2;
     };
-    Choose(app, kCmdSystemManager);
+    ChooseMenuItem(app, kCmdSystemManager);
     for (const std::string& message : script.messages)
         EXPECT_EQ(message.find("Failed"), std::string::npos) << message;
     ASSERT_NE(app.DocumentAt(1), nullptr) << "a second document";
@@ -310,7 +286,7 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, TransposeToANewKeyIsOneStepAndCancelKeep
         minor = sheet.findChild<QLabel*>(QStringLiteral("type1090"))->text();
         return 1;
     };
-    Choose(app, kCmdTranspose);
+    ChooseMenuItem(app, kCmdTranspose);
     EXPECT_EQ(script.dialogs, 1);
     EXPECT_FALSE(selectedAreaOffered) << "nothing was selected";
     EXPECT_EQ(major, QStringLiteral("D Major"));
@@ -335,7 +311,7 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, TransposeToANewKeyIsOneStepAndCancelKeep
         sheet.findChild<QSpinBox*>(QStringLiteral("type1169"))->setValue(5);
         return 2;
     };
-    Choose(app, kCmdTranspose);
+    ChooseMenuItem(app, kCmdTranspose);
     EXPECT_EQ(editor->GetSelection(), nullptr);
     EXPECT_EQ(app.GetSettingInt(0x311), 1);
     EXPECT_EQ(app.GetSettingInt(0x313), 0);
@@ -389,7 +365,7 @@ TEST_F(CCorvanelle4AppSetupDialogsTest, AScoreTransposedUpAMajorSecondSoundsEver
         sheet.findChild<QSpinBox*>(QStringLiteral("type1169"))->setValue(2);
         return 1;
     };
-    Choose(app, kCmdTranspose);
+    ChooseMenuItem(app, kCmdTranspose);
     EXPECT_EQ(script.dialogs, 1);
     ASSERT_TRUE(document.WriteMidiCopy((m_folder / "after.mid").string(), 1));
     EXPECT_EQ(MidicsvNotes(m_folder / "after.mid", 0), before);

@@ -1,5 +1,6 @@
 #include "app/main/CCorvanelle4App.h"
 
+#include "app/CommandOutput.h"
 #include "app/main/CAboutDlg.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CMainFrameCommands.h"
@@ -7,6 +8,7 @@
 #include "app/main/CSplash.h"
 #include "app/main/CTaskDlg.h"
 #include "app/main/MenuActions.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/ProgressCanceller.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
@@ -90,17 +92,7 @@ const fs::path kSong = fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz";
 const fs::path kMidoSong = fs::path(CORV_TEST_DATA_DIR) / "app" / "mido_song.py";
 const fs::path kCorpus = fs::path(CORV_TEST_DATA_DIR) / "corpus";
 
-// The standard output of a command run without a shell's help for its arguments' quoting (all are ours).
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, read);
-        pclose(pipe);
-    }
-    return out;
-}
+using test::RunCommand;
 
 bool HasMido() {
     return std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") == 0;
@@ -209,34 +201,14 @@ public:
 // A private home, settings and runtime folder for every test, so nothing of the user's is read or written.
 class CCorvanelle4AppTest : public testing::Test {
 protected:
-    CCorvanelle4AppTest() {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_DOCUMENTS_DIR",
-                                 "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        setenv("HOME", folder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
-        unsetenv("XDG_DOCUMENTS_DIR");
-        // The scanner question at start-up reads no scanner configuration of the machine's.
-        setenv("SANE_CONFIG_DIR", (folder / "sane").c_str(), 1);
-        fs::create_directories(folder / "run");
-        fs::create_directories(folder / "sane");
-        // Nor are the machine's printers listed: a test that wants some starts a print server of its own.
-        setenv("CUPS_SERVER", (folder / "no-print-server.sock").c_str(), 1);
-    }
-    ~CCorvanelle4AppTest() override {
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
+    CCorvanelle4AppTest() { unsetenv("XDG_DOCUMENTS_DIR"); }
 
     test::CTempFolder folder;
     CScript script;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CPrivateHome m_home{folder};
+    test::CSavedEnvironment m_documents{"XDG_DOCUMENTS_DIR"};
 };
 
 TEST_F(CCorvanelle4AppTest, StartsOpensADocumentSavesItUnderANewNameAndQuits) {

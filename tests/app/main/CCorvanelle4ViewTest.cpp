@@ -9,6 +9,7 @@
 #include "app/main/CDialogPaste.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/CUnavailableInterchange.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/QuietDialogScript.h"
 #include "app/main/ScoreViewOptions.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -102,31 +103,15 @@ const fs::path kSong = fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz";
 using test::CQuietScript;
 
 fs::path RecognisedCorpusPage(const test::CTempFolder& folder, const std::string& name);
+std::string FileBytes(const fs::path& file);
 
 // A private home and settings folder, no scanners and no printers of the machine's.
 class CScoreWindowTest : public testing::Test {
 protected:
-    CScoreWindowTest() {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        setenv("HOME", folder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
-        setenv("SANE_CONFIG_DIR", (folder / "sane").c_str(), 1);
-        setenv("CUPS_SERVER", (folder / "no-print-server.sock").c_str(), 1);
-        fs::create_directories(folder / "run");
-        fs::create_directories(folder / "sane");
-    }
     ~CScoreWindowTest() override {
         if (app)
             app->ExitInstance();
         app.reset();
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
     }
 
     // Starts the program on a copy of `file` and answers its score window.
@@ -168,12 +153,28 @@ protected:
         return view;
     }
 
+    // The document's bytes, saved as a copy named `name` in the test's folder.
+    std::string SavedCopy(CCorvanelle4Doc& document, const char* name) {
+        EXPECT_TRUE(document.SaveCopyTo((folder / name).string()));
+        return FileBytes(folder / name);
+    }
+    // The main window's Undo (kCmdEditUndo) or Redo list, dropped down, and its last row clicked: every step up
+    // to that row is undone or redone.
+    void ClickLastUndoRedoRow(int command) {
+        CMainFrame& main = *app->MainFrame();
+        CMenuListBox& rows = main.UndoRedoList()->List();
+        ASSERT_TRUE(main.ShowUndoRedoList(command));
+        const QPoint last = rows.visualItemRect(rows.item(rows.count() - 1)).center();
+        QTest::mouseMove(rows.viewport(), last);
+        QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, last);
+    }
+
     test::CTempFolder folder;
     CQuietScript script;
     std::unique_ptr<CCorvanelle4App> app;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CPrivateHome m_home{folder};
 };
 
 TEST(ScoreViewArithmetic, ScrollSizesAndPrintZoom) {
@@ -316,10 +317,7 @@ TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithTheMouse) {
     CCorvanelle4Doc& document = view->GetDocument();
     CScore& score = *document.GetScore();
     CPart& part = dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject());
-    const auto saved = [&](const char* name) {
-        EXPECT_TRUE(document.SaveCopyTo((folder / name).string()));
-        return FileBytes(folder / name);
-    };
+    const auto saved = [&](const char* name) { return SavedCopy(document, name); };
     const std::string opened = saved("opened.diz");
     const int bars = part.GetSystemManager()->GetSystemCount();
     ASSERT_GE(bars, 8);
@@ -378,17 +376,9 @@ TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithTheMouse) {
     const std::string deleted = saved("deleted.diz");
     EXPECT_TRUE(deleted != pasted);
 
-    CMainFrame& main = *app->MainFrame();
-    CMenuListBox& rows = main.UndoRedoList()->List();
-    ASSERT_TRUE(main.ShowUndoRedoList(kCmdEditUndo));
-    const QPoint last = rows.visualItemRect(rows.item(rows.count() - 1)).center();
-    QTest::mouseMove(rows.viewport(), last);
-    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, last);
+    ASSERT_NO_FATAL_FAILURE(ClickLastUndoRedoRow(kCmdEditUndo));
     EXPECT_TRUE(saved("undone.diz") == opened);
-    ASSERT_TRUE(main.ShowUndoRedoList(kCmdEditRedo));
-    const QPoint lastRedo = rows.visualItemRect(rows.item(rows.count() - 1)).center();
-    QTest::mouseMove(rows.viewport(), lastRedo);
-    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, lastRedo);
+    ASSERT_NO_FATAL_FAILURE(ClickLastUndoRedoRow(kCmdEditRedo));
     EXPECT_TRUE(saved("redone.diz") == deleted);
 }
 
@@ -427,10 +417,7 @@ TEST_F(CScoreWindowTest, CorrectingARecognisedPageWithKeysAndTheMouse) {
     CCorvanelle4Doc& document = view->GetDocument();
     CScore& score = *document.GetScore();
     CPart& part = dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject());
-    const auto saved = [&](const char* name) {
-        EXPECT_TRUE(document.SaveCopyTo((folder / name).string()));
-        return FileBytes(folder / name);
-    };
+    const auto saved = [&](const char* name) { return SavedCopy(document, name); };
     const std::string opened = saved("opened.diz");
     ASSERT_EQ(part.GetSystemManager()->GetStaffCount(), 2);
     const int bars = part.GetSystemManager()->GetSystemCount();
@@ -652,10 +639,7 @@ TEST_F(CScoreWindowTest, DeletingAClefSelectedWithTheMouse) {
     CCorvanelle4Doc& document = view->GetDocument();
     CScore& score = *document.GetScore();
     CPart& part = dynamic_cast<CPart&>(score.GetPart(0)->GetPartObject());
-    const auto saved = [&](const char* name) {
-        EXPECT_TRUE(document.SaveCopyTo((folder / name).string()));
-        return FileBytes(folder / name);
-    };
+    const auto saved = [&](const char* name) { return SavedCopy(document, name); };
     const std::string opened = saved("opened.diz");
     ASSERT_EQ(part.GetSystemManager()->GetStaffCount(), 2);
     CStaff& leftHand = *part.GetSystemManager()->GetStaff(1);
@@ -711,17 +695,9 @@ TEST_F(CScoreWindowTest, DeletingAClefSelectedWithTheMouse) {
     EXPECT_EQ(test::DumpBars(part, 0, leftHand.GetMeasureCount(), {1}), recognisedBars);
     const std::string deleted = saved("deleted.diz");
 
-    CMainFrame& main = *app->MainFrame();
-    CMenuListBox& rows = main.UndoRedoList()->List();
-    ASSERT_TRUE(main.ShowUndoRedoList(kCmdEditUndo));
-    const QPoint last = rows.visualItemRect(rows.item(rows.count() - 1)).center();
-    QTest::mouseMove(rows.viewport(), last);
-    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, last);
+    ASSERT_NO_FATAL_FAILURE(ClickLastUndoRedoRow(kCmdEditUndo));
     EXPECT_TRUE(saved("undone.diz") == opened);
-    ASSERT_TRUE(main.ShowUndoRedoList(kCmdEditRedo));
-    const QPoint lastRedo = rows.visualItemRect(rows.item(rows.count() - 1)).center();
-    QTest::mouseMove(rows.viewport(), lastRedo);
-    QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, lastRedo);
+    ASSERT_NO_FATAL_FAILURE(ClickLastUndoRedoRow(kCmdEditRedo));
     EXPECT_TRUE(saved("redone.diz") == deleted);
 }
 
@@ -759,10 +735,7 @@ TEST_F(CScoreWindowTest, ReshapingARecognisedSlurWithTheMouse) {
     ASSERT_TRUE(app->Router().Route(kCmdZoom100));
     CCorvanelle4Doc& document = view->GetDocument();
     CScore& score = *document.GetScore();
-    const auto saved = [&](const char* name) {
-        EXPECT_TRUE(document.SaveCopyTo((folder / name).string()));
-        return FileBytes(folder / name);
-    };
+    const auto saved = [&](const char* name) { return SavedCopy(document, name); };
     const std::string opened = saved("opened.diz");
     const std::vector<TSlurStart> slurs = SlursStartingOnPageOne(score);
     std::cout << "slurs starting on page 1 of graces-300: " << slurs.size() << "\n";

@@ -3,14 +3,13 @@
 #include "app/main/ScanDialogs.h"
 #include "app/ui/CPreviewWnd.h"
 #include "imaging/ScanAdvice.h"
-#include "platform/FileIo.h"
 #include "properties/AppPropertyDeclarations.h"
 #include "properties/IPropertiesOwner.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include "app/main/ModalDialogScript.h"
+#include "app/main/SaneTestBackend.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,7 +21,6 @@
 #include <stdlib.h>
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <vector>
 
 namespace corv {
@@ -48,13 +46,7 @@ void ProcessUntil(const std::function<bool()>& done) {
 
 class CScanDlgTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static test::CTempFolder folder;
-        const std::string config = "test\n";
-        ASSERT_TRUE(WriteFileAtomically(
-            folder / "dll.conf", std::span(reinterpret_cast<const std::uint8_t*>(config.data()), config.size())));
-        ::setenv("SANE_CONFIG_DIR", folder.Path().c_str(), 1);
-    }
+    static void SetUpTestSuite() { test::UseSaneTestBackend(); }
     void SetUp() override {
         DeclareAppProperties(properties, {});
         // No automatic preview or multi-page mode, cropping on; bit 9 belongs to someone else.

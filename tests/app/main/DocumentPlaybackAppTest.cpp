@@ -142,6 +142,19 @@ bool PlaysTheMelody(CMidi& midi) {
     return false;
 }
 
+bool HasMido() {
+    return std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") == 0;
+}
+
+// mido_melody.py's melody written as the Standard MIDI File `file`, with the script's `options`; the script's exit
+// status.
+int WriteMelody(const fs::path& file, const std::string& options = "") {
+    std::string command = "/usr/bin/python3 '" CORV_TEST_DATA_DIR "/app/mido_melody.py' '" + file.string() + "'";
+    if (!options.empty())
+        command += " " + options;
+    return std::system(command.c_str());
+}
+
 std::string FileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -181,6 +194,19 @@ protected:
         for (int i = 0; i < milliseconds; ++i) {
             app.Playback()->Library().AdvanceClock(1000);
             app.Playback()->PumpMessages();
+        }
+    }
+    // Played in through the recorder's buffer while the model records: a note (64) seven ticks after the second
+    // beat, held for most of a beat.
+    void PlayInANote(CCorvanelle4App& app, CMidi& model) {
+        const std::int32_t quarter = model.GetDivision();
+        CMidiRecorder& recorder = *app.Playback()->GetPlayController(model)->Recorder();
+        for (const auto& [tick, word] : std::vector<std::pair<std::int32_t, std::uint32_t>>{
+                 {quarter + 7, 0x644090u}, {2 * quarter - 20, 0x004080u}}) {
+            TTimerRecord record;
+            record.tick = tick;
+            record.word = word;
+            app.Playback()->Library().PutEvent(recorder.RecordBuffer(), record);
         }
     }
     std::vector<TCapturedWord> TakeWords(CCorvanelle4App& app) {
@@ -495,16 +521,8 @@ TEST_F(DocumentPlaybackAppTest, ARecordingIntoAScoreIsQuantisedInOneEditAndTheSc
 
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
     ASSERT_TRUE(app.Playback()->IsRecording());
-    // Played in: a note seven ticks after the second beat, held for most of a beat.
     const std::int32_t quarter = model.GetDivision();
-    CMidiRecorder& recorder = *app.Playback()->GetPlayController(model)->Recorder();
-    for (const auto& [tick, word] :
-         std::vector<std::pair<std::int32_t, std::uint32_t>>{{quarter + 7, 0x644090u}, {2 * quarter - 20, 0x004080u}}) {
-        TTimerRecord record;
-        record.tick = tick;
-        record.word = word;
-        app.Playback()->Library().PutEvent(recorder.RecordBuffer(), record);
-    }
+    PlayInANote(app, model);
     Advance(app, 10);
     const int edits = document.GetHistory().GetUndoCount();
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
@@ -561,14 +579,7 @@ TEST_F(DocumentPlaybackAppTest, RecordNewTrackOnAScoreKeepsTheRecordingInTheNewS
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackPlayPause));
     ASSERT_TRUE(app.Playback()->IsRecording());
     const std::int32_t quarter = model.GetDivision();
-    CMidiRecorder& recorder = *app.Playback()->GetPlayController(model)->Recorder();
-    for (const auto& [tick, word] :
-         std::vector<std::pair<std::int32_t, std::uint32_t>>{{quarter + 7, 0x644090u}, {2 * quarter - 20, 0x004080u}}) {
-        TTimerRecord record;
-        record.tick = tick;
-        record.word = word;
-        app.Playback()->Library().PutEvent(recorder.RecordBuffer(), record);
-    }
+    PlayInANote(app, model);
     Advance(app, 10);
     ASSERT_TRUE(app.Router().Route(kCmdPlaybackStop));
     QApplication::processEvents();
@@ -841,12 +852,10 @@ TEST_F(DocumentPlaybackAppTest, ASplitRecordingSharesTheMainWindowAndPlayPauseEn
 // untitled score document whose melody staff plays the same notes, while the MIDI document stays open with its
 // quantised model. A cancelled options dialog changes nothing; a score's own MIDI twin is not offered.
 TEST_F(DocumentPlaybackAppTest, AMidiFileOfAKnownMelodyConvertsIntoANewScore) {
-    if (std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") != 0)
+    if (!HasMido())
         GTEST_SKIP() << "python3-mido is not installed";
     const fs::path source = folder / "Melody.mid";
-    ASSERT_EQ(
-        std::system(("/usr/bin/python3 '" CORV_TEST_DATA_DIR "/app/mido_melody.py' '" + source.string() + "'").c_str()),
-        0);
+    ASSERT_EQ(WriteMelody(source), 0);
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
     ASSERT_EQ(app.CountDocuments(kDocKindMidi), 1);
@@ -896,13 +905,10 @@ TEST_F(DocumentPlaybackAppTest, AMidiFileOfAKnownMelodyConvertsIntoANewScore) {
 // A conversion that does not finish (cancelled in its progress window) leaves no new document behind; the MIDI
 // document stays open with its quantised model.
 TEST_F(DocumentPlaybackAppTest, ACancelledConversionLeavesNoNewDocument) {
-    if (std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") != 0)
+    if (!HasMido())
         GTEST_SKIP() << "python3-mido is not installed";
     const fs::path source = folder / "LongMelody.mid";
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" CORV_TEST_DATA_DIR "/app/mido_melody.py' '" + source.string() +
-                           "' --repeat 1000")
-                              .c_str()),
-              0);
+    ASSERT_EQ(WriteMelody(source, "--repeat 1000"), 0);
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
     ASSERT_EQ(app.CountDocuments(kDocKindMidi), 1);
@@ -928,13 +934,10 @@ TEST_F(DocumentPlaybackAppTest, ACancelledConversionLeavesNoNewDocument) {
 
 // Some programs write a format 1 file with the notes in its first track, beside the tempo: the score plays them too.
 TEST_F(DocumentPlaybackAppTest, AMelodyInTheFirstTrackOfAFileConvertsIntoTheScore) {
-    if (std::system("/usr/bin/python3 -c 'import mido' >/dev/null 2>&1") != 0)
+    if (!HasMido())
         GTEST_SKIP() << "python3-mido is not installed";
     const fs::path source = folder / "FirstTrack.mid";
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" CORV_TEST_DATA_DIR "/app/mido_melody.py' '" + source.string() +
-                           "' --first-track")
-                              .c_str()),
-              0);
+    ASSERT_EQ(WriteMelody(source, "--first-track"), 0);
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({EStartCommand::OpenFile, source.string()}));
     ASSERT_EQ(app.CountDocuments(kDocKindMidi), 1);

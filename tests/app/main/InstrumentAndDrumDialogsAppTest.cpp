@@ -27,6 +27,7 @@
 
 #include "app/main/CMainFrame.h"
 #include "app/main/MenuActions.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/QuietDialogScript.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -66,29 +67,15 @@ public:
     std::vector<std::string> messages;
 };
 
+using test::ChooseMenuItem;
 using test::MenuAction;
 
 class InstrumentAndDrumDialogsAppTest : public testing::Test {
 protected:
     InstrumentAndDrumDialogsAppTest() {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
         setenv("HOME", folder.Path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    }
-    ~InstrumentAndDrumDialogsAppTest() override {
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
-    void Choose(CCorvanelle4App& app, int command) {
-        app.Router().UpdateActions();
-        QAction* action = MenuAction(app.MainFrame()->menuBar(), command);
-        ASSERT_NE(action, nullptr) << command;
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
     }
     // The drum staff as LilyPond writes it: three bars on channel 10.
     fs::path EngraveDrums() {
@@ -106,7 +93,7 @@ protected:
     CFillScript script;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CSavedEnvironment m_saved{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
 };
 
 TEST_F(InstrumentAndDrumDialogsAppTest, InstrumentSettingsFromThePlaybackMenuAndTheConsoleChangeTheOutputPorts) {
@@ -126,7 +113,7 @@ TEST_F(InstrumentAndDrumDialogsAppTest, InstrumentSettingsFromThePlaybackMenuAnd
         settings.ChannelButton(0, true)->click();
         return 1;
     };
-    Choose(app, kCmdInstrumentSettings);
+    ChooseMenuItem(app, kCmdInstrumentSettings);
     ASSERT_EQ(script.dialogs, 1);
     ASSERT_NE(app.Playback(), nullptr);
     CMidiDeviceManager* devices = app.Playback()->DeviceManager();
@@ -189,7 +176,7 @@ TEST_F(InstrumentAndDrumDialogsAppTest, AStyleGeneratedFromALilyPondDrumStaffRea
         generate.LengthSpin()->setValue(2);
         return 1;
     };
-    Choose(app, kCmdDrumTrackPattern);
+    ChooseMenuItem(app, kCmdDrumTrackPattern);
     ASSERT_EQ(script.dialogs, 1);
     const fs::path file = folder / "data" / "Corvanelle" / CDrumData::kStyleFolder / "Engraved.cvd";
     ASSERT_TRUE(fs::exists(file));
@@ -210,7 +197,7 @@ TEST_F(InstrumentAndDrumDialogsAppTest, AStyleGeneratedFromALilyPondDrumStaffRea
         return 1;
     };
     const auto written = fs::last_write_time(file);
-    Choose(app, kCmdDrumTrackPattern);
+    ChooseMenuItem(app, kCmdDrumTrackPattern);
     ASSERT_EQ(script.dialogs, 2);
     ASSERT_FALSE(script.messages.empty());
     EXPECT_EQ(script.messages.back(), kDrumStyleExists);

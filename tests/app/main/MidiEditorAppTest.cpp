@@ -32,6 +32,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/CommandOutput.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/QuietDialogScript.h"
 #include "app/shell/CCorvanelle4Doc.h"
@@ -58,16 +59,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, read);
-        pclose(pipe);
-    }
-    return out;
-}
+using test::RunCommand;
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -274,6 +266,29 @@ protected:
     }
     ~MidiEditorAppTest() override { old ? setenv("HOME", old->c_str(), 1) : unsetenv("HOME"); }
 
+    // Lilypond engraves the test data's midi/`lyFile` in the test's folder, which writes the MIDI files it names.
+    void Engrave(const std::string& lyFile) {
+        RunCommand("cd '" + folder.Path().string() + "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/" +
+                   lyFile + "' 2>&1");
+    }
+
+    // File > Open of the MIDI file `file` in the started program; `frame`, its MIDI window (the first window), is
+    // made the active one.
+    void OpenMidiFile(CCorvanelle4App& app, const fs::path& file, CMidiBaseFrame*& frame) {
+        script.openPath = file.string();
+        ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+        frame = dynamic_cast<CMidiBaseFrame*>(app.MainFrame()->MdiArea()->subWindowList().value(0));
+        ASSERT_NE(frame, nullptr);
+        app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
+    }
+
+    // The document's Standard MIDI File written as `name` in the test's folder.
+    fs::path WrittenMidi(CCorvanelle4Doc& document, const char* name) {
+        const fs::path path = folder / name;
+        EXPECT_TRUE(document.WriteMidiCopy(path.string(), 1));
+        return path;
+    }
+
     // Opens a file of the MusicXML test suite as a score and the MIDI window on its twin (Ctrl+I), made the
     // active window; null when either fails.
     CMidiBaseFrame* OpenScoreInMidiWindow(CCorvanelle4App& app, const char* suiteFile) {
@@ -298,10 +313,8 @@ protected:
 
     // The notes the document plays, read back from its Standard MIDI File written as `name`.
     std::multiset<TNote> PlayedNotes(CCorvanelle4Doc& document, const char* name) {
-        const fs::path path = folder / name;
-        EXPECT_TRUE(document.WriteMidiCopy(path.string(), 1));
         int division = 0;
-        return Notes(path, division);
+        return Notes(WrittenMidi(document, name), division);
     }
 
     // The first bar of the score's track copied and pasted over the third, `late` ticks after its start.
@@ -322,8 +335,7 @@ protected:
 TEST_F(MidiEditorAppTest, AFileOpensInTheMidiWindowAndItsEditsSaveAndUndoExactly) {
     if (!fs::exists("/usr/bin/lilypond") || !fs::exists("/usr/bin/midicsv"))
         GTEST_SKIP() << "lilypond or midicsv is not installed";
-    RunCommand("cd '" + folder.Path().string() +
-               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    Engrave("tiny.ly");
     const fs::path source = folder / "tiny-duo.midi";
     ASSERT_TRUE(fs::exists(source));
 
@@ -346,11 +358,7 @@ TEST_F(MidiEditorAppTest, AFileOpensInTheMidiWindowAndItsEditsSaveAndUndoExactly
     if (const char* shot = std::getenv("CORV_MIDI_EDITOR_SCREENSHOT"))
         picture.save(QString::fromUtf8(shot));
 
-    auto save = [&](const char* name) {
-        const fs::path path = folder / name;
-        EXPECT_TRUE(document.WriteMidiCopy(path.string(), 1));
-        return path;
-    };
+    auto save = [&](const char* name) { return WrittenMidi(document, name); };
     const fs::path original = save("original.mid");
     int division = 0;
     const std::vector<TNoteOn> before = NoteOns(original, division);
@@ -721,8 +729,7 @@ TEST_F(MidiEditorAppTest, OnAScoreTheSystemDialogLaysThePartOutAgain) {
 TEST_F(MidiEditorAppTest, TheConsoleFollowsTheDocumentWhoseMidiWindowBecomesActive) {
     if (!fs::exists("/usr/bin/lilypond"))
         GTEST_SKIP() << "lilypond is not installed";
-    RunCommand("cd '" + folder.Path().string() +
-               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    Engrave("tiny.ly");
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({}));
     QMdiArea& area = *app.MainFrame()->MdiArea();
@@ -766,19 +773,15 @@ TEST_F(MidiEditorAppTest, TheConsoleFollowsTheDocumentWhoseMidiWindowBecomesActi
 TEST_F(MidiEditorAppTest, ThePlaybackConsoleCommandOpensTheConsoleOnTheMidiDocumentAndClosesIt) {
     if (!fs::exists("/usr/bin/lilypond"))
         GTEST_SKIP() << "lilypond is not installed";
-    RunCommand("cd '" + folder.Path().string() +
-               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    Engrave("tiny.ly");
     const fs::path source = folder / "tiny-duo.midi";
     ASSERT_TRUE(fs::exists(source));
 
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({}));
-    script.openPath = source.string();
-    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+    CMidiBaseFrame* frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenMidiFile(app, source, frame));
     CCorvanelle4Doc& document = *app.DocumentAt(0);
-    auto* frame = dynamic_cast<CMidiBaseFrame*>(app.MainFrame()->MdiArea()->subWindowList().value(0));
-    ASSERT_NE(frame, nullptr);
-    app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
 
     ASSERT_TRUE(app.Router().Route(CMidiConsole::kCmdPlaybackConsole));
     CMidiConsole* console = CMidiConsole::Instance();
@@ -800,24 +803,16 @@ TEST_F(MidiEditorAppTest, ThePlaybackConsoleCommandOpensTheConsoleOnTheMidiDocum
 TEST_F(MidiEditorAppTest, CopyAndPasteInTheMidiWindowRepeatTheNotesAndUndoGivesTheFileBack) {
     if (!fs::exists("/usr/bin/lilypond") || !fs::exists("/usr/bin/midicsv"))
         GTEST_SKIP() << "lilypond or midicsv is not installed";
-    RunCommand("cd '" + folder.Path().string() +
-               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    Engrave("tiny.ly");
     const fs::path source = folder / "tiny-duo.midi";
     ASSERT_TRUE(fs::exists(source));
 
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({}));
-    script.openPath = source.string();
-    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+    CMidiBaseFrame* frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenMidiFile(app, source, frame));
     CCorvanelle4Doc& document = *app.DocumentAt(0);
-    auto* frame = dynamic_cast<CMidiBaseFrame*>(app.MainFrame()->MdiArea()->subWindowList().value(0));
-    ASSERT_NE(frame, nullptr);
-    app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
-    auto save = [&](const char* name) {
-        const fs::path path = folder / name;
-        EXPECT_TRUE(document.WriteMidiCopy(path.string(), 1));
-        return path;
-    };
+    auto save = [&](const char* name) { return WrittenMidi(document, name); };
     const fs::path original = save("original.mid");
     int division = 0;
     const std::vector<TNoteOn> before = NoteOns(original, division);
@@ -854,24 +849,16 @@ TEST_F(MidiEditorAppTest, CopyAndPasteInTheMidiWindowRepeatTheNotesAndUndoGivesT
 TEST_F(MidiEditorAppTest, ATrackCutAndPastedAtBarFiveMovesItsNotesAndUndoGivesEachFileBack) {
     if (!fs::exists("/usr/bin/lilypond") || !fs::exists("/usr/bin/midicsv"))
         GTEST_SKIP() << "lilypond or midicsv is not installed";
-    RunCommand("cd '" + folder.Path().string() +
-               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    Engrave("tiny.ly");
     const fs::path source = folder / "tiny-duo.midi";
     ASSERT_TRUE(fs::exists(source));
 
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({}));
-    script.openPath = source.string();
-    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+    CMidiBaseFrame* frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenMidiFile(app, source, frame));
     CCorvanelle4Doc& document = *app.DocumentAt(0);
-    auto* frame = dynamic_cast<CMidiBaseFrame*>(app.MainFrame()->MdiArea()->subWindowList().value(0));
-    ASSERT_NE(frame, nullptr);
-    app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
-    auto save = [&](const char* name) {
-        const fs::path path = folder / name;
-        EXPECT_TRUE(document.WriteMidiCopy(path.string(), 1));
-        return path;
-    };
+    auto save = [&](const char* name) { return WrittenMidi(document, name); };
     const fs::path original = save("original.mid");
     int division = 0;
     const std::vector<TNoteOn> before = NoteOns(original, division);
@@ -912,24 +899,16 @@ TEST_F(MidiEditorAppTest, ATrackCutAndPastedAtBarFiveMovesItsNotesAndUndoGivesEa
 TEST_F(MidiEditorAppTest, CutPasteSnapAndVelocityOnALilypondFileSaveTheExpectedNotesAndUndoStepByStep) {
     if (!fs::exists("/usr/bin/lilypond") || !fs::exists("/usr/bin/midicsv"))
         GTEST_SKIP() << "lilypond or midicsv is not installed";
-    RunCommand("cd '" + folder.Path().string() +
-               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/editor.ly' 2>&1");
+    Engrave("editor.ly");
     const fs::path source = folder / "editor-duet.midi";
     ASSERT_TRUE(fs::exists(source));
 
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({}));
-    script.openPath = source.string();
-    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+    CMidiBaseFrame* frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenMidiFile(app, source, frame));
     CCorvanelle4Doc& document = *app.DocumentAt(0);
-    auto* frame = dynamic_cast<CMidiBaseFrame*>(app.MainFrame()->MdiArea()->subWindowList().value(0));
-    ASSERT_NE(frame, nullptr);
-    app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
-    auto save = [&](const char* name) {
-        const fs::path path = folder / name;
-        EXPECT_TRUE(document.WriteMidiCopy(path.string(), 1));
-        return path;
-    };
+    auto save = [&](const char* name) { return WrittenMidi(document, name); };
     const fs::path original = save("original.mid");
     int division = 0;
     const std::multiset<TNote> before = Notes(original, division);
@@ -999,8 +978,7 @@ TEST_F(MidiEditorAppTest, CutPasteSnapAndVelocityOnALilypondFileSaveTheExpectedN
 TEST_F(MidiEditorAppTest, PasteSpecialPastesAsTheDialogSaysAndOneUndoGivesTheFileBack) {
     if (!fs::exists("/usr/bin/lilypond") || !fs::exists("/usr/bin/midicsv"))
         GTEST_SKIP() << "lilypond or midicsv is not installed";
-    RunCommand("cd '" + folder.Path().string() +
-               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    Engrave("tiny.ly");
     const fs::path source = folder / "tiny-duo.midi";
     ASSERT_TRUE(fs::exists(source));
 
@@ -1035,17 +1013,10 @@ TEST_F(MidiEditorAppTest, PasteSpecialPastesAsTheDialogSaysAndOneUndoGivesTheFil
         SCOPED_TRACE(c.name);
         CCorvanelle4App app(&script);
         ASSERT_TRUE(app.InitInstance({}));
-        script.openPath = source.string();
-        ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+        CMidiBaseFrame* frame = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenMidiFile(app, source, frame));
         CCorvanelle4Doc& document = *app.DocumentAt(0);
-        auto* frame = dynamic_cast<CMidiBaseFrame*>(app.MainFrame()->MdiArea()->subWindowList().value(0));
-        ASSERT_NE(frame, nullptr);
-        app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
-        auto save = [&](const char* name) {
-            const fs::path path = folder / name;
-            EXPECT_TRUE(document.WriteMidiCopy(path.string(), 1));
-            return path;
-        };
+        auto save = [&](const char* name) { return WrittenMidi(document, name); };
         const fs::path original = save("original.mid");
         int division = 0;
         const std::vector<TNoteOn> before = NoteOns(original, division);
@@ -1126,8 +1097,7 @@ public:
 TEST_F(MidiEditorAppTest, TheMidiToScoreDialogsChoicesConvertAFileIntoANewScore) {
     if (!fs::exists("/usr/bin/lilypond"))
         GTEST_SKIP() << "lilypond is not installed";
-    RunCommand("cd '" + folder.Path().string() +
-               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    Engrave("tiny.ly");
     const fs::path source = folder / "tiny-melody.midi";
     ASSERT_TRUE(fs::exists(source));
 
@@ -1166,8 +1136,7 @@ TEST_F(MidiEditorAppTest, TheMidiToScoreDialogsChoicesConvertAFileIntoANewScore)
 TEST_F(MidiEditorAppTest, TheMetronomeDialogWritesTheRecordingSettings) {
     if (!fs::exists("/usr/bin/lilypond"))
         GTEST_SKIP() << "lilypond is not installed";
-    RunCommand("cd '" + folder.Path().string() +
-               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    Engrave("tiny.ly");
     const fs::path source = folder / "tiny-duo.midi";
     ASSERT_TRUE(fs::exists(source));
     CCorvanelle4App app(&script);
@@ -1209,18 +1178,14 @@ TEST_F(MidiEditorAppTest, TheMetronomeDialogWritesTheRecordingSettings) {
 TEST_F(MidiEditorAppTest, FileSettingsChangeTheFirstBarTempoAndDivisionInOneUndoStep) {
     if (!fs::exists("/usr/bin/lilypond") || !fs::exists("/usr/bin/midicsv"))
         GTEST_SKIP() << "lilypond or midicsv is not installed";
-    RunCommand("cd '" + folder.Path().string() +
-               "' && /usr/bin/lilypond -s '" CORV_TEST_DATA_DIR "/midi/tiny.ly' 2>&1");
+    Engrave("tiny.ly");
     const fs::path source = folder / "tiny-duo.midi";
     ASSERT_TRUE(fs::exists(source));
     CCorvanelle4App app(&script);
     ASSERT_TRUE(app.InitInstance({}));
-    script.openPath = source.string();
-    ASSERT_TRUE(app.Router().Route(kCmdFileOpen));
+    CMidiBaseFrame* frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenMidiFile(app, source, frame));
     CCorvanelle4Doc& document = *app.DocumentAt(0);
-    auto* frame = dynamic_cast<CMidiBaseFrame*>(app.MainFrame()->MdiArea()->subWindowList().value(0));
-    ASSERT_NE(frame, nullptr);
-    app.MainFrame()->MdiArea()->setActiveSubWindow(frame);
     const fs::path original = folder / "original.mid";
     ASSERT_TRUE(document.WriteMidiCopy(original.string(), 1));
 

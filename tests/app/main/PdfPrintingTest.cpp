@@ -1,5 +1,6 @@
 #include "app/main/PdfPrinting.h"
 
+#include "app/CommandOutput.h"
 #include "app/main/CSelectPDFPrinterDlg.h"
 #include "platform/gdi/CDeviceContext.h"
 #include "properties/AppPropertyDeclarations.h"
@@ -23,23 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string RunShell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, got);
-        pclose(pipe);
-    }
-    return out;
-}
+using test::RunCommand;
 
 // pdfinfo's answer once the file is a whole PDF (the print server writes it a while after the job is sent).
 std::string WaitForPdf(const fs::path& path) {
     for (int attempt = 0; attempt < 200; ++attempt) {
         std::error_code error;
         if (fs::file_size(path, error) > 0 && !error) {
-            const std::string info = RunShell("pdfinfo '" + path.string() + "' 2>/dev/null");
+            const std::string info = RunCommand("pdfinfo '" + path.string() + "' 2>/dev/null");
             if (info.find("Pages:") != std::string::npos)
                 return info;
         }
@@ -48,18 +40,12 @@ std::string WaitForPdf(const fs::path& path) {
     return {};
 }
 
-std::string Field(const std::string& info, const std::string& name) {
-    const auto at = info.find(name + ":");
-    if (at == std::string::npos)
-        return {};
-    const auto start = info.find_first_not_of(' ', at + name.size() + 1);
-    return info.substr(start, info.find('\n', start) - start);
-}
+using test::OutputField;
 
 // The share of dark pixels on page 1, rendered at 20 dots per inch.
 double InkedShare(const fs::path& pdf, const fs::path& folder) {
     const fs::path stem = folder / "page";
-    RunShell("pdftoppm -r 20 -gray -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + stem.string() + "'");
+    RunCommand("pdftoppm -r 20 -gray -f 1 -l 1 -singlefile '" + pdf.string() + "' '" + stem.string() + "'");
     FILE* in = std::fopen((stem.string() + ".pgm").c_str(), "rb");
     if (in == nullptr)
         return 0;
@@ -149,9 +135,9 @@ TEST_F(PdfPrintingTest, PrintsTwoPagesThroughThePrintServersQueueOfTheChosenName
     context.reset();
     const std::string info = WaitForPdf(portrait);
     ASSERT_FALSE(info.empty()) << "the server wrote no PDF; its log:\n"
-                               << RunShell("cat '" + (folder / "cups" / "error_log").string() + "'");
-    EXPECT_EQ(Field(info, "Pages"), "2");
-    EXPECT_NE(Field(info, "Page size").find("612 x 792"), std::string::npos) << Field(info, "Page size");
+                               << RunCommand("cat '" + (folder / "cups" / "error_log").string() + "'");
+    EXPECT_EQ(OutputField(info, "Pages"), "2");
+    EXPECT_NE(OutputField(info, "Page size").find("612 x 792"), std::string::npos) << OutputField(info, "Page size");
     const double inked = InkedShare(portrait, folder.Path());
     std::printf("printed page 1: %.3f of its pixels dark\n", inked);
     EXPECT_GT(inked, 0.05);
@@ -164,8 +150,8 @@ TEST_F(PdfPrintingTest, PrintsTwoPagesThroughThePrintServersQueueOfTheChosenName
     context.reset();
     const std::string wide = WaitForPdf(landscape);
     ASSERT_FALSE(wide.empty());
-    EXPECT_EQ(Field(wide, "Pages"), "2");
-    EXPECT_NE(Field(wide, "Page size").find("792 x 612"), std::string::npos) << Field(wide, "Page size");
+    EXPECT_EQ(OutputField(wide, "Pages"), "2");
+    EXPECT_NE(OutputField(wide, "Page size").find("792 x 612"), std::string::npos) << OutputField(wide, "Page size");
 }
 
 TEST_F(PdfPrintingTest, WritesAPdfFileWithoutAPrintServer) {
@@ -178,8 +164,8 @@ TEST_F(PdfPrintingTest, WritesAPdfFileWithoutAPrintServer) {
     DrawTwoPages(*context);
     context.reset();
     const std::string info = WaitForPdf(path);
-    EXPECT_EQ(Field(info, "Pages"), "2");
-    EXPECT_NE(Field(info, "Page size").find("(A4)"), std::string::npos) << Field(info, "Page size");
+    EXPECT_EQ(OutputField(info, "Pages"), "2");
+    EXPECT_NE(OutputField(info, "Page size").find("(A4)"), std::string::npos) << OutputField(info, "Page size");
     EXPECT_GT(InkedShare(path, folder.Path()), 0.05);
     EXPECT_EQ(CreatePdfFileDC(folder / "no such folder" / "x.pdf", app), nullptr);
 }

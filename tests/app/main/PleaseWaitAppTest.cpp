@@ -5,6 +5,7 @@
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/MenuActions.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/QuietDialogScript.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/main/SmallEditingDialogs.h"
@@ -86,32 +87,13 @@ private:
 
 class PleaseWaitAppTest : public testing::Test {
 protected:
-    PleaseWaitAppTest() {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        setenv("HOME", m_folder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_folder / "run").c_str(), 1);
-        setenv("SANE_CONFIG_DIR", (m_folder / "sane").c_str(), 1);
-        setenv("CUPS_SERVER", (m_folder / "no-print-server.sock").c_str(), 1);
-        fs::create_directories(m_folder / "run");
-        fs::create_directories(m_folder / "sane");
-        fs::copy_file(kSong, m_folder / "Song.diz");
-    }
-    ~PleaseWaitAppTest() override {
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
+    PleaseWaitAppTest() { fs::copy_file(kSong, m_folder / "Song.diz"); }
 
     test::CTempFolder m_folder;
     COkScript m_script;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CPrivateHome m_home{m_folder};
 };
 
 CCorvanelle4View* ScorePane(QMdiSubWindow* window) {

@@ -1,14 +1,13 @@
 #include "app/main/ScanDialogs.h"
 
 #include "imaging/CScanDriver.h"
-#include "platform/FileIo.h"
 #include "properties/AppPropertyDeclarations.h"
 #include "properties/IPropertiesOwner.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include "app/main/ModalDialogScript.h"
+#include "app/main/SaneTestBackend.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +20,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <span>
 #include <vector>
 
 namespace corv {
@@ -33,13 +31,7 @@ using test::CModalScript;
 // SANE's "test" backend (two devices) through a private configuration folder.
 class ScanDialogsTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static test::CTempFolder folder;
-        const std::string config = "test\n";
-        ASSERT_TRUE(WriteFileAtomically(
-            folder / "dll.conf", std::span(reinterpret_cast<const std::uint8_t*>(config.data()), config.size())));
-        ::setenv("SANE_CONFIG_DIR", folder.Path().c_str(), 1);
-    }
+    static void SetUpTestSuite() { test::UseSaneTestBackend(); }
     void SetUp() override {
         DeclareAppProperties(properties, {});
         SetDefaultScanSource("");

@@ -4,6 +4,7 @@
 
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/QuietDialogScript.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
@@ -58,10 +59,6 @@ std::string FileBytes(const fs::path& file) {
 class CScoreTextEntryTest : public testing::Test {
 protected:
     CScoreTextEntryTest() {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
         setenv("HOME", folder.Path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
@@ -72,8 +69,6 @@ protected:
         if (app)
             app->ExitInstance();
         app.reset();
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
     }
 
     CCorvanelle4View* OpenSong() {
@@ -125,7 +120,7 @@ protected:
     std::unique_ptr<CCorvanelle4App> app;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CSavedEnvironment m_saved{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
 };
 
 TEST_F(CScoreTextEntryTest, TypingCuttingAndStoringATextWithTheTextTool) {

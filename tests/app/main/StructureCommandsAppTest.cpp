@@ -28,6 +28,7 @@
 
 #include "app/main/CMainFrame.h"
 #include "app/main/MenuActions.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/QuietDialogScript.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
@@ -69,10 +70,6 @@ using test::MenuAction;
 class StructureCommandsAppTest : public testing::Test {
 protected:
     StructureCommandsAppTest() {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
         setenv("HOME", folder.Path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
@@ -81,8 +78,6 @@ protected:
     ~StructureCommandsAppTest() override {
         if (app)
             app->ExitInstance();
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
     }
     void Open() {
         app = std::make_unique<CCorvanelle4App>(&script);
@@ -177,7 +172,7 @@ protected:
     CCorvanelle4View* view = nullptr;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CSavedEnvironment m_saved{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
 };
 
 TEST_F(StructureCommandsAppTest, EveryStructureEditFromTheMenusIsOneStepThatUndoAndRedoTakeBackAndForth) {

@@ -4,6 +4,7 @@
 
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/SymbolPropertyDialogs.h"
 #include "app/shell/CCorvanelle4Doc.h"
 #include "app/shell/CPaletteManager.h"
@@ -282,19 +283,6 @@ public:
 class CPropertiesClickTest : public testing::Test {
 protected:
     CPropertiesClickTest() {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "SANE_CONFIG_DIR", "CUPS_SERVER"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        setenv("HOME", folder.Path().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (folder / "run").c_str(), 1);
-        setenv("SANE_CONFIG_DIR", (folder / "sane").c_str(), 1);
-        setenv("CUPS_SERVER", (folder / "no-print-server.sock").c_str(), 1);
-        fs::create_directories(folder / "run");
-        fs::create_directories(folder / "sane");
         // A recognised page: its lines begin with clefs, keys and time signatures as they were printed.
         fs::copy_file(fs::path(CORV_TEST_DATA_DIR) / "corpus" / "piano-300.tif", folder / "piano-300.tif");
         const std::string recognise =
@@ -305,8 +293,6 @@ protected:
         if (app)
             app->ExitInstance();
         app.reset();
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
     }
 
     // Opens the file of the folder in the program, score pane alone at zoom 100 scrolled to the top, keeps a copy
@@ -339,7 +325,7 @@ protected:
     std::unique_ptr<CCorvanelle4App> app;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CPrivateHome m_home{folder};
 };
 
 TEST_F(CPropertiesClickTest, AClickOnTheTimeSignatureOpensItsDialogAndOkIsOneUndoStep) {

@@ -4,6 +4,7 @@
 #include "app/main/CCorvanelle4App.h"
 #include "app/main/CMainFrame.h"
 #include "app/main/MenuActions.h"
+#include "app/main/PrivateHome.h"
 #include "app/main/QuietDialogScript.h"
 #include "app/main/ScoreDialogCommands.h"
 #include "app/main/TextStylesDialogs.h"
@@ -31,6 +32,8 @@
 namespace corv {
 namespace {
 
+using test::ChooseMenuItem;
+
 namespace fs = std::filesystem;
 
 class CScript : public test::CQuietScript {
@@ -43,10 +46,6 @@ public:
 class TextStylesAppTest : public testing::Test {
 protected:
     TextStylesAppTest() {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "CUPS_SERVER"}) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
         setenv("HOME", m_folder.Path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (m_folder / "data").c_str(), 1);
@@ -55,23 +54,12 @@ protected:
         fs::create_directories(m_folder / "run");
         fs::copy_file(fs::path(CORV_TEST_DATA_DIR) / "app" / "song.diz", m_folder / "Song.diz");
     }
-    ~TextStylesAppTest() override {
-        for (const auto& [name, value] : m_saved)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    }
-    void Choose(CCorvanelle4App& app, int command) {
-        app.Router().UpdateActions();
-        QAction* action = test::MenuAction(app.MainFrame()->menuBar(), command);
-        ASSERT_NE(action, nullptr) << command;
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
-    }
 
     test::CTempFolder m_folder;
     CScript m_script;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    test::CSavedEnvironment m_saved{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "CUPS_SERVER"};
 };
 
 int RowOf(const QListWidget& list, const char* name) {
@@ -102,12 +90,12 @@ TEST_F(TextStylesAppTest, TheEditMenuOpensTheWindowAndItsOkIsOneStep) {
         return 1;
     };
     const int edits = document.GetHistory().GetEditCount();
-    Choose(app, kCmdTextStyles);
+    ChooseMenuItem(app, kCmdTextStyles);
     EXPECT_EQ(document.GetHistory().GetEditCount(), edits + 1);
     EXPECT_EQ(app.Router().Update(kCmdEditUndo).Text(), "&Undo Change text styles\tCtrl+Z");
 
     m_script.fill = [](CDialog&) { return 2; };
-    Choose(app, kCmdTextStyles);
+    ChooseMenuItem(app, kCmdTextStyles);
     EXPECT_EQ(document.GetHistory().GetEditCount(), edits + 1) << "Cancel adds no step";
     app.ExitInstance();
 }

@@ -1,5 +1,6 @@
 #include "app/shell/ScannedPages.h"
 
+#include "app/CommandOutput.h"
 #include "imaging/ImagePages.h"
 #include "imaging/RasterImage.h"
 #include "imaging/RasterImageList.h"
@@ -80,16 +81,6 @@ protected:
         }
         return pages;
     }
-    static std::string Run(const std::string& command) {
-        std::string out;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[4096];
-            while (const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
-                out.append(buffer, read);
-            ::pclose(pipe);
-        }
-        return out;
-    }
     static std::string Bytes(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -109,7 +100,7 @@ TEST_F(ScannedPagesFileTest, PagesReplaceAnExistingFileWithOneBilevelPageEach) {
         std::string error;
         ASSERT_TRUE(SaveScannedPagesFile(pages, target.string(), ScanSaveCode(filter), error)) << error;
         EXPECT_TRUE(pages.empty());
-        const std::string info = Run("tiffinfo '" + target.string() + "' 2>&1");
+        const std::string info = test::RunCommand("tiffinfo '" + target.string() + "' 2>&1");
         std::size_t directories = 0;
         for (std::size_t at = info.find("TIFF Directory"); at != std::string::npos;
              at = info.find("TIFF Directory", at + 1))

@@ -6,6 +6,7 @@
 #include "app/ui/CCVToolBoxSlider.h"
 #include "app/ui/CPaletteBar.h"
 #include "app/ui/CPaletteWindows.h"
+#include "app/ui/ManualToolTimers.h"
 #include "app/ui/ToolTimer.h"
 #include "platform/gdi/qt/QtGuiRuntime.h"
 #include "properties/IPropertiesOwner.h"
@@ -17,40 +18,6 @@
 
 namespace corv {
 namespace {
-
-// Tool timers on a clock the test moves by hand.
-class CManualTimers : public IToolTimerSource {
-public:
-    class CTimer : public IToolTimer {
-    public:
-        explicit CTimer(CManualTimers& clock) : m_clock(clock) { clock.m_timers.push_back(this); }
-        ~CTimer() override { std::erase(m_clock.m_timers, this); }
-        void Start(int milliseconds, std::function<void()> fire) override {
-            m_due = m_clock.m_now + milliseconds;
-            m_fire = std::move(fire);
-            m_active = true;
-        }
-        void Stop() override { m_active = false; }
-
-        CManualTimers& m_clock;
-        long m_due = 0;
-        bool m_active = false;
-        std::function<void()> m_fire;
-    };
-
-    std::unique_ptr<IToolTimer> MakeTimer() override { return std::make_unique<CTimer>(*this); }
-    void Advance(long milliseconds) {
-        m_now += milliseconds;
-        for (CTimer* timer : std::vector<CTimer*>(m_timers))
-            if (timer->m_active && timer->m_due <= m_now) {
-                timer->m_active = false;
-                timer->m_fire();
-            }
-    }
-
-    long m_now = 0;
-    std::vector<CTimer*> m_timers;
-};
 
 class CRecordingTempo : public ITempoWordSink {
 public:
@@ -92,7 +59,7 @@ protected:
         return static_cast<CCVToolBoxBtn*>(sub->Controls()[static_cast<std::size_t>(index)]);
     }
 
-    CManualTimers clock;
+    test::CManualTimers clock;
     std::vector<int> posted;
     std::vector<int> sent;
     std::unique_ptr<CCVToolBox> box;

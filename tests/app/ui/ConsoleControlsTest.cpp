@@ -5,6 +5,7 @@
 #include "app/ui/CMCButton.h"
 #include "app/ui/CMCComboBox.h"
 #include "app/ui/CMCScrollBar.h"
+#include "app/ui/ManualToolTimers.h"
 
 #include <QApplication>
 #include <QTest>
@@ -15,42 +16,6 @@
 
 namespace corv {
 namespace {
-
-class CManualTimers : public IToolTimerSource {
-public:
-    class CTimer : public IToolTimer {
-    public:
-        explicit CTimer(CManualTimers& clock) : m_clock(clock) { clock.m_timers.push_back(this); }
-        ~CTimer() override { std::erase(m_clock.m_timers, this); }
-        void Start(int milliseconds, std::function<void()> fire) override {
-            m_due = m_clock.m_now + milliseconds;
-            m_fire = std::move(fire);
-            m_active = true;
-        }
-        void Stop() override { m_active = false; }
-
-        CManualTimers& m_clock;
-        long m_due = 0;
-        std::function<void()> m_fire;
-        bool m_active = false;
-    };
-
-    std::unique_ptr<IToolTimer> MakeTimer() override { return std::make_unique<CTimer>(*this); }
-    // Moves the clock one millisecond at a time, firing what falls due.
-    void Advance(long milliseconds) {
-        for (long step = 0; step < milliseconds; ++step) {
-            ++m_now;
-            for (CTimer* timer : std::vector<CTimer*>(m_timers))
-                if (timer->m_active && timer->m_due <= m_now) {
-                    timer->m_active = false;
-                    timer->m_fire();
-                }
-        }
-    }
-
-    long m_now = 0;
-    std::vector<CTimer*> m_timers;
-};
 
 TEST(CMCButtonTest, LooksOutsideTheThreeAreRefusedAndADisabledLookFallsBackToLookZero) {
     // The Record button: look 0, a lit look 1, and a look 2 given here without a disabled image of its own.
@@ -187,7 +152,7 @@ TEST(CMCComboBoxTest, EscapeRestoresTheSelectionAndSendsOnlyTheCancelCode) {
 }
 
 TEST(CMCScrollBarTest, HeldOnTheTrackItStepsAtOnceThenAfter350150And50MsAndPausesOffTheBar) {
-    CManualTimers clock;
+    test::CManualTimers clock;
     QWidget window;
     auto* bar = new CMCScrollBar(Qt::Horizontal, &window, clock);
     bar->setGeometry(0, 0, 206, 12);
@@ -203,22 +168,22 @@ TEST(CMCScrollBarTest, HeldOnTheTrackItStepsAtOnceThenAfter350150And50MsAndPause
         bar->SetScrollPos(bar->GetScrollPos() + 1);
     });
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(190, 6));
-    clock.Advance(560);
+    clock.AdvanceStepwise(560);
     EXPECT_EQ(steps, (std::vector<long>{0, 350, 500, 550}));
 
     // Off the bar the repeats pause; back on it they go on every 50 ms.
     QMouseEvent away(QEvent::MouseMove, QPointF(190, 40), bar->mapToGlobal(QPointF(190, 40)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(bar, &away);
-    clock.Advance(300);
+    clock.AdvanceStepwise(300);
     EXPECT_EQ(steps.size(), 4u);
     QMouseEvent back(QEvent::MouseMove, QPointF(190, 6), bar->mapToGlobal(QPointF(190, 6)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(bar, &back);
-    clock.Advance(100);
+    clock.AdvanceStepwise(100);
     EXPECT_EQ(steps.size(), 6u);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(190, 6));
-    clock.Advance(500);
+    clock.AdvanceStepwise(500);
     EXPECT_EQ(steps.size(), 6u);
     EXPECT_FALSE(bar->IsRepeating());
 }
