@@ -63,9 +63,10 @@ bool NextRun(const CRleImage& image, int x, int row, int b, bool leftward, int& 
 }
 
 // Follows a line of ink down from the black run cl..cr on row `end.y`, one row's run at a time (NextRun), along
-// its left edge (`leftward`) or its right edge. A run that stays where the line's run was for more than
-// `flatRows` rows, or narrows to a dot there, is not a slanted line. `end` moves to the traced edge's pixel on
-// each row taken; false when the line ends on its first row or is not slanted.
+// its left edge (`leftward`) or its right edge. The step b is a fifth of a head width: runs whose edges stay
+// within b of where they were for more than `flatRows` rows, or that stay there narrower than 2b, are no slanted
+// line. `end` moves to the traced edge's pixel on each row taken; false when no row below is taken or the line
+// is not slanted.
 bool TraceLineDown(const CRleImage& image, const TStaveFigures& f, int cl, int cr, bool leftward, double flatRows,
                    TArcPoint& end) {
     const int b = std::max(1, static_cast<int>(0.2 * f.T));
