@@ -4,6 +4,7 @@
 #include "recognition/driver/CRleImage.h"
 #include "recognition/localizers/CLongSymbolLocalizer.h"
 #include "recognition/localizers/CPageLocalizer.h"
+#include "recognition/localizers/CSymbol.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,15 +139,8 @@ double CLongSymbolLocalizer::ArmDensity(const TRect32& wanted) const {
     ClipRect(box, m_image->Width(), m_image->Height());
     if (IsRectEmpty32(box))
         return 1.0;
-    TRleRect rect;
-    SetRect16(rect, box.left, box.top, box.right, box.bottom);
-    std::vector<int> profile;
-    int min = 0;
-    int max = 0;
-    int mean = 0;
-    m_image->ColumnProfile(rect, min, max, mean, profile);
     long long black = 0;
-    for (int v : profile)
+    for (int v : ColumnProfileOf(*m_image, box).counts)
         black += v;
     return static_cast<double>(black) / static_cast<double>(Area(box));
 }

@@ -318,239 +318,219 @@ bool CDynamicSymbol::LeftLetterIsP(const TRect32& box, int stave) const {
 CDynamicPP::CDynamicPP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicPP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    double d = 0;
-    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, d);
-    if (!candidate)
-        return -1;
-    if (!RightHalfIsP(box, stave) || !LeftLetterIsP(box, stave))
-        return -1;
-    return static_cast<int>(d);
+    return Verdict(box, stave, features,
+                   [&](const TCandidate&) { return RightHalfIsP(box, stave) && LeftLetterIsP(box, stave); });
 }
 
 CDynamicP::CDynamicP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    double d = 0;
-    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, d);
-    if (!candidate || candidate->w >= 2.8 * candidate->sp || features.invariants[5] == 0 || !IsLetterP(box, stave))
-        return -1;
-    return static_cast<int>(d);
+    return Verdict(box, stave, features, [&](const TCandidate& candidate) {
+        return candidate.w < 2.8 * candidate.sp && features.invariants[5] != 0 && IsLetterP(box, stave);
+    });
 }
 
 CDynamicMP::CDynamicMP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicMP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    double d = 0;
-    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, d);
-    if (!candidate || candidate->w > 3.8 * candidate->sp || !HasLetterM(box, stave) || !RightHalfIsP(box, stave))
-        return -1;
-    return static_cast<int>(d);
+    return Verdict(box, stave, features, [&](const TCandidate& candidate) {
+        return candidate.w <= 3.8 * candidate.sp && HasLetterM(box, stave) && RightHalfIsP(box, stave);
+    });
 }
 
 CDynamicFP::CDynamicFP(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicFP::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    double d = 0;
-    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, d);
-    if (!candidate)
-        return -1;
-    const CRleImage& image = candidate->image;
-    const double sp = candidate->sp;
+    return Verdict(box, stave, features, [&](const TCandidate& candidate) {
+        const CRleImage& image = candidate.image;
+        const double sp = candidate.sp;
 
-    // The split: where the white gap around the middle of the bottom row ends, the p begins.
-    int split = (box.left + box.right) / 2;
-    int start = 0;
-    int end = 0;
-    if (image.GetRowRun(split, box.bottom - 1, start, end) != kRunBlack && end < box.right)
-        split = end;
-    // The p's own box: rows above its top are white at the right edge, at least a tenth of a space in from it,
-    // rows below its bottom white throughout. The white is measured inside the box: the gap goes on right of
-    // it to whatever ink follows, and would let the top move down to the row where the bowl's round side just
-    // touches the edge, cutting the bowl in two.
-    TRect32 p{split, box.top, box.right, box.bottom};
-    for (int y = box.top; y < box.bottom; ++y) {
-        if (image.GetRowRun(box.right - 1, y, start, end) == kRunBlack || std::min(end, box.right) - start < 0.1 * sp) {
-            p.top = y;
-            break;
+        // The split: where the white gap around the middle of the bottom row ends, the p begins.
+        int split = (box.left + box.right) / 2;
+        int start = 0;
+        int end = 0;
+        if (image.GetRowRun(split, box.bottom - 1, start, end) != kRunBlack && end < box.right)
+            split = end;
+        // The p's own box: rows above its top are white at the right edge, at least a tenth of a space in from it,
+        // rows below its bottom white throughout. The white is measured inside the box: the gap goes on right of
+        // it to whatever ink follows, and would let the top move down to the row where the bowl's round side just
+        // touches the edge, cutting the bowl in two.
+        TRect32 p{split, box.top, box.right, box.bottom};
+        for (int y = box.top; y < box.bottom; ++y) {
+            if (image.GetRowRun(box.right - 1, y, start, end) == kRunBlack ||
+                std::min(end, box.right) - start < 0.1 * sp) {
+                p.top = y;
+                break;
+            }
         }
-    }
-    while (p.bottom - 1 > p.top && image.GetRowRun(split, p.bottom - 1, start, end) != kRunBlack && end >= box.right)
-        --p.bottom;
-    if (!IsLetterP(p, stave))
-        return -1;
+        while (p.bottom - 1 > p.top && image.GetRowRun(split, p.bottom - 1, start, end) != kRunBlack &&
+               end >= box.right)
+            --p.bottom;
+        if (!IsLetterP(p, stave))
+            return false;
 
-    // The f's columns rise by less than a space from one to the next.
-    const std::vector<int> f = ColumnProfileOf(image, {box.left, box.top, split, box.bottom}).counts;
-    for (std::size_t k = 1; k < f.size(); ++k)
-        if (f[k] - f[k - 1] > sp)
-            return -1;
-    return static_cast<int>(d);
+        // The f's columns rise by less than a space from one to the next.
+        const std::vector<int> f = ColumnProfileOf(image, {box.left, box.top, split, box.bottom}).counts;
+        for (std::size_t k = 1; k < f.size(); ++k)
+            if (f[k] - f[k - 1] > sp)
+                return false;
+        return true;
+    });
 }
 
 CDynamicMF::CDynamicMF(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicMF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    double d = 0;
-    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, d);
-    if (!candidate)
-        return -1;
-    if (!HasLetterM(box, stave) || !HasLetterF(box, stave))
-        return -1;
-    return static_cast<int>(d);
+    return Verdict(box, stave, features,
+                   [&](const TCandidate&) { return HasLetterM(box, stave) && HasLetterF(box, stave); });
 }
 
 CDynamicF::CDynamicF(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    double d = 0;
-    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, d);
-    if (!candidate)
-        return -1;
-    const auto& [image, sp, w, h] = *candidate;
-    if (h > 4 * sp || w >= 1.5 * h)
-        return -1;
-    if (ColumnProfileOf(image, box).max == h)
-        return -1;
-    const TBoxProfile rows = RowProfileOf(image, box);
-    if (rows.min == 0 || rows.max < 0.5 * sp)
-        return -1;
-    int thin = 0;
-    for (int count : rows.counts)
-        if (count < 0.2 * sp && ++thin > sp)
-            return -1;
-    return static_cast<int>(d);
+    return Verdict(box, stave, features, [&](const TCandidate& candidate) {
+        const auto& [image, sp, w, h] = candidate;
+        if (h > 4 * sp || w >= 1.5 * h)
+            return false;
+        if (ColumnProfileOf(image, box).max == h)
+            return false;
+        const TBoxProfile rows = RowProfileOf(image, box);
+        if (rows.min == 0 || rows.max < 0.5 * sp)
+            return false;
+        int thin = 0;
+        for (int count : rows.counts)
+            if (count < 0.2 * sp && ++thin > sp)
+                return false;
+        return true;
+    });
 }
 
 CDynamicFF::CDynamicFF(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicFF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    double d = 0;
-    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, d);
-    if (!candidate)
-        return -1;
-    const auto& [image, sp, w, h] = *candidate;
-    if (w > 1.5 * h || RowProfileOf(image, box).min == 0)
-        return -1;
-    const TBoxProfile columns = ColumnProfileOf(image, box);
-    if (columns.min == 0 || columns.max >= h - 2)
-        return -1;
-    if (static_cast<double>(features.black) / (static_cast<double>(w) * h) < 0.2)
-        return -1;
-    return static_cast<int>(d);
+    return Verdict(box, stave, features, [&](const TCandidate& candidate) {
+        const auto& [image, sp, w, h] = candidate;
+        if (w > 1.5 * h || RowProfileOf(image, box).min == 0)
+            return false;
+        const TBoxProfile columns = ColumnProfileOf(image, box);
+        if (columns.min == 0 || columns.max >= h - 2)
+            return false;
+        if (static_cast<double>(features.black) / (static_cast<double>(w) * h) < 0.2)
+            return false;
+        return true;
+    });
 }
 
 CDynamicSF::CDynamicSF(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicSF::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    double d = 0;
-    const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, d);
-    if (!candidate)
-        return -1;
-    const CRleImage& image = candidate->image;
-    const double sp = candidate->sp;
-    const int middle = (box.left + box.right) / 2;
-    const int quarter = (box.left + middle) / 2;
-    int start = 0;
-    int end = 0;
-    // A row whose white gap at the left edge reaches past the quarter column lies above or below the s.
-    const auto openAtLeft = [&](int y) {
-        return image.GetRowRun(box.left, y, start, end) != kRunBlack && end > quarter;
-    };
+    return Verdict(box, stave, features, [&](const TCandidate& candidate) {
+        const CRleImage& image = candidate.image;
+        const double sp = candidate.sp;
+        const int middle = (box.left + box.right) / 2;
+        const int quarter = (box.left + middle) / 2;
+        int start = 0;
+        int end = 0;
+        // A row whose white gap at the left edge reaches past the quarter column lies above or below the s.
+        const auto openAtLeft = [&](int y) {
+            return image.GetRowRun(box.left, y, start, end) != kRunBlack && end > quarter;
+        };
 
-    // The s's rows.
-    const TBoxProfile half = RowProfileOf(image, {box.left, box.top, middle, box.bottom});
-    int top = box.top;
-    while (top < box.bottom && (half.counts[static_cast<std::size_t>(top - box.top)] <= 0.2 * sp || openAtLeft(top)))
-        ++top;
-    int bottom = -1;
-    int widestGapRow = -1;
-    int widestGapEnd = 0;
-    for (int y = top + static_cast<int>(0.5 * sp); y < box.bottom && bottom < 0; ++y) {
-        if (box.bottom - y < 0.2 * sp) {
-            bottom = widestGapRow;
-            break;
-        }
-        if (openAtLeft(y)) {
-            bottom = y;
-        } else if (image.GetRowRun(box.left, y, start, end) != kRunBlack && end > widestGapEnd) {
-            widestGapEnd = end;
-            widestGapRow = y;
-        }
-    }
-    if (bottom <= top)
-        return -1;
-    const int sHeight = bottom - top;
-
-    // Its right edge: the thinnest column left of the middle, cut at an empty column of its right half.
-    const int from = static_cast<int>(middle - 0.3 * sp);
-    const TBoxProfile near = ColumnProfileOf(image, {from, top, middle, bottom});
-    if (near.counts.empty())
-        return -1;
-    int right = middle;
-    for (int k = static_cast<int>(near.counts.size()) - 1; k >= 0; --k) {
-        if (near.counts[static_cast<std::size_t>(k)] != near.min)
-            continue;
-        right = from + k;
-        if (k > 0 && near.counts[static_cast<std::size_t>(k - 1)] > near.min)
-            break;
-    }
-    const int halfway = (box.left + right) / 2;
-    const TBoxProfile inner = ColumnProfileOf(image, {halfway, top, right, bottom});
-    if (inner.min == 0) {
-        for (std::size_t k = 0; k < inner.counts.size(); ++k) {
-            if (inner.counts[k] == sHeight)
-                return -1;
-            if (inner.counts[k] == 0) {
-                right = halfway + static_cast<int>(k);
+        // The s's rows.
+        const TBoxProfile half = RowProfileOf(image, {box.left, box.top, middle, box.bottom});
+        int top = box.top;
+        while (top < box.bottom &&
+               (half.counts[static_cast<std::size_t>(top - box.top)] <= 0.2 * sp || openAtLeft(top)))
+            ++top;
+        int bottom = -1;
+        int widestGapRow = -1;
+        int widestGapEnd = 0;
+        for (int y = top + static_cast<int>(0.5 * sp); y < box.bottom && bottom < 0; ++y) {
+            if (box.bottom - y < 0.2 * sp) {
+                bottom = widestGapRow;
                 break;
             }
-        }
-    }
-    // Its left edge reaches out over ink that touches the box's left edge.
-    int left = box.left;
-    const auto inkAt = [&](int x) { return x >= 0 && ColumnProfileOf(image, {x, top, x + 1, bottom}).max > 0; };
-    while (right - (left - 1) <= 2 * sp && inkAt(left - 1))
-        --left;
-
-    // Down the stroke: wide at the top and the bottom, thin on the spine.
-    const int edge = static_cast<int>(0.3 * sp);
-    int upper = 0;
-    int centre = 0;
-    int lower = 0;
-    int x = left;
-    for (int y = top; y < bottom; ++y) {
-        if (image.GetRowRun(x, y, start, end) != kRunBlack) {
-            image.GetRowRun(end, y, start, end);
-            if (end > right + 0.2 * sp) {
-                if (lower > 0)
-                    break;
-                return -1;
+            if (openAtLeft(y)) {
+                bottom = y;
+            } else if (image.GetRowRun(box.left, y, start, end) != kRunBlack && end > widestGapEnd) {
+                widestGapEnd = end;
+                widestGapRow = y;
             }
         }
-        x = start;
-        const int width = end - start;
-        if (y < top + edge) {
-            upper = std::max(upper, width);
-        } else if (y >= bottom - edge) {
-            lower = std::max(lower, width);
-        } else {
-            centre = std::max(centre, width);
-            if (centre >= upper)
-                return -1;
+        if (bottom <= top)
+            return false;
+        const int sHeight = bottom - top;
+
+        // Its right edge: the thinnest column left of the middle, cut at an empty column of its right half.
+        const int from = static_cast<int>(middle - 0.3 * sp);
+        const TBoxProfile near = ColumnProfileOf(image, {from, top, middle, bottom});
+        if (near.counts.empty())
+            return false;
+        int right = middle;
+        for (int k = static_cast<int>(near.counts.size()) - 1; k >= 0; --k) {
+            if (near.counts[static_cast<std::size_t>(k)] != near.min)
+                continue;
+            right = from + k;
+            if (k > 0 && near.counts[static_cast<std::size_t>(k - 1)] > near.min)
+                break;
         }
-    }
-    const int sWidth = right - left;
-    if (lower <= centre || !HasLetterF(box, stave) || sWidth > 1.4 * sp || sHeight > 1.5 * sp || sWidth < 0.8 * sp ||
-        sHeight < 0.8 * sp)
-        return -1;
-    return static_cast<int>(d);
+        const int halfway = (box.left + right) / 2;
+        const TBoxProfile inner = ColumnProfileOf(image, {halfway, top, right, bottom});
+        if (inner.min == 0) {
+            for (std::size_t k = 0; k < inner.counts.size(); ++k) {
+                if (inner.counts[k] == sHeight)
+                    return false;
+                if (inner.counts[k] == 0) {
+                    right = halfway + static_cast<int>(k);
+                    break;
+                }
+            }
+        }
+        // Its left edge reaches out over ink that touches the box's left edge.
+        int left = box.left;
+        const auto inkAt = [&](int x) { return x >= 0 && ColumnProfileOf(image, {x, top, x + 1, bottom}).max > 0; };
+        while (right - (left - 1) <= 2 * sp && inkAt(left - 1))
+            --left;
+
+        // Down the stroke: wide at the top and the bottom, thin on the spine.
+        const int edge = static_cast<int>(0.3 * sp);
+        int upper = 0;
+        int centre = 0;
+        int lower = 0;
+        int x = left;
+        for (int y = top; y < bottom; ++y) {
+            if (image.GetRowRun(x, y, start, end) != kRunBlack) {
+                image.GetRowRun(end, y, start, end);
+                if (end > right + 0.2 * sp) {
+                    if (lower > 0)
+                        break;
+                    return false;
+                }
+            }
+            x = start;
+            const int width = end - start;
+            if (y < top + edge) {
+                upper = std::max(upper, width);
+            } else if (y >= bottom - edge) {
+                lower = std::max(lower, width);
+            } else {
+                centre = std::max(centre, width);
+                if (centre >= upper)
+                    return false;
+            }
+        }
+        const int sWidth = right - left;
+        if (lower <= centre || !HasLetterF(box, stave) || sWidth > 1.4 * sp || sHeight > 1.5 * sp ||
+            sWidth < 0.8 * sp || sHeight < 0.8 * sp)
+            return false;
+        return true;
+    });
 }
 
 CDynamicSFZ::CDynamicSFZ(CPageLocalizer& localizer) : CDynamicSymbol(localizer, kKindCode) {}
 
 int CDynamicSFZ::TestCandidate(const TRect32& box, int stave, const TSymbolFeatures& features) const {
-    double d = 0;
-    return SizedCandidate(box, stave, features, d) ? static_cast<int>(d) : -1;
+    return Verdict(box, stave, features, [](const TCandidate&) { return true; });
 }
 
 }  // namespace corv

@@ -55,6 +55,14 @@ protected:
     // within the tolerance of either reference set, with the nearer distance in `distance`; none otherwise.
     std::optional<TCandidate> SizedCandidate(const TRect32& box, int stave, const TSymbolFeatures& features,
                                              double& distance) const;
+    // A kind's answer to TestCandidate: the distance, truncated, when SizedCandidate takes the box and the kind's
+    // own tests `accepts(candidate)` hold; -1 otherwise. The kind's tests run only on a candidate that was taken.
+    template <class Accepts>
+    int Verdict(const TRect32& box, int stave, const TSymbolFeatures& features, Accepts accepts) const {
+        double distance = 0;
+        const std::optional<TCandidate> candidate = SizedCandidate(box, stave, features, distance);
+        return candidate && accepts(*candidate) ? static_cast<int>(distance) : -1;
+    }
 
 private:
     const TDynamicValues* m_values = nullptr;

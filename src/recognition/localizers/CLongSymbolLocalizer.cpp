@@ -6,6 +6,7 @@
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/TSystemTable.h"
 #include "recognition/localizers/CPageLocalizer.h"
+#include "recognition/localizers/CSymbol.h"
 #include "recognition/localizers/ISymbolHandOver.h"
 
 #include <algorithm>
@@ -103,13 +104,7 @@ void CLongSymbolLocalizer::ScanStaveRegion(const TRect32& wanted) {
     ClipRect(region, m_image->Width(), m_image->Height());
     if (IsRectEmpty32(region))
         return;
-    TRleRect rect;
-    SetRect16(rect, region.left, region.top, region.right, region.bottom);
-    std::vector<int> profile;
-    int min = 0;
-    int max = 0;
-    int mean = 0;
-    m_image->RowProfile(rect, min, max, mean, profile);
+    const std::vector<int> profile = RowProfileOf(*m_image, region).counts;
     if (profile.size() != static_cast<std::size_t>(region.bottom - region.top))
         return;
     const int T = F().T;

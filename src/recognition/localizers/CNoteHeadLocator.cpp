@@ -269,6 +269,26 @@ int CNoteHeadLocator::MeasureHole(int left, int top, int right, int bottom) {
     int a1 = 0;
     int b0 = 0;
     bool walked = false;
+    // One half of the hole, the white run g0..g1 of column x: its width and height join the hole's, and the box
+    // narrows to stand even about x. False when the half is empty or too tall for a head's hole.
+    auto takeHalf = [&](int x, int g0, int g1, double& ratio) {
+        int s = 0;
+        int e = 0;
+        m_holeWidth = std::max(m_holeWidth, MeasureHoleWidth(left, g0, right, g1, s, e));
+        const int h = MeasureHoleHeight(left, g0, right, g1, s, e, ratio);
+        if (h < 0.3 * S)
+            ratio = 0;
+        if (h / S > 0.8 || h == 0) {
+            m_holeHeight = 0;
+            return false;
+        }
+        m_holeHeight += h;
+        if (right - x >= x - left)
+            right = 2 * x - left;
+        else
+            left = 2 * x - right;
+        return true;
+    };
     auto halves = [&](int x, int runStart, int runEnd) {
         if (!above) {
             int g0 = 0;
@@ -277,21 +297,8 @@ int CNoteHeadLocator::MeasureHole(int left, int top, int right, int bottom) {
             if (g0 >= top) {
                 above = true;
                 a1 = g1;
-                int s = 0;
-                int e = 0;
-                m_holeWidth = std::max(m_holeWidth, MeasureHoleWidth(left, g0, right, g1, s, e));
-                const int h = MeasureHoleHeight(left, g0, right, g1, s, e, ratioAbove);
-                if (h < 0.3 * S)
-                    ratioAbove = 0;
-                if (h / S > 0.8 || h == 0) {
-                    m_holeHeight = 0;
+                if (!takeHalf(x, g0, g1, ratioAbove))
                     return false;
-                }
-                m_holeHeight += h;
-                if (right - x >= x - left)
-                    right = 2 * x - left;
-                else
-                    left = 2 * x - right;
             }
         }
         if (!below) {
@@ -301,21 +308,8 @@ int CNoteHeadLocator::MeasureHole(int left, int top, int right, int bottom) {
             if (g1 <= bottom) {
                 below = true;
                 b0 = g0;
-                int s = 0;
-                int e = 0;
-                m_holeWidth = std::max(m_holeWidth, MeasureHoleWidth(left, g0, right, g1, s, e));
-                const int h = MeasureHoleHeight(left, g0, right, g1, s, e, ratioBelow);
-                if (h < 0.3 * S)
-                    ratioBelow = 0;
-                if (h / S > 0.8 || h == 0) {
-                    m_holeHeight = 0;
+                if (!takeHalf(x, g0, g1, ratioBelow))
                     return false;
-                }
-                m_holeHeight += h;
-                if (right - x >= x - left)
-                    right = 2 * x - left;
-                else
-                    left = 2 * x - right;
             }
         }
         return true;

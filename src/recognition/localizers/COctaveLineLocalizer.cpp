@@ -3,6 +3,7 @@
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/ISymbolHandOver.h"
 #include "recognition/driver/TSystemTable.h"
+#include "recognition/localizers/CSymbol.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,14 +201,7 @@ int COctaveLineLocalizer::FindHookSide(const COctaveLine& line) const {
         third = (box.bottom - box.top) / 3;
         if (IsRectEmpty32(box))
             return 0;
-        TRleRect b16;
-        SetRect16(b16, box.left, box.top, box.right, box.bottom);
-        std::vector<int> profile;
-        int min = 0;
-        int max = 0;
-        int mean = 0;
-        m_image->ColumnProfile(b16, min, max, mean, profile);
-        return max;
+        return ColumnProfileOf(*m_image, box).max;
     };
     int hB = 0;
     int hA = 0;

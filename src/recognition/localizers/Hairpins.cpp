@@ -62,6 +62,87 @@ bool NextRun(const CRleImage& image, int x, int row, int b, bool leftward, int& 
     return nr > nl;
 }
 
+// Follows a line of ink down from the black run cl..cr on row `end.y`, one row's run at a time (NextRun), along
+// its left edge (`leftward`) or its right edge. The step b is a fifth of a head width: runs whose edges stay
+// within b of where they were for more than `flatRows` rows, or that stay there narrower than 2b, are no slanted
+// line. `end` moves to the traced edge's pixel on each row taken; false when no row below is taken or the line
+// is not slanted.
+bool TraceLineDown(const CRleImage& image, const TStaveFigures& f, int cl, int cr, bool leftward, double flatRows,
+                   TArcPoint& end) {
+    const int b = std::max(1, static_cast<int>(0.2 * f.T));
+    const int startRow = end.y;
+    int count = 0;
+    int rl = cl;
+    int rr = cr;
+    for (int row = end.y + 1; row < image.Height(); ++row) {
+        int nl = 0;
+        int nr = 0;
+        if (!NextRun(image, leftward ? cl : cr - 1, row, b, leftward, nl, nr))
+            break;
+        if (std::abs(cr - nr) >= b && std::abs(cl - nl) >= b) {
+            count = 0;
+        } else if (count == 0) {
+            rl = cl;
+            rr = cr;
+            count = 1;
+        } else if (std::abs(nl - rl) >= b && std::abs(nr - rr) >= b) {
+            count = 0;
+        } else {
+            ++count;
+            if (nr - nl < 2 * b && std::abs(nl - rl) < b && std::abs(nr - rr) < b)
+                return false;
+            if (count > flatRows)
+                return false;
+        }
+        end = leftward ? TArcPoint{nl, row} : TArcPoint{nr - 1, row};
+        cl = nl;
+        cr = nr;
+    }
+    return end.y > startRow;
+}
+
+// The lower line of a wedge: from each row a0..a1 of the apex column's run within `reach` rows of the apex, the
+// line traced down and away from the apex (`trace` moves its two points as TraceLineDown does), keeping the one
+// whose end lies farthest right (`rightward`) or left. `keptStart` is the apex column on the kept trace's row.
+// False when no trace holds.
+template <class Trace>
+bool TraceFarthestLine(const CRleImage& image, TArcPoint apex, int a0, int a1, double reach, bool rightward,
+                       Trace trace, TArcPoint& keptStart, TArcPoint& keptEnd) {
+    bool traced = false;
+    for (int r = a0; r < a1 && std::abs(apex.y - r) <= reach; ++r) {
+        int s = 0;
+        int e = 0;
+        if (image.GetRowRun(apex.x, r, s, e) != kRunBlack)
+            continue;
+        TArcPoint tp{s, r};
+        TArcPoint tq{e, r};
+        if (!trace(tp, tq))
+            continue;
+        const TArcPoint end = rightward ? tq : tp;
+        if (!traced || (rightward ? end.x > keptEnd.x : end.x < keptEnd.x)) {
+            traced = true;
+            keptStart = {apex.x, r};
+            keptEnd = end;
+        }
+    }
+    return traced;
+}
+
+// Gives a wedge its box `box` (from the apex to the open end, between the two lines there) and its stave; true
+// when the box is at least two head widths long and 0.6 spaces high, lies clear of the staves, and the two lines'
+// lengths differ by no more than a head width or 40% of the shorter.
+bool SettleWedge(CArcheInfo& wedge, const TRect32& box, const std::vector<TStaveFigures>& staves, int at) {
+    const TStaveFigures& f = staves[static_cast<std::size_t>(at)];
+    if (box.right - box.left < 2 * f.T || box.bottom - box.top < 0.6 * f.s)
+        return false;
+    wedge.seed = box;
+    wedge.bounds = wedge.seed;
+    if (wedge.PlaceHairpin(staves, at))
+        return false;
+    const double m = std::min(wedge.lineA.length, wedge.lineB.length);
+    return std::abs(wedge.lineA.length - wedge.lineB.length) <= std::max<double>(f.T, 0.4 * m);
+}
+
 }  // namespace
 
 int CArcheInfo::LineAY(int x) const {
@@ -177,7 +258,6 @@ bool CArcheInfo::IsOpenWedge(const TStaveFigures& f, bool fromRight) const {
 
 bool CLongSymbolLocalizer::TraceLineDownLeft(TArcPoint& p, TArcPoint& q) const {
     const TStaveFigures& f = F();
-    const int b = std::max(1, static_cast<int>(0.2 * f.T));
     int cl = p.x;
     int cr = q.x;
     int s = 0;
@@ -186,71 +266,12 @@ bool CLongSymbolLocalizer::TraceLineDownLeft(TArcPoint& p, TArcPoint& q) const {
         cl = s;
         cr = e;
     }
-    const int startRow = p.y;
-    int count = 0;
-    int rl = cl;
-    int rr = cr;
-    for (int row = p.y + 1; row < m_image->Height(); ++row) {
-        int nl = 0;
-        int nr = 0;
-        if (!NextRun(*m_image, cl, row, b, true, nl, nr))
-            break;
-        if (std::abs(cr - nr) >= b && std::abs(cl - nl) >= b) {
-            count = 0;
-        } else if (count == 0) {
-            rl = cl;
-            rr = cr;
-            count = 1;
-        } else if (std::abs(nl - rl) >= b && std::abs(nr - rr) >= b) {
-            count = 0;
-        } else {
-            ++count;
-            if (nr - nl < 2 * b && std::abs(nl - rl) < b && std::abs(nr - rr) < b)
-                return false;
-            if (count > 0.6 * f.B)
-                return false;
-        }
-        p = {nl, row};
-        cl = nl;
-        cr = nr;
-    }
-    return p.y > startRow;
+    return TraceLineDown(*m_image, f, cl, cr, true, 0.6 * f.B, p);
 }
 
 bool CLongSymbolLocalizer::TraceLineDownRight(TArcPoint& p, TArcPoint& q) const {
     const TStaveFigures& f = F();
-    const int b = std::max(1, static_cast<int>(0.2 * f.T));
-    int cl = p.x;
-    int cr = q.x;
-    const int startRow = q.y;
-    int count = 0;
-    int rl = cl;
-    int rr = cr;
-    for (int row = q.y + 1; row < m_image->Height(); ++row) {
-        int nl = 0;
-        int nr = 0;
-        if (!NextRun(*m_image, cr - 1, row, b, false, nl, nr))
-            break;
-        if (std::abs(cr - nr) >= b && std::abs(cl - nl) >= b) {
-            count = 0;
-        } else if (count == 0) {
-            rl = cl;
-            rr = cr;
-            count = 1;
-        } else if (std::abs(nl - rl) >= b && std::abs(nr - rr) >= b) {
-            count = 0;
-        } else {
-            ++count;
-            if (nr - nl < 2 * b && std::abs(nl - rl) < b && std::abs(nr - rr) < b)
-                return false;
-            if (count > f.B / 2)
-                return false;
-        }
-        q = {nr - 1, row};
-        cl = nl;
-        cr = nr;
-    }
-    return q.y > startRow;
+    return TraceLineDown(*m_image, f, p.x, q.x, false, f.B / 2, q);
 }
 
 bool CLongSymbolLocalizer::TryCrescendo(TRect32& seed) {
@@ -276,23 +297,10 @@ bool CLongSymbolLocalizer::TryCrescendo(TRect32& seed) {
     int a0 = 0;
     int a1 = 0;
     m_image->GetColumnRun(apex.y, apex.x, a0, a1);
-    bool traced = false;
     TArcPoint keptStart;
     TArcPoint keptEnd;
-    for (int r = a0; r < a1 && std::abs(apex.y - r) <= 0.8 * f.B; ++r) {
-        int s = 0;
-        int e = 0;
-        if (m_image->GetRowRun(apex.x, r, s, e) != kRunBlack)
-            continue;
-        TArcPoint tp{s, r};
-        TArcPoint tq{e, r};
-        if (TraceLineDownRight(tp, tq) && (!traced || tq.x - apex.x > keptEnd.x - apex.x)) {
-            traced = true;
-            keptStart = {apex.x, r};
-            keptEnd = tq;
-        }
-    }
-    if (!traced) {
+    const auto traceRight = [this](TArcPoint& tp, TArcPoint& tq) { return TraceLineDownRight(tp, tq); };
+    if (!TraceFarthestLine(*m_image, apex, a0, a1, 0.8 * f.B, true, traceRight, keptStart, keptEnd)) {
         if (a1 - apex.y >= 2 || right - apex.x <= 3 * f.T)
             return false;
         const int row = apex.y + 2;
@@ -314,14 +322,7 @@ bool CLongSymbolLocalizer::TryCrescendo(TRect32& seed) {
     const int j = std::min(right, keptEnd.x);
     const int lo = wedge.LineBY(j);
     const int up = wedge.LineAY(j);
-    if (j - apex.x < 2 * f.T || lo - up < 0.6 * f.s)
-        return false;
-    wedge.seed = {apex.x, up, j, lo};
-    wedge.bounds = wedge.seed;
-    if (wedge.PlaceHairpin(m_staves, m_stave))
-        return false;
-    const double m = std::min(wedge.lineA.length, wedge.lineB.length);
-    if (std::abs(wedge.lineA.length - wedge.lineB.length) > std::max<double>(f.T, 0.4 * m))
+    if (!SettleWedge(wedge, {apex.x, up, j, lo}, m_staves, m_stave))
         return false;
     if (!wedge.IsOpenWedgeRight(f))
         return false;
@@ -349,26 +350,14 @@ bool CLongSymbolLocalizer::TryDiminuendo(TRect32& seed) {
     wedge.lineB = LineOf({left, y}, apex);  // the upper line
     if (apex.y <= y || apex.x - left < 2 * f.T)
         return false;
+    // The lower line: from the rows of the apex column's run, the trace reaching farthest left.
     int a0 = 0;
     int a1 = 0;
     m_image->GetColumnRun(apex.y, apex.x, a0, a1);
-    bool traced = false;
     TArcPoint keptStart;
     TArcPoint keptEnd;
-    for (int r = a0; r < a1 && std::abs(apex.y - r) <= 0.8 * f.B; ++r) {
-        int s = 0;
-        int e = 0;
-        if (m_image->GetRowRun(apex.x, r, s, e) != kRunBlack)
-            continue;
-        TArcPoint tp{s, r};
-        TArcPoint tq{e, r};
-        if (TraceLineDownLeft(tp, tq) && (!traced || apex.x - tp.x > apex.x - keptEnd.x)) {
-            traced = true;
-            keptStart = {apex.x, r};
-            keptEnd = tp;
-        }
-    }
-    if (!traced) {
+    const auto traceLeft = [this](TArcPoint& tp, TArcPoint& tq) { return TraceLineDownLeft(tp, tq); };
+    if (!TraceFarthestLine(*m_image, apex, a0, a1, 0.8 * f.B, false, traceLeft, keptStart, keptEnd)) {
         if (a1 - apex.y >= 2)
             return false;
         const int row = apex.y + 2;
@@ -390,14 +379,7 @@ bool CLongSymbolLocalizer::TryDiminuendo(TRect32& seed) {
     const int j = std::max(left, keptEnd.x);
     const int up = wedge.LineBY(j);
     const int lo = wedge.LineAY(j);
-    if (apex.x - j < 2 * f.T || lo - up < 0.6 * f.s)
-        return false;
-    wedge.seed = {j, up, apex.x, lo};
-    wedge.bounds = wedge.seed;
-    if (wedge.PlaceHairpin(m_staves, m_stave))
-        return false;
-    const double m = std::min(wedge.lineA.length, wedge.lineB.length);
-    if (std::abs(wedge.lineA.length - wedge.lineB.length) > std::max<double>(f.T, 0.4 * m))
+    if (!SettleWedge(wedge, {j, up, apex.x, lo}, m_staves, m_stave))
         return false;
     if (!wedge.IsOpenWedgeLeft(f))
         return false;
