@@ -152,7 +152,8 @@ private:
     void WriteArticulations(const CStemChunk& chord);
     std::int64_t Duration(const CDurationChunk& chunk) const;
 
-    // Directions (CMusicXmlWriterDirections.cpp).
+    // Directions (CMusicXmlWriterDirections.cpp). OpenDirection opens a <direction> placed on the side and the
+    // <direction-type> in it; CloseDirection closes both.
     void OpenDirection(int side);
     void CloseDirection(int staffIndex);
     void WriteDynamics(const CMeasureChunk& chunk, int staffIndex);
