@@ -90,6 +90,15 @@ std::vector<CRect> FrameBand(const CRect& rect, int bandX, int bandY, const CRec
     return clipped;
 }
 
+// Undoes the last n pushes onto a stack of drawing states, giving each saved state back to the device.
+template <class TState, class TRestore>
+void PopStates(std::vector<TState>& stack, int n, const CDeviceContext* device, TRestore restore) {
+    for (; n > 0 && device != nullptr && !stack.empty(); --n) {
+        restore(stack.back());
+        stack.pop_back();
+    }
+}
+
 }  // namespace
 
 CScorePainter::CScorePainter(const std::vector<tagETextStyle>* textStyles, const IPropertiesOwner* appProperties)
@@ -484,33 +493,25 @@ void CScorePainter::PushColor(int flags, int voice, ColorRef explicitColor) {
 }
 
 void CScorePainter::PopPens(int n) {
-    for (; n > 0 && m_device != nullptr && !m_penStack.empty(); --n) {
-        m_currentPen = m_penStack.back();
+    PopStates(m_penStack, n, m_device, [this](const CPenSpec& pen) {
+        m_currentPen = pen;
         m_device->SelectPen(m_currentPen);
-        m_penStack.pop_back();
-    }
+    });
 }
 
 void CScorePainter::PopBrushes(int n) {
-    for (; n > 0 && m_device != nullptr && !m_brushStack.empty(); --n) {
-        m_device->SelectBrush(m_brushStack.back());
-        m_brushStack.pop_back();
-    }
+    PopStates(m_brushStack, n, m_device, [this](const CBrushSpec& brush) { m_device->SelectBrush(brush); });
 }
 
 void CScorePainter::PopTextColors(int n) {
-    for (; n > 0 && m_device != nullptr && !m_textColorStack.empty(); --n) {
-        m_currentTextColor = m_textColorStack.back();
+    PopStates(m_textColorStack, n, m_device, [this](ColorRef color) {
+        m_currentTextColor = color;
         m_device->SetTextColor(m_currentTextColor);
-        m_textColorStack.pop_back();
-    }
+    });
 }
 
 void CScorePainter::PopRops(int n) {
-    for (; n > 0 && m_device != nullptr && !m_ropStack.empty(); --n) {
-        m_device->SetRop2(m_ropStack.back());
-        m_ropStack.pop_back();
-    }
+    PopStates(m_ropStack, n, m_device, [this](int rop) { m_device->SetRop2(rop); });
 }
 
 void CScorePainter::PopColor(int n) {

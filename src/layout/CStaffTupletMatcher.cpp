@@ -66,13 +66,17 @@ bool CStaffTupletMatcher::MatchStaves(CStaff& tablature, CStaff& standard) {
 bool CStaffTupletMatcher::MatchMeasure(TMeasurePitchGroups& tablature, TMeasurePitchGroups& standard) {
     const std::size_t n = std::min(tablature.size(), standard.size());
     std::size_t i = 0;
-    // Forward, passing over one extra event of the longer list at the first mismatch.
-    {
-        std::size_t t = 0;
+    // Walks both lists from one end, passing over one extra event of the longer list at the first mismatch;
+    // every matched pair counts into i.
+    const auto walk = [&](bool fromEnd) {
+        std::size_t t = 0;  // events of each list consumed so far
         std::size_t s = 0;
+        const auto at = [fromEnd](TMeasurePitchGroups& list, std::size_t consumed) -> PitchGroupList& {
+            return list[fromEnd ? list.size() - 1 - consumed : consumed];
+        };
         bool skipped = false;
         while (t < tablature.size() && s < standard.size() && i < n) {
-            if (MatchEvents(tablature[t], standard[s])) {
+            if (MatchEvents(at(tablature, t), at(standard, s))) {
                 ++t;
                 ++s;
                 ++i;
@@ -86,30 +90,12 @@ bool CStaffTupletMatcher::MatchMeasure(TMeasurePitchGroups& tablature, TMeasureP
             else
                 ++s;
         }
-    }
+    };
+    walk(false);
     if (i + 1 >= n)
         return true;
     // Backward from the ends, counting into the same total.
-    {
-        std::size_t t = tablature.size();
-        std::size_t s = standard.size();
-        bool skipped = false;
-        while (t > 0 && s > 0 && i < n) {
-            if (MatchEvents(tablature[t - 1], standard[s - 1])) {
-                --t;
-                --s;
-                ++i;
-                continue;
-            }
-            if (skipped || tablature.size() == standard.size())
-                break;
-            skipped = true;
-            if (tablature.size() > standard.size())
-                --t;
-            else
-                --s;
-        }
-    }
+    walk(true);
     return i + 2 >= n && i >= n / 2;
 }
 

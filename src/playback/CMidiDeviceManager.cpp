@@ -316,40 +316,33 @@ void CMidiDeviceManager::SyncChannel(const CMidiInstrument& instrument) {
     }
 }
 
-void CMidiDeviceManager::SetChannelPan(int value, CMidiInstrument* instrument) {
+template <class TValue>
+void CMidiDeviceManager::SetSlotValue(CMidiInstrument* instrument, TValue TChannelSlot::*field, TValue value) {
     if (!instrument || !IsInUse(instrument))
         return;
-    Port(static_cast<int>(instrument->GetPort()))->Slot(instrument->GetChannel()).pan =
-        static_cast<std::uint8_t>(value & 0x7F);
+    Port(static_cast<int>(instrument->GetPort()))->Slot(instrument->GetChannel()).*field = value;
     SyncChannel(*instrument);
+}
+
+void CMidiDeviceManager::SetChannelPan(int value, CMidiInstrument* instrument) {
+    SetSlotValue(instrument, &TChannelSlot::pan, static_cast<std::uint8_t>(value & 0x7F));
 }
 
 void CMidiDeviceManager::SetChannelVolume(int value, CMidiInstrument* instrument) {
-    if (!instrument || !IsInUse(instrument))
-        return;
-    Port(static_cast<int>(instrument->GetPort()))->Slot(instrument->GetChannel()).volume =
-        static_cast<std::uint8_t>(value & 0x7F);
-    SyncChannel(*instrument);
+    SetSlotValue(instrument, &TChannelSlot::volume, static_cast<std::uint8_t>(value & 0x7F));
 }
 
 void CMidiDeviceManager::SetChannelTransposition(int value, CMidiInstrument* instrument) {
-    if (!instrument || !IsInUse(instrument))
-        return;
-    Port(static_cast<int>(instrument->GetPort()))->Slot(instrument->GetChannel()).transposition =
-        static_cast<std::int8_t>(value);
-    SyncChannel(*instrument);
+    SetSlotValue(instrument, &TChannelSlot::transposition, static_cast<std::int8_t>(value));
 }
 
 void CMidiDeviceManager::ProgramChanged(int program, CMidiInstrument* instrument, CMidi* model) {
     if (!instrument)
         return;
-    if (IsInUse(instrument)) {
-        Port(static_cast<int>(instrument->GetPort()))->Slot(instrument->GetChannel()).program =
-            static_cast<std::uint8_t>(program & 0x7F);
-        SyncChannel(*instrument);
-    } else if (model) {
+    if (IsInUse(instrument))
+        SetSlotValue(instrument, &TChannelSlot::program, static_cast<std::uint8_t>(program & 0x7F));
+    else if (model)
         ReallocateChannels(*model);
-    }
 }
 
 bool CMidiDeviceManager::ReallocateChannels(CMidi& model) {

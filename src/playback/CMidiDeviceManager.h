@@ -91,6 +91,9 @@ private:
     void Occupy(int port, int channel, CMidiInstrument* instrument);
     // Every instrument on the instrument's channel takes the slot's state.
     void SyncChannel(const CMidiInstrument& instrument);
+    // Sets one value of the slot of an instrument in use, then syncs its channel; does nothing for others.
+    template <class TValue>
+    void SetSlotValue(CMidiInstrument* instrument, TValue TChannelSlot::*field, TValue value);
     bool AllocateKind(CMidi& model, bool drum, int usedCount);
 
     CTimerLibrary& m_library;

@@ -4,7 +4,9 @@
 
 #include <stdlib.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "doctables/CInstrumentList.h"
@@ -114,6 +116,46 @@ TEST_F(CMidiDeviceManagerTest, AMoveIsAnnouncedOnlyWhenTheChannelReallyChanges) 
     EXPECT_FALSE(devices.AssignChannel(instrument, 0, 16));
     EXPECT_TRUE(devices.AssignChannel(instrument, 0, 9));
     EXPECT_TRUE(instrument->IsPercussion()) << "the drum channel makes it percussion";
+}
+
+// Pan, volume, transposition and program land, masked to their field, in the slot of the instrument's channel,
+// and only for an instrument the manager has in use; the channel's instruments then take the slot's program.
+TEST_F(CMidiDeviceManagerTest, ChannelValuesGoToTheSlotOfAnInstrumentInUseOnly) {
+    using TSet = void (*)(CMidiDeviceManager&, int, CMidiInstrument*);
+    using TGet = int (*)(const TChannelSlot&);
+    const struct {
+        const char* name;
+        TSet set;
+        TGet get;
+        int value;
+        int stored;
+    } rows[] = {
+        {"pan", [](CMidiDeviceManager& d, int v, CMidiInstrument* i) { d.SetChannelPan(v, i); },
+         [](const TChannelSlot& slot) { return int{slot.pan}; }, 200, 72},
+        {"volume", [](CMidiDeviceManager& d, int v, CMidiInstrument* i) { d.SetChannelVolume(v, i); },
+         [](const TChannelSlot& slot) { return int{slot.volume}; }, 130, 2},
+        {"transposition", [](CMidiDeviceManager& d, int v, CMidiInstrument* i) { d.SetChannelTransposition(v, i); },
+         [](const TChannelSlot& slot) { return int{slot.transposition}; }, -3, -3},
+        {"program", [](CMidiDeviceManager& d, int v, CMidiInstrument* i) { d.ProgramChanged(v, i, nullptr); },
+         [](const TChannelSlot& slot) { return int{slot.program}; }, 133, 5},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CMidiDeviceManager devices(m_library, {});
+        CMidiInstrument* playing = Used(false, 1);
+        CMidiInstrument* idle = Used(false, 2);
+        for (const auto& [instrument, channel] : {std::pair{playing, 4}, std::pair{idle, 5}}) {
+            instrument->SetFixedChannel(true);
+            instrument->SetChannel(static_cast<std::uint8_t>(channel));
+        }
+        devices.UseInstrument(playing);
+        const int idleBefore = row.get(devices.Port(0)->Slot(5));
+        for (CMidiInstrument* instrument : {playing, idle, static_cast<CMidiInstrument*>(nullptr)})
+            row.set(devices, row.value, instrument);
+        EXPECT_EQ(row.get(devices.Port(0)->Slot(4)), row.stored);
+        EXPECT_EQ(row.get(devices.Port(0)->Slot(5)), idleBefore) << "an instrument not in use";
+        EXPECT_EQ(playing->GetCurrentProgram(), devices.Port(0)->Slot(4).program);
+    }
 }
 
 }  // namespace

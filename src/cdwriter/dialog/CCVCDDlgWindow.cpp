@@ -38,6 +38,14 @@ QLabel* Value(QWidget* parent, const char* name) {
     return label;
 }
 
+// Names a control and files it under its id, where the dialog's logic finds it.
+template <class TWidget>
+TWidget* Control(std::map<int, QWidget*>& controls, int id, const char* name, TWidget* widget) {
+    widget->setObjectName(QString::fromLatin1(name));
+    controls[id] = widget;
+    return widget;
+}
+
 }  // namespace
 
 CCVCDDlgWindow::CCVCDDlgWindow(QWidget* parent, CCVCDApp& app, std::unique_ptr<IBurnBackEnd> backEnd,
@@ -50,10 +58,9 @@ CCVCDDlgWindow::CCVCDDlgWindow(QWidget* parent, CCVCDApp& app, std::unique_ptr<I
         m_paths.emplace_back(*paths);
 
     m_list = new CMyListCtrl(this);
-    m_subfolders = new QCheckBox(Q(UiText("with subfolders")), this);
-    m_subfolders->setObjectName(QStringLiteral("withSubfolders"));
+    m_subfolders =
+        Control(m_controls, kIdWithSubfolders, "withSubfolders", new QCheckBox(Q(UiText("with subfolders")), this));
     m_subfolders->setChecked(true);
-    m_controls[kIdWithSubfolders] = m_subfolders;
     auto* files = new QGroupBox(Q(UiText("Selected files")), this);
     auto* fileButtons = new QGridLayout(files);
     fileButtons->addWidget(Button(kIdProperties, Q(UiText("Properties")), "properties"), 0, 0);
@@ -69,22 +76,15 @@ CCVCDDlgWindow::CCVCDDlgWindow(QWidget* parent, CCVCDApp& app, std::unique_ptr<I
 
     auto* driveBox = new QGroupBox(Q(UiText("Disc drive")), this);
     auto* driveForm = new QGridLayout(driveBox);
-    m_drive = new QComboBox(driveBox);
-    m_drive->setObjectName(QStringLiteral("drive"));
-    m_controls[kIdDrive] = m_drive;
-    m_method = new QComboBox(driveBox);
-    m_method->setObjectName(QStringLiteral("method"));
-    m_controls[kIdMethod] = m_method;
+    m_drive = Control(m_controls, kIdDrive, "drive", new QComboBox(driveBox));
+    m_method = Control(m_controls, kIdMethod, "method", new QComboBox(driveBox));
     m_driveType = Value(driveBox, "driveType");
     m_readSpeed = Value(driveBox, "readSpeed");
     m_bufferSize = Value(driveBox, "bufferSize");
     m_speed = Value(driveBox, "speed");
-    m_testOnly = new QCheckBox(Q(UiText("Only test burn")), driveBox);
-    m_testOnly->setObjectName(QStringLiteral("testOnly"));
-    m_controls[kIdTestOnly] = m_testOnly;
-    m_burnProof = new QCheckBox(Q(UiText("Burn proof status")), driveBox);
-    m_burnProof->setObjectName(QStringLiteral("burnProof"));
-    m_controls[kIdBurnProof] = m_burnProof;
+    m_testOnly = Control(m_controls, kIdTestOnly, "testOnly", new QCheckBox(Q(UiText("Only test burn")), driveBox));
+    m_burnProof =
+        Control(m_controls, kIdBurnProof, "burnProof", new QCheckBox(Q(UiText("Burn proof status")), driveBox));
     driveForm->addWidget(m_drive, 0, 0, 1, 2);
     driveForm->addWidget(m_driveType, 1, 0, 1, 2);
     driveForm->addWidget(new QLabel(Q(UiText("Read max spead:")), driveBox), 2, 0);
@@ -104,10 +104,8 @@ CCVCDDlgWindow::CCVCDDlgWindow(QWidget* parent, CCVCDApp& app, std::unique_ptr<I
     m_discStatus = Value(discBox, "discStatus");
     m_usedSpace = Value(discBox, "usedSpace");
     m_estimated = Value(discBox, "estimatedSpace");
-    m_quickErase = new QCheckBox(Q(UiText("Quick erase")), discBox);
-    m_quickErase->setObjectName(QStringLiteral("quickErase"));
+    m_quickErase = Control(m_controls, kIdQuickErase, "quickErase", new QCheckBox(Q(UiText("Quick erase")), discBox));
     m_quickErase->setChecked(true);
-    m_controls[kIdQuickErase] = m_quickErase;
     const std::pair<const char*, QLabel*> discRows[] = {{"Type:", m_discType},
                                                         {"Status:", m_discStatus},
                                                         {"Used space:", m_usedSpace},
@@ -219,10 +217,8 @@ void CCVCDDlgWindow::SetListColumns() {
 }
 
 QAbstractButton* CCVCDDlgWindow::Button(int id, const QString& text, const char* name) {
-    auto* button = new QPushButton(text, this);
-    button->setObjectName(QString::fromLatin1(name));
+    auto* button = Control(m_controls, id, name, new QPushButton(text, this));
     button->setAutoDefault(false);
-    m_controls[id] = button;
     connect(button, &QPushButton::clicked, this, [this, id] {
         ReadControls();
         CCVCDDlg& session = *m_session;

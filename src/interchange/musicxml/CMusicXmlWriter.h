@@ -131,6 +131,10 @@ private:
     void WriteVerticalEvent(const TXmlExportPart& exportPart, const CVerticalEventChunk& event, int staffIndex);
     // Opens "note" with the grace and chord marks a head of the chord carries.
     void OpenNote(const CDurationChunk& chord, bool firstHead);
+    // Closes a head's "note": its staff when the chord has one (staffArg >= 0), the chord's beams, the head's
+    // notations and, on the first head of the first voice, the lyrics.
+    void CloseNote(const CDurationChunk& chord, const CNoteBaseChunk* head, bool firstHead, int staffArg,
+                   int staffOffset, bool firstVoice);
     void WriteChord(const TXmlExportPart& exportPart, const CStemChunk& chord, int staffArg, bool firstVoice);
     void WriteTabChord(const CTabulatureStemChunk& chord, int staffArg, bool firstVoice);
     void WriteRest(const CRestChunk& rest, int staffArg, bool firstVoice);
@@ -152,7 +156,8 @@ private:
     void WriteArticulations(const CStemChunk& chord);
     std::int64_t Duration(const CDurationChunk& chunk) const;
 
-    // Directions (CMusicXmlWriterDirections.cpp).
+    // Directions (CMusicXmlWriterDirections.cpp). OpenDirection opens a <direction> placed on the side and the
+    // <direction-type> in it; CloseDirection closes both.
     void OpenDirection(int side);
     void CloseDirection(int staffIndex);
     void WriteDynamics(const CMeasureChunk& chunk, int staffIndex);

@@ -57,6 +57,7 @@ void CMusicXmlWriter::OpenDirection(int side) {
         m_xml.WriteAttribute("placement", side == kBelow ? "below" : "above");
         m_xml.CloseStartTag();
     }
+    m_xml.OpenElement("direction-type", false, false);
 }
 
 void CMusicXmlWriter::CloseDirection(int staffIndex) {
@@ -67,7 +68,6 @@ void CMusicXmlWriter::CloseDirection(int staffIndex) {
 
 void CMusicXmlWriter::WriteDynamics(const CMeasureChunk& chunk, int staffIndex) {
     OpenDirection(SideOf(chunk.GetStaffPosition()));
-    m_xml.OpenElement("direction-type", false, false);
     m_xml.OpenElement("dynamics", false, false);
     const auto* dynamic = dynamic_cast<const CDynaSymbolChunk*>(&chunk);
     if (const char* name = dynamic ? DynamicName(dynamic->GetDynamicKind()) : nullptr)
@@ -79,7 +79,6 @@ void CMusicXmlWriter::WriteDynamics(const CMeasureChunk& chunk, int staffIndex) 
 void CMusicXmlWriter::WriteRehearsal(const CMeasureChunk& chunk, int staffIndex) {
     const auto* mark = dynamic_cast<const CSimpleMeasureChunk*>(&chunk);
     OpenDirection(SideOf(chunk.GetStaffPosition()));
-    m_xml.OpenElement("direction-type", false, false);
     m_xml.OpenElement("rehearsal", false, true);
     m_xml.WriteAttribute("enclosure", "circle");
     m_xml.CloseStartTag();
@@ -91,7 +90,6 @@ void CMusicXmlWriter::WriteRehearsal(const CMeasureChunk& chunk, int staffIndex)
 void CMusicXmlWriter::WritePedal(const CMeasureChunk& chunk, int staffIndex) {
     const auto* pedal = dynamic_cast<const CSimpleMeasureChunk*>(&chunk);
     OpenDirection(SideOf(chunk.GetStaffPosition()));
-    m_xml.OpenElement("direction-type", false, false);
     m_xml.OpenElement("pedal", false, true);
     m_xml.WriteAttribute("type", pedal && pedal->GetSymbolNumber() != 0 ? "start" : "stop");
     m_xml.CloseStartTag();
@@ -102,7 +100,6 @@ void CMusicXmlWriter::WritePedal(const CMeasureChunk& chunk, int staffIndex) {
 void CMusicXmlWriter::WriteTempoWords(const CMeasureChunk& chunk, int staffIndex) {
     const auto* tempo = dynamic_cast<const CTempoSymbolChunk*>(&chunk);
     OpenDirection(SideOf(chunk.GetStaffPosition()));
-    m_xml.OpenElement("direction-type", false, false);
     m_xml.OpenElement("words", false, true);
     m_xml.WriteAttribute("font-weight", "bold");
     m_xml.CloseStartTag();
@@ -117,7 +114,6 @@ void CMusicXmlWriter::WriteTempoWords(const CMeasureChunk& chunk, int staffIndex
 void CMusicXmlWriter::WriteExpression(const CMeasureChunk& chunk, int staffIndex) {
     const auto* expression = dynamic_cast<const CExpressionChunk*>(&chunk);
     OpenDirection(SideOf(chunk.GetStaffPosition()));
-    m_xml.OpenElement("direction-type", false, false);
     m_xml.OpenElement("words", false, true);
     m_xml.WriteAttribute("font-weight", "bold");
     m_xml.CloseStartTag();
@@ -134,7 +130,6 @@ void CMusicXmlWriter::WriteMetronome(const CMeasureChunk& chunk, int staffIndex)
     const TTempoMarkData& data = mark->GetData();
     const char* unit = NoteValueName(data.beatValue == 0 ? 4 : data.beatValue);
     OpenDirection(SideOf(chunk.GetStaffPosition()));
-    m_xml.OpenElement("direction-type", false, false);
     m_xml.OpenElement("metronome", false, false);
     // "beat-unit" is required before "per-minute": a mark of an unknown note value is written per quarter.
     m_xml.WriteTextElement("beat-unit", unit ? unit : "quarter");
@@ -162,7 +157,6 @@ void CMusicXmlWriter::WriteTextDirection(const CTextChunk& text, const CMeasure&
         joined += (joined.empty() && &line == &data.GetLines().front() ? "" : "\n") + line;
 
     OpenDirection(SideOf(text.GetStaffPosition()));
-    m_xml.OpenElement("direction-type", false, false);
     m_xml.OpenElement("words", false, true);
     m_xml.WriteAttribute("relative-x", relativeX);
     m_xml.WriteAttribute("default-y", defaultY);
@@ -186,7 +180,6 @@ void CMusicXmlWriter::WriteSpanDirection(CNumberLevels& levels, const CLongChunk
     if (number == 0)
         return;
     OpenDirection(SideOf(data.GetBasePitch()));
-    m_xml.OpenElement("direction-type", false, false);
     m_xml.OpenElement(element, true, true);
     m_xml.WriteAttribute("type", type);
     m_xml.WriteAttribute("number", number);

@@ -349,7 +349,6 @@ void CMusicXmlWriter::WriteJumpTexts(const CBarlineChunk& barline) {
         if (!barline.HasJump(jump.type))
             continue;
         OpenDirection(-1);
-        m_xml.OpenElement("direction-type", false, false);
         m_xml.WriteTextElement("words", jump.words);
         m_xml.CloseElement();
         m_xml.CloseElement();
@@ -361,7 +360,6 @@ void CMusicXmlWriter::WriteSigns(const CBarlineChunk& barline) {
         if (!barline.HasJump(type))
             continue;
         OpenDirection(-1);
-        m_xml.OpenElement("direction-type", false, false);
         m_xml.OpenElement(sign, true, false);
         m_xml.CloseElement();
         m_xml.CloseElement();

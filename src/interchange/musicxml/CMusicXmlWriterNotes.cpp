@@ -165,6 +165,17 @@ void CMusicXmlWriter::OpenNote(const CDurationChunk& chord, bool firstHead) {
         m_xml.OpenElement("chord", true, false);
 }
 
+void CMusicXmlWriter::CloseNote(const CDurationChunk& chord, const CNoteBaseChunk* head, bool firstHead, int staffArg,
+                                int staffOffset, bool firstVoice) {
+    if (staffArg >= 0)
+        m_xml.WriteIntegerElement("staff", staffArg + staffOffset + 1);
+    WriteBeams(chord);
+    WriteNotations(head, chord, firstHead);
+    if (firstVoice && firstHead && chord.GetVerticalEvent())
+        WriteLyrics(*chord.GetVerticalEvent());
+    m_xml.CloseElement();
+}
+
 void CMusicXmlWriter::WriteChord(const TXmlExportPart& exportPart, const CStemChunk& chord, int staffArg,
                                  bool firstVoice) {
     const int staffCount = static_cast<int>(exportPart.staves.size());
@@ -231,19 +242,12 @@ void CMusicXmlWriter::WriteChord(const TXmlExportPart& exportPart, const CStemCh
         m_xml.WriteTextElement("stem", chord.GetDurationCode() <= CDurationChunk::kWhole ? "none"
                                        : chord.IsStemDown()                              ? "down"
                                                                                          : "up");
-        if (staffArg >= 0)
-            m_xml.WriteIntegerElement("staff", staffArg + offset + 1);
-        WriteBeams(chord);
-        WriteNotations(head, chord, firstHead);
-        if (firstVoice && firstHead && event)
-            WriteLyrics(*event);
-        m_xml.CloseElement();
+        CloseNote(chord, head, firstHead, staffArg, offset, firstVoice);
     }
 }
 
 void CMusicXmlWriter::WriteTabChord(const CTabulatureStemChunk& chord, int staffArg, bool firstVoice) {
     static constexpr int kLetterOfKey[] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
-    const CVerticalEventChunk* event = chord.GetVerticalEvent();
     for (const CTabulatureNoteChunk* head : chord.GetNotes()) {
         const bool firstHead = head == chord.GetNotes().front();
         const int key = std::clamp(head->GetMidiKey(true), 0, 127);
@@ -256,13 +260,7 @@ void CMusicXmlWriter::WriteTabChord(const CTabulatureStemChunk& chord, int staff
         m_xml.CloseElement();
         WriteNoteTail(chord, nullptr, 0, staffArg < 1 ? 1 : staffArg + 1, chord.IsGrace(), std::string());
         m_xml.WriteTextElement("stem", "none");
-        if (staffArg >= 0)
-            m_xml.WriteIntegerElement("staff", staffArg + 1);
-        WriteBeams(chord);
-        WriteNotations(head, chord, firstHead);
-        if (firstVoice && firstHead && event)
-            WriteLyrics(*event);
-        m_xml.CloseElement();
+        CloseNote(chord, head, firstHead, staffArg, 0, firstVoice);
     }
 }
 

@@ -22,6 +22,13 @@ constexpr std::uint32_t kBraceFirst = 0x200;
 constexpr std::uint32_t kBraceLast = 0x400;
 constexpr std::uint32_t kGroupFlags = 0x10 | 0x20 | 0x40 | 0x100 | 0x200 | 0x400;
 
+// Adds a tag of kind TTag holding one short value to the chunk.
+template <class TTag>
+bool AddShortTagOf(finscore& root, chunk* target, std::int64_t value) {
+    auto* tag = root.NewTag<TTag>(target);
+    return tag != nullptr && tag->SetShort(0, value);
+}
+
 }  // namespace
 
 CDIZ_FIN::CDIZ_FIN(CScore& score) : m_score(score) {}
@@ -224,40 +231,24 @@ bool CDIZ_FIN::WritePartData(int index) {
 }
 
 bool CDIZ_FIN::AddShortTag(chunk* target, std::uint8_t id, std::int64_t value) {
-    bool ok = false;
     switch (id) {
         case niff::kTagWidth.id:
-            if (auto* t = m_root->NewTag<tag_Width>(target))
-                ok = t->SetShort(0, value);
-            break;
+            return AddShortTagOf<tag_Width>(*m_root, target, value);
         case niff::kTagHeight.id:
-            if (auto* t = m_root->NewTag<tag_Height>(target))
-                ok = t->SetShort(0, value);
-            break;
+            return AddShortTagOf<tag_Height>(*m_root, target, value);
         case niff::kTagId.id:
-            if (auto* t = m_root->NewTag<tag_ID>(target))
-                ok = t->SetShort(0, value);
-            break;
+            return AddShortTagOf<tag_ID>(*m_root, target, value);
         case niff::kTagNumNodes.id:
-            if (auto* t = m_root->NewTag<tag_NumNodes>(target))
-                ok = t->SetShort(0, value);
-            break;
+            return AddShortTagOf<tag_NumNodes>(*m_root, target, value);
         case niff::kTagPartId.id:
-            if (auto* t = m_root->NewTag<tag_PartID>(target))
-                ok = t->SetShort(0, value);
-            break;
+            return AddShortTagOf<tag_PartID>(*m_root, target, value);
         case niff::kTagVoiceId.id:
-            if (auto* t = m_root->NewTag<tag_VoiceID>(target))
-                ok = t->SetShort(0, value);
-            break;
+            return AddShortTagOf<tag_VoiceID>(*m_root, target, value);
         case niff::kTagFontId.id:
-            if (auto* t = m_root->NewTag<tag_FontID>(target))
-                ok = t->SetShort(0, value);
-            break;
+            return AddShortTagOf<tag_FontID>(*m_root, target, value);
         default:
-            break;
+            return false;
     }
-    return ok;
 }
 
 bool CDIZ_FIN::AddPlacement(chunk* target, std::int64_t x, std::int64_t y) {

@@ -501,77 +501,63 @@ void CNiffPartBuilder::ExtendTuplet(std::int32_t id, CDurationChunk& chunk) {
         staff->RebuildSpanningMarkings();
 }
 
-template <class TSymbol>
-static TSymbol* AttachPoint(CMeasure& measure, std::int32_t position, TSymbol* symbol) {
+// Creates a point symbol of kind TSymbol in the measure, lets `setup` fill in its values, and attaches it at
+// `position`; nothing is created when there is no measure.
+template <class TSymbol, class TSetup>
+static void AttachNewPoint(CMeasure* measure, std::int32_t position, COperationRecorder& recorder, bool hidden,
+                           TSetup setup) {
+    if (!measure)
+        return;
+    auto* symbol = new TSymbol(recorder.NewObjectId());
+    setup(*symbol);
+    symbol->SetHidden(hidden);
     symbol->SetPosition(position);
-    symbol->AttachToMeasure(measure);
-    measure.SortChunks();
-    return symbol;
+    symbol->AttachToMeasure(*measure);
+    measure->SortChunks();
 }
 
 void CNiffPartBuilder::CreateDynamic(std::int32_t x, int kind, bool hidden) {
     std::int32_t position = 0;
     CMeasure* measure = MeasureAt(x, position);
-    if (!measure)
-        return;
-    auto* mark = new CDynaSymbolChunk(m_recorder.NewObjectId());
-    mark->SetNumber(kind);
-    mark->SetHidden(hidden);
-    AttachPoint(*measure, position, mark);
+    AttachNewPoint<CDynaSymbolChunk>(measure, position, m_recorder, hidden,
+                                     [kind](CDynaSymbolChunk& mark) { mark.SetNumber(kind); });
 }
 
 void CNiffPartBuilder::CreateTempoWord(std::int32_t x, int word, bool hidden) {
     std::int32_t position = 0;
     CMeasure* measure = MeasureAt(x, position);
-    if (!measure)
-        return;
-    auto* tempo = new CTempoSymbolChunk(m_recorder.NewObjectId());
-    tempo->SetNumber(word);
-    tempo->SetHidden(hidden);
-    AttachPoint(*measure, position, tempo);
+    AttachNewPoint<CTempoSymbolChunk>(measure, position, m_recorder, hidden,
+                                      [word](CTempoSymbolChunk& tempo) { tempo.SetNumber(word); });
 }
 
 void CNiffPartBuilder::CreateTempoMark(std::int32_t x, int value, int dots, int beatsPerMinute, bool hidden) {
     std::int32_t position = 0;
     CMeasure* measure = MeasureAt(x, position);
-    if (!measure)
-        return;
-    auto* mark = new CTempoMarkChunk(m_recorder.NewObjectId());
-    mark->SetData({value, dots, beatsPerMinute, !hidden});
-    mark->SetHidden(hidden);
-    AttachPoint(*measure, position, mark);
+    AttachNewPoint<CTempoMarkChunk>(measure, position, m_recorder, hidden, [&](CTempoMarkChunk& mark) {
+        mark.SetData({value, dots, beatsPerMinute, !hidden});
+    });
 }
 
 void CNiffPartBuilder::CreateBreath(std::int32_t x, bool hidden) {
     std::int32_t position = 0;
     CMeasure* measure = MeasureAt(x, position);
-    if (!measure)
-        return;
-    auto* breath = new CBreathChunk(m_recorder.NewObjectId());
-    breath->SetHidden(hidden);
-    AttachPoint(*measure, position, breath);
+    AttachNewPoint<CBreathChunk>(measure, position, m_recorder, hidden, [](CBreathChunk&) {});
 }
 
 void CNiffPartBuilder::CreatePedal(std::int32_t x, int kind, bool hidden) {
     std::int32_t position = 0;
     CMeasure* measure = MeasureAt(x, position);
-    if (!measure)
-        return;
-    auto* pedal = new CPedalChunk(m_recorder.NewObjectId());
-    pedal->SetNumber(kind);
-    pedal->SetHidden(hidden);
-    AttachPoint(*measure, position, pedal);
+    AttachNewPoint<CPedalChunk>(measure, position, m_recorder, hidden,
+                                [kind](CPedalChunk& pedal) { pedal.SetNumber(kind); });
 }
 
 void CNiffPartBuilder::CreateFingering(std::int32_t x, int number, bool hidden) {
     std::int32_t position = 0;
     CMeasure* measure = MeasureAt(x, position);
-    if (!measure || number < 1 || number - 1 > CRehearsalChunk::kMaxNumber)
+    if (number < 1 || number - 1 > CRehearsalChunk::kMaxNumber)
         return;
-    auto* finger = new CRehearsalChunk(m_recorder.NewObjectId());
-    finger->SetNumber(number - 1);
-    finger->SetHidden(hidden);
-    AttachPoint(*measure, position, finger);
+    AttachNewPoint<CRehearsalChunk>(measure, position, m_recorder, hidden,
+                                    [number](CRehearsalChunk& finger) { finger.SetNumber(number - 1); });
 }
 
 void CNiffPartBuilder::SetMeasureRepeat(std::int32_t x) {
