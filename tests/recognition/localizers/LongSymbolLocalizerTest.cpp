@@ -3,6 +3,7 @@
 // merging of candidates, hairpins with their kind and box, and the hand-over of what was kept.
 
 #include "ArcDrawing.h"
+#include "DrawnStaveFigures.h"
 #include "TestPages.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/localizers/CLongSymbolLocalizer.h"
@@ -39,25 +40,7 @@ struct CArcPage {
                 bitmap.Set(px, y, true);
         };
     }
-    std::vector<TStaveFigures> Figures() const {
-        std::vector<TStaveFigures> figures;
-        for (int i = 0; i < staves.count; ++i) {
-            TStaveFigures f;
-            f.valid = true;
-            f.T = T;
-            f.W = T - 2;
-            f.B = 8;
-            f.H = 80;
-            f.s = f.d = 20;
-            f.leftX = 100;
-            f.rightX = 1500;
-            f.y0 = staves.entries[static_cast<std::size_t>(i)].samples[0].y[0];
-            f.splitFlags = staves.entries[static_cast<std::size_t>(i)].splitFlags;
-            f.entry = &staves.entries[static_cast<std::size_t>(i)];
-            figures.push_back(f);
-        }
-        return figures;
-    }
+    std::vector<TStaveFigures> Figures() const { return test::DrawnStaveFigures(staves, T); }
     CLongSymbolLocalizer& SetUp() {
         image.emplace(test::BuildImage(bitmap));
         CLongSymbolLocalizer& search = localizer.LongSymbols();
