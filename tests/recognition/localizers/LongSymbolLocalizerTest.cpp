@@ -137,19 +137,28 @@ TEST(LongSymbolLocalizerTest, EachArmTracerFindsTheEndsItsMirrorFinds) {
     }
 }
 
-// An arm running down towards the next stave meets a long run just above that stave's limit (its top line less a
-// tenth of a space, row 598 here): the arm ends on the row before the run, not on it.
-TEST(LongSymbolLocalizerTest, ALongRunNearTheLimitLineEndsTheArmAtThePreviousRow) {
-    CArcPage page({300, 600});
-    test::DrawLine(page.Plot(), 400, 594, 500, 450, 3);
-    page.bitmap.Fill(250, 595, 403, 597);  // 153 long, more than 3T, 3 rows above the limit
+// The end of the arm traced on the first stave from (500, 450) down and to the left; nothing when no arm is traced.
+std::optional<TArcPoint> TraceArmDownLeft(CArcPage& page) {
     CLongSymbolLocalizer& search = page.SetUp();
     search.SelectStave(0);
     TArcPoint end;
     CLongSymbolLocalizer::TArmRules rules;
     rules.down = true;
     rules.left = true;
-    ASSERT_TRUE(search.TraceArm(rules, 500, 450, end, true));
+    if (!search.TraceArm(rules, 500, 450, end, true))
+        return std::nullopt;
+    return end;
+}
+
+// An arm running down towards the next stave meets a long run just above that stave's limit (its top line less a
+// tenth of a space, row 598 here): the arm ends on the row before the run, not on it.
+TEST(LongSymbolLocalizerTest, ALongRunNearTheLimitLineEndsTheArmAtThePreviousRow) {
+    CArcPage page({300, 600});
+    test::DrawLine(page.Plot(), 400, 594, 500, 450, 3);
+    page.bitmap.Fill(250, 595, 403, 597);  // 153 long, more than 3T, 3 rows above the limit
+    const std::optional<TArcPoint> traced = TraceArmDownLeft(page);
+    ASSERT_TRUE(traced.has_value());
+    const TArcPoint end = *traced;
     EXPECT_LT(end.y, 595);
     EXPECT_GE(end.y, 590);
     EXPECT_GT(end.x, 395) << "not along the long run";
@@ -161,13 +170,9 @@ TEST(LongSymbolLocalizerTest, AStrokeStackedMoreThanHalfABeamStopsTheArmWhereItB
     CArcPage page;
     test::DrawLine(page.Plot(), 440, 480, 500, 450, 3);
     page.bitmap.Fill(436, 481, 446, 495);
-    CLongSymbolLocalizer& search = page.SetUp();
-    search.SelectStave(0);
-    TArcPoint end;
-    CLongSymbolLocalizer::TArmRules rules;
-    rules.down = true;
-    rules.left = true;
-    ASSERT_TRUE(search.TraceArm(rules, 500, 450, end, true));
+    const std::optional<TArcPoint> traced = TraceArmDownLeft(page);
+    ASSERT_TRUE(traced.has_value());
+    const TArcPoint end = *traced;
     // The stack counts from the row where both edges of the runs settle, a few rows into the block, where the
     // line's last pixels leave it; the arm ends at the block's left edge there, not at its foot (row 494).
     EXPECT_EQ(end.x, 436);
