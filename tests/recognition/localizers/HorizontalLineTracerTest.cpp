@@ -1,7 +1,7 @@
 // The horizontal line tracer on drawn lines under a stave: the share of four spacings a thin line covers, the
 // stave it must lie below, and the end strokes that make a line with ends.
 
-#include "CStaveParamsPage.h"
+#include "COneStavePage.h"
 #include "TestPages.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CStaveParams.h"

@@ -2,7 +2,7 @@
 // off the stave), reads each notch as a step, and refuses plain lines and lines on the stave.
 
 #include "ArcDrawing.h"
-#include "CStaveParamsPage.h"
+#include "COneStavePage.h"
 #include "TestPages.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CStaveParams.h"
