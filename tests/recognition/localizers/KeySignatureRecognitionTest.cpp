@@ -6,15 +6,14 @@
 // reported on a stave that has none counts wrong.
 
 #include "CNoteRecorder.h"
+#include "RecognisedCorpusPage.h"
 #include "TestPages.h"
-#include "imaging/CGear.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
-#include "recognition/driver/CRecognitionRun.h"
 #include "recognition/notes/TimeSignatures.h"
 #include "symbols/CKeySignatureChunk.h"
 
@@ -23,7 +22,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -296,17 +294,9 @@ TEST(KeySignatureRecognitionTest, NoKeyIsHandedOverOnPagesInCMajor) {
 // The keys reach the score the way a user's recognition makes it: through the recognition run, its merge and its
 // finishing pass. The melody page is in G major: its score holds one sharp from its first bar.
 TEST(KeySignatureRecognitionTest, ARecognitionRunPutsTheKeyInTheScore) {
-    std::vector<std::unique_ptr<CGear>> gears;
-    gears.push_back(std::make_unique<CGear>());
-    std::vector<TRecogItem> items{
-        TRecogItem{gears.back().get(), std::string(CORV_TEST_DATA_DIR) + "/corpus/melody-300.tif", 1, false}};
     CStandaloneScoreDocument document;
     CScore score;
-    score.SetDocument(&document);
-    test::CContinueQuestions questions;
-    CRecognitionRun run(items, questions, nullptr, 1, true);
-    run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
-    ASSERT_TRUE(run.RecognizeAll(score, document.m_counter));
+    ASSERT_TRUE(test::RecognizeCorpusPage("melody-300.tif", score, document));
     ASSERT_EQ(score.GetPartCount(), 1);
     const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
     ASSERT_FALSE(manager.GetSystems().empty());
