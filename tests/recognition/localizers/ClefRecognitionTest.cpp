@@ -40,16 +40,9 @@ struct TReportedClef {
 
 class CClefRecorder : public test::CNoteRecorder {
 public:
-    bool SelectStave(int cursor, int stave) override {
-        m_stave = stave;
-        return CNoteRecorder::SelectStave(cursor, stave);
-    }
-    void AddClef(int, const TRect32& rect, int code) override { clefs.push_back({m_stave, code, rect, false}); }
+    void AddClef(int, const TRect32& rect, int code) override { clefs.push_back({CurrentStave(), code, rect, false}); }
 
     std::vector<TReportedClef> clefs;
-
-private:
-    int m_stave = 0;
 };
 
 struct TClefFigures {

@@ -30,12 +30,8 @@ namespace {
 
 class CKeyRecorder : public test::CNoteRecorder {
 public:
-    bool SelectStave(int cursor, int stave) override {
-        m_stave = stave;
-        return CNoteRecorder::SelectStave(cursor, stave);
-    }
     void AddKeySignature(int, const TRect32& rect, int kind, int count) override {
-        keys.push_back({m_stave, kind, count, rect});
+        keys.push_back({CurrentStave(), kind, count, rect});
         // The trash lives as long as the page: it is copied while the page's keys are handed over.
         if (stage != nullptr) {
             const CLocMgr& trash = stage->Localizer().Trash();
@@ -45,7 +41,7 @@ public:
         }
     }
     void AddTimeSignature(int, const TRect32& rect, int first, int second) override {
-        times.push_back({m_stave, 0, first != 0 ? TimeCode(first, second) : second, rect});
+        times.push_back({CurrentStave(), 0, first != 0 ? TimeCode(first, second) : second, rect});
     }
 
     struct TKey {
@@ -56,9 +52,6 @@ public:
     std::vector<TKey> times;
     std::vector<TKey> trashed;  // the trash's records
     CSignStage* stage = nullptr;
-
-private:
-    int m_stave = 0;
 };
 
 constexpr int kSharps = 128;  // the key kinds the hand-over gives
