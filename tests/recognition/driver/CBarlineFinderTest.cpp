@@ -31,8 +31,13 @@ std::vector<int> BarlinesOf(const CPageRecognizer& recognizer, int stave) {
     return xs;
 }
 
-// Both staves of the page hold barlines at the drawn x (within 4 pixels) and no others.
-void ExpectBarlinesOnBothStaves(const CPageRecognizer& recognizer, const std::vector<int>& drawn) {
+// The drawn page is recognised as one system of two staves, and both staves hold barlines at the drawn x (within
+// 4 pixels) and no others.
+void ExpectBarlinesOnBothStaves(const test::CTestBitmap& page, const std::vector<int>& drawn) {
+    const RasterImage image = test::ToRaster(page);
+    CPageRecognizer recognizer;
+    ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);
+    ASSERT_EQ(recognizer.Systems().count, 2);
     for (int stave = 0; stave < 2; ++stave) {
         SCOPED_TRACE(stave);
         const std::vector<int> xs = BarlinesOf(recognizer, stave);
@@ -70,11 +75,7 @@ TEST(CBarlineFinderTest, SystemBarlinesStandOnEveryStaveAndNowhereElse) {
             page.Fill(b.left, b.top, b.right, b.bottom);
         if (c.arpeggio != 0)
             test::DrawWavyLine(page, c.arpeggio, 195, 490, 2, 20);
-        const RasterImage image = test::ToRaster(page);
-        CPageRecognizer recognizer;
-        ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);
-        ASSERT_EQ(recognizer.Systems().count, 2);
-        ExpectBarlinesOnBothStaves(recognizer, {500, 900, 1300, 1600});
+        ExpectBarlinesOnBothStaves(page, {500, 900, 1300, 1600});
     }
 }
 
@@ -87,11 +88,7 @@ TEST(CBarlineFinderTest, AStaveWithFewSystemBarlinesIsSearchedOnItsOwn) {
     for (int x : {500, 900, 1300})
         for (int top : {200, 400})
             page.Fill(x, top, x + 4, top + 83);
-    const RasterImage image = test::ToRaster(page);
-    CPageRecognizer recognizer;
-    ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);
-    ASSERT_EQ(recognizer.Systems().count, 2);
-    ExpectBarlinesOnBothStaves(recognizer, {500, 900, 1300, 1600});
+    ExpectBarlinesOnBothStaves(page, {500, 900, 1300, 1600});
 }
 
 // A lone stave's barline ends at its outer lines. A sign printed over a barline that stands apart from it (the
@@ -106,11 +103,7 @@ TEST(CBarlineFinderTest, ALoneStavesBarlineKeepsASignStandingApartAboveIt) {
         page.Fill(900, top - 60, 904, top - 8);     // over the barline at 900, eight rows clear of the top line
         page.Fill(1100, top - 14, 1104, top + 83);  // a stem through the stave and on above it
     }
-    const RasterImage image = test::ToRaster(page);
-    CPageRecognizer recognizer;
-    ASSERT_EQ(recognizer.RecognizePage(image, false), PageResult::Recognised);
-    ASSERT_EQ(recognizer.Systems().count, 2);
-    ExpectBarlinesOnBothStaves(recognizer, {500, 900, 1300, 1596});
+    ExpectBarlinesOnBothStaves(page, {500, 900, 1300, 1596});
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace corv {
@@ -259,23 +262,32 @@ TEST(CRleImageTest, FitsScanToTheFirstZero) {
         << "N = 3 is below 2 units";
 }
 
+// The image of a page written as rows, at sixth inch 10 and unit 1 (t = 8) as the tracer tests read it; nothing
+// when it cannot be built.
+std::optional<CRleImage> TracerImage(const std::vector<std::string>& rows) {
+    const auto bitmap = FromRows(rows);
+    std::optional<CRleImage> image(std::in_place, 10, 1);
+    if (!image->Build(bitmap.desc, bitmap.bits))
+        return std::nullopt;
+    return image;
+}
+
 TEST(CRleImageTest, TracerBridgesSmallBreaksOnlyWithTolerance) {
     std::vector<std::string> rows(60, std::string(30, '.'));
     for (int y = 5; y < 55; ++y)
         if (y != 30 && y != 31)
             rows[y][12] = rows[y][13] = '#';
-    const auto bitmap = FromRows(rows);
-    CRleImage image(10, 1);
-    ASSERT_TRUE(image.Build(bitmap.desc, bitmap.bits));
+    const std::optional<CRleImage> image = TracerImage(rows);
+    ASSERT_TRUE(image.has_value());
     int top[2], bottom[2];
-    image.TraceVertical(TRleRect{8, 10, 20, 28}, 3, top, bottom);
+    image->TraceVertical(TRleRect{8, 10, 20, 28}, 3, top, bottom);
     EXPECT_EQ(top[0], 12);
     EXPECT_EQ(top[1], 5);
     EXPECT_EQ(bottom[1], 55) << "2-pixel gap bridged with tolerance 3";
-    image.TraceVertical(TRleRect{8, 10, 20, 28}, 0, top, bottom);
+    image->TraceVertical(TRleRect{8, 10, 20, 28}, 0, top, bottom);
     EXPECT_EQ(bottom[1], 30) << "no bridging with tolerance 0";
 
-    image.TraceVertical(TRleRect{0, 0, 5, 4}, 3, top, bottom);
+    image->TraceVertical(TRleRect{0, 0, 5, 4}, 3, top, bottom);
     EXPECT_EQ(top[0] + top[1] + bottom[0] + bottom[1], 0) << "no black: both ends at (0, 0)";
 }
 
@@ -285,11 +297,10 @@ TEST(CRleImageTest, TracerTakesTheLeftOfTwoEqualRuns) {
         rows[y][10] = '#';
     for (int y = 5; y < 23; ++y)
         rows[y][9] = rows[y][11] = '#';  // equal runs beside the stroke's top
-    const auto bitmap = FromRows(rows);
-    CRleImage image(10, 1);  // t = 8
-    ASSERT_TRUE(image.Build(bitmap.desc, bitmap.bits));
+    const std::optional<CRleImage> image = TracerImage(rows);
+    ASSERT_TRUE(image.has_value());
     int top[2], bottom[2];
-    image.TraceVertical(TRleRect{10, 25, 11, 35}, 0, top, bottom);
+    image->TraceVertical(TRleRect{10, 25, 11, 35}, 0, top, bottom);
     EXPECT_EQ(top[0], 9);
     EXPECT_EQ(top[1], 5);
     EXPECT_EQ(bottom[0], 10);
@@ -302,11 +313,10 @@ TEST(CRleImageTest, TracerClimbsAlongASlant) {
     std::vector<std::string> rows(80, std::string(30, '.'));
     for (int y = 0; y < 72; ++y)
         rows[y][10 + (72 - y) / 12] = rows[y][10 + (76 - y) / 12] = '#';
-    const auto bitmap = FromRows(rows);
-    CRleImage image(10, 1);  // t = 8
-    ASSERT_TRUE(image.Build(bitmap.desc, bitmap.bits));
+    const std::optional<CRleImage> image = TracerImage(rows);
+    ASSERT_TRUE(image.has_value());
     int top[2], bottom[2];
-    image.TraceVertical(TRleRect{8, 50, 14, 72}, 0, top, bottom);
+    image->TraceVertical(TRleRect{8, 50, 14, 72}, 0, top, bottom);
     // Column 16 holds only the 5-row tip, shorter than t: the climb ends on column 15.
     EXPECT_EQ(top[1], 1);
     EXPECT_EQ(top[0], 15);
@@ -316,11 +326,10 @@ TEST(CRleImageTest, TracerClimbsAlongASlant) {
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 30; ++x)
             transposed[x][y] = rows[y][x];
-    const auto flat = FromRows(transposed);
-    CRleImage flatImage(10, 1);
-    ASSERT_TRUE(flatImage.Build(flat.desc, flat.bits));
+    const std::optional<CRleImage> flatImage = TracerImage(transposed);
+    ASSERT_TRUE(flatImage.has_value());
     int left[2], right[2];
-    flatImage.TraceHorizontal(TRleRect{50, 8, 72, 14}, 0, left, right);
+    flatImage->TraceHorizontal(TRleRect{50, 8, 72, 14}, 0, left, right);
     EXPECT_EQ(left[0], 1);
     EXPECT_EQ(left[1], 15);
     EXPECT_EQ(right[0], 72);

@@ -778,6 +778,13 @@ TEST(CScoreBuilderTest, BeamsNeedTwoStemsAndPedalLinesABar) {
     EXPECT_TRUE(IdsAreDistinct(PartObjects(*f.builder.Part())));
 }
 
+// The run's next page, begun as page `number` of a letter-size scan at 300 dpi.
+CScoreBuilder& BeginRunPage(CRecogResults& results, int number) {
+    CScoreBuilder& b = *results.NewPage(true, false).builder;
+    b.BeginPage("", number, LetterPage(), 300);
+    return b;
+}
+
 // Merges the run's pages into `score`: the merged part's systems, null when the merge fails.
 const CSystemManager* MergedSystems(CRecogResults& results, CScore& score) {
     std::int32_t counter = 0;
@@ -790,8 +797,7 @@ const CSystemManager* MergedSystems(CRecogResults& results, CScore& score) {
 TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
     CRecogResults results;
     for (int page = 0; page < 2; ++page) {
-        CScoreBuilder& b = *results.NewPage(true, false).builder;
-        b.BeginPage("", page + 1, LetterPage(), 300);
+        CScoreBuilder& b = BeginRunPage(results, page + 1);
         b.BuildSystems(Lines({1}));
         ASSERT_TRUE(b.SelectStave(0, 0));
         b.AddClef(0, {310, 190, 340, 290}, CClefChunk::kBass);
@@ -809,9 +815,8 @@ TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
     CScore score;
     const CSystemManager* systems = MergedSystems(results, score);
     ASSERT_NE(systems, nullptr);
-    const CSystemManager& manager = *systems;
-    ASSERT_EQ(manager.GetSystemCount(), 2);
-    for (const CSystem* system : manager.GetSystems()) {
+    ASSERT_EQ(systems->GetSystemCount(), 2);
+    for (const CSystem* system : systems->GetSystems()) {
         const CMeasure& measure = *system->GetMeasure(0);
         EXPECT_TRUE(system->OwnsTimeSignature());
         EXPECT_EQ(system->GetTimeSignature()->GetNumerator(), 6);
@@ -866,8 +871,7 @@ TEST(CScoreBuilderTest, APageScoresSymbolsReachTheMergedScore) {
 TEST(CScoreBuilderTest, ArpeggiosChainAcrossStavesAndReachTheMergedScore) {
     CRecogResults results;
     for (int page = 0; page < 2; ++page) {
-        CScoreBuilder& b = *results.NewPage(true, false).builder;
-        b.BeginPage("", page + 1, LetterPage(), 300);
+        CScoreBuilder& b = BeginRunPage(results, page + 1);
         b.BuildSystems(Lines({2}));
         CArpeggioChunk* previous = nullptr;
         for (int stave = 0; stave < 2; ++stave) {
@@ -893,9 +897,8 @@ TEST(CScoreBuilderTest, ArpeggiosChainAcrossStavesAndReachTheMergedScore) {
     CScore score;
     const CSystemManager* systems = MergedSystems(results, score);
     ASSERT_NE(systems, nullptr);
-    const CSystemManager& manager = *systems;
-    ASSERT_EQ(manager.GetSystemCount(), 2);
-    for (const CSystem* system : manager.GetSystems()) {
+    ASSERT_EQ(systems->GetSystemCount(), 2);
+    for (const CSystem* system : systems->GetSystems()) {
         std::vector<CArpeggioChunk*> arpeggios;
         for (const CMeasure* measure : system->GetMeasures())
             if (const auto* event =
@@ -1045,8 +1048,7 @@ TEST(CScoreBuilderTest, ArcsBecomeTiesOrSlurs) {
 // Endings mark the barlines nearest their edges, unread numbers as 255. Both reach the merged score.
 TEST(CScoreBuilderTest, OctaveLinesAndEndingsReachTheMergedScore) {
     CRecogResults results;
-    CScoreBuilder& b = *results.NewPage(true, false).builder;
-    b.BeginPage("", 1, LetterPage(), 300);
+    CScoreBuilder& b = BeginRunPage(results, 1);
     b.BuildSystems(Lines({1, 1}));
     b.AddMeasure(0, 900);  // a barline at x 1200 on the first line
     ISymbolHandOver& handOver = b;
@@ -1167,8 +1169,7 @@ TEST(CScoreBuilderTest, TheOssiasOfSeveralPagesShareTheOssiaStaffOfTheirStaff) {
     CRecogResults results;
     const std::vector<std::vector<int>> pages = {{2}, {2}, {2, 2}};
     for (std::size_t page = 0; page < pages.size(); ++page) {
-        CScoreBuilder& b = *results.NewPage(true, false).builder;
-        b.BeginPage("", static_cast<int>(page) + 1, LetterPage(), 300);
+        CScoreBuilder& b = BeginRunPage(results, static_cast<int>(page) + 1);
         TSystemTable table = Lines(pages[page]);
         b.BuildSystems(table);
         for (int line = 0; line < static_cast<int>(pages[page].size()); ++line)
@@ -1213,9 +1214,6 @@ TEST(CScoreBuilderTest, TheOssiasOfSeveralPagesShareTheOssiaStaffOfTheirStaff) {
     EXPECT_EQ(test::DumpScoreGrid(static_cast<CPart&>(holder.GetPart(0)->GetPartObject())), test::DumpScoreGrid(part));
 }
 
-// A merged score is finished as a whole: each page's bar holding only a courtesy key joins the bar before it (the
-// key goes on to the next page's first bar), the second page's clef that repeats the first's goes, and an ending
-// whose numbers were not read becomes the first ending.
 // Two voices read in one time column, as on a two-voice stave: an upward stem right of its head and a downward
 // stem left of a head below it, the heads in one column. The heads keep where they were read through the merge
 // (on the second page: the part's second page image), so the finishing pass joins the two chords into one
@@ -1223,8 +1221,7 @@ TEST(CScoreBuilderTest, TheOssiasOfSeveralPagesShareTheOssiaStaffOfTheirStaff) {
 TEST(CScoreBuilderTest, HeadsKeepTheirSourceImagesSoVoicesInOneColumnShareAnEvent) {
     CRecogResults results;
     for (int page = 0; page < 2; ++page) {
-        CScoreBuilder& b = *results.NewPage(true, false).builder;
-        b.BeginPage("", page + 1, LetterPage(), 300);
+        CScoreBuilder& b = BeginRunPage(results, page + 1);
         b.BuildSystems(Lines({1}));
         ISymbolHandOver& handOver = b;
         ASSERT_TRUE(handOver.SelectStave(0, 0));
@@ -1284,8 +1281,7 @@ TEST(CScoreBuilderTest, TheBarlineReadAtAPagesStartStandsWhereThePagesMeet) {
         SCOPED_TRACE(c.name);
         CRecogResults results;
         for (int page = 0; page < 2; ++page) {
-            CScoreBuilder& b = *results.NewPage(true, false).builder;
-            b.BeginPage("", page + 1, LetterPage(), 300);
+            CScoreBuilder& b = BeginRunPage(results, page + 1);
             b.BuildSystems(Lines({1}));
             b.AddMeasure(0, 1000);
             if (page == c.page) {
@@ -1314,11 +1310,13 @@ TEST(CScoreBuilderTest, TheBarlineReadAtAPagesStartStandsWhereThePagesMeet) {
     }
 }
 
+// A merged score is finished as a whole: each page's bar holding only a courtesy key joins the bar before it (the
+// key goes on to the next page's first bar), the second page's clef that repeats the first's goes, and an ending
+// whose numbers were not read becomes the first ending.
 TEST(CScoreBuilderTest, TheFinishedScoreLosesCourtesyBarsAndRepeatedClefs) {
     CRecogResults results;
     for (int p = 0; p < 2; ++p) {
-        CScoreBuilder& b = *results.NewPage(true, false).builder;
-        b.BeginPage("", p + 1, LetterPage(), 300);
+        CScoreBuilder& b = BeginRunPage(results, p + 1);
         b.BuildSystems(Lines({1}));
         b.AddMeasure(0, 1600);  // a barline at x 1900
         ASSERT_TRUE(b.SelectStave(0, 0));

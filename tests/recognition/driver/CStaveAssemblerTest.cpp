@@ -126,6 +126,14 @@ TEST(CStaveAssemblerTest, PaddingAddsGuideLinesOnlyWhereThereIsRoom) {
     }
 }
 
+// The record of the stave drawn over [200, 1400) from row 200 (StaveRecord), with both its ends voted.
+TStaveRecord VotedStaveRecord(const CStaveAssembler& assembler) {
+    TStaveRecord record = test::StaveRecord(200, 1400, 200);
+    assembler.VoteStaveEnds(record, 0);
+    assembler.VoteStaveEnds(record, 1);
+    return record;
+}
+
 TEST(CStaveAssemblerTest, SolidBlackBlockIsNoStave) {
     for (bool solid : {false, true}) {
         SCOPED_TRACE(solid ? "solid block" : "stave");
@@ -135,9 +143,7 @@ TEST(CStaveAssemblerTest, SolidBlackBlockIsNoStave) {
             page.bitmap.Fill(200, 200, 1400, 282);
         page.Build();
         const CStaveAssembler& assembler = *page.assembler;
-        TStaveRecord record = test::StaveRecord(200, 1400, 200);
-        assembler.VoteStaveEnds(record, 0);
-        assembler.VoteStaveEnds(record, 1);
+        const TStaveRecord record = VotedStaveRecord(assembler);
         TSystemTable table;
         EXPECT_EQ(assembler.AddStaveEntry(table, record), solid ? 0 : 1);
         EXPECT_EQ(table.count, solid ? 0 : 1);
@@ -158,9 +164,7 @@ TEST(CStaveAssemblerTest, TheSystemTableHoldsThirtySixStaves) {
     DrawStave(page.bitmap, 200, 1400, 200);
     page.Build();
     const CStaveAssembler& assembler = *page.assembler;
-    TStaveRecord record = test::StaveRecord(200, 1400, 200);
-    assembler.VoteStaveEnds(record, 0);
-    assembler.VoteStaveEnds(record, 1);
+    const TStaveRecord record = VotedStaveRecord(assembler);
     TSystemTable table;
     for (int i = 0; i < kMaxStaves; ++i)
         ASSERT_EQ(assembler.AddStaveEntry(table, record), 1);

@@ -13,13 +13,6 @@
 namespace corv::test {
 namespace {
 
-class CQuietQuestions : public IRecognitionQuestions {
-public:
-    LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
-    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
-    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Cancel; }
-};
-
 // Answers the rescale question as told and keeps the text of every question asked.
 class CRescaleQuestions : public IRecognitionQuestions {
 public:

@@ -2,6 +2,8 @@
 // A corpus page of tests/data/corpus through a whole recognition run (page road, sign stage of the localizers,
 // score builder, merge and finishing pass), for the tests that look at the score it makes or at its saved form.
 
+#include "recognition/driver/IRecognitionQuestions.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +14,15 @@ class CStandaloneScoreDocument;
 }  // namespace corv
 
 namespace corv::test {
+
+// Answers every question of a recognition run without asking anyone: the pages are read as they are, and a page
+// that fails stops the run.
+class CQuietQuestions : public IRecognitionQuestions {
+public:
+    LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
+    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
+    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Cancel; }
+};
 
 // Recognises the page (file name with its extension) into the score, which belongs to the document; a page
 // that fails stops the run. Answers whether the run finished.

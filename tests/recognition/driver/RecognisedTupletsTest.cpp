@@ -2,6 +2,7 @@
 // holds triplets and the page's other tuplets (fives, sixes); with "Limit to Triplets" on only triplets reach it;
 // with the tuplets option off none is searched.
 
+#include "RecognisedCorpusPage.h"
 #include "imaging/CGear.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
@@ -9,7 +10,6 @@
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystemManager.h"
 #include "recognition/driver/CRecognitionRun.h"
-#include "recognition/driver/IRecognitionQuestions.h"
 #include "recognition/localizers/CSignStage.h"
 #include "spans/CTupletChunkData.h"
 
@@ -23,13 +23,6 @@
 namespace corv {
 namespace {
 
-class CQuietQuestions : public IRecognitionQuestions {
-public:
-    LowResolutionChoice AskLowResolution(const std::string&) override { return LowResolutionChoice::Continue; }
-    RescaleChoice AskRescale(const std::string&) override { return RescaleChoice::DoNotRescale; }
-    PageFailedChoice AskPageFailed(const std::string&) override { return PageFailedChoice::Cancel; }
-};
-
 // The tuplets of the recognised score by their number of notes.
 std::map<int, int> RecognisedTuplets(bool tuplets, bool limitToTriplets) {
     CGear gear;
@@ -38,7 +31,7 @@ std::map<int, int> RecognisedTuplets(bool tuplets, bool limitToTriplets) {
     CStandaloneScoreDocument document;
     CScore score;
     score.SetDocument(&document);
-    CQuietQuestions questions;
+    test::CQuietQuestions questions;
     CRecognitionRun run(items, questions, nullptr, 1, true);
     run.SetLimitToTriplets(limitToTriplets);
     run.SetSignStageMaker([tuplets] {

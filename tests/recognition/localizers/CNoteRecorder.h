@@ -57,6 +57,10 @@ public:
     std::vector<TRecordedStem> stems;
     int beams = 0;
 
+protected:
+    // The stave the last SelectStave chose, for the recorders of other symbols.
+    int CurrentStave() const { return m_stave; }
+
 private:
     int m_stave = 0;
 };

@@ -5,15 +5,14 @@
 // clean pages and 97 percent on the degraded ones. With CORV_CLEF_DETAILS set it lists every clef read wrong.
 
 #include "CNoteRecorder.h"
+#include "RecognisedCorpusPage.h"
 #include "TestPages.h"
-#include "imaging/CGear.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
-#include "recognition/driver/CRecognitionRun.h"
 #include "recognition/notes/CClefFinder.h"
 #include "symbols/CClefChunk.h"
 
@@ -24,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,16 +40,9 @@ struct TReportedClef {
 
 class CClefRecorder : public test::CNoteRecorder {
 public:
-    bool SelectStave(int cursor, int stave) override {
-        m_stave = stave;
-        return CNoteRecorder::SelectStave(cursor, stave);
-    }
-    void AddClef(int, const TRect32& rect, int code) override { clefs.push_back({m_stave, code, rect, false}); }
+    void AddClef(int, const TRect32& rect, int code) override { clefs.push_back({CurrentStave(), code, rect, false}); }
 
     std::vector<TReportedClef> clefs;
-
-private:
-    int m_stave = 0;
 };
 
 struct TClefFigures {
@@ -157,17 +148,9 @@ TEST(ClefRecognitionTest, ClefsOfEngravedPagesMatchTheirSource) {
 // finishing pass. Every line of the clef page starts in its clef, and its changes stand inside its measures.
 TEST(ClefRecognitionTest, ARecognitionRunPutsTheClefsInTheScore) {
     const std::string name = "clefs-300";
-    std::vector<std::unique_ptr<CGear>> gears;
-    gears.push_back(std::make_unique<CGear>());
-    std::vector<TRecogItem> items{
-        TRecogItem{gears.back().get(), std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".tif", 1, false}};
     CStandaloneScoreDocument document;
     CScore score;
-    score.SetDocument(&document);
-    test::CContinueQuestions questions;
-    CRecognitionRun run(items, questions, nullptr, 1, true);
-    run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
-    ASSERT_TRUE(run.RecognizeAll(score, document.m_counter));
+    ASSERT_TRUE(test::RecognizeCorpusPage(name + ".tif", score, document));
     std::ifstream in(std::string(CORV_TEST_DATA_DIR) + "/corpus/" + name + ".json");
     const nlohmann::json page = nlohmann::json::parse(in);
 

@@ -38,17 +38,12 @@ struct TReportedMark {
 
 class CMarkRecorder : public test::CNoteRecorder {
 public:
-    bool SelectStave(int cursor, int stave) override {
-        m_stave = stave;
-        return CNoteRecorder::SelectStave(cursor, stave);
+    void AddDynamic(int, const TRect32& rect, int kind) override {
+        marks.push_back({CurrentStave(), false, kind, rect});
     }
-    void AddDynamic(int, const TRect32& rect, int kind) override { marks.push_back({m_stave, false, kind, rect}); }
-    void AddPedal(int, const TRect32& rect, int kind) override { marks.push_back({m_stave, true, kind, rect}); }
+    void AddPedal(int, const TRect32& rect, int kind) override { marks.push_back({CurrentStave(), true, kind, rect}); }
 
     std::vector<TReportedMark> marks;
-
-private:
-    int m_stave = 0;
 };
 
 // The engraver's name of each mark the score shows, with what the hand-over gives for it.

@@ -1,6 +1,7 @@
 // The horizontal line tracer on drawn lines under a stave: the share of four spacings a thin line covers, the
 // stave it must lie below, and the end strokes that make a line with ends.
 
+#include "COneStavePage.h"
 #include "TestPages.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CStaveParams.h"
@@ -13,25 +14,13 @@
 namespace corv {
 namespace {
 
-// A stave of spacing 20 with lines 2 thick at rows 200 .. 280 over columns 50 .. 550; a column crossing only its
-// lines holds 10 black pixels, so a thin line may be 5 thick.
-struct CTracerPage {
-    CTracerPage() : bitmap(600, 600) {
-        test::DrawStave(bitmap, 50, 550, 200);
-        staves.count = 1;
-        staves.entries[0] = test::StaveEntry(50, 550, 200);
-        staves.entries[0].typicalBlack = 10;
-        params.entry = &staves.entries[0];
-    }
+// The page with the tracer over its stave.
+struct CTracerPage : test::CStaveParamsPage {
     CHorizontalLineTracer& Build() {
         image.emplace(test::BuildImage(bitmap));
         tracer.Init(*image, params);
         return tracer;
     }
-    test::CTestBitmap bitmap;
-    TSystemTable staves;
-    CStaveParams params;
-    std::optional<CRleImage> image;
     CHorizontalLineTracer tracer;
 };
 

@@ -6,15 +6,14 @@
 // reported on a stave that has none counts wrong.
 
 #include "CNoteRecorder.h"
+#include "RecognisedCorpusPage.h"
 #include "TestPages.h"
-#include "imaging/CGear.h"
 #include "model/CMeasure.h"
 #include "model/CPart.h"
 #include "model/CScore.h"
 #include "model/CStandaloneScoreDocument.h"
 #include "model/CSystem.h"
 #include "model/CSystemManager.h"
-#include "recognition/driver/CRecognitionRun.h"
 #include "recognition/notes/TimeSignatures.h"
 #include "symbols/CKeySignatureChunk.h"
 
@@ -23,7 +22,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,12 +30,8 @@ namespace {
 
 class CKeyRecorder : public test::CNoteRecorder {
 public:
-    bool SelectStave(int cursor, int stave) override {
-        m_stave = stave;
-        return CNoteRecorder::SelectStave(cursor, stave);
-    }
     void AddKeySignature(int, const TRect32& rect, int kind, int count) override {
-        keys.push_back({m_stave, kind, count, rect});
+        keys.push_back({CurrentStave(), kind, count, rect});
         // The trash lives as long as the page: it is copied while the page's keys are handed over.
         if (stage != nullptr) {
             const CLocMgr& trash = stage->Localizer().Trash();
@@ -47,7 +41,7 @@ public:
         }
     }
     void AddTimeSignature(int, const TRect32& rect, int first, int second) override {
-        times.push_back({m_stave, 0, first != 0 ? TimeCode(first, second) : second, rect});
+        times.push_back({CurrentStave(), 0, first != 0 ? TimeCode(first, second) : second, rect});
     }
 
     struct TKey {
@@ -58,9 +52,6 @@ public:
     std::vector<TKey> times;
     std::vector<TKey> trashed;  // the trash's records
     CSignStage* stage = nullptr;
-
-private:
-    int m_stave = 0;
 };
 
 constexpr int kSharps = 128;  // the key kinds the hand-over gives
@@ -296,17 +287,9 @@ TEST(KeySignatureRecognitionTest, NoKeyIsHandedOverOnPagesInCMajor) {
 // The keys reach the score the way a user's recognition makes it: through the recognition run, its merge and its
 // finishing pass. The melody page is in G major: its score holds one sharp from its first bar.
 TEST(KeySignatureRecognitionTest, ARecognitionRunPutsTheKeyInTheScore) {
-    std::vector<std::unique_ptr<CGear>> gears;
-    gears.push_back(std::make_unique<CGear>());
-    std::vector<TRecogItem> items{
-        TRecogItem{gears.back().get(), std::string(CORV_TEST_DATA_DIR) + "/corpus/melody-300.tif", 1, false}};
     CStandaloneScoreDocument document;
     CScore score;
-    score.SetDocument(&document);
-    test::CContinueQuestions questions;
-    CRecognitionRun run(items, questions, nullptr, 1, true);
-    run.SetSignStageMaker([] { return std::make_unique<CSignStage>(); });
-    ASSERT_TRUE(run.RecognizeAll(score, document.m_counter));
+    ASSERT_TRUE(test::RecognizeCorpusPage("melody-300.tif", score, document));
     ASSERT_EQ(score.GetPartCount(), 1);
     const CSystemManager& manager = *static_cast<CPart&>(score.GetPart(0)->GetPartObject()).GetSystemManager();
     ASSERT_FALSE(manager.GetSystems().empty());

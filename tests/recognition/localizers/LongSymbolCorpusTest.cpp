@@ -46,27 +46,22 @@ struct TPedalFound {
 // Takes every arc it is offered as a slur, so each arc found counts once, and keeps the hairpins and pedal lines.
 class CLongSymbolRecorder : public test::CNoteRecorder {
 public:
-    bool SelectStave(int cursor, int stave) override {
-        m_stave = stave;
-        return CNoteRecorder::SelectStave(cursor, stave);
-    }
     bool AddArc(int, int startX, int, int endX, int, int, bool below, int, int, bool, int& kind) override {
-        arcs.push_back({m_stave, static_cast<double>(startX), static_cast<double>(endX), below});
+        arcs.push_back({CurrentStave(), static_cast<double>(startX), static_cast<double>(endX), below});
         kind = kArcKindSlur;
         return true;
     }
-    void AddHairpin(int, const TRect32& rect, bool opening) override { hairpins.push_back({m_stave, rect, opening}); }
+    void AddHairpin(int, const TRect32& rect, bool opening) override {
+        hairpins.push_back({CurrentStave(), rect, opening});
+    }
     void AddLongPedal(int cursor, const TRect32& rect, const std::vector<int>& steps) override {
-        pedals.push_back({m_stave, rect, steps});
+        pedals.push_back({CurrentStave(), rect, steps});
         CNoteRecorder::AddLongPedal(cursor, rect, steps);
     }
 
     std::vector<TArcFound> arcs;
     std::vector<THairpinFound> hairpins;
     std::vector<TPedalFound> pedals;
-
-private:
-    int m_stave = 0;
 };
 
 using test::TTally;

@@ -3,6 +3,7 @@
 // merging of candidates, hairpins with their kind and box, and the hand-over of what was kept.
 
 #include "ArcDrawing.h"
+#include "DrawnStaveFigures.h"
 #include "TestPages.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/localizers/CLongSymbolLocalizer.h"
@@ -39,25 +40,7 @@ struct CArcPage {
                 bitmap.Set(px, y, true);
         };
     }
-    std::vector<TStaveFigures> Figures() const {
-        std::vector<TStaveFigures> figures;
-        for (int i = 0; i < staves.count; ++i) {
-            TStaveFigures f;
-            f.valid = true;
-            f.T = T;
-            f.W = T - 2;
-            f.B = 8;
-            f.H = 80;
-            f.s = f.d = 20;
-            f.leftX = 100;
-            f.rightX = 1500;
-            f.y0 = staves.entries[static_cast<std::size_t>(i)].samples[0].y[0];
-            f.splitFlags = staves.entries[static_cast<std::size_t>(i)].splitFlags;
-            f.entry = &staves.entries[static_cast<std::size_t>(i)];
-            figures.push_back(f);
-        }
-        return figures;
-    }
+    std::vector<TStaveFigures> Figures() const { return test::DrawnStaveFigures(staves, T); }
     CLongSymbolLocalizer& SetUp() {
         image.emplace(test::BuildImage(bitmap));
         CLongSymbolLocalizer& search = localizer.LongSymbols();
@@ -154,19 +137,28 @@ TEST(LongSymbolLocalizerTest, EachArmTracerFindsTheEndsItsMirrorFinds) {
     }
 }
 
-// An arm running down towards the next stave meets a long run just above that stave's limit (its top line less a
-// tenth of a space, row 598 here): the arm ends on the row before the run, not on it.
-TEST(LongSymbolLocalizerTest, ALongRunNearTheLimitLineEndsTheArmAtThePreviousRow) {
-    CArcPage page({300, 600});
-    test::DrawLine(page.Plot(), 400, 594, 500, 450, 3);
-    page.bitmap.Fill(250, 595, 403, 597);  // 153 long, more than 3T, 3 rows above the limit
+// The end of the arm traced on the first stave from (500, 450) down and to the left; nothing when no arm is traced.
+std::optional<TArcPoint> TraceArmDownLeft(CArcPage& page) {
     CLongSymbolLocalizer& search = page.SetUp();
     search.SelectStave(0);
     TArcPoint end;
     CLongSymbolLocalizer::TArmRules rules;
     rules.down = true;
     rules.left = true;
-    ASSERT_TRUE(search.TraceArm(rules, 500, 450, end, true));
+    if (!search.TraceArm(rules, 500, 450, end, true))
+        return std::nullopt;
+    return end;
+}
+
+// An arm running down towards the next stave meets a long run just above that stave's limit (its top line less a
+// tenth of a space, row 598 here): the arm ends on the row before the run, not on it.
+TEST(LongSymbolLocalizerTest, ALongRunNearTheLimitLineEndsTheArmAtThePreviousRow) {
+    CArcPage page({300, 600});
+    test::DrawLine(page.Plot(), 400, 594, 500, 450, 3);
+    page.bitmap.Fill(250, 595, 403, 597);  // 153 long, more than 3T, 3 rows above the limit
+    const std::optional<TArcPoint> traced = TraceArmDownLeft(page);
+    ASSERT_TRUE(traced.has_value());
+    const TArcPoint end = *traced;
     EXPECT_LT(end.y, 595);
     EXPECT_GE(end.y, 590);
     EXPECT_GT(end.x, 395) << "not along the long run";
@@ -178,13 +170,9 @@ TEST(LongSymbolLocalizerTest, AStrokeStackedMoreThanHalfABeamStopsTheArmWhereItB
     CArcPage page;
     test::DrawLine(page.Plot(), 440, 480, 500, 450, 3);
     page.bitmap.Fill(436, 481, 446, 495);
-    CLongSymbolLocalizer& search = page.SetUp();
-    search.SelectStave(0);
-    TArcPoint end;
-    CLongSymbolLocalizer::TArmRules rules;
-    rules.down = true;
-    rules.left = true;
-    ASSERT_TRUE(search.TraceArm(rules, 500, 450, end, true));
+    const std::optional<TArcPoint> traced = TraceArmDownLeft(page);
+    ASSERT_TRUE(traced.has_value());
+    const TArcPoint end = *traced;
     // The stack counts from the row where both edges of the runs settle, a few rows into the block, where the
     // line's last pixels leave it; the arm ends at the block's left edge there, not at its foot (row 494).
     EXPECT_EQ(end.x, 436);

@@ -29,16 +29,14 @@ struct TReportedArc {
 // Takes every arc it is offered as a slur, so that each arc found is counted once.
 class CLongSymbolRecorder : public test::CNoteRecorder {
 public:
-    bool SelectStave(int cursor, int stave) override {
-        m_stave = stave;
-        return CNoteRecorder::SelectStave(cursor, stave);
-    }
     bool AddArc(int, int startX, int startY, int endX, int endY, int, bool below, int, int, bool, int& kind) override {
-        arcs.push_back({m_stave, startX, startY, endX, endY, below});
+        arcs.push_back({CurrentStave(), startX, startY, endX, endY, below});
         kind = kArcKindSlur;
         return true;
     }
-    void AddHairpin(int, const TRect32& rect, bool opening) override { hairpins.push_back({m_stave, rect, opening}); }
+    void AddHairpin(int, const TRect32& rect, bool opening) override {
+        hairpins.push_back({CurrentStave(), rect, opening});
+    }
 
     struct THairpin {
         int stave;
@@ -47,9 +45,6 @@ public:
     };
     std::vector<TReportedArc> arcs;
     std::vector<THairpin> hairpins;
-
-private:
-    int m_stave = 0;
 };
 
 nlohmann::json Truth(const std::string& name) {

@@ -2,6 +2,7 @@
 // off the stave), reads each notch as a step, and refuses plain lines and lines on the stave.
 
 #include "ArcDrawing.h"
+#include "COneStavePage.h"
 #include "TestPages.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/CStaveParams.h"
@@ -15,15 +16,8 @@
 namespace corv {
 namespace {
 
-// A stave of spacing 20 with lines 2 thick at rows 200 .. 280 over columns 50 .. 550; a thin line may be 5 thick.
-struct CPedalPage {
-    CPedalPage() : bitmap(600, 600) {
-        test::DrawStave(bitmap, 50, 550, 200);
-        staves.count = 1;
-        staves.entries[0] = test::StaveEntry(50, 550, 200);
-        staves.entries[0].typicalBlack = 10;
-        params.entry = &staves.entries[0];
-    }
+// The page with the pedal-line analyser over its stave; `Plot` inks pixels inside the page.
+struct CPedalPage : test::CStaveParamsPage {
     test::TPlot Plot() {
         return [this](int x, int y) {
             if (x >= 0 && x < 600 && y >= 0 && y < 600)
@@ -35,10 +29,6 @@ struct CPedalPage {
         analyser.emplace(*image, params);
         return analyser->Test(rect);
     }
-    test::CTestBitmap bitmap;
-    TSystemTable staves;
-    CStaveParams params;
-    std::optional<CRleImage> image;
     std::optional<CPedalLineAnalyser> analyser;
 };
 

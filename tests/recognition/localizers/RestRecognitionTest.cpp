@@ -33,19 +33,12 @@ struct TReportedRest {
 
 class CRestRecorder : public test::CNoteRecorder {
 public:
-    bool SelectStave(int cursor, int stave) override {
-        m_stave = stave;
-        return CNoteRecorder::SelectStave(cursor, stave);
-    }
     bool AddRestEvent(int cursor, int x, int kind, int dots, const TRect32& rect) override {
-        rests.push_back({m_stave, kind, dots, rect});
+        rests.push_back({CurrentStave(), kind, dots, rect});
         return CNoteRecorder::AddRestEvent(cursor, x, kind, dots, rect);
     }
 
     std::vector<TReportedRest> rests;
-
-private:
-    int m_stave = 0;
 };
 
 struct TRestFigures {

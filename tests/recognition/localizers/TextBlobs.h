@@ -2,6 +2,7 @@
 // Printed texts of a drawn test page, as a stand-in text recogniser reads them: each blob is a box and the text
 // it holds.
 
+#include "TestPages.h"
 #include "ocr/TTextResult.h"
 #include "recognition/driver/TRleRect.h"
 
@@ -34,5 +35,18 @@ inline std::vector<TTextResult> ReadBlobsIn(const std::vector<TBlob>& blobs, con
     }
     return results;
 }
+
+// A drawn page with its blobs: each blob is inked as a filled block and kept with the text it reads as.
+struct CBlobPage {
+    CBlobPage(int width, int height) : bitmap(width, height) {}
+    void Fill(const TRect32& r) { bitmap.Fill(r.left, r.top, r.right, r.bottom); }
+    void Blob(const TRect32& r, const std::string& text) {
+        Fill(r);
+        blobs.push_back({r, text});
+    }
+
+    CTestBitmap bitmap;
+    std::vector<TBlob> blobs;
+};
 
 }  // namespace corv::test

@@ -31,21 +31,14 @@ struct TTupletFound {
 
 class CTupletRecorder : public test::CNoteRecorder {
 public:
-    bool SelectStave(int cursor, int stave) override {
-        m_stave = stave;
-        return CNoteRecorder::SelectStave(cursor, stave);
-    }
-    void AddTuplet(int, const TRect32& rect, int number) override { tuplets.push_back({m_stave, rect, number}); }
+    void AddTuplet(int, const TRect32& rect, int number) override { tuplets.push_back({CurrentStave(), rect, number}); }
     int AddStemEvent(int cursor, int x, int kind, int dots, bool up) override {
-        events.push_back({m_stave, x});
+        events.push_back({CurrentStave(), x});
         return CNoteRecorder::AddStemEvent(cursor, x, kind, dots, up);
     }
 
     std::vector<TTupletFound> tuplets;
     std::vector<std::pair<int, int>> events;  // stave and x of every stem event
-
-private:
-    int m_stave = 0;
 };
 
 using test::TTally;

@@ -5,6 +5,7 @@
 // number between them) and what is handed over.
 
 #include "CRecordingHandOver.h"
+#include "DrawnStaveFigures.h"
 #include "TestPages.h"
 #include "TextBlobs.h"
 #include "recognition/driver/CRleImage.h"
@@ -29,38 +30,14 @@ constexpr int kWidth = 1600;
 constexpr int kHeight = 900;
 constexpr int kTop = 300;  // the stave's top line; spacing 20, so d = 20 and the bottom line at 380
 
-using test::TBlob;
-
-struct CTupletPage {
-    CTupletPage() : bitmap(kWidth, kHeight) {
+// A page of one stave; its digits are blobs the reader reads.
+struct CTupletPage : test::CBlobPage {
+    CTupletPage() : CBlobPage(kWidth, kHeight) {
         staves.count = 1;
         test::DrawStave(bitmap, 100, 1500, kTop);
         staves.entries[0] = test::StaveEntry(100, 1500, kTop);
     }
-    void Fill(const TRect32& r) {
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                bitmap.Set(x, y, true);
-    }
-    // A digit drawn as a filled block the reader reads as `text`.
-    void Blob(const TRect32& r, const std::string& text) {
-        Fill(r);
-        blobs.push_back({r, text});
-    }
-    TStaveFigures Figures() const {
-        TStaveFigures f;
-        f.valid = true;
-        f.T = 24;
-        f.W = 22;
-        f.B = 8;
-        f.H = 80;
-        f.s = f.d = 20;
-        f.leftX = 100;
-        f.rightX = 1500;
-        f.y0 = kTop;
-        f.entry = &staves.entries[0];
-        return f;
-    }
+    TStaveFigures Figures() const { return test::DrawnStaveFigures(staves)[0]; }
     // Reads the blobs whose centre lies in the box, left to right, and keeps every box it was given.
     TTextLineReader Reader() {
         return [this](const CRleImage&, const TRect32& box) {
@@ -73,9 +50,7 @@ struct CTupletPage {
         return *image;
     }
 
-    test::CTestBitmap bitmap;
     TSystemTable staves;
-    std::vector<TBlob> blobs;
     std::vector<TRect32> read;
     std::optional<CRleImage> image;
 };

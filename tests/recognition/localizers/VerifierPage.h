@@ -1,8 +1,9 @@
 #pragma once
-// A drawn page for the verifier tests: one stave (spacing 20, top line at row 200) over columns 50 .. 550 of a
-// 600 by 600 page, its stave table and a page localizer serving the page image. Shapes are drawn in boxes of
-// the page; Build() makes the image after drawing.
+// A drawn page for the verifier tests: the one-stave page (COneStavePage: spacing 20, top line at row 200, over
+// columns 50 .. 550 of a 600 by 600 page), its stave table and a page localizer serving the page image. Shapes are
+// drawn in boxes of the page; Build() makes the image after drawing.
 
+#include "COneStavePage.h"
 #include "TestPages.h"
 #include "recognition/driver/CRleImage.h"
 #include "recognition/driver/TSystemTable.h"
@@ -14,12 +15,7 @@
 
 namespace corv::test {
 
-struct CVerifierPage {
-    CVerifierPage() : bitmap(600, 600) {
-        DrawStave(bitmap, 50, 550, 200);
-        staves.count = 1;
-        staves.entries[0] = StaveEntry(50, 550, 200);
-    }
+struct CVerifierPage : COneStavePage {
     void Build() {
         image.emplace(BuildImage(bitmap));
         localizer.SetPageImage(&*image);
@@ -55,8 +51,6 @@ struct CVerifierPage {
         }
     }
 
-    CTestBitmap bitmap;
-    TSystemTable staves;
     std::optional<CRleImage> image;
     CPageLocalizer localizer;
 };

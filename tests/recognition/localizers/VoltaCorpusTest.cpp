@@ -28,17 +28,10 @@ struct TEndingFound {
 
 class CEndingRecorder : public test::CNoteRecorder {
 public:
-    bool SelectStave(int cursor, int stave) override {
-        m_stave = stave;
-        return CNoteRecorder::SelectStave(cursor, stave);
-    }
     void AddEnding(int, const TRect32& rect, bool hasStart, bool hasEnd, int numbers) override {
-        endings.push_back({m_stave, rect, hasStart, hasEnd, numbers});
+        endings.push_back({CurrentStave(), rect, hasStart, hasEnd, numbers});
     }
     std::vector<TEndingFound> endings;
-
-private:
-    int m_stave = 0;
 };
 
 struct TFigures {

@@ -3,6 +3,7 @@
 // which numbers are read under them, and at what is handed over.
 
 #include "CRecordingHandOver.h"
+#include "DrawnStaveFigures.h"
 #include "TestPages.h"
 #include "TextBlobs.h"
 #include "recognition/driver/CRleImage.h"
@@ -26,8 +27,8 @@ constexpr int kTop1 = 600;  // the second stave's
 using test::TBlob;
 
 // A page of one or two staves.
-struct CVoltaPage {
-    explicit CVoltaPage(int staveCount = 1) : bitmap(kWidth, kHeight) {
+struct CVoltaPage : test::CBlobPage {
+    explicit CVoltaPage(int staveCount = 1) : CBlobPage(kWidth, kHeight) {
         staves.count = staveCount;
         for (int i = 0; i < staveCount; ++i) {
             const int top = i == 0 ? kTop0 : kTop1;
@@ -35,33 +36,7 @@ struct CVoltaPage {
             staves.entries[static_cast<std::size_t>(i)] = test::StaveEntry(100, 1500, top);
         }
     }
-    void Fill(const TRect32& r) {
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                bitmap.Set(x, y, true);
-    }
-    void Blob(const TRect32& r, const std::string& text) {
-        Fill(r);
-        blobs.push_back({r, text});
-    }
-    std::vector<TStaveFigures> Figures() const {
-        std::vector<TStaveFigures> figures;
-        for (int i = 0; i < staves.count; ++i) {
-            TStaveFigures f;
-            f.valid = true;
-            f.T = 24;
-            f.W = 22;
-            f.B = 8;
-            f.H = 80;
-            f.s = f.d = 20;
-            f.leftX = 100;
-            f.rightX = 1500;
-            f.y0 = i == 0 ? kTop0 : kTop1;
-            f.entry = &staves.entries[static_cast<std::size_t>(i)];
-            figures.push_back(f);
-        }
-        return figures;
-    }
+    std::vector<TStaveFigures> Figures() const { return test::DrawnStaveFigures(staves); }
     // Reads the blobs whose centre lies in the box, left to right, and counts the boxes it was given.
     TTextLineReader Reader() {
         return [this](const CRleImage&, const TRect32& box) {
@@ -70,9 +45,7 @@ struct CVoltaPage {
         };
     }
 
-    test::CTestBitmap bitmap;
     TSystemTable staves;
-    std::vector<TBlob> blobs;
     int reads = 0;
     std::optional<CRleImage> image;
 };
