@@ -6,6 +6,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "base/FirstPast.h"
 #include "doctables/CMidiInstrument.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiDurationEndEvent.h"
@@ -27,21 +28,9 @@ bool IsKind(const CMidiTrackEvent* event, int status, int subType) {
     return event->GetStatusByte() == status && event->GetSubType() == subType;
 }
 
-// The first event of the kind in [first, last) that comes after `past` (from `first` when `past` is null); null
-// when `past` is not in the range.
-template <typename Iterator>
-CMidiTrackEvent* FindOfKindPast(Iterator first, Iterator last, const CMidiTrackEvent* past, int status, int subType) {
-    if (past) {
-        first = std::find(first, last, past);
-        if (first == last)
-            return nullptr;
-        ++first;
-    }
-    for (; first != last; ++first) {
-        if (IsKind(*first, status, subType))
-            return *first;
-    }
-    return nullptr;
+// Whether an event is of the kind a status byte and a sub-type name.
+auto OfKind(int status, int subType) {
+    return [status, subType](const CMidiTrackEvent* event) { return IsKind(event, status, subType); };
 }
 
 }  // namespace
@@ -420,13 +409,13 @@ CMidiTrackEvent* CMidiMeasure::GetPreviousEvent(const CMidiTrackEvent* event) co
 CMidiTrackEvent* CMidiMeasure::FindNextOfKind(const CMidiTrackEvent* after, int status, int subType) const {
     if (!MayHoldKind(status))
         return nullptr;
-    return FindOfKindPast(m_events.begin(), m_events.end(), after, status, subType);
+    return FirstMatchPast(m_events.begin(), m_events.end(), after, OfKind(status, subType));
 }
 
 CMidiTrackEvent* CMidiMeasure::FindPreviousOfKind(const CMidiTrackEvent* before, int status, int subType) const {
     if (!MayHoldKind(status))
         return nullptr;
-    return FindOfKindPast(m_events.rbegin(), m_events.rend(), before, status, subType);
+    return FirstMatchPast(m_events.rbegin(), m_events.rend(), before, OfKind(status, subType));
 }
 
 CMidiTrackEvent* CMidiMeasure::FindFirstAtOrAfter(std::int32_t tick, int mode) const {

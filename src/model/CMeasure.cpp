@@ -8,6 +8,7 @@
 
 #include "base/CDizReadStream.h"
 #include "base/CDizWriteStream.h"
+#include "base/FirstPast.h"
 #include "base/ScoreKinds.h"
 #include "model/CMeasureChunk.h"
 #include "model/CPart.h"
@@ -451,32 +452,19 @@ CVerticalEventChunk* CMeasure::FindNearestVerticalEvent(std::int32_t position, i
 
 namespace {
 
-// The first chunk of `kind` (any kind for 0) in [begin, end) past `from`, or from the start without `from`;
-// null when there is none or `from` is not in the range. Walked forwards or, over reverse iterators, backwards.
-template <typename TIterator>
-CMeasureChunk* FirstOfKindPast(TIterator begin, TIterator end, const CMeasureChunk* from, TKindCode kind) {
-    auto at = begin;
-    if (from) {
-        at = std::find(begin, end, from);
-        if (at == end)
-            return nullptr;
-        ++at;
-    }
-    for (; at != end; ++at) {
-        if (kind == 0 || (*at)->GetKind() == kind)
-            return *at;
-    }
-    return nullptr;
+// Whether a chunk is of `kind`; every chunk is of kind 0.
+auto OfKind(TKindCode kind) {
+    return [kind](const CMeasureChunk* chunk) { return kind == 0 || chunk->GetKind() == kind; };
 }
 
 }  // namespace
 
 CMeasureChunk* CMeasure::FindNextChunkOfKind(const CMeasureChunk* after, TKindCode kind) const {
-    return FirstOfKindPast(m_chunks.begin(), m_chunks.end(), after, kind);
+    return FirstMatchPast(m_chunks.begin(), m_chunks.end(), after, OfKind(kind));
 }
 
 CMeasureChunk* CMeasure::FindPreviousChunkOfKind(const CMeasureChunk* before, TKindCode kind) const {
-    return FirstOfKindPast(m_chunks.rbegin(), m_chunks.rend(), before, kind);
+    return FirstMatchPast(m_chunks.rbegin(), m_chunks.rend(), before, OfKind(kind));
 }
 
 bool CMeasure::HoldsOnlyAnchors() const {
